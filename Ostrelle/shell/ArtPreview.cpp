@@ -1,0 +1,9 @@
+#include "ArtPreview.h"
+
+namespace ArtPreview {
+
+void boardTest(const QString &)
+{
+}
+
+} // namespace ArtPreview

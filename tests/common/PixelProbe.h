@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+#include <QString>
+
+// Reads pictures the way the drawings are specified: in points (or any unit
+// with a known number of pixels per unit) measured from the lower left, y up.
+class PixelProbe
+{
+public:
+    // pixelsPerUnit maps one unit of the y-up coordinates to pixels.
+    PixelProbe(QImage image, double pixelsPerUnit);
+
+    // The unpremultiplied colour of the pixel that holds the point (x, y).
+    QColor at(double x, double y) const;
+    QColor at(QPointF p) const { return at(p.x(), p.y()); }
+    // The pixel holding the point, in image coordinates (y down).
+    QPoint pixelOf(double x, double y) const;
+    bool contains(double x, double y) const;
+
+    const QImage &image() const { return m_image; }
+
+    // Whether each of the four components differs by at most tolerance levels (0-255).
+    static bool near(const QColor &actual, const QColor &expected, int tolerance = 3);
+    static QString describe(const QColor &c);
+
+private:
+    QImage m_image;
+    double m_scale;
+};
+
+// QCOMPARE-like check with a readable message.
+#define VELBO_COMPARE_COLOR(actual, expected, tolerance)                                         \
+    QVERIFY2(PixelProbe::near((actual), (expected), (tolerance)),                               \
+             qPrintable(QStringLiteral("got %1, want %2").arg(PixelProbe::describe(actual),      \
+                                                                PixelProbe::describe(expected))))
