@@ -1,0 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/canvas.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ledfont.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/board.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/motion.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/casting.cmake)

@@ -1,0 +1,2 @@
+include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/service.cmake)

@@ -1,0 +1,2 @@
+target_sources(velbo_boardkit PRIVATE
+)
