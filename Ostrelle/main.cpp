@@ -1,4 +1,4 @@
-#include "shell/EntryPoint.h"
+#include "EntryPoint.h"
 
 int main(int argc, char **argv)
 {

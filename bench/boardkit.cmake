@@ -1,0 +1,2 @@
+velbo_add_bench(bench_boardrenderer ${CMAKE_CURRENT_LIST_DIR}/bench_boardrenderer.cpp)
+target_link_libraries(bench_boardrenderer PRIVATE velbo_boardkit)

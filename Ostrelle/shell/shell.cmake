@@ -6,5 +6,5 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ArtPreview.h
     ${CMAKE_CURRENT_LIST_DIR}/ArtPreview.cpp
 )
-target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(velbo_shell PUBLIC velbo_boardkit velbo_data Qt6::Gui PRIVATE velbo_warnings)

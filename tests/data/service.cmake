@@ -1,0 +1,10 @@
+# Service records, the strict decoder and the departures-service client.
+velbo_add_test(tst_servicerecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_servicerecords.cpp LIBS velbo_data)
+velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp LIBS velbo_data)
+
+# The client against the stand-in service, when the tree builds one.
+if(TARGET velbo-standin)
+    velbo_add_test(tst_velboapi_standin SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_standin.cpp LIBS velbo_data)
+    target_compile_definitions(tst_velboapi_standin PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+    add_dependencies(tst_velboapi_standin velbo-standin)
+endif()

@@ -1,0 +1,49 @@
+#include "InstallID.h"
+
+#include "Defaults.h"
+
+#include <QUuid>
+
+namespace UsageCount {
+namespace {
+
+const QString installIDKey = QStringLiteral("installID");
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+} // namespace
+
+bool isCanonicalUUID(const QString &text)
+{
+    if (text.size() != 36)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != u'-' : !isHexDigit(text[i]))
+            return false;
+    }
+    return true;
+}
+
+QString loadInstallID(Defaults &defaults)
+{
+    if (const auto stored = defaults.text(installIDKey); stored && isCanonicalUUID(*stored))
+        return *stored;
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    defaults.setText(installIDKey, fresh);
+    return fresh;
+}
+
+QString installID()
+{
+    static const QString id = [] {
+        Defaults defaults = Defaults::standard();
+        return loadInstallID(defaults);
+    }();
+    return id;
+}
+
+} // namespace UsageCount

@@ -1,0 +1,49 @@
+#include "SettingsMigration.h"
+
+#include "AppInfo.h"
+#include "Defaults.h"
+
+#include <QLoggingCategory>
+
+namespace SettingsMigration {
+namespace {
+
+Q_LOGGING_CATEGORY(lcMigration, "velbo.data.settings")
+
+// The store's primary stop: its presence marks a domain that holds settings.
+const QString stopIDKey = QStringLiteral("stopID");
+
+} // namespace
+
+QStringList earlierDomains()
+{
+    return {QString::fromUtf8(AppInfo::formerIdentifier), Defaults::executableName()};
+}
+
+void run()
+{
+    Defaults current = Defaults::standard();
+    run(current, earlierDomains());
+}
+
+std::optional<QString> run(Defaults &current, const QStringList &earlierDomains)
+{
+    if (current.contains(stopIDKey))
+        return std::nullopt;
+    for (const QString &domain : earlierDomains) {
+        if (domain.isEmpty() || domain == current.domain())
+            continue;
+        const Defaults earlier(domain);
+        if (!earlier.isReadable() || !earlier.contains(stopIDKey))
+            continue;
+        if (!current.copyAllFrom(earlier)) {
+            qCWarning(lcMigration) << "could not carry the settings of" << domain << "over";
+            return std::nullopt;
+        }
+        qCInfo(lcMigration) << "carried the settings of" << domain << "over to" << current.domain();
+        return domain;
+    }
+    return std::nullopt;
+}
+
+} // namespace SettingsMigration

@@ -1,0 +1,335 @@
+#include "Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+enum class Reader { text, integer, boolean, number, data, textList, textDictionary };
+constexpr Reader allReaders[] = {Reader::text, Reader::integer, Reader::boolean, Reader::number,
+                                 Reader::data, Reader::textList, Reader::textDictionary};
+
+// A reader's result as a variant: invalid when the reader refuses the value.
+QVariant read(const Defaults &defaults, Reader reader, const QString &key)
+{
+    auto wrap = [](const auto &value) { return value ? QVariant::fromValue(*value) : QVariant(); };
+    switch (reader) {
+    case Reader::text:
+        return wrap(defaults.text(key));
+    case Reader::integer:
+        return wrap(defaults.integer(key));
+    case Reader::boolean:
+        return wrap(defaults.boolean(key));
+    case Reader::number:
+        return wrap(defaults.number(key));
+    case Reader::data:
+        return wrap(defaults.data(key));
+    case Reader::textList:
+        return wrap(defaults.textList(key));
+    case Reader::textDictionary:
+        return wrap(defaults.textDictionary(key));
+    }
+    return {};
+}
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Reader)
+
+class TestDefaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<QTemporaryDir> m_config;
+
+    QString configPath() const { return m_config->path(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_config.emplace();
+        QVERIFY(m_config->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configPath()));
+    }
+
+    void domainIsAFileInTheConfigHome_data()
+    {
+        QTest::addColumn<QByteArray>("xdgConfigHome");
+        QTest::addColumn<bool>("usesXdg");
+        QTest::newRow("absolute") << QByteArray("ABSOLUTE") << true;
+        QTest::newRow("unset") << QByteArray() << false;
+        QTest::newRow("relative is ignored") << QByteArray("relative/config") << false;
+    }
+    void domainIsAFileInTheConfigHome()
+    {
+        QFETCH(QByteArray, xdgConfigHome);
+        QFETCH(bool, usesXdg);
+        const QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        if (xdgConfigHome == "ABSOLUTE")
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(configPath() + QStringLiteral("/xdg/")));
+        else if (xdgConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdgConfigHome);
+
+        Defaults defaults(QStringLiteral("app.example.domain"));
+        const QString folder = usesXdg ? configPath() + QStringLiteral("/xdg") : home.path() + QStringLiteral("/.config");
+        QCOMPARE(defaults.filePath(), folder + QStringLiteral("/app.example.domain.conf"));
+        QVERIFY(defaults.setText(QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/app.example.domain.conf")));
+    }
+
+    void testBuildUsesTheExecutableName()
+    {
+        // Tests run from the build tree: a bare build.
+        QVERIFY(Defaults::isBareBuild());
+        QCOMPARE(Defaults::executableName(), QStringLiteral("tst_defaults"));
+        QCOMPARE(Defaults::currentDomain(), QStringLiteral("tst_defaults"));
+        QCOMPARE(Defaults::standard().filePath(), configPath() + QStringLiteral("/tst_defaults.conf"));
+    }
+
+    // What each reader makes of one value line as it sits in the INI file.
+    void readersTakeOnlyTheirOwnForm_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QVariant>("expected");
+        const QVariant refused;
+
+        QTest::newRow("text") << QByteArray("Šumavská") << Reader::text << QVariant(QStringLiteral("Šumavská"));
+        QTest::newRow("text empty") << QByteArray("") << Reader::text << QVariant(QString());
+        QTest::newRow("text quoted comma") << QByteArray("\"a, b\"") << Reader::text << QVariant(QStringLiteral("a, b"));
+        QTest::newRow("text escaped @") << QByteArray("@@home") << Reader::text << QVariant(QStringLiteral("@home"));
+        QTest::newRow("text of a number") << QByteArray("42") << Reader::text << QVariant(QStringLiteral("42"));
+        QTest::newRow("text not a list") << QByteArray("a, b") << Reader::text << refused;
+        QTest::newRow("text not bytes") << QByteArray("@ByteArray(x)") << Reader::text << refused;
+        QTest::newRow("text not empty list") << QByteArray("@Invalid()") << Reader::text << refused;
+
+        QTest::newRow("integer") << QByteArray("4") << Reader::integer << QVariant(qint64(4));
+        QTest::newRow("integer negative") << QByteArray("-17") << Reader::integer << QVariant(qint64(-17));
+        QTest::newRow("integer plus") << QByteArray("+3") << Reader::integer << QVariant(qint64(3));
+        QTest::newRow("integer max") << QByteArray("9223372036854775807") << Reader::integer
+                                     << QVariant(std::numeric_limits<qint64>::max());
+        QTest::newRow("integer beyond 64 bits") << QByteArray("9223372036854775808") << Reader::integer << refused;
+        QTest::newRow("integer fraction") << QByteArray("4.0") << Reader::integer << refused;
+        QTest::newRow("integer exponent") << QByteArray("1e3") << Reader::integer << refused;
+        QTest::newRow("integer hex") << QByteArray("0x10") << Reader::integer << refused;
+        QTest::newRow("integer trailing text") << QByteArray("4 rows") << Reader::integer << refused;
+        QTest::newRow("integer quoted space") << QByteArray("\" 4\"") << Reader::integer << refused;
+        QTest::newRow("integer empty") << QByteArray("") << Reader::integer << refused;
+        QTest::newRow("integer sign only") << QByteArray("-") << Reader::integer << refused;
+        QTest::newRow("integer bool") << QByteArray("true") << Reader::integer << refused;
+
+        QTest::newRow("bool true") << QByteArray("true") << Reader::boolean << QVariant(true);
+        QTest::newRow("bool false") << QByteArray("false") << Reader::boolean << QVariant(false);
+        QTest::newRow("bool capital") << QByteArray("True") << Reader::boolean << refused;
+        QTest::newRow("bool one") << QByteArray("1") << Reader::boolean << refused;
+        QTest::newRow("bool zero") << QByteArray("0") << Reader::boolean << refused;
+        QTest::newRow("bool yes") << QByteArray("yes") << Reader::boolean << refused;
+        QTest::newRow("bool empty") << QByteArray("") << Reader::boolean << refused;
+
+        QTest::newRow("number fraction") << QByteArray("0.1") << Reader::number << QVariant(0.1);
+        QTest::newRow("number whole") << QByteArray("-12") << Reader::number << QVariant(-12.0);
+        QTest::newRow("number exponent") << QByteArray("2.5e3") << Reader::number << QVariant(2500.0);
+        QTest::newRow("number nan") << QByteArray("nan") << Reader::number << refused;
+        QTest::newRow("number inf") << QByteArray("inf") << Reader::number << refused;
+        QTest::newRow("number -inf") << QByteArray("-inf") << Reader::number << refused;
+        QTest::newRow("number overflow") << QByteArray("1e999") << Reader::number << refused;
+        QTest::newRow("number decimal comma") << QByteArray("\"0,5\"") << Reader::number << refused;
+        QTest::newRow("number trailing text") << QByteArray("12px") << Reader::number << refused;
+        QTest::newRow("number quoted space") << QByteArray("\"1 \"") << Reader::number << refused;
+        QTest::newRow("number empty") << QByteArray("") << Reader::number << refused;
+
+        QTest::newRow("data") << QByteArray("\"@ByteArray([1,2])\"") << Reader::data << QVariant(QByteArray("[1,2]"));
+        QTest::newRow("data split at a bare comma") << QByteArray("@ByteArray([1,2])") << Reader::data << refused;
+        QTest::newRow("data with zero byte") << QByteArray("@ByteArray(a\\0b)") << Reader::data
+                                             << QVariant(QByteArray("a\0b", 3));
+        QTest::newRow("data not text") << QByteArray("[1]") << Reader::data << refused;
+
+        QTest::newRow("list of one") << QByteArray("cs") << Reader::textList << QVariant(QStringList{"cs"});
+        QTest::newRow("list of two") << QByteArray("cs, en") << Reader::textList << QVariant(QStringList{"cs", "en"});
+        QTest::newRow("list quoted comma") << QByteArray("\"a,b\", c") << Reader::textList
+                                           << QVariant(QStringList{"a,b", "c"});
+        QTest::newRow("list empty") << QByteArray("@Invalid()") << Reader::textList << QVariant(QStringList());
+        QTest::newRow("list escaped @") << QByteArray("@@a, b") << Reader::textList << QVariant(QStringList{"@a", "b"});
+        QTest::newRow("list not bytes") << QByteArray("@ByteArray(x)") << Reader::textList << refused;
+        QTest::newRow("list not mixed") << QByteArray("@ByteArray(x), y") << Reader::textList << refused;
+
+        using Dictionary = Defaults::TextDictionary;
+        QTest::newRow("dictionary") << QByteArray("\"{\\\"a:1\\\":\\\"Europe/Prague\\\",\\\"b\\\":\\\"\\\"}\"") << Reader::textDictionary
+                                    << QVariant::fromValue(Dictionary{{"a:1", "Europe/Prague"}, {"b", ""}});
+        QTest::newRow("dictionary empty") << QByteArray("{}") << Reader::textDictionary << QVariant::fromValue(Dictionary());
+        QTest::newRow("dictionary number value") << QByteArray("{\\\"a\\\":1}") << Reader::textDictionary << refused;
+        QTest::newRow("dictionary null value") << QByteArray("{\\\"a\\\":null}") << Reader::textDictionary << refused;
+        QTest::newRow("dictionary array") << QByteArray("[\\\"a\\\"]") << Reader::textDictionary << refused;
+        QTest::newRow("dictionary truncated") << QByteArray("{\\\"a\\\":\\\"b\\\"") << Reader::textDictionary << refused;
+        QTest::newRow("dictionary plain text") << QByteArray("Europe/Prague") << Reader::textDictionary << refused;
+    }
+    void readersTakeOnlyTheirOwnForm()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(Reader, reader);
+        QFETCH(QVariant, expected);
+
+        Defaults defaults(QStringLiteral("coercion"));
+        writeFile(defaults.filePath(), "[General]\nkey=" + line + "\n");
+        QVERIFY(defaults.contains(QStringLiteral("key")));
+        const QVariant actual = read(defaults, reader, QStringLiteral("key"));
+        QCOMPARE(actual.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(actual, expected);
+    }
+
+    void absentKeyReadsAsNone()
+    {
+        Defaults defaults(QStringLiteral("absent"));
+        writeFile(defaults.filePath(), "[General]\nother=1\n");
+        for (const Reader reader : allReaders)
+            QVERIFY(!read(defaults, reader, QStringLiteral("key")).isValid());
+        QVERIFY(!defaults.contains(QStringLiteral("key")));
+    }
+
+    // Every writer's value reads back the same, both in this process and from
+    // the file alone, and the file holds plain INI text.
+    void writersRoundTrip_data()
+    {
+        QTest::addColumn<Reader>("reader");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("text") << Reader::text << QVariant(QStringLiteral("Šumavská")) << QByteArray("key=Šumavská");
+        QTest::newRow("text with comma") << Reader::text << QVariant(QStringLiteral("Praha, hl. n.")) << QByteArray();
+        QTest::newRow("text starting with @") << Reader::text << QVariant(QStringLiteral("@ByteArray(x)")) << QByteArray();
+        QTest::newRow("text padded") << Reader::text << QVariant(QStringLiteral("  A  ")) << QByteArray();
+        QTest::newRow("text line break") << Reader::text << QVariant(QStringLiteral("a\nb=c;d")) << QByteArray();
+        QTest::newRow("text empty") << Reader::text << QVariant(QString()) << QByteArray("key=");
+        QTest::newRow("integer") << Reader::integer << QVariant(qint64(-5)) << QByteArray("key=-5");
+        QTest::newRow("integer big") << Reader::integer << QVariant(std::numeric_limits<qint64>::min()) << QByteArray();
+        QTest::newRow("bool true") << Reader::boolean << QVariant(true) << QByteArray("key=true");
+        QTest::newRow("bool false") << Reader::boolean << QVariant(false) << QByteArray("key=false");
+        QTest::newRow("number") << Reader::number << QVariant(0.1) << QByteArray("key=0.1");
+        QTest::newRow("number large") << Reader::number << QVariant(-1.5e300) << QByteArray();
+        QTest::newRow("number whole") << Reader::number << QVariant(812.0) << QByteArray("key=812");
+        QTest::newRow("data json") << Reader::data << QVariant(QByteArray("[{\"id\":\"a\",\"name\":\"Šumavská\"}]")) << QByteArray();
+        QTest::newRow("data binary") << Reader::data << QVariant(QByteArray("\0\xff\n\"", 4)) << QByteArray();
+        QTest::newRow("data empty") << Reader::data << QVariant(QByteArray("")) << QByteArray();
+        QTest::newRow("list of one") << Reader::textList << QVariant(QStringList{"cs"}) << QByteArray("key=cs");
+        QTest::newRow("list of several") << Reader::textList << QVariant(QStringList{"a,b", "@c", ""}) << QByteArray();
+        QTest::newRow("list empty") << Reader::textList << QVariant(QStringList()) << QByteArray("key=@Invalid()");
+        QTest::newRow("list of an empty text") << Reader::textList << QVariant(QStringList{""}) << QByteArray();
+        QTest::newRow("dictionary") << Reader::textDictionary
+                                    << QVariant::fromValue(Defaults::TextDictionary{{"cz_road:x/1", "Europe/Prague"},
+                                                                                    {"nyc:sub-127N", "America/New_York"}})
+                                    << QByteArray();
+        QTest::newRow("dictionary empty") << Reader::textDictionary << QVariant::fromValue(Defaults::TextDictionary())
+                                          << QByteArray("key={}");
+    }
+    void writersRoundTrip()
+    {
+        QFETCH(Reader, reader);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, line);
+
+        Defaults defaults(QStringLiteral("roundtrip"));
+        const QString key = QStringLiteral("key");
+        bool written = false;
+        switch (reader) {
+        case Reader::text:
+            written = defaults.setText(key, value.toString());
+            break;
+        case Reader::integer:
+            written = defaults.setInteger(key, value.toLongLong());
+            break;
+        case Reader::boolean:
+            written = defaults.setBoolean(key, value.toBool());
+            break;
+        case Reader::number:
+            written = defaults.setNumber(key, value.toDouble());
+            break;
+        case Reader::data:
+            written = defaults.setData(key, value.toByteArray());
+            break;
+        case Reader::textList:
+            written = defaults.setTextList(key, value.toStringList());
+            break;
+        case Reader::textDictionary:
+            written = defaults.setTextDictionary(key, value.value<Defaults::TextDictionary>());
+            break;
+        }
+        QVERIFY(written);
+        QCOMPARE(read(defaults, reader, key), value);
+
+        const QByteArray file = readFile(defaults.filePath());
+        if (!line.isEmpty())
+            QVERIFY2(file.split('\n').contains(line), file.constData());
+
+        // A copy of the file under another name has no in-process cache: it
+        // shows what the next start reads.
+        Defaults fresh(QStringLiteral("fresh"));
+        writeFile(fresh.filePath(), file);
+        QCOMPARE(read(fresh, reader, key), value);
+        // Every reader, not only the writer's own, sees the same value in this
+        // process as from the file.
+        for (const Reader other : allReaders)
+            QCOMPARE(read(defaults, other, key), read(fresh, other, key));
+    }
+
+    void nonFiniteNumberRemovesTheKey()
+    {
+        Defaults defaults(QStringLiteral("numbers"));
+        QVERIFY(defaults.setNumber(QStringLiteral("boardX"), 12.5));
+        QVERIFY(defaults.setNumber(QStringLiteral("boardX"), std::nan("")));
+        QVERIFY(!defaults.contains(QStringLiteral("boardX")));
+        QVERIFY(defaults.setNumber(QStringLiteral("boardY"), std::numeric_limits<double>::infinity()));
+        QVERIFY(!defaults.contains(QStringLiteral("boardY")));
+    }
+
+    void writesReachOtherInstancesAtOnce()
+    {
+        Defaults writer(QStringLiteral("shared"));
+        const Defaults reader(QStringLiteral("shared"));
+        QVERIFY(writer.setInteger(QStringLiteral("boardRows"), 6));
+        QCOMPARE(reader.integer(QStringLiteral("boardRows")), 6);
+        QVERIFY(writer.remove(QStringLiteral("boardRows")));
+        QVERIFY(!reader.contains(QStringLiteral("boardRows")));
+        QVERIFY(reader.keys().isEmpty());
+        QVERIFY(writer.sync());
+    }
+
+    void unwritableFolderReportsFailure()
+    {
+        // A file where the config folder should be: nothing can be written.
+        writeFile(configPath() + QStringLiteral("/blocked"), "not a folder");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configPath() + QStringLiteral("/blocked")));
+        Defaults defaults(QStringLiteral("x"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write")));
+        QVERIFY(!defaults.setText(QStringLiteral("k"), QStringLiteral("v")));
+        QVERIFY(!defaults.contains(QStringLiteral("k")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDefaults)
+#include "tst_defaults.moc"

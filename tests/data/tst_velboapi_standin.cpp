@@ -1,0 +1,143 @@
+// The client against the project's stand-in service over real HTTP: what
+// the stand-in serves must decode, and its failure switches must surface as
+// the client's typed errors.
+#include "ServiceRoot.h"
+#include "VelboAPI.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+Q_DECLARE_METATYPE(VelboAPI::Error::Kind)
+
+namespace {
+
+// One stand-in process, started with its switches and stopped by its handle.
+class Standin
+{
+public:
+    explicit Standin(const QStringList &switches, quint16 port = 0)
+    {
+        m_process.start(QStringLiteral(VELBO_STANDIN_PATH), QStringList{"--port", QString::number(port)} + switches);
+        if (!m_process.waitForStarted(10000))
+            return;
+        QByteArray line;
+        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
+            line += m_process.readAllStandardOutput();
+        const auto match = QRegularExpression(QStringLiteral("(http://127\\.0\\.0\\.1:\\d+)/")).match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            m_root = QUrl(match.captured(1));
+    }
+    ~Standin()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    QUrl root() const { return m_root; }
+
+private:
+    QProcess m_process;
+    QUrl m_root;
+};
+
+template <typename T>
+struct Catch
+{
+    std::optional<VelboAPI::Outcome<T>> outcome;
+    VelboAPI::Callback<T> callback()
+    {
+        return [this](VelboAPI::Outcome<T> result) { outcome.emplace(std::move(result)); };
+    }
+    bool wait() { return QTest::qWaitFor([this] { return outcome.has_value(); }, 15000); }
+    QString why() const { return outcome && !outcome->ok() ? outcome->error().description : QString(); }
+};
+
+const QString trainStation = QStringLiteral("cz_rail:czsp_2f1446fa75074b09978d");
+
+} // namespace
+
+class TestVelboAPIStandin : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Standin> m_standin;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The root is chosen once per process: every test here talks to this instance.
+        m_standin = std::make_unique<Standin>(QStringList());
+        QVERIFY(m_standin->root().isValid());
+        qputenv(ServiceRoot::overrideVariable, m_standin->root().toEncoded());
+        QCOMPARE(VelboAPI::base(), m_standin->root());
+        VelboAPI::setInstallID([] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); });
+    }
+
+    void cleanupTestCase() { m_standin.reset(); }
+
+    void departuresDecode()
+    {
+        Catch<DeparturesResponse> result;
+        const auto request = VelboAPI::departures({trainStation}, result.callback());
+        QVERIFY(result.wait());
+        QVERIFY2(result.outcome->ok(), qPrintable(result.why()));
+        QVERIFY(!result.outcome->value().stops.isEmpty());
+        QVERIFY(!result.outcome->value().departures.isEmpty());
+        for (const Departure &departure : result.outcome->value().departures)
+            QVERIFY(departure.time().has_value());
+    }
+
+    void stopLookup()
+    {
+        Catch<std::optional<StopSearchResult>> result;
+        const auto request = VelboAPI::stop(QStringLiteral("nyc:sub-127N"), result.callback());
+        QVERIFY(result.wait());
+        QVERIFY2(result.outcome->ok(), qPrintable(result.why()));
+        QVERIFY(result.outcome->value().has_value());
+        QCOMPARE(result.outcome->value()->id, QStringLiteral("nyc:sub-127N"));
+    }
+
+    void searchAndNearbyDecode()
+    {
+        Catch<QList<StopSearchResult>> search;
+        auto request = VelboAPI::searchStops(QStringLiteral("Šumavská"), 40, std::pair(50.0755, 14.4378), search.callback());
+        QVERIFY(search.wait());
+        QVERIFY2(search.outcome->ok(), qPrintable(search.why()));
+        QVERIFY(!search.outcome->value().isEmpty());
+
+        Catch<QList<StopSearchResult>> nearby;
+        request = VelboAPI::nearbyPlatforms(50.0755, 14.4378, nearby.callback());
+        QVERIFY(nearby.wait());
+        QVERIFY2(nearby.outcome->ok(), qPrintable(nearby.why()));
+    }
+
+    void failureSwitches_data()
+    {
+        QTest::addColumn<QStringList>("switches");
+        QTest::addColumn<VelboAPI::Error::Kind>("kind");
+        QTest::newRow("status 503") << QStringList{"--status", "503"} << VelboAPI::Error::Kind::badServerResponse;
+        QTest::newRow("malformed body") << QStringList{"--malformed"} << VelboAPI::Error::Kind::decoding;
+    }
+
+    void failureSwitches()
+    {
+        QFETCH(QStringList, switches);
+        QFETCH(VelboAPI::Error::Kind, kind);
+        // The root is fixed, so the switched instance takes over the same port.
+        const quint16 port = quint16(m_standin->root().port());
+        m_standin.reset();
+        m_standin = std::make_unique<Standin>(switches, port);
+        QCOMPARE(m_standin->root(), VelboAPI::base());
+        Catch<DeparturesResponse> result;
+        const auto request = VelboAPI::departures({trainStation}, result.callback());
+        QVERIFY(result.wait());
+        QVERIFY(!result.outcome->ok());
+        QCOMPARE(result.outcome->error().kind, kind);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVelboAPIStandin)
+#include "tst_velboapi_standin.moc"
