@@ -1,2 +1,4 @@
 velbo_add_bench(bench_boardrenderer ${CMAKE_CURRENT_LIST_DIR}/bench_boardrenderer.cpp)
 target_link_libraries(bench_boardrenderer PRIVATE velbo_boardkit)
+velbo_add_bench(bench_tramart ${CMAKE_CURRENT_LIST_DIR}/bench_tramart.cpp)
+target_link_libraries(bench_tramart PRIVATE velbo_boardkit)

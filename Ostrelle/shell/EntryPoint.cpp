@@ -9,17 +9,29 @@
 namespace EntryPoint {
 namespace {
 
+const QString renderPreviewFlag = QStringLiteral("--render-preview");
+const QString exportAssetsFlag = QStringLiteral("--export-assets");
 const QString boardTestFlag = QStringLiteral("--board-test");
 
 } // namespace
 
 bool wantsArtTool(const CommandLine &commandLine)
 {
-    return commandLine.pathAfter(boardTestFlag).has_value();
+    return commandLine.pathAfter(renderPreviewFlag).has_value() || commandLine.pathAfter(exportAssetsFlag).has_value()
+        || commandLine.pathAfter(boardTestFlag).has_value();
 }
 
 bool runArtTool(const CommandLine &commandLine)
 {
+    // In the order the tools are looked for; the first one present runs alone.
+    if (const auto directory = commandLine.pathAfter(renderPreviewFlag)) {
+        ArtPreview::render(*directory);
+        return true;
+    }
+    if (const auto directory = commandLine.pathAfter(exportAssetsFlag)) {
+        ArtPreview::exportAssets(*directory);
+        return true;
+    }
     if (const auto path = commandLine.pathAfter(boardTestFlag)) {
         ArtPreview::boardTest(*path);
         return true;

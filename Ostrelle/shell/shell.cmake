@@ -5,6 +5,8 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/EntryPoint.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArtPreview.h
     ${CMAKE_CURRENT_LIST_DIR}/ArtPreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArtExport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArtExportGallery.cpp
 )
 target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(velbo_shell PUBLIC velbo_boardkit velbo_data Qt6::Gui PRIVATE velbo_warnings)

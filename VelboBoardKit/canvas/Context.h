@@ -62,7 +62,10 @@ struct Shadow
 // text, smooth image scaling unless switched off); every fill and clip uses
 // the non-zero winding rule; the default line cap and join are ROUND (Core
 // Graphics defaults to butt and miter, but every drawing here asks for round,
-// so round is the default); the miter limit is 10.
+// so round is the default); the miter limit is 10. Strokes are outlined in
+// user space and filled, and text is filled as glyph outlines, so every edge
+// gets the same exact-area antialiasing and a mirrored drawing is the mirror
+// image of the plain one.
 //
 // State: save() and restore() cover the transform, clip, colours, line
 // settings, alpha, blend mode, shadow and image interpolation. A restore()
@@ -94,6 +97,7 @@ struct Shadow
 //
 // Threads: a Context and its image belong to one thread at a time; painting
 // QImages on worker threads is safe. Painted text needs a QGuiApplication.
+// Read the image once the Context is gone: open layers are composited then.
 class Context
 {
 public:

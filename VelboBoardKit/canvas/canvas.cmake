@@ -8,6 +8,9 @@ target_sources(velbo_boardkit PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Color.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Context.h
     ${CMAKE_CURRENT_LIST_DIR}/Context.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContextCompositing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContextDrawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContextPrivate.h
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.h
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Gradient.h

@@ -94,6 +94,8 @@ private Q_SLOTS:
     void unionsHaveNoHole_data();
     void unionsHaveNoHole();
     void roundCapsByDefault();
+    void mirroredDrawingIsTheMirrorImage_data();
+    void mirroredDrawingIsTheMirrorImage();
     void fillRectsPaintsEachRect();
     void clipIsAntialiasedAndNested();
     void clipOnWholePixelsIsExact();
@@ -105,6 +107,8 @@ private Q_SLOTS:
     void gradientInterpolatesUnpremultiplied();
     void shadowKeepsPixelSize_data();
     void shadowKeepsPixelSize();
+    void shadowBlurIsGaussianOfHalfTheBlur_data();
+    void shadowBlurIsGaussianOfHalfTheBlur();
     void shadowAlphaFollowsShape();
     void shadowIsClipped();
     void transparencyLayerCompositesAsGroup();
@@ -183,6 +187,59 @@ void TestCanvasContext::roundCapsByDefault()
     VELBO_COMPARE_COLOR(PixelProbe(line(Canvas::LineCap::Butt), 4).at(7.7, 2.5), transparent, 0);
     // The corner of the cap's square is outside the round cap.
     VELBO_COMPARE_COLOR(PixelProbe(line(std::nullopt), 4).at(7.9, 3.4), transparent, 0);
+}
+
+void TestCanvasContext::mirroredDrawingIsTheMirrorImage_data()
+{
+    QTest::addColumn<double>("lineWidth");
+    QTest::newRow("third of a pixel") << 0.025;
+    QTest::newRow("pixel") << 0.076;
+    QTest::newRow("wide") << 0.3;
+}
+
+void TestCanvasContext::mirroredDrawingIsTheMirrorImage()
+{
+    // Thin slanted strokes, curves, a clipped fill and a gradient, drawn in a
+    // context mirrored along x, must give the mirror image of the plain
+    // drawing: a left-facing vehicle is its right-facing picture flipped.
+    QFETCH(double, lineWidth);
+    const auto draw = [&](bool mirrored) {
+        // A picture 406 pixels wide at 13.2 pixels per unit, like a tram's.
+        return render(406, 70, 13.2, [&](Context &ctx) {
+            if (mirrored) {
+                ctx.translate(406 / 13.2, 0);
+                ctx.scale(-1, 1);
+            }
+            ctx.translate(0.35, 0);
+            ctx.setStrokeColor(Canvas::rgb255(85, 89, 94));
+            ctx.setLineWidth(lineWidth);
+            ctx.strokeLine({15.35, 3.35}, {14.7, 3.98});
+            ctx.strokeLine({15.85, 3.35}, {14.25, 4.1});
+            Path bow;
+            bow.moveTo(14.8, 4.89);
+            bow.quadTo({14.85, 5.05}, {15.1, 5.05});
+            bow.lineTo(16.4, 5.05);
+            ctx.strokePath(bow);
+            ctx.save();
+            ctx.clip(star({8.5, 2}, 1.8));
+            ctx.drawLinearGradient(Canvas::Gradient::panelShading(), {0, 3.8}, {0, 0.2});
+            ctx.setFillColor(Canvas::srgb(1, 0, 0, 0.6));
+            ctx.fillEllipse(QRectF(7.9, 0.3, 1.7, 1.1));
+            ctx.restore();
+        });
+    };
+    const QImage plain = draw(false);
+    const QImage flipped = draw(true).mirrored(true, false);
+    int worst = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y), q = flipped.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    QVERIFY2(worst <= 5, qPrintable(QString::number(worst)));
+    QVERIFY(!inkOf(plain).isNull());
 }
 
 void TestCanvasContext::fillRectsPaintsEachRect()
@@ -400,6 +457,34 @@ void TestCanvasContext::shadowKeepsPixelSize()
     QVERIFY2(near > 40 && near < 200, qPrintable(QString::number(near)));
     QVERIFY2(far == 0, qPrintable(QString::number(far)));
     VELBO_COMPARE_COLOR(px.at(45, 45), QColor(Qt::white), 0);
+}
+
+void TestCanvasContext::shadowBlurIsGaussianOfHalfTheBlur_data()
+{
+    // Distance of a pixel centre from the shadow's edge (positive outside).
+    QTest::addColumn<double>("distance");
+    QTest::addColumn<int>("alpha");
+    // 255 * Phi(-distance / 3) for blur 6.
+    QTest::newRow("1.5 inside") << -1.5 << 176;
+    QTest::newRow("0.5 outside") << 0.5 << 109;
+    QTest::newRow("1.5 outside") << 1.5 << 79;
+    QTest::newRow("3.5 outside") << 3.5 << 31;
+    QTest::newRow("5.5 outside") << 5.5 << 9;
+    QTest::newRow("10.5 outside") << 10.5 << 0;
+}
+
+void TestCanvasContext::shadowBlurIsGaussianOfHalfTheBlur()
+{
+    QFETCH(double, distance);
+    QFETCH(int, alpha);
+    // A wide square at the top casts its shadow 70 pixels down, clear of it.
+    const QImage image = render(100, 140, 1, [](Context &ctx) {
+        ctx.setShadow({0, -70}, 6, Qt::black);
+        ctx.setFillColor(Qt::white);
+        ctx.fillRect(QRectF(20, 100, 60, 30));
+    });
+    const QColor c = PixelProbe(image, 1).at(50, 60 + distance);
+    QVERIFY2(std::abs(c.alpha() - alpha) <= 4, qPrintable(PixelProbe::describe(c)));
 }
 
 void TestCanvasContext::shadowAlphaFollowsShape()

@@ -9,6 +9,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <future>
+#include <vector>
 
 using Canvas::Context;
 using Canvas::FontWeight;
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void longTextShrinksToMaxWidth();
     void fixedScaleIgnoresWidth();
     void invalidScaleIsSkipped();
+    void workerThreadsPaintTheSame();
 };
 
 void TestCanvasText::initTestCase()
@@ -201,6 +204,25 @@ void TestCanvasText::invalidScaleIsSkipped()
 {
     QVERIFY(inkOf(paint(QStringLiteral("15"), FontWeight::Bold, {2, 0.5}, 0.01, -0.3, false, false)).isNull());
     QVERIFY(inkOf(paint(QStringLiteral("15"), FontWeight::Bold, {2, 0.5}, std::nan(""), 1.0, false, false)).isNull());
+}
+
+void TestCanvasText::workerThreadsPaintTheSame()
+{
+    // Vehicle pictures may be drawn on workers, several at once.
+    const auto draw = [] {
+        QImage image = paint(QStringLiteral("22  Sídliště Řepy"), FontWeight::Heavy, {2, 0.5}, 0.01, 3.5, false, false);
+        Context ctx(image, 100);
+        ctx.setShadow({0, 0}, 5, Qt::red);
+        ctx.clip(Canvas::Path::ellipse(QRectF(0.1, 0.1, 0.6, 0.6)));
+        ctx.fillRect(QRectF(0, 0, 1, 1));
+        return image;
+    };
+    const QImage reference = draw();
+    std::vector<std::future<QImage>> workers;
+    for (int i = 0; i < 6; ++i)
+        workers.push_back(std::async(std::launch::async, draw));
+    for (std::future<QImage> &w : workers)
+        QCOMPARE(w.get(), reference);
 }
 
 QTEST_MAIN(TestCanvasText)

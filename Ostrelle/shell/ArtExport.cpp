@@ -1,0 +1,70 @@
+#include "ArtPreview.h"
+
+#include "TramArt.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace ArtPreview {
+namespace {
+
+// Pictures face left, the direction of travel on the Dock, at two pixels per point.
+constexpr double exportScale = 2;
+
+QJsonObject vehicleEntry(const QString &family, const QString &stem)
+{
+    const QSizeF size = TramArt::size(family);
+    return {
+        {QStringLiteral("family"), family},
+        {QStringLiteral("file"), stem},
+        {QStringLiteral("frames"), TramArt::doorFrames},
+        {QStringLiteral("widthPoints"), size.width()},
+        {QStringLiteral("heightPoints"), size.height()},
+        {QStringLiteral("pixelScale"), exportScale},
+    };
+}
+
+// Writes whole or not at all.
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    if (file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+} // namespace
+
+void exportAssets(const QString &directory)
+{
+    const QDir dir(directory);
+    dir.mkpath(QStringLiteral("."));
+
+    QJsonArray vehicles;
+    for (const QString &family : TramArt::allFamilies()) {
+        const QString stem = QString(family).replace(u'#', u'_');
+        for (int k = 0; k < TramArt::doorFrames; ++k) {
+            const QImage frame = TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true,
+                                                exportScale, std::nullopt);
+            if (!frame.isNull())
+                frame.save(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), "PNG");
+        }
+        vehicles.append(vehicleEntry(family, stem));
+    }
+
+    const QJsonObject manifest{
+        {QStringLiteral("pointsPerMetre"), TramArt::ppm},
+        {QStringLiteral("roadVehicleScale"), TramArt::roadVehicleScale},
+        {QStringLiteral("note"),
+         QStringLiteral("Images face left (direction of travel). Bottom edge is the rail or road.")},
+        {QStringLiteral("vehicles"), vehicles},
+    };
+    // QJsonObject keeps its keys sorted, so every object is written in key order.
+    writeFile(dir.filePath(QStringLiteral("manifest.json")), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+}
+
+} // namespace ArtPreview

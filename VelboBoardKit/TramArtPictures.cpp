@@ -1,0 +1,210 @@
+#include "TramArt.h"
+
+#include "Kit.h"
+#include "art/GenericTram.h"
+#include "art/road/BusSorNB12.h"
+#include "art/road/BusSorNB18.h"
+#include "art/road/Skoda32Tr.h"
+#include "art/road/TrolleySkodaSolaris24.h"
+#include "art/road/TrolleySorTNS18.h"
+#include "art/trams/Evo2Brno.h"
+#include "art/trams/Skoda15T.h"
+#include "art/trams/StadlerNova.h"
+#include "art/trams/VarioLF2Brno.h"
+#include "canvas/Bitmap.h"
+#include "canvas/Color.h"
+#include "canvas/Context.h"
+
+#include <functional>
+
+namespace TramArt {
+namespace {
+
+// The night wash that darkens a decorated vehicle and fills its silhouette
+// in the light frames.
+QColor nightWash()
+{
+    return Canvas::srgb(0.02, 0.04, 0.10, 0.3);
+}
+
+// Overloads for std::visit over the model's cases.
+template<typename... F>
+struct Cases : F...
+{
+    using F::operator()...;
+};
+
+// What a drawing paints besides the body.
+struct Texts
+{
+    const QString &line;
+    const QString &headsign;
+    const std::optional<QString> &fleet;
+    double doors = 0;
+};
+
+using Drawing = std::function<void(const Kit &)>;
+
+// A model drawn by the common entry point draw(kit, line, headsign, fleet, doorsOpen).
+template<auto draw>
+Drawing common(const Texts &texts)
+{
+    return [texts](const Kit &kit) { draw(kit, texts.line, texts.headsign, texts.fleet, texts.doors); };
+}
+
+// The drawing of a single-body model, or none while it has not been drawn yet.
+Drawing singleBodyDrawing(SingleBody body, const Texts &texts)
+{
+    switch (body) {
+    case SingleBody::genericTram:
+        return common<GenericTram::draw>(texts);
+    case SingleBody::busSorNB12:
+        return common<BusSorNB12::draw>(texts);
+    case SingleBody::busSorNB18:
+        return common<BusSorNB18::draw>(texts);
+    case SingleBody::skoda32Tr:
+        return common<Skoda32Tr::draw>(texts);
+    case SingleBody::trolleySkodaSolaris24:
+        return common<TrolleySkodaSolaris24::draw>(texts);
+    case SingleBody::trolleySorTNS18:
+        return common<TrolleySorTNS18::draw>(texts);
+    case SingleBody::stadlerNova:
+        return common<StadlerNova::draw>(texts);
+    case SingleBody::evo2Brno:
+        return common<Evo2Brno::draw>(texts);
+    case SingleBody::varioLF2Brno:
+        return common<VarioLF2Brno::draw>(texts);
+
+    // Not drawn yet: their pictures are absent.
+    case SingleBody::skoda52T:
+    case SingleBody::skoda14T:
+    case SingleBody::tatraT2R:
+    case SingleBody::lubricatorTram:
+    case SingleBody::busSolarisUrbino89:
+    case SingleBody::busSolarisUrbino105:
+    case SingleBody::busSorBN12:
+    case SingleBody::busSorENS12:
+    case SingleBody::busSkoda36BB:
+    case SingleBody::busIvecoUrbanway18:
+    case SingleBody::busIvecoStreetway18:
+    case SingleBody::busIvecoStreetway12:
+    case SingleBody::busIvecoCrosswayLE145:
+    case SingleBody::busIvecoCrosswayLE128:
+    case SingleBody::skoda13T:
+    case SingleBody::skoda40T:
+    case SingleBody::skoda03TBrno:
+        return {};
+    }
+    return {};
+}
+
+// The model's drawing, one case per model; none where a model has not been
+// drawn yet, so its picture is absent rather than some other vehicle's.
+Drawing drawingFor(const Model &model, const Texts &texts)
+{
+    return std::visit(Cases{
+                          [&texts](SingleBody body) { return singleBodyDrawing(body, texts); },
+                          [&texts](Skoda15T::Livery livery) -> Drawing {
+                              return [livery, texts](const Kit &kit) {
+                                  Skoda15T::draw(kit, livery, texts.line, texts.headsign, texts.fleet, texts.doors);
+                              };
+                          },
+                          [](TatraKT8::Livery) { return Drawing(); },
+                          [](TatraT3::Variant) { return Drawing(); },
+                          [](TatraT6A5::Livery) { return Drawing(); },
+                          [](BusSorICN95::Livery) { return Drawing(); },
+                          [](const Model::Cars &) { return Drawing(); },
+                      },
+                      model.value);
+}
+
+// No-op hook for the light strings of a decorated model (garlands and drops along
+// its sections, with one glow for all of them). They arrive with the light
+// string drawings; until then a decorated picture carries the night wash only
+// and a light frame only the silhouette.
+void christmasLights(const Kit &, const Model &)
+{
+}
+
+// A bitmap of the model's picture at scale, with the context set up in metres
+// (mirrored for facingLeft, padded at both ends) and handed to paint as a kit.
+// Null when no bitmap can be made.
+QImage paintPicture(const Model &model, bool facingLeft, double scale, std::optional<double> twinkle,
+                    const std::function<void(const Kit &)> &paint)
+{
+    const QSizeF points = model.pictureSize();
+    std::optional<QImage> bitmap = Canvas::Bitmap::forPoints(points, scale);
+    if (!bitmap)
+        return {};
+    {
+        // Base scale 1: undoing the transformation lands in device pixels.
+        Canvas::Context context(*bitmap);
+        const double k = ppm * model.scale();
+        context.scale(scale * k, scale * k);
+        if (facingLeft) {
+            context.translate(points.width() / k, 0);
+            context.scale(-1, 1);
+        }
+        context.translate(pad, 0);
+        const Kit kit{context, facingLeft, twinkle, 1 / (scale * k)};
+        paint(kit);
+    }
+    return std::move(*bitmap);
+}
+
+// Fills the whole bitmap with the night wash in the blend mode, in device pixels.
+void washPixels(Canvas::Context &context, Canvas::BlendMode mode)
+{
+    const QSize pixels = context.pixelSize();
+    context.setBlendMode(mode);
+    context.setFillColor(nightWash());
+    context.fillRect(QRectF(0, 0, pixels.width(), pixels.height()));
+}
+
+} // namespace
+
+QImage image(QStringView family, const QString &line, const QString &headsign, const std::optional<QString> &fleet,
+             double doors, bool facingLeft, double scale, std::optional<VehicleTheme> theme)
+{
+    const Model vehicle = model(family);
+    const Drawing drawing = drawingFor(vehicle, Texts{line, headsign, fleet, doors});
+    if (!drawing)
+        return {};
+
+    return paintPicture(vehicle, facingLeft, scale, std::nullopt, [&](const Kit &kit) {
+        drawing(kit);
+        if (theme && vehicle.hasLights()) {
+            // Source-atop keeps the wash on the vehicle's own pixels.
+            kit.context.save();
+            kit.context.concat(kit.context.ctm().inverted());
+            washPixels(kit.context, Canvas::BlendMode::SourceAtop);
+            kit.context.restore();
+            christmasLights(kit, vehicle);
+        }
+    });
+}
+
+QImage lights(QStringView family, VehicleTheme, int frame, bool facingLeft, double scale)
+{
+    const Model vehicle = model(family);
+    if (!vehicle.hasLights())
+        return {};
+    const QImage plain = image(family, QString(), QString(), std::nullopt, 0, facingLeft, scale, std::nullopt);
+    if (plain.isNull())
+        return {};
+
+    // Only the frame modulo the cycle counts; a negative frame wraps the same way.
+    const int phase = (frame % twinkleFrames + twinkleFrames) % twinkleFrames;
+    const double twinkle = phase / double(twinkleFrames);
+    return paintPicture(vehicle, facingLeft, scale, twinkle, [&](const Kit &kit) {
+        // The vehicle's silhouette in the translucent night colour.
+        kit.context.save();
+        kit.context.concat(kit.context.ctm().inverted());
+        kit.context.drawImage(plain, QRectF(0, 0, plain.width(), plain.height()));
+        washPixels(kit.context, Canvas::BlendMode::SourceIn);
+        kit.context.restore();
+        christmasLights(kit, vehicle);
+    });
+}
+
+} // namespace TramArt

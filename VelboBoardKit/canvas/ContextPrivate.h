@@ -1,0 +1,184 @@
+#pragma once
+
+// Internal to the drawing layer: the state, surfaces and operations behind
+// Context, shared by its implementation files.
+
+#include "canvas/Context.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Canvas {
+
+namespace ContextDetail {
+
+// A clip edge within this distance of a whole pixel counts as on it.
+inline constexpr double pixelSnap = 1.0 / 512.0;
+
+struct Clip
+{
+    bool active = false;
+    QRect bounds;                        // device pixels; empty clips all away
+    std::shared_ptr<const QImage> mask;  // coverage; null: the bounds are exact
+    QPoint maskOrigin;
+};
+
+inline QPainter::CompositionMode compositionOf(BlendMode mode)
+{
+    switch (mode) {
+    case BlendMode::Normal:
+        return QPainter::CompositionMode_SourceOver;
+    case BlendMode::Multiply:
+        return QPainter::CompositionMode_Multiply;
+    case BlendMode::Screen:
+        return QPainter::CompositionMode_Screen;
+    case BlendMode::SourceIn:
+        return QPainter::CompositionMode_SourceIn;
+    case BlendMode::SourceAtop:
+        return QPainter::CompositionMode_SourceAtop;
+    case BlendMode::DestinationOver:
+        return QPainter::CompositionMode_DestinationOver;
+    case BlendMode::DestinationIn:
+        return QPainter::CompositionMode_DestinationIn;
+    case BlendMode::DestinationOut:
+        return QPainter::CompositionMode_DestinationOut;
+    case BlendMode::Copy:
+        return QPainter::CompositionMode_Source;
+    case BlendMode::Clear:
+        return QPainter::CompositionMode_Clear;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+// Modes that change the destination where the source is transparent. Qt
+// applies them over a drawn image's whole rectangle; Core Graphics only where
+// the shape covers, which needs the shape's coverage kept apart.
+inline bool clearsDestination(BlendMode mode)
+{
+    return mode == BlendMode::SourceIn || mode == BlendMode::DestinationIn || mode == BlendMode::Copy
+        || mode == BlendMode::Clear;
+}
+
+inline Qt::PenCapStyle qtCap(LineCap cap)
+{
+    switch (cap) {
+    case LineCap::Butt:
+        return Qt::FlatCap;
+    case LineCap::Round:
+        return Qt::RoundCap;
+    case LineCap::Square:
+        return Qt::SquareCap;
+    }
+    return Qt::RoundCap;
+}
+
+inline Qt::PenJoinStyle qtJoin(LineJoin join)
+{
+    switch (join) {
+    case LineJoin::Miter:
+        return Qt::SvgMiterJoin; // Core Graphics falls back to bevel past the limit, like SVG
+    case LineJoin::Round:
+        return Qt::RoundJoin;
+    case LineJoin::Bevel:
+        return Qt::BevelJoin;
+    }
+    return Qt::RoundJoin;
+}
+
+inline bool finiteRect(const QRectF &r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
+        && std::isfinite(r.height());
+}
+
+// The whole pixels touched by r, limited to limit.
+inline QRect pixelsOf(const QRectF &r, const QRect &limit)
+{
+    if (!finiteRect(r) || limit.isEmpty())
+        return {};
+    const QRectF n = r.normalized() & QRectF(limit);
+    if (n.isEmpty())
+        return {};
+    const int x0 = int(std::floor(n.left()));
+    const int y0 = int(std::floor(n.top()));
+    const int x1 = int(std::ceil(n.right()));
+    const int y1 = int(std::ceil(n.bottom()));
+    return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)) & limit;
+}
+
+// An upper bound of how much the transform stretches a length.
+inline double stretchOf(const QTransform &t)
+{
+    return std::sqrt(t.m11() * t.m11() + t.m12() * t.m12() + t.m21() * t.m21() + t.m22() * t.m22());
+}
+
+inline QImage transparentImage(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+inline void setHints(QPainter &p, bool smooth)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+inline bool isSnapped(double v)
+{
+    return std::abs(v - std::round(v)) <= pixelSnap;
+}
+
+} // namespace ContextDetail
+
+struct Context::State
+{
+    QTransform ctm;
+    QColor fill = Qt::black;
+    QColor stroke = Qt::black;
+    double lineWidth = 1.0;
+    LineCap cap = LineCap::Round;
+    LineJoin join = LineJoin::Round;
+    double miterLimit = 10.0;
+    double alpha = 1.0;
+    BlendMode blend = BlendMode::Normal;
+    std::optional<Shadow> shadow;
+    bool smooth = true;
+    ContextDetail::Clip clip;
+};
+
+struct Context::Surface
+{
+    QImage own;
+    QImage *image = nullptr;
+    QPoint origin;          // device position of the image's top left pixel
+    QPainter painter;
+    QRect dirty;            // device pixels drawn so far (layers)
+    std::size_t stateDepth = 0;
+
+    QRect rect() const { return image ? QRect(origin, image->size()) : QRect(); }
+    QTransform toLocal() const { return QTransform::fromTranslate(-origin.x(), -origin.y()); }
+};
+
+// One drawing operation, in device pixels.
+struct Context::Op
+{
+    QRectF bounds;
+    // Paints the source with its coverage, source-over, through a painter
+    // whose device coordinates are mapped by toLocal. A non-null colour
+    // replaces a solid op's colour (used to paint its bare coverage).
+    std::function<void(QPainter &, const QTransform &toLocal, const QColor *color)> paint;
+    bool solid = false;
+    QColor color;
+    QPainterPath coverage; // device space, for ops that are not solid
+};
+
+} // namespace Canvas

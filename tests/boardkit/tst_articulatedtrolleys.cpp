@@ -1,0 +1,551 @@
+#include "PixelProbe.h"
+#include "TramArt.h"
+#include "art/road/PID.h"
+#include "art/road/TrolleySkodaSolaris24.h"
+#include "art/road/TrolleySorTNS18.h"
+#include "canvas/Fonts.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+// The 24 m Škoda-Solaris and the SOR TNS 18 articulated trolleybuses, drawn
+// through the family table's picture code.
+
+namespace {
+
+const QString solaris24 = QStringLiteral("trolley_skoda_solaris_24m");
+const QString tns18 = QStringLiteral("trolley_sor_tns18");
+
+using Span = Trolley::Span;
+
+// A text's site in vehicle metres: centre x, greatest width, box y0...y1.
+struct TextSite
+{
+    double centreX = 0;
+    double greatest = 0;
+    double y0 = 0;
+    double y1 = 0;
+};
+
+// What the tests need to know of one family's drawing.
+struct Family
+{
+    TramArt::SingleBody body;
+    std::vector<Span> doors;
+    std::vector<TextSite> displays;
+    TextSite fleet;  // where the fleet number is painted, with room for a few digits
+};
+
+const Family &familyOf(const QString &id)
+{
+    static const Family solaris{
+        TramArt::SingleBody::trolleySkodaSolaris24,
+        {TrolleySkodaSolaris24::doors.begin(), TrolleySkodaSolaris24::doors.end()},
+        {{2.55, 1.12, 2.5, 2.8}, {8.9, 1.12, 2.5, 2.8}, {20.2, 1.42, 2.5, 2.8}},
+        {22.17, 0.7, 1.35, 1.65},
+    };
+    static const Family tns{
+        TramArt::SingleBody::trolleySorTNS18,
+        {TrolleySorTNS18::doors.begin(), TrolleySorTNS18::doors.end()},
+        {{14.325, 1.27, 2.5, 2.8}},
+        {15.97, 0.7, 1.45, 1.75},
+    };
+    return id == solaris24 ? solaris : tns;
+}
+
+struct Args
+{
+    QString line = QStringLiteral("58");
+    QString headsign = QStringLiteral("Letňany");
+    std::optional<QString> fleet = QStringLiteral("9102");
+    double doors = 0;
+    bool facingLeft = false;
+    double scale = 2;
+};
+
+QImage picture(const QString &family, const Args &a)
+{
+    return TramArt::image(family, a.line, a.headsign, a.fleet, a.doors, a.facingLeft, a.scale, std::nullopt);
+}
+
+double pixelsPerMetre(double scale)
+{
+    return scale * TramArt::ppm * TramArt::roadVehicleScale;
+}
+
+// Reads a right-facing picture in vehicle metres.
+class Metres
+{
+public:
+    Metres(const QImage &image, double scale) : m_probe(image, pixelsPerMetre(scale)) {}
+
+    QColor at(double x, double y) const { return m_probe.at(x + TramArt::pad, y); }
+    QPoint pixelOf(double x, double y) const { return m_probe.pixelOf(x + TramArt::pad, y); }
+
+    // The image pixels covering x0...x1 by y0...y1, grown by margin pixels.
+    QRect area(double x0, double x1, double y0, double y1, int margin) const
+    {
+        const QPoint lowLeft = pixelOf(x0, y0);
+        const QPoint upRight = pixelOf(x1, y1);
+        return QRect(QPoint(lowLeft.x(), upRight.y()), QPoint(upRight.x(), lowLeft.y()))
+            .adjusted(-margin, -margin, margin, margin);
+    }
+    QRect area(const TextSite &site, int margin) const
+    {
+        return area(site.centreX - site.greatest / 2, site.centreX + site.greatest / 2, site.y0, site.y1, margin);
+    }
+
+private:
+    PixelProbe m_probe;
+};
+
+// Pixels whose stored (premultiplied) components differ by more than tolerance.
+std::vector<QPoint> changedPixels(const QImage &a, const QImage &b, int tolerance = 0)
+{
+    std::vector<QPoint> found;
+    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < pa.height(); ++y) {
+        const auto *ra = reinterpret_cast<const QRgb *>(pa.constScanLine(y));
+        const auto *rb = reinterpret_cast<const QRgb *>(pb.constScanLine(y));
+        for (int x = 0; x < pa.width(); ++x) {
+            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
+                                    std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
+            if (d > tolerance)
+                found.emplace_back(x, y);
+        }
+    }
+    return found;
+}
+
+bool insideAny(const QPoint &p, const std::vector<QRect> &areas)
+{
+    return std::any_of(areas.begin(), areas.end(), [&p](const QRect &r) { return r.contains(p); });
+}
+
+// The mean x (image pixels) of what a text adds in area, weighted by how much
+// each pixel changed; NaN when it added nothing.
+double inkCentre(const QImage &with, const QImage &without, const QRect &area)
+{
+    double weight = 0;
+    double moment = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor a = with.pixelColor(x, y);
+            const QColor b = without.pixelColor(x, y);
+            const int d = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
+                + std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha());
+            weight += d;
+            moment += d * (x + 0.5);
+        }
+    return weight > 0 ? moment / weight : std::numeric_limits<double>::quiet_NaN();
+}
+
+QRect flippedArea(const QImage &image, const QRect &r)
+{
+    return QRect(image.width() - 1 - r.right(), r.top(), r.width(), r.height());
+}
+
+QString where(const QPoint &p)
+{
+    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
+const QColor transparent(0, 0, 0, 0);
+const QColor leafGlass(30, 39, 48);
+const QColor lowerWall(201, 206, 211);
+const QColor farWindow(196, 219, 234);
+const QColor marker(245, 162, 26);
+const QColor tailLamp(200, 22, 22);
+const QColor hub(195, 199, 204);
+const QColor poleHead(27, 29, 32);
+
+} // namespace
+
+class TestArticulatedTrolleys : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void pictureSize_data();
+    void pictureSize();
+    void sameArgumentsSameBytes_data() { families(); }
+    void sameArgumentsSameBytes();
+    void doorsChangeOnlyWithinTheirReach_data() { families(); }
+    void doorsChangeOnlyWithinTheirReach();
+    void doorOpeningIsClamped_data();
+    void doorOpeningIsClamped();
+    void mirroredIsFlippedButTextsRead_data() { families(); }
+    void mirroredIsFlippedButTextsRead();
+    void fleetAbsentEqualsEmpty_data() { families(); }
+    void fleetAbsentEqualsEmpty();
+    void longDestinationStaysInItsDisplays_data() { families(); }
+    void longDestinationStaysInItsDisplays();
+    void nothingAboveTheWire_data() { families(); }
+    void nothingAboveTheWire();
+    void headLampGlows_data();
+    void headLampGlows();
+
+    void probes_data();
+    void probes();
+
+private:
+    static void families();
+};
+
+void TestArticulatedTrolleys::initTestCase()
+{
+    QVERIFY(Canvas::Fonts::ensureRegistered());
+}
+
+void TestArticulatedTrolleys::families()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Škoda-Solaris 24 m") << solaris24;
+    QTest::newRow("SOR TNS 18") << tns18;
+}
+
+void TestArticulatedTrolleys::pictureSize_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("pixels");
+    // ceil((24.7 + 0.7) * 15.576) = 396 and ceil(69.96 * 1.18) = 83 points.
+    QTest::newRow("24 m, scale 1") << solaris24 << 1.0 << QSize(396, 83);
+    QTest::newRow("24 m, scale 2") << solaris24 << 2.0 << QSize(792, 166);
+    QTest::newRow("24 m, scale 1.5") << solaris24 << 1.5 << QSize(594, 124);
+    // ceil((18.75 + 0.7) * 15.576) = 303.
+    QTest::newRow("TNS 18, scale 1") << tns18 << 1.0 << QSize(303, 83);
+    QTest::newRow("TNS 18, scale 2") << tns18 << 2.0 << QSize(606, 166);
+}
+
+void TestArticulatedTrolleys::pictureSize()
+{
+    QFETCH(QString, family);
+    QFETCH(double, scale);
+    QFETCH(QSize, pixels);
+    QCOMPARE(TramArt::model(family), TramArt::Model{familyOf(family).body});
+    for (const bool facingLeft : {false, true}) {
+        Args a;
+        a.scale = scale;
+        a.facingLeft = facingLeft;
+        const QImage image = picture(family, a);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.size(), pixels);
+    }
+}
+
+void TestArticulatedTrolleys::sameArgumentsSameBytes()
+{
+    QFETCH(QString, family);
+    for (const double doors : {0.0, 0.5, 1.0}) {
+        Args a;
+        a.doors = doors;
+        a.facingLeft = true;
+        const QImage first = picture(family, a);
+        QCOMPARE(picture(family, a), first);
+    }
+}
+
+void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
+{
+    QFETCH(QString, family);
+    const Family &f = familyOf(family);
+    Args closedArgs;
+    Args openArgs;
+    openArgs.doors = 1;
+    const QImage closed = picture(family, closedArgs);
+    const QImage open = picture(family, openArgs);
+    const Metres m(closed, closedArgs.scale);
+
+    // Each door's reach: its centre +- a closed leaf plus the leaf's full
+    // travel, from the threshold to the portal's top, and 2 px of margin.
+    std::vector<QRect> reaches;
+    for (const Span &door : f.doors) {
+        const double w = door.end - door.start;
+        const double centre = (door.start + door.end) / 2;
+        const double reach = w / 2 + 0.84 * w / 2;
+        reaches.push_back(m.area(centre - reach, centre + reach, 0.28, 2.47, 2));
+    }
+    std::vector<int> perDoor(reaches.size(), 0);
+    const std::vector<QPoint> changed = changedPixels(closed, open);
+    QVERIFY(!changed.empty());
+    for (const QPoint &p : changed) {
+        QVERIFY2(insideAny(p, reaches), qPrintable(QStringLiteral("pixel %1 changed outside every door").arg(where(p))));
+        for (std::size_t i = 0; i < reaches.size(); ++i)
+            perDoor[i] += reaches[i].contains(p);
+    }
+    for (std::size_t i = 0; i < perDoor.size(); ++i)
+        QVERIFY2(perDoor[i] > 100, qPrintable(QStringLiteral("door %1 barely changed").arg(i)));
+}
+
+void TestArticulatedTrolleys::doorOpeningIsClamped_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("open");
+    QTest::addColumn<double>("drawnAs");
+    for (const QString &family : {solaris24, tns18}) {
+        const QByteArray name = family.toUtf8();
+        QTest::addRow("%s below 0", name.constData()) << family << -0.5 << 0.0;
+        QTest::addRow("%s above 1", name.constData()) << family << 1.5 << 1.0;
+        QTest::addRow("%s infinite", name.constData()) << family << std::numeric_limits<double>::infinity() << 1.0;
+    }
+}
+
+void TestArticulatedTrolleys::doorOpeningIsClamped()
+{
+    QFETCH(QString, family);
+    QFETCH(double, open);
+    QFETCH(double, drawnAs);
+    Args given;
+    given.doors = open;
+    Args expected;
+    expected.doors = drawnAs;
+    QCOMPARE(picture(family, given), picture(family, expected));
+}
+
+void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
+{
+    QFETCH(QString, family);
+    const Family &f = familyOf(family);
+    // Texts whose ink lies left of their centre; scale 3 keeps the thinnest
+    // roof strokes over a pixel wide, so they rasterise alike both ways.
+    Args texts;
+    texts.line = QStringLiteral("888");
+    texts.headsign = QStringLiteral("1");
+    texts.fleet = QStringLiteral("W      .");
+    texts.scale = 3;
+    texts.doors = 0.5;
+    Args blank = texts;
+    blank.line.clear();
+    blank.headsign.clear();
+    blank.fleet.reset();
+
+    const QImage right = picture(family, texts);
+    Args leftArgs = texts;
+    leftArgs.facingLeft = true;
+    const QImage left = picture(family, leftArgs);
+    const QImage flipped = left.mirrored(true, false);
+    const Metres m(right, texts.scale);
+
+    std::vector<QRect> textAreas;
+    for (const TextSite &display : f.displays)
+        textAreas.push_back(m.area(display, 2));
+    textAreas.push_back(m.area(f.fleet, 2));
+    for (const QPoint &p : changedPixels(right, flipped, 8))
+        QVERIFY2(insideAny(p, textAreas), qPrintable(QStringLiteral("pixel %1 is not mirrored").arg(where(p))));
+
+    // Facing either way each text reads left to right: its ink stays left of
+    // its centre.
+    Args blankLeft = blank;
+    blankLeft.facingLeft = true;
+    const QImage rightBlank = picture(family, blank);
+    const QImage leftBlank = picture(family, blankLeft);
+    std::vector<TextSite> sites = f.displays;
+    sites.push_back(f.fleet);
+    for (const TextSite &site : sites) {
+        const QRect area = m.area(site, 2);
+        const double rightCentre = (site.centreX + TramArt::pad) * pixelsPerMetre(texts.scale);
+        const double leftCentre = right.width() - rightCentre;
+        const double rightInk = inkCentre(right, rightBlank, area);
+        const double leftInk = inkCentre(left, leftBlank, flippedArea(left, area));
+        QVERIFY2(rightInk < rightCentre - 1 && leftInk < leftCentre - 1,
+                 qPrintable(QStringLiteral("text at %1: ink at %2 of %3 facing right, %4 of %5 facing left")
+                                .arg(site.centreX)
+                                .arg(rightInk)
+                                .arg(rightCentre)
+                                .arg(leftInk)
+                                .arg(leftCentre)));
+    }
+}
+
+void TestArticulatedTrolleys::fleetAbsentEqualsEmpty()
+{
+    QFETCH(QString, family);
+    Args absent;
+    absent.fleet.reset();
+    Args empty;
+    empty.fleet = QString();
+    const QImage withoutFleet = picture(family, absent);
+    QCOMPARE(picture(family, empty), withoutFleet);
+
+    // A number is painted in its own place only.
+    const Metres m(withoutFleet, absent.scale);
+    const QRect site = m.area(familyOf(family).fleet, 1);
+    const std::vector<QPoint> changed = changedPixels(withoutFleet, picture(family, Args{}));
+    QVERIFY(!changed.empty());
+    for (const QPoint &p : changed)
+        QVERIFY2(site.contains(p), qPrintable(QStringLiteral("pixel %1 outside the fleet number").arg(where(p))));
+}
+
+void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()
+{
+    QFETCH(QString, family);
+    const Family &f = familyOf(family);
+    Args blank;
+    blank.line.clear();
+    blank.headsign.clear();
+    blank.scale = 4;
+    Args long_ = blank;
+    long_.line = QStringLiteral("123");
+    long_.headsign = QStringLiteral("Sídliště Ďáblice, Kobylisy přes Náměstí Bratří Synků");
+    const QImage plain = picture(family, blank);
+    const QImage painted = picture(family, long_);
+    const Metres m(plain, blank.scale);
+
+    std::vector<QRect> sites;
+    for (const TextSite &display : f.displays)
+        sites.push_back(m.area(display, 1));
+    const std::vector<QPoint> changed = changedPixels(plain, painted);
+    QVERIFY(!changed.empty());
+    for (const QPoint &p : changed)
+        QVERIFY2(insideAny(p, sites), qPrintable(QStringLiteral("pixel %1 outside every display").arg(where(p))));
+
+    // Shrunk to fit, not cut off: the ink spans nearly the greatest width.
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        int lo = std::numeric_limits<int>::max();
+        int hi = std::numeric_limits<int>::min();
+        for (const QPoint &p : changed)
+            if (sites[i].contains(p)) {
+                lo = std::min(lo, p.x());
+                hi = std::max(hi, p.x());
+            }
+        const double inkWidth = (hi - lo + 1) / pixelsPerMetre(blank.scale);
+        QVERIFY2(inkWidth > 0.9 * f.displays[i].greatest,
+                 qPrintable(QStringLiteral("display %1: ink %2 m wide").arg(i).arg(inkWidth)));
+    }
+}
+
+void TestArticulatedTrolleys::nothingAboveTheWire()
+{
+    QFETCH(QString, family);
+    Args a;
+    a.scale = 4;
+    const QImage image = picture(family, a);
+    const Metres m(image, a.scale);
+    // The pole heads end 0.01 m under the wire, the rest is clear sky.
+    const int wireRow = m.pixelOf(0, TramArt::wireHeightM + 1 / pixelsPerMetre(a.scale)).y();
+    int topmost = image.height();
+    for (int y = 0; y < image.height() && topmost == image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() != 0) {
+                topmost = y;
+                break;
+            }
+    QVERIFY2(topmost > wireRow, qPrintable(QStringLiteral("paint at row %1").arg(topmost)));
+    QVERIFY(topmost < m.pixelOf(0, 4.95).y());
+}
+
+void TestArticulatedTrolleys::headLampGlows_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QPointF>("lamp");
+    QTest::addColumn<double>("front");
+    QTest::newRow("24 m") << solaris24 << QPointF(24.675, 0.66) << 24.71;
+    QTest::newRow("TNS 18") << tns18 << QPointF(18.71, 0.77) << 18.76;
+}
+
+void TestArticulatedTrolleys::headLampGlows()
+{
+    QFETCH(QString, family);
+    QFETCH(QPointF, lamp);
+    QFETCH(double, front);
+    for (const double scale : {2.0, 4.0}) {
+        Args a;
+        a.scale = scale;
+        const Metres m(picture(family, a), scale);
+        VELBO_COMPARE_COLOR(m.at(lamp.x(), lamp.y()), QColor(255, 255, 255), 3);
+        // Ahead of the lamp only the glow, fading over the same few pixels at every scale.
+        const auto ahead = [&](double pixels) { return m.at(front + pixels / pixelsPerMetre(scale), lamp.y()); };
+        const QColor near = ahead(1.5);
+        QVERIFY2(near.alpha() > 15, qPrintable(PixelProbe::describe(near)));
+        QVERIFY(ahead(5).alpha() > 0);
+        QVERIFY(ahead(5).alpha() < near.alpha());
+        QCOMPARE(ahead(12).alpha(), 0);
+        VELBO_COMPARE_COLOR(QColor(near.red(), near.green(), near.blue()), QColor(255, 255, 255), 3);
+    }
+}
+
+void TestArticulatedTrolleys::probes_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("doors");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QColor>("expected");
+
+    // Points where the panel shading is clear (its middle band) or absent.
+    const auto add = [](const char *name, const QString &family, double doors, QPointF point, const QColor &colour) {
+        QTest::newRow(name) << family << doors << point << colour;
+    };
+
+    // 24 m: the middle door 10.8...12.12, leaves 0.66 wide when closed.
+    add("24 m: closed leaf glass", solaris24, 0, {11.2, 0.9}, leafGlass);
+    add("24 m: open, lower wall", solaris24, 1, {11.46, 0.9}, lowerWall);
+    add("24 m: open, far window", solaris24, 1, {11.46, 1.7}, farWindow);
+    add("24 m: white side", solaris24, 0, {5.5, 0.7}, PID::white);
+    add("24 m: red hood", solaris24, 0, {2.0, 0.7}, PID::red);
+    add("24 m: hood from the front section's start", solaris24, 0, {14.85, 0.6}, PID::red);
+    add("24 m: charcoal top band", solaris24, 0, {5.5, 2.65}, PID::charcoal);
+    add("24 m: band in a split window's middle", solaris24, 0, {2.57, 1.8}, PID::black);
+    add("24 m: the single pane has no mullion", solaris24, 0, {12.805, 1.3}, PID::paneTint);
+    add("24 m: display box", solaris24, 0, {2.0, 2.52}, QColor(6, 6, 6));
+    add("24 m: bellows", solaris24, 0, {7.3475, 1.7}, QColor(138, 143, 149));
+    add("24 m: red roof panel", solaris24, 0, {10.0, 3.05}, PID::red);
+    add("24 m: tail lamp", solaris24, 0, {0.045, 0.7}, tailLamp);
+    add("24 m: rear wheel hub", solaris24, 0, {2.75, 0.5}, hub);
+    add("24 m: mirror beyond the nose", solaris24, 0, {24.95, 2.3}, PID::black);
+    add("24 m: windscreen trimmed at the nose", solaris24, 0, {24.76, 1.5}, transparent);
+    add("24 m: front pole head behind the rear", solaris24, 0, {-0.25, 4.99}, poleHead);
+    add("24 m: marker 6.3 (rear)", solaris24, 0, {6.3, 0.522}, marker);
+    add("24 m: marker 8.6 (middle)", solaris24, 0, {8.6, 0.522}, marker);
+    add("24 m: marker 13.0 (middle)", solaris24, 0, {13.0, 0.522}, marker);
+    add("24 m: marker 15.2 (front)", solaris24, 0, {15.2, 0.522}, marker);
+    add("24 m: marker 20.6 (front)", solaris24, 0, {20.6, 0.522}, marker);
+
+    // TNS 18: the third door 12.2...13.45, leaves 0.625 wide when closed.
+    add("TNS: closed leaf glass", tns18, 0, {12.65, 0.9}, leafGlass);
+    add("TNS: open, lower wall", tns18, 1, {12.825, 0.9}, lowerWall);
+    add("TNS: open, far window", tns18, 1, {12.825, 1.7}, farWindow);
+    add("TNS: open front door under the nose", tns18, 1, {17.485, 1.7}, farWindow);
+    add("TNS: white side", tns18, 0, {6.2, 0.72}, PID::white);
+    add("TNS: red hood", tns18, 0, {4.2, 0.72}, PID::red);
+    add("TNS: charcoal top band", tns18, 0, {6.0, 2.67}, PID::charcoal);
+    add("TNS: band between two panes", tns18, 0, {10.32, 1.8}, PID::black);
+    add("TNS: side window", tns18, 0, {9.6, 1.3}, PID::paneTint);
+    add("TNS: bellows", tns18, 0, {7.7325, 1.7}, QColor(138, 143, 149));
+    add("TNS: red fairing panel", tns18, 0, {11.8, 3.15}, PID::red);
+    add("TNS: white fairing", tns18, 0, {13.5, 3.15}, PID::roofWhite);
+    add("TNS: windscreen", tns18, 0, {18.32, 1.4}, QColor(38, 49, 59));
+    add("TNS: windscreen trimmed at the nose", tns18, 0, {18.8, 1.5}, transparent);
+    add("TNS: tail lamp", tns18, 0, {0.06, 0.8}, tailLamp);
+    add("TNS: rear wheel hub", tns18, 0, {3.4, 0.48}, hub);
+    add("TNS: mirror", tns18, 0, {18.96, 2.2}, PID::black);
+    add("TNS: front pole head", tns18, 0, {3.95, 4.99}, poleHead);
+    add("TNS: marker 0.8 (rear)", tns18, 0, {0.8, 0.522}, marker);
+    add("TNS: marker 6.4 (rear)", tns18, 0, {6.4, 0.522}, marker);
+    add("TNS: marker 9.3 (front)", tns18, 0, {9.3, 0.522}, marker);
+    add("TNS: marker 14.3 (front)", tns18, 0, {14.3, 0.522}, marker);
+}
+
+void TestArticulatedTrolleys::probes()
+{
+    QFETCH(QString, family);
+    QFETCH(double, doors);
+    QFETCH(QPointF, point);
+    QFETCH(QColor, expected);
+    Args a;
+    a.doors = doors;
+    a.scale = 5;
+    const Metres m(picture(family, a), a.scale);
+    VELBO_COMPARE_COLOR(m.at(point.x(), point.y()), expected, 3);
+}
+
+QTEST_MAIN(TestArticulatedTrolleys)
+#include "tst_articulatedtrolleys.moc"

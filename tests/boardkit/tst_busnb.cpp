@@ -1,0 +1,456 @@
+#include "Kit.h"
+#include "PixelProbe.h"
+#include "TramArt.h"
+#include "art/road/BusSorNB12.h"
+#include "art/road/BusSorNB18.h"
+#include "canvas/Bitmap.h"
+#include "canvas/Color.h"
+#include "canvas/Context.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QString nb12 = QStringLiteral("bus_sor_nb12");
+const QString nb18 = QStringLiteral("bus_sor_nb18");
+
+struct Args
+{
+    QString line = QStringLiteral("136");
+    QString headsign = QStringLiteral("Sídliště Čakovice");
+    std::optional<QString> fleet = QStringLiteral("8544");
+    double doors = 0;
+    bool facingLeft = false;
+    double scale = 2;
+};
+
+// Pixels per metre of a bus picture at the scale.
+double pixelsPerMetre(double scale)
+{
+    return scale * TramArt::ppm * TramArt::roadVehicleScale;
+}
+
+// The family table's picture of a bus.
+QImage picture(const QString &family, const Args &a = {})
+{
+    return TramArt::image(family, a.line, a.headsign, a.fleet, a.doors, a.facingLeft, a.scale, std::nullopt);
+}
+
+// Reads a bus picture in vehicle metres (the end pad added here).
+struct Probe
+{
+    PixelProbe probe;
+    QColor at(double x, double y) const { return probe.at(x + TramArt::pad, y); }
+    QPoint pixelOf(double x, double y) const { return probe.pixelOf(x + TramArt::pad, y); }
+};
+
+Probe probeOf(const QImage &image, double scale)
+{
+    return {PixelProbe(image, pixelsPerMetre(scale))};
+}
+
+// A rectangle in vehicle metres, x0...x1 by y0...y1.
+struct Area
+{
+    double x0, x1, y0, y1;
+};
+
+// The pixel rectangle (image coordinates) covering an area, grown by margin pixels.
+QRect pixelsOf(const Probe &p, const Area &a, int margin)
+{
+    const QPoint lowLeft = p.pixelOf(a.x0, a.y0);
+    const QPoint upRight = p.pixelOf(a.x1, a.y1);
+    return QRect(QPoint(lowLeft.x(), upRight.y()), QPoint(upRight.x(), lowLeft.y()))
+        .adjusted(-margin, -margin, margin, margin);
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// The pixels where two same-sized pictures differ by more than tolerance levels.
+QList<QPoint> differences(const QImage &a, const QImage &b, int tolerance = 0)
+{
+    QList<QPoint> out;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (channelDistance(a.pixel(x, y), b.pixel(x, y)) > tolerance)
+                out.append({x, y});
+        }
+    }
+    return out;
+}
+
+bool insideAny(QPoint p, const QList<QRect> &rects)
+{
+    return std::any_of(rects.begin(), rects.end(), [p](const QRect &r) { return r.contains(p); });
+}
+
+QString describe(QPoint p)
+{
+    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
+// The text sites of each bus: destination display box and the crest pane.
+struct Sites
+{
+    Area display;
+    Area crestPane;
+};
+
+Sites sitesOf(const QString &family)
+{
+    if (family == nb18)
+        return {{15.33, 16.3094, 2.24, 2.53}, {16.4194, 17.00, 1.10, 2.175}};
+    return {{8.76, 9.7394, 2.24, 2.53}, {9.8494, 10.43, 1.10, 2.175}};
+}
+
+std::span<const double> doorsOf(const QString &family)
+{
+    if (family == nb18)
+        return BusSorNB18::doors;
+    return BusSorNB12::doors;
+}
+
+double noseOf(const QString &family)
+{
+    return family == nb18 ? BusSorNB18::length : BusSorNB12::length;
+}
+
+// How far each pixel of a rectangle of `with` differs from `without`: the
+// ink a text adds, as a grey-level map.
+QImage inkMap(const QImage &with, const QImage &without, const QRect &r)
+{
+    QImage ink(r.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < r.height(); ++y) {
+        for (int x = 0; x < r.width(); ++x) {
+            const QPoint at(r.left() + x, r.top() + y);
+            const int d = channelDistance(with.pixel(at), without.pixel(at));
+            ink.setPixel(x, y, qRgb(d, d, d));
+        }
+    }
+    return ink;
+}
+
+// The summed difference of two ink maps, the second read forwards or flipped,
+// at the best horizontal shift of up to two pixels (the text centres land on
+// different sub-pixel positions in the two facings).
+qint64 inkDistance(const QImage &a, const QImage &b, bool flipped)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int shift = -2; shift <= 2; ++shift) {
+        qint64 sum = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const int bx = (flipped ? b.width() - 1 - x : x) + shift;
+                const int inkB = bx >= 0 && bx < b.width() ? qGray(b.pixel(bx, y)) : 0;
+                sum += std::abs(qGray(a.pixel(x, y)) - inkB);
+            }
+        }
+        best = std::min(best, sum);
+    }
+    return best;
+}
+
+} // namespace
+
+class TestBusNB : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void families_data();
+    void pictureSize_data() { families_data(); }
+    void pictureSize();
+    void sameArgumentsSameBytes_data() { families_data(); }
+    void sameArgumentsSameBytes();
+    void busWithoutFamilyIsTheNB12();
+    void doorsChangeOnlyWithinTheirReach_data() { families_data(); }
+    void doorsChangeOnlyWithinTheirReach();
+    void doorOpeningIsClamped_data();
+    void doorOpeningIsClamped();
+    void mirroredIsFlippedButTextsRead_data() { families_data(); }
+    void mirroredIsFlippedButTextsRead();
+    void fleetAbsentEqualsEmpty_data() { families_data(); }
+    void fleetAbsentEqualsEmpty();
+    void textsStayInTheirSites_data() { families_data(); }
+    void textsStayInTheirSites();
+    void headlampGlows_data() { families_data(); }
+    void headlampGlows();
+
+    void doorProbes_data();
+    void doorProbes();
+    void liveryProbes_data();
+    void liveryProbes();
+    void wheelIsTuckedUnderItsArch();
+};
+
+void TestBusNB::families_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("NB 12") << nb12;
+    QTest::newRow("NB 18") << nb18;
+}
+
+void TestBusNB::pictureSize()
+{
+    QFETCH(QString, family);
+    // ceil((length + 0.7) * 13.2 * 1.18) by ceil(5.3 * 13.2 * 1.18) points.
+    const QSize atOne = family == nb12 ? QSize(201, 83) : QSize(303, 83);
+    QCOMPARE(picture(family, {.scale = 1}).size(), atOne);
+    QCOMPARE(picture(family, {.scale = 2}).size(), atOne * 2);
+}
+
+void TestBusNB::sameArgumentsSameBytes()
+{
+    QFETCH(QString, family);
+    const Args args{.doors = 0.5, .facingLeft = true};
+    const QImage first = picture(family, args);
+    QVERIFY(!first.isNull());
+    QCOMPARE(picture(family, args), first);
+}
+
+void TestBusNB::busWithoutFamilyIsTheNB12()
+{
+    const Args args{.doors = 0.25};
+    QCOMPARE(picture(QStringLiteral("bus_karosa_b732"), args), picture(nb12, args));
+}
+
+void TestBusNB::doorsChangeOnlyWithinTheirReach()
+{
+    QFETCH(QString, family);
+    const double scale = 2;
+    const QImage closed = picture(family, {.doors = 0, .scale = scale});
+    const QImage open = picture(family, {.doors = 1, .scale = scale});
+    const Probe p = probeOf(closed, scale);
+
+    QList<QRect> reach;
+    for (const double x : doorsOf(family)) {
+        // Centre x + 0.70, leaf 0.70 wide: everything stays inside the door's span.
+        reach.append(pixelsOf(p, {x, x + BusSorNB12::doorWidth, 0.33, 2.44}, 2));
+        QVERIFY2(!PixelProbe::near(p.at(x + 0.70, 1.7), probeOf(open, scale).at(x + 0.70, 1.7), 10),
+                 "a door did not open");
+    }
+    for (const QPoint &d : differences(closed, open))
+        QVERIFY2(insideAny(d, reach), qPrintable(describe(d)));
+}
+
+void TestBusNB::doorOpeningIsClamped_data()
+{
+    QTest::addColumn<double>("doors");
+    QTest::addColumn<double>("drawnAs");
+    QTest::newRow("below 0") << -0.5 << 0.0;
+    QTest::newRow("above 1") << 1.7 << 1.0;
+    QTest::newRow("NaN is closed") << std::numeric_limits<double>::quiet_NaN() << 0.0;
+}
+
+void TestBusNB::doorOpeningIsClamped()
+{
+    QFETCH(double, doors);
+    QFETCH(double, drawnAs);
+    QCOMPARE(picture(nb12, {.doors = doors}), picture(nb12, {.doors = drawnAs}));
+}
+
+void TestBusNB::mirroredIsFlippedButTextsRead()
+{
+    QFETCH(QString, family);
+    const double scale = 4;
+    // Short enough to be painted at full size, so that its glyphs are legible.
+    const Args right{.line = QStringLiteral("7"), .headsign = QStringLiteral("Kbely"),
+                     .fleet = QStringLiteral("3412"), .scale = scale};
+    Args leftArgs = right;
+    leftArgs.facingLeft = true;
+    const QImage facingRight = picture(family, right);
+    const QImage facingLeft = picture(family, leftArgs);
+    const QImage flipped = facingRight.mirrored(true, false);
+    const Probe p = probeOf(facingRight, scale);
+    const Sites sites = sitesOf(family);
+
+    // Outside the texts the leftward picture is the rightward one flipped (up
+    // to antialiasing of slanted edges, at an integer scale).
+    const int w = facingRight.width();
+    const auto mirroredRect = [w](const QRect &r) { return QRect(w - 1 - r.right(), r.top(), r.width(), r.height()); };
+    const QRect display = pixelsOf(p, sites.display, 1);
+    const QRect crest = pixelsOf(p, sites.crestPane, 1);
+    const QList<QRect> texts{mirroredRect(display), mirroredRect(crest)};
+    for (const QPoint &d : differences(facingLeft, flipped, 4))
+        QVERIFY2(insideAny(d, texts), qPrintable(describe(d)));
+
+    // Inside them the leftward picture's texts read like the rightward ones, not flipped.
+    Args bareRight = right;
+    bareRight.line = bareRight.headsign = QString();
+    bareRight.fleet = std::nullopt;
+    Args bareLeft = bareRight;
+    bareLeft.facingLeft = true;
+    const QImage plainRight = picture(family, bareRight);
+    const QImage plainLeft = picture(family, bareLeft);
+    for (const QRect &site : {display, crest}) {
+        const QImage inkRight = inkMap(facingRight, plainRight, site);
+        const QImage inkLeft = inkMap(facingLeft, plainLeft, mirroredRect(site));
+        const qint64 forwards = inkDistance(inkRight, inkLeft, false);
+        const qint64 backwards = inkDistance(inkRight, inkLeft, true);
+        QVERIFY2(forwards * 3 < backwards, qPrintable(QStringLiteral("%1 vs %2").arg(forwards).arg(backwards)));
+    }
+}
+
+void TestBusNB::fleetAbsentEqualsEmpty()
+{
+    QFETCH(QString, family);
+    const QImage absent = picture(family, {.fleet = std::nullopt});
+    QCOMPARE(picture(family, {.fleet = QString()}), absent);
+    QVERIFY(picture(family, {.fleet = QStringLiteral("8544")}) != absent);
+}
+
+void TestBusNB::textsStayInTheirSites()
+{
+    QFETCH(QString, family);
+    const double scale = 3;
+    const QImage bare =
+        picture(family, {.line = QString(), .headsign = QString(), .fleet = std::nullopt, .scale = scale});
+    const Probe p = probeOf(bare, scale);
+    const Sites sites = sitesOf(family);
+
+    // An empty line and headsign leave the box dark; a long destination is
+    // scaled down into it.
+    VELBO_COMPARE_COLOR(p.at((sites.display.x0 + sites.display.x1) / 2, 2.385), Canvas::rgb255(5, 5, 5), 3);
+    const QImage longText =
+        picture(family, {.line = QStringLiteral("913"),
+                         .headsign = QStringLiteral("Nádraží Holešovice přes Palmovku a Libeň"),
+                         .fleet = std::nullopt,
+                         .scale = scale});
+    const QList<QPoint> lit = differences(bare, longText);
+    QVERIFY(!lit.isEmpty());
+    const QRect display = pixelsOf(p, sites.display, 0);
+    for (const QPoint &d : lit)
+        QVERIFY2(display.contains(d), qPrintable(describe(d)));
+
+    // The fleet number stands on the crest pane.
+    const QImage numbered = picture(family, {.line = QString(), .headsign = QString(),
+                                             .fleet = QStringLiteral("8544 8544 8544"), .scale = scale});
+    const QList<QPoint> fleet = differences(bare, numbered);
+    QVERIFY(!fleet.isEmpty());
+    const QRect crest = pixelsOf(p, sites.crestPane, 0);
+    for (const QPoint &d : fleet)
+        QVERIFY2(crest.contains(d), qPrintable(describe(d)));
+}
+
+void TestBusNB::headlampGlows()
+{
+    QFETCH(QString, family);
+    for (const double scale : {2.0, 4.0}) {
+        const QImage image = picture(family, {.scale = scale});
+        const Probe p = probeOf(image, scale);
+        const double n = noseOf(family);
+        const double px = 1 / pixelsPerMetre(scale);
+        VELBO_COMPARE_COLOR(p.at(n - 0.03, 0.925), Canvas::white(1), 3);
+        // Past the body, two device pixels beyond the lens: only the white glow.
+        const QColor glow = p.at(n + 0.01 + 2 * px, 0.925);
+        QVERIFY2(glow.alpha() > 20 && glow.red() > 240 && glow.blue() > 240, qPrintable(PixelProbe::describe(glow)));
+        // Ten pixels out it has faded away, whatever the scale.
+        QCOMPARE(p.at(n + 0.01 + 10 * px, 0.925).alpha(), 0);
+    }
+}
+
+void TestBusNB::doorProbes_data()
+{
+    QTest::addColumn<double>("doors");
+    QTest::addColumn<double>("dx"); // from the door's rear edge
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QColor>("expected");
+    const QColor leafPane = Canvas::rgb255(30, 39, 48);
+    const QColor leaf = Canvas::rgb255(18, 20, 23);
+    const QColor lowerWall = Canvas::rgb255(201, 206, 211);
+    const QColor farWindow = Canvas::rgb255(196, 219, 234);
+    const QColor stanchion = Canvas::rgb255(242, 194, 0);
+    QTest::newRow("closed: rear leaf glazing") << 0.0 << 0.45 << 0.9 << leafPane;
+    QTest::newRow("closed: front leaf glazing") << 0.0 << 1.20 << 0.9 << leafPane;
+    QTest::newRow("quarter: far window at the centre") << 0.25 << 0.70 << 1.7 << farWindow;
+    QTest::newRow("quarter: no stanchion yet") << 0.25 << 0.553 + 0.07 << 1.7 << farWindow;
+    QTest::newRow("half: stanchion") << 0.5 << 0.406 + 0.07 << 1.7 << stanchion;
+    QTest::newRow("three quarters: leaf still glazed") << 0.75 << 0.1295 << 0.9 << leafPane;
+    QTest::newRow("open: lower wall at the centre") << 1.0 << 0.70 << 0.9 << lowerWall;
+    QTest::newRow("open: far window at the centre") << 1.0 << 0.70 << 1.7 << farWindow;
+    QTest::newRow("open: folded leaf has no glazing") << 1.0 << 0.056 << 0.9 << leaf;
+    QTest::newRow("open: front stanchion") << 1.0 << 1.40 - 0.112 - 0.07 << 1.7 << stanchion;
+}
+
+void TestBusNB::doorProbes()
+{
+    QFETCH(double, doors);
+    QFETCH(double, dx);
+    QFETCH(double, y);
+    QFETCH(QColor, expected);
+    const double scale = 4;
+    for (const QString &family : {nb12, nb18}) {
+        const Probe p = probeOf(picture(family, {.doors = doors, .scale = scale}), scale);
+        for (const double x : doorsOf(family))
+            VELBO_COMPARE_COLOR(p.at(x + dx, y), expected, 3);
+    }
+}
+
+void TestBusNB::liveryProbes_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QColor>("expected");
+    // Probes sit where the panel shading is transparent (its middle stops).
+    QTest::newRow("NB 12 red skirt") << nb12 << 2.75 << 0.70 << BusSorNB12::red;
+    QTest::newRow("NB 12 white roof strip") << nb12 << 5.0 << 2.77 << BusSorNB12::white;
+    QTest::newRow("NB 12 window band") << nb12 << 2.61 << 1.8 << BusSorNB12::black;
+    QTest::newRow("NB 12 rear corner panel") << nb12 << 0.12 << 1.8 << BusSorNB12::white;
+    QTest::newRow("NB 12 side marker") << nb12 << 6.6 << 0.62 << Canvas::rgb255(245, 162, 26);
+    QTest::newRow("NB 12 cab air-con pod") << nb12 << 11.0 << 3.05 << Canvas::rgb255(236, 237, 238);
+    QTest::newRow("NB 12 roof hatch") << nb12 << 5.5 << 2.96 << Canvas::rgb255(233, 234, 235);
+    QTest::newRow("NB 12 mirror head") << nb12 << 12.38 << 2.2 << BusSorNB12::black;
+    QTest::newRow("NB 18 red skirt, front car") << nb18 << 9.2 << 0.70 << BusSorNB12::red;
+    QTest::newRow("NB 18 bellows between pleats") << nb18 << 6.85 + 0.045 * 18 + 0.0225 << 1.5
+                                                  << Canvas::rgb255(111, 116, 122);
+    QTest::newRow("NB 18 rear car's end frame") << nb18 << 6.83 << 1.5 << Canvas::rgb255(42, 45, 49);
+    QTest::newRow("NB 18 front car's end frame") << nb18 << 8.57 << 1.5 << Canvas::rgb255(42, 45, 49);
+    QTest::newRow("NB 18 white roof strip, rear car") << nb18 << 5.0 << 2.77 << BusSorNB12::white;
+}
+
+void TestBusNB::liveryProbes()
+{
+    QFETCH(QString, family);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QColor, expected);
+    const double scale = 4;
+    VELBO_COMPARE_COLOR(probeOf(picture(family, {.scale = scale}), scale).at(x, y), expected, 3);
+}
+
+void TestBusNB::wheelIsTuckedUnderItsArch()
+{
+    const double scale = 4;
+    const double ppm = pixelsPerMetre(scale);
+    QImage image = *Canvas::Bitmap::create(int(3 * ppm), int(2 * ppm));
+    {
+        Canvas::Context context(image, 1);
+        context.scale(ppm, ppm);
+        BusSorNB12::wheel(Kit{context, false, std::nullopt, 1 / ppm}, 1.0);
+    }
+    const PixelProbe p(image, ppm);
+    const QColor tyre = Canvas::rgb255(24, 25, 27);
+    // The tyre's cap above the arch circle (top at 0.92) is cut off...
+    QCOMPARE(p.at(1.0, 0.945).alpha(), 0);
+    VELBO_COMPARE_COLOR(p.at(1.0, 0.89), tyre, 3);
+    // ...while the tyre stays whole where the arch circle and the strip below overlap.
+    VELBO_COMPARE_COLOR(p.at(1.0, 0.02), tyre, 3);
+    VELBO_COMPARE_COLOR(p.at(1.4, 0.30), tyre, 3);
+    VELBO_COMPARE_COLOR(p.at(1.0, 0.48), Canvas::rgb255(46, 49, 53), 3);
+    // A wheel nut on the +x side at the centre's height.
+    VELBO_COMPARE_COLOR(p.at(1.17, 0.48), Canvas::rgb255(46, 49, 53), 3);
+}
+
+QTEST_MAIN(TestBusNB)
+#include "tst_busnb.moc"

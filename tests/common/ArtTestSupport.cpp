@@ -1,0 +1,109 @@
+#include "ArtTestSupport.h"
+
+#include "TramArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ArtTest {
+namespace {
+
+QImage premultiplied(const QImage &image)
+{
+    return image.format() == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QImage picture(const QString &family, const PictureArgs &args)
+{
+    return TramArt::image(family, args.line, args.headsign, args.fleet, args.doors, args.facingLeft, args.scale,
+                          std::nullopt);
+}
+
+double pixelsPerMetre(const QString &family, double scale)
+{
+    return scale * TramArt::ppm * TramArt::model(family).scale();
+}
+
+QRect pixelsOf(const QString &family, const QRectF &metres, const QImage &image, double scale, int margin,
+               bool facingLeft)
+{
+    const double p = pixelsPerMetre(family, scale);
+    int left = int(std::floor((metres.left() + TramArt::pad) * p)) - margin;
+    int right = int(std::ceil((metres.right() + TramArt::pad) * p)) + margin - 1;
+    if (facingLeft) {
+        const int mirroredLeft = image.width() - 1 - right;
+        right = image.width() - 1 - left;
+        left = mirroredLeft;
+    }
+    const int top = image.height() - int(std::ceil(metres.bottom() * p)) - margin;
+    const int bottom = image.height() - 1 - int(std::floor(metres.top() * p)) + margin;
+    return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
+}
+
+QImage flipped(const QImage &image)
+{
+    return image.mirrored(true, false);
+}
+
+int levels(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vector<QRect> &excluded, int tolerance)
+{
+    std::vector<QPoint> found;
+    const QImage pa = premultiplied(a);
+    const QImage pb = premultiplied(b);
+    if (pa.size() != pb.size()) {
+        found.emplace_back(-1, -1);
+        return found;
+    }
+    for (int y = 0; y < pa.height(); ++y) {
+        const auto *rowA = reinterpret_cast<const QRgb *>(pa.constScanLine(y));
+        const auto *rowB = reinterpret_cast<const QRgb *>(pb.constScanLine(y));
+        for (int x = 0; x < pa.width(); ++x) {
+            if (levels(rowA[x], rowB[x]) <= tolerance)
+                continue;
+            const QPoint p(x, y);
+            if (std::none_of(excluded.begin(), excluded.end(), [p](const QRect &r) { return r.contains(p); }))
+                found.push_back(p);
+        }
+    }
+    return found;
+}
+
+double inkCentre(const QImage &with, const QImage &without, const QRect &area)
+{
+    const QImage a = premultiplied(with);
+    const QImage b = premultiplied(without);
+    double weight = 0;
+    double moment = 0;
+    const QRect inside = area.intersected(a.rect()).intersected(b.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                + std::abs(qAlpha(p) - qAlpha(q));
+            weight += d;
+            moment += d * (x + 0.5);
+        }
+    }
+    return weight > 0 ? moment / weight : std::numeric_limits<double>::quiet_NaN();
+}
+
+QString where(const std::vector<QPoint> &points)
+{
+    if (points.empty())
+        return QStringLiteral("nowhere");
+    return QStringLiteral("%1 pixels, first at (%2, %3)").arg(points.size()).arg(points.front().x()).arg(points.front().y());
+}
+
+} // namespace ArtTest

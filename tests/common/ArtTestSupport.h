@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What the vehicle-art tests share: pictures through the family table, areas
+// given in a vehicle's metres mapped to pixels, and pixel comparisons.
+namespace ArtTest {
+
+struct PictureArgs
+{
+    QString line = QStringLiteral("22");
+    QString headsign = QStringLiteral("Bílá Hora");
+    std::optional<QString> fleet = QStringLiteral("9201");
+    double doors = 0;
+    bool facingLeft = false;
+    double scale = 2;
+};
+
+// TramArt::image with these arguments and no theme.
+QImage picture(const QString &family, const PictureArgs &args = {});
+
+// Pixels per metre of the family's pictures at a scale (13.2 points per
+// metre, 1.18 times more for road vehicles).
+double pixelsPerMetre(const QString &family, double scale);
+
+// An area of the vehicle in metres (x from the rear, y up; a QRectF whose
+// left/top are x0/y0 and right/bottom x1/y1) as the image pixels that hold
+// it, grown by margin; mirrored when the picture faces left.
+QRect pixelsOf(const QString &family, const QRectF &metres, const QImage &image, double scale, int margin = 0,
+               bool facingLeft = false);
+inline QRectF metres(double x0, double x1, double y0, double y1)
+{
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+// The mirror image (left to right).
+QImage flipped(const QImage &image);
+
+// Largest difference of any premultiplied component of two pixels.
+int levels(QRgb a, QRgb b);
+
+// Pixels where a and b differ by more than tolerance levels, outside the
+// excluded rectangles.
+std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vector<QRect> &excluded = {},
+                                int tolerance = 0);
+
+// The mean x of what `with` adds over `without` inside area, weighted by the
+// change; NaN when nothing changed. A text reads left to right when the ink
+// of its first letters lies left of the ink of its last ones.
+double inkCentre(const QImage &with, const QImage &without, const QRect &area);
+
+// "N pixels, first at (x, y)" for failure messages.
+QString where(const std::vector<QPoint> &points);
+
+} // namespace ArtTest
