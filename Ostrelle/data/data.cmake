@@ -5,3 +5,5 @@ target_link_libraries(velbo_data PUBLIC Qt6::Core Qt6::Network PRIVATE velbo_war
 include(${CMAKE_CURRENT_LIST_DIR}/appinfo.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/service.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/store.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/location.cmake)

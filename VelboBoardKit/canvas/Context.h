@@ -75,12 +75,20 @@ struct Shadow
 // a rectangle on whole device pixels stays a plain rectangle (QPainter's own
 // clip, exact and free). Any other clip becomes a coverage mask (the clip
 // path rendered antialiased, non-zero winding, intersected with the clip
-// before it) over the clip's bounding pixels; each drawing made under such a
-// clip is rendered offscreen over the part of its bounds inside the clip,
-// multiplied by the mask and composited. That costs a few passes over the
-// drawing's own pixels only, and keeps every blend mode exact at the clip's
-// edges. (QPainter's path clip is aliased, which leaves stair-stepped edges
-// on every clipped body panel and glass pane.)
+// before it) over the clip's bounding pixels. Source-over drawings made under
+// such a clip gather in one offscreen group over the clip's bounds, drawn
+// there directly; the group is multiplied by the clip's coverage and
+// composited once, when a drawing needs a different target (the clip was
+// restored or narrowed, or the drawing is not source-over). A nested clip's
+// group composites into its parent's group with its own path's coverage, so
+// every edge is antialiased once. Drawings in other blend modes read the
+// real destination: pending groups are composited first and the drawing is
+// rendered offscreen over its own bounds, multiplied by the whole clip's
+// mask, so every blend mode stays exact at the clip's edges. Compositing a
+// group once differs from compositing each drawing only where drawings
+// overlap on an edge pixel, and there it leaves no seam. (QPainter's path
+// clip is aliased, which leaves stair-stepped edges on every clipped body
+// panel and glass pane.)
 //
 // Shadows are in device space: offset and blur are device pixels whatever
 // the current transform. The shape (or a whole transparency layer) is
@@ -192,16 +200,22 @@ public:
     struct State;
     struct Surface;
     struct Op;
+    struct ClipMask;
 
 private:
     State &state();
     const State &state() const;
     Surface &surface();
+    Surface &layerSurface();
+    Surface *topLayer();
     QTransform deviceTransform() const;
     void render(const Op &op);
-    void renderDirect(const Op &op, QRect area);
-    void renderOffscreen(const Op &op, QRect limit);
+    void renderDirect(const Op &op, QRect area, Surface &s);
+    void renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipMask *mask);
     void intersectClip(const QPainterPath &devicePath, const QRectF &deviceBounds);
+    Surface &groupFor(const std::shared_ptr<const ClipMask> &mask);
+    void closeGroup();
+    void closeGroups();
     void endLayer();
 
     QImage *m_target;

@@ -12,27 +12,42 @@ void Context::render(const Op &op)
     if (!isValid())
         return;
     const State &st = state();
-    Surface &s = surface();
-    QRect limit = s.rect();
+    QRect limit = layerSurface().rect();
     if (st.clip.active)
         limit &= st.clip.bounds;
     if (limit.isEmpty() || !finiteRect(op.bounds) || op.bounds.isEmpty())
         return;
-
     const bool shadow = st.shadow && st.shadow->color.alpha() > 0;
-    if (!shadow && !st.clip.mask && !clearsDestination(st.blend)) {
+    if (!shadow && pixelsOf(op.bounds, limit).isEmpty())
+        return;
+
+    // Source-over drawings under an antialiased clip go to the clip's group,
+    // masked once when it closes; any other mode needs the real destination.
+    const ClipMask *mask = st.clip.mask.get();
+    Surface *target = nullptr;
+    if (mask && st.blend == BlendMode::Normal) {
+        target = &groupFor(st.clip.mask);
+        mask = nullptr;
+        limit &= target->rect();
+        if (limit.isEmpty())
+            return;
+    } else {
+        closeGroups();
+        target = &surface();
+    }
+
+    if (!shadow && !mask && !clearsDestination(st.blend)) {
         const QRect area = pixelsOf(op.bounds, limit);
         if (!area.isEmpty())
-            renderDirect(op, area);
+            renderDirect(op, area, *target);
         return;
     }
-    renderOffscreen(op, limit);
+    renderOffscreen(op, limit, *target, mask);
 }
 
-void Context::renderDirect(const Op &op, QRect area)
+void Context::renderDirect(const Op &op, QRect area, Surface &s)
 {
     const State &st = state();
-    Surface &s = surface();
     QPainter &p = s.painter;
     p.resetTransform();
     p.setClipRect(area.translated(-s.origin));
@@ -43,10 +58,9 @@ void Context::renderDirect(const Op &op, QRect area)
     s.dirty |= area;
 }
 
-void Context::renderOffscreen(const Op &op, QRect limit)
+void Context::renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipMask *mask)
 {
     const State &st = state();
-    Surface &s = surface();
     const bool shadow = st.shadow && st.shadow->color.alpha() > 0;
     const bool clearing = clearsDestination(st.blend);
 
@@ -92,11 +106,11 @@ void Context::renderOffscreen(const Op &op, QRect limit)
     }
 
     const auto applyMask = [&](QImage &image) {
-        if (!st.clip.mask)
+        if (!mask)
             return;
         QPainter p(&image);
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(st.clip.maskOrigin - area.topLeft(), *st.clip.mask);
+        p.drawImage(mask->bounds.topLeft() - area.topLeft(), mask->coverage());
     };
 
     QPainter &dest = s.painter;
@@ -170,22 +184,20 @@ void Context::intersectClip(const QPainterPath &devicePath, const QRectF &device
     const QRect before = st.clip.active ? st.clip.bounds : whole;
     const QRect bounds = pixelsOf(deviceBounds.adjusted(-1, -1, 1, 1), before);
     if (bounds.isEmpty()) {
-        st.clip = Clip{true, QRect(), nullptr, QPoint()};
+        st.clip = Clip{true, QRect(), nullptr};
         return;
     }
-    auto mask = std::make_shared<QImage>(transparentImage(bounds.size()));
+    auto mask = std::make_shared<ClipMask>();
+    mask->bounds = bounds;
+    mask->own = transparentImage(bounds.size());
+    mask->parent = st.clip.mask;
     {
-        QPainter p(mask.get());
+        QPainter p(&mask->own);
         setHints(p, true);
         p.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.top()));
         p.fillPath(devicePath, Qt::white);
-        if (st.clip.mask) {
-            p.resetTransform();
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(st.clip.maskOrigin - bounds.topLeft(), *st.clip.mask);
-        }
     }
-    st.clip = Clip{true, bounds, std::move(mask), bounds.topLeft()};
+    st.clip = Clip{true, bounds, std::move(mask)};
 }
 
 void Context::clip(const Path &path)
@@ -237,6 +249,67 @@ QRectF Context::clipBoundingBox() const
     return inverse.mapRect(QRectF(r));
 }
 
+// ---- clip groups ----
+
+Context::Surface &Context::groupFor(const std::shared_ptr<const ClipMask> &mask)
+{
+    // Groups of clips this one does not lie inside are done with.
+    while (surface().group && !mask->within(surface().group.get()))
+        closeGroup();
+    if (surface().group == mask)
+        return surface();
+    // A nested clip's group composites into its parent's with its own coverage.
+    if (mask->parent)
+        groupFor(mask->parent);
+
+    const QRect rect = mask->bounds & surface().rect();
+    auto group = std::make_unique<Surface>();
+    group->group = mask;
+    group->origin = rect.topLeft();
+    if (!rect.isEmpty()) {
+        group->own = transparentImage(rect.size());
+        if (!group->own.isNull()) {
+            group->image = &group->own;
+            group->painter.begin(group->image);
+            setHints(group->painter, true);
+        }
+    }
+    m_surfaces.push_back(std::move(group));
+    return surface();
+}
+
+void Context::closeGroup()
+{
+    std::unique_ptr<Surface> group = std::move(m_surfaces.back());
+    m_surfaces.pop_back();
+    const QRect dirty = group->dirty & group->rect();
+    if (dirty.isEmpty())
+        return;
+
+    QPainter &p = group->painter;
+    p.resetTransform();
+    p.setOpacity(1.0);
+    p.setClipRect(dirty.translated(-group->origin));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(group->group->bounds.topLeft() - group->origin, group->group->own);
+    p.end();
+
+    Surface &s = surface();
+    QPainter &dest = s.painter;
+    dest.resetTransform();
+    dest.setClipping(false);
+    dest.setOpacity(1.0);
+    dest.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    dest.drawImage(dirty.topLeft() - s.origin, *group->image, dirty.translated(-group->origin));
+    s.dirty |= dirty;
+}
+
+void Context::closeGroups()
+{
+    while (surface().group)
+        closeGroup();
+}
+
 // ---- transparency layers ----
 
 void Context::beginTransparencyLayer()
@@ -244,7 +317,7 @@ void Context::beginTransparencyLayer()
     if (!isValid())
         return;
     const State &st = state();
-    QRect rect = surface().rect();
+    QRect rect = layerSurface().rect();
     if (st.clip.active)
         rect &= st.clip.bounds;
 
@@ -272,12 +345,14 @@ void Context::beginTransparencyLayer()
 
 void Context::endTransparencyLayer()
 {
-    if (m_surfaces.size() > 1)
+    if (topLayer())
         endLayer();
 }
 
 void Context::endLayer()
 {
+    // Groups opened inside the layer belong to it.
+    closeGroups();
     std::unique_ptr<Surface> layer = std::move(m_surfaces.back());
     m_surfaces.pop_back();
     if (layer->painter.isActive())

@@ -155,7 +155,7 @@ void Context::drawLinearGradient(const Gradient &gradient, QPointF start, QPoint
     // The band between the lines through start and end, perpendicular to
     // start-end, long enough to cross everything that can be drawn on.
     const State &st = state();
-    QRect limit = surface().rect();
+    QRect limit = layerSurface().rect();
     if (st.clip.active)
         limit &= st.clip.bounds;
     if (limit.isEmpty())

@@ -21,14 +21,6 @@ namespace ContextDetail {
 // A clip edge within this distance of a whole pixel counts as on it.
 inline constexpr double pixelSnap = 1.0 / 512.0;
 
-struct Clip
-{
-    bool active = false;
-    QRect bounds;                        // device pixels; empty clips all away
-    std::shared_ptr<const QImage> mask;  // coverage; null: the bounds are exact
-    QPoint maskOrigin;
-};
-
 inline QPainter::CompositionMode compositionOf(BlendMode mode)
 {
     switch (mode) {
@@ -139,6 +131,55 @@ inline bool isSnapped(double v)
 
 } // namespace ContextDetail
 
+// The coverage of one antialiased clip path, narrowing the masked clip in
+// effect when it was set (its parent).
+struct Context::ClipMask
+{
+    QRect bounds; // device pixels the coverage images span
+    QImage own;   // this path's coverage alone
+    std::shared_ptr<const ClipMask> parent;
+
+    // own times every parent's: the whole clip, for a drawing masked on its own.
+    const QImage &coverage() const
+    {
+        if (!parent)
+            return own;
+        if (m_coverage.isNull()) {
+            // The parent's bounds hold these (a clip only narrows).
+            m_coverage = own.copy();
+            QPainter p(&m_coverage);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            p.drawImage(parent->bounds.topLeft() - bounds.topLeft(), parent->coverage());
+        }
+        return m_coverage;
+    }
+
+    // Whether this clip is other or lies inside it.
+    bool within(const ClipMask *other) const
+    {
+        for (const ClipMask *m = this; m; m = m->parent.get()) {
+            if (m == other)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    // Made on first use; a mask belongs to one Context, so to one thread.
+    mutable QImage m_coverage;
+};
+
+namespace ContextDetail {
+
+struct Clip
+{
+    bool active = false;
+    QRect bounds;                           // device pixels; empty clips all away
+    std::shared_ptr<const Context::ClipMask> mask; // null: the bounds are exact
+};
+
+} // namespace ContextDetail
+
 struct Context::State
 {
     QTransform ctm;
@@ -155,14 +196,18 @@ struct Context::State
     ContextDetail::Clip clip;
 };
 
+// A surface drawn into: the target image, a transparency layer, or a clip
+// group gathering the source-over drawings made under one antialiased clip,
+// multiplied by the clip's own coverage once when it closes.
 struct Context::Surface
 {
     QImage own;
     QImage *image = nullptr;
     QPoint origin;          // device position of the image's top left pixel
     QPainter painter;
-    QRect dirty;            // device pixels drawn so far (layers)
+    QRect dirty;            // device pixels drawn so far
     std::size_t stateDepth = 0;
+    std::shared_ptr<const ClipMask> group; // set for a clip group
 
     QRect rect() const { return image ? QRect(origin, image->size()) : QRect(); }
     QTransform toLocal() const { return QTransform::fromTranslate(-origin.x(), -origin.y()); }

@@ -1,0 +1,149 @@
+#include "DockGeometry.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// Rectangles are y up here: y() is the bottom edge, not the top.
+double minY(const QRectF &r)
+{
+    return r.y();
+}
+
+double maxY(const QRectF &r)
+{
+    return r.y() + r.height();
+}
+
+// A visible frame has to rise more than this to count as a bottom band.
+constexpr double raisedBottom = 1;
+// Bands lower than this hold no panel worth standing on.
+constexpr double minimumBand = 10;
+constexpr double fallbackGround = 3;
+constexpr double fallbackHalfStretch = 260;
+constexpr double edgeInset = 2;
+// Frames narrower than this are no panel body.
+constexpr double minimumPanelWidth = 50;
+// The vehicles stand this far above the panel's top; its body reaches this
+// far beyond its frame on each side.
+constexpr double groundAbovePanel = 2;
+constexpr double pillOverhang = 6;
+
+DockGeometry screenEdge(const DockGeometry::Screen &screen)
+{
+    return {screen, fallbackGround, edgeInset, screen.frame.width() - edgeInset, false};
+}
+
+std::optional<DockGeometry> compute(const QList<DockGeometry::Screen> &screens, const DockProbe::Sample &sample,
+                                    const std::function<DesktopInfo::EstimateInputs()> &estimateInputs)
+{
+    const std::optional<DockGeometry::Screen> screen = DockGeometry::dockScreen(screens);
+    if (!screen)
+        return std::nullopt;
+    const QRectF &frame = screen->frame;
+    const double dockHeight = sample.showing ? minY(screen->availableFrame) - minY(frame) : 0;
+    const double width = frame.width();
+
+    if (dockHeight >= minimumBand && sample.frame) {
+        // The panel relative to its screen.
+        const QRectF r(sample.frame->x() - frame.x(), sample.frame->y() - frame.y(), sample.frame->width(),
+                       sample.frame->height());
+        if (r.width() > minimumPanelWidth && minY(r) < frame.height() / 3) {
+            return DockGeometry{*screen, maxY(r) + groundAbovePanel, r.x() - pillOverhang,
+                                r.x() + r.width() + pillOverhang, true};
+        }
+    }
+
+    const double middle = width * 0.5;
+    if (dockHeight < minimumBand)
+        return DockGeometry{*screen, fallbackGround, middle - fallbackHalfStretch, middle + fallbackHalfStretch, false};
+    const double half = std::min(width - 20, DockGeometry::estimatedPillWidth(dockHeight, estimateInputs())) * 0.5;
+    return DockGeometry{*screen, dockHeight - 3, middle - half, middle + half, false};
+}
+
+} // namespace
+
+std::optional<DockGeometry::Screen> DockGeometry::dockScreen(const QList<Screen> &screens)
+{
+    if (screens.isEmpty())
+        return std::nullopt;
+    for (const Screen &s : screens) {
+        if (minY(s.availableFrame) > minY(s.frame) + raisedBottom)
+            return s;
+    }
+    return screens.first();
+}
+
+std::optional<DockGeometry> DockGeometry::current(const DesktopInfo &desktop, const DockProbe::Sample &sample)
+{
+    return compute(desktop.screens(), sample, [&] { return desktop.estimateInputs(); });
+}
+
+std::optional<DockGeometry> DockGeometry::current(const DesktopInfo &desktop, DockProbe &probe)
+{
+    return current(desktop, probe.current());
+}
+
+DockGeometry DockGeometry::on(const Screen &screen, bool onDock, const DesktopInfo &desktop,
+                              const DockProbe::Sample &sample)
+{
+    if (!onDock)
+        return screenEdge(screen);
+    const QList<Screen> screens = desktop.screens();
+    const std::optional<Screen> dock = dockScreen(screens);
+    // Two displays without identifiers count as the same one.
+    if (dock && dock->displayID == screen.displayID) {
+        if (auto g = compute(screens, sample, [&] { return desktop.estimateInputs(); }))
+            return *g;
+    }
+    return screenEdge(screen);
+}
+
+DockGeometry DockGeometry::on(const Screen &screen, bool onDock, const DesktopInfo &desktop, DockProbe &probe)
+{
+    if (!onDock)
+        return screenEdge(screen);
+    return on(screen, onDock, desktop, probe.current());
+}
+
+bool DockGeometry::readDockShowing(const QList<DesktopInfo::DockWindow> &docks)
+{
+    return !docks.isEmpty();
+}
+
+std::optional<QRectF> DockGeometry::readDockFrame(const QList<Screen> &screens,
+                                                  const QList<DesktopInfo::DockWindow> &docks)
+{
+    const std::optional<Screen> screen = dockScreen(screens);
+    const DesktopInfo::DockWindow *best = nullptr;
+    const auto better = [](const DesktopInfo::DockWindow &a, const DesktopInfo::DockWindow &b) {
+        const bool aReserves = a.struts.bottom > 0;
+        const bool bReserves = b.struts.bottom > 0;
+        if (aReserves != bReserves)
+            return aReserves;
+        if (minY(a.frame) != minY(b.frame))
+            return minY(a.frame) < minY(b.frame);
+        return a.frame.width() > b.frame.width();
+    };
+    for (const DesktopInfo::DockWindow &dock : docks) {
+        // Panels of other screens are no measure of this one.
+        if (screen && !screen->frame.contains(dock.frame.center()))
+            continue;
+        if (!best || better(dock, *best))
+            best = &dock;
+    }
+    if (!best)
+        return std::nullopt;
+    return best->frame;
+}
+
+double DockGeometry::estimatedPillWidth(double dockHeight, const DesktopInfo::EstimateInputs &inputs)
+{
+    // The pinned entries, the file manager, the running applications, the
+    // other pinned items and the bin.
+    const int tiles = (inputs.persistentApps + 1) + inputs.extra + inputs.persistentOthers + 1;
+    const double tile = inputs.tileSize.value_or(std::max(dockHeight - 22, 32.0));
+    const double separators = inputs.extra > 0 ? 26 : 13;
+    return separators + (tile + 5) * tiles + 18;
+}

@@ -1,0 +1,83 @@
+#include "DockProbe.h"
+
+#include "DockGeometry.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QTimer>
+
+DockProbe::DockProbe(std::unique_ptr<DesktopInfo> desktop, std::chrono::milliseconds interval, QObject *parent)
+    : QObject(parent)
+    , m_desktop(std::move(desktop))
+    , m_interval(interval)
+{
+    m_thread.setObjectName(QStringLiteral("velbo dock probe"));
+}
+
+DockProbe::~DockProbe()
+{
+    // A sample under way finishes first: it still reads the desktop source.
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void DockProbe::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+
+    // The timer lives on the probe's thread and goes with it.
+    auto *timer = new QTimer;
+    timer->setInterval(m_interval);
+    // Coarse: the system may fold the tick into other wake-ups.
+    timer->setTimerType(Qt::CoarseTimer);
+    timer->moveToThread(&m_thread);
+    connect(timer, &QTimer::timeout, timer, [this] { sample(); });
+    connect(&m_thread, &QThread::finished, timer, &QObject::deleteLater);
+    m_thread.start(QThread::LowPriority);
+    QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void DockProbe::sample()
+{
+    // The window-system calls run outside the lock: a reader on the main
+    // thread never waits for the display server.
+    const QList<DesktopInfo::Screen> screens = m_desktop->screens();
+    const QList<DesktopInfo::DockWindow> docks = m_desktop->dockWindows();
+    const Sample now{DockGeometry::readDockShowing(docks), DockGeometry::readDockFrame(screens, docks)};
+
+    bool isChange = false;
+    {
+        QMutexLocker lock(&m_lock);
+        isChange = m_sampled && now != m_last;
+        m_sampled = true;
+        m_last = now;
+    }
+    // Queued onto this object's thread; dropped if the probe is gone by then.
+    if (isChange)
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+}
+
+bool DockProbe::sampled() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_sampled;
+}
+
+DockProbe::Sample DockProbe::last() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_last;
+}
+
+DockProbe::Sample DockProbe::current()
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_sampled)
+            return m_last;
+    }
+    sample();
+    return last();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DesktopInfo.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QRectF>
+#include <QThread>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// Samples the panel once a second on a thread of its own, so that the
+// window-system round trips never hold up the main thread, and announces on
+// the main thread when the panel appeared, disappeared, moved or changed
+// size. The geometry and the overlay's clock read the last sample.
+//
+// One probe serves the process; the shell makes it and hands it to whoever
+// reads it. Give it a desktop source of its own (its own display connection):
+// the source is used from the sampling thread and from any caller of sample().
+class DockProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Sample
+    {
+        // A panel is on screen. Before the first sample: assumed so.
+        bool showing = true;
+        // The panel at the bottom of the dock's screen, in desktop points.
+        std::optional<QRectF> frame;
+
+        bool operator==(const Sample &) const = default;
+    };
+
+    explicit DockProbe(std::unique_ptr<DesktopInfo> desktop,
+                       std::chrono::milliseconds interval = std::chrono::seconds(1), QObject *parent = nullptr);
+    ~DockProbe() override;
+
+    // Starts sampling every interval, the first one interval from now. A
+    // second call does nothing.
+    void start();
+
+    // Takes one sample now, on the calling thread. When it differs from the
+    // previous one, changed() follows on this object's thread. The first
+    // sample ever stored is never a change.
+    void sample();
+
+    bool sampled() const;
+    // The last sample as stored; the start values before any.
+    Sample last() const;
+    // The last sample, taking the first one on the spot when none exists.
+    Sample current();
+
+    const DesktopInfo &desktop() const { return *m_desktop; }
+
+Q_SIGNALS:
+    // Emitted on this object's (the main) thread, after the sample that
+    // caused it is stored, so a handler reads the new values.
+    void changed();
+
+private:
+    const std::unique_ptr<DesktopInfo> m_desktop;
+    const std::chrono::milliseconds m_interval;
+
+    mutable QMutex m_lock;
+    bool m_sampled = false;
+    Sample m_last;
+
+    QThread m_thread;
+    bool m_started = false;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// What the dock geometry needs to know about the desktop: the screens, the
+// panels (windows of the dock type) and what an estimate of a panel's width
+// can go on.
+//
+// Desktop points, y up. Every rectangle here is in one global space whose
+// origin is the lower-left corner of the primary screen (the first of
+// screens()), x to the right and y UP, in points. The window system's own
+// coordinates (X11 and Qt: origin at the top left, y down, in pixels) are
+// turned into it only by fromTopDown(), where a source reads them.
+//
+// Implementations are safe to call from several threads at once: the dock
+// probe samples on its own thread while the main thread lays out.
+class DesktopInfo
+{
+public:
+    struct Screen
+    {
+        // The output's name ("HDMI-1"), as Qt names the matching QScreen.
+        QString name;
+        QRectF frame;
+        // The frame less the bands that panels reserve along its edges.
+        QRectF availableFrame;
+        // Identifies the display while the session lasts.
+        std::optional<quint32> displayID;
+        // Identifies the monitor across sessions and ports: derived from its
+        // EDID where the monitor reports one, else the output's name.
+        std::optional<QString> persistentID;
+
+        bool operator==(const Screen &) const = default;
+    };
+
+    // The bands a panel keeps other windows out of, in points from each edge
+    // of the whole desktop.
+    struct Struts
+    {
+        double left = 0;
+        double right = 0;
+        double top = 0;
+        double bottom = 0;
+
+        bool operator==(const Struts &) const = default;
+    };
+
+    // A mapped panel larger than 1 × 1 that belongs to another program.
+    struct DockWindow
+    {
+        quint32 window = 0;
+        QRectF frame;
+        Struts struts;
+
+        bool operator==(const DockWindow &) const = default;
+    };
+
+    // What a dock width estimate counts. Desktops without pinned launchers
+    // report 0 for those; `extra` counts the running applications outside
+    // them; no `tileSize` lets the estimate derive one from the band height.
+    struct EstimateInputs
+    {
+        int persistentApps = 0;
+        int persistentOthers = 0;
+        int extra = 0;
+        std::optional<double> tileSize;
+
+        bool operator==(const EstimateInputs &) const = default;
+    };
+
+    virtual ~DesktopInfo() = default;
+
+    // Primary first; empty only when no display can be reached.
+    virtual QList<Screen> screens() const = 0;
+    virtual QList<DockWindow> dockWindows() const = 0;
+    // The window manager's work area of the current desktop, when it keeps one.
+    virtual std::optional<QRectF> workArea() const = 0;
+    virtual EstimateInputs estimateInputs() const = 0;
+
+    // The source for this platform, on its own connection to the display.
+    static std::unique_ptr<DesktopInfo> createNative();
+
+    // A rectangle in top-down coordinates (origin top left, y down) as
+    // desktop points, given the primary screen's rectangle in the same
+    // top-down coordinates. Both are already in points.
+    static QRectF fromTopDown(const QRectF &rect, const QRectF &primary)
+    {
+        return {rect.x() - primary.x(), primary.y() + primary.height() - rect.y() - rect.height(),
+                rect.width(), rect.height()};
+    }
+};

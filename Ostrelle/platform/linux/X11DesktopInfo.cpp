@@ -1,0 +1,406 @@
+#include "X11DesktopInfo.h"
+
+#include "X11DesktopInfoPrivate.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QSysInfo>
+
+#include <xcb/randr.h>
+
+#include <array>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDesktop, "velbo.platform")
+
+constexpr std::array atomNames{
+    "_NET_CLIENT_LIST",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_DOCK",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DESKTOP",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_WM_WINDOW_TYPE_MENU",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
+    "_NET_WM_WINDOW_TYPE_SPLASH",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_TOOLTIP",
+    "_NET_WM_WINDOW_TYPE_NOTIFICATION",
+    "_NET_WM_WINDOW_TYPE_COMBO",
+    "_NET_WM_WINDOW_TYPE_DND",
+    "_NET_WM_STRUT_PARTIAL",
+    "_NET_WM_STRUT",
+    "_NET_WM_PID",
+    "_NET_WORKAREA",
+    "_NET_CURRENT_DESKTOP",
+    "EDID",
+};
+
+// Enough for any real desktop; a longer list is cut, not misread.
+constexpr uint32_t maxListItems = 4096;
+
+xcb_get_property_cookie_t getProperty(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property,
+                                      xcb_atom_t type, uint32_t longs)
+{
+    return xcb_get_property(c, 0, w, property, type, 0, longs);
+}
+
+} // namespace
+
+namespace X11 {
+
+QList<quint32> cardinals(const xcb_get_property_reply_t *reply)
+{
+    QList<quint32> items;
+    if (!reply || reply->format != 32)
+        return items;
+    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply) / 4;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append(data[i]);
+    return items;
+}
+
+QByteArray bytes(const xcb_get_property_reply_t *reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                      xcb_get_property_value_length(reply));
+}
+
+} // namespace X11
+
+X11DesktopInfo::Private::Private(Options opts)
+    : options(std::move(opts))
+{
+    if (options.ownPid == 0)
+        options.ownPid = QCoreApplication::applicationPid();
+    if (!(options.pixelsPerPoint > 0))
+        options.pixelsPerPoint = 1.0;
+    hostName = QSysInfo::machineHostName();
+
+    int screenNumber = 0;
+    xcb_connection_t *c =
+        xcb_connect(options.displayName.isEmpty() ? nullptr : options.displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        qCWarning(lcDesktop) << "cannot reach the X display" << options.displayName;
+        xcb_disconnect(c);
+        return;
+    }
+    connection = c;
+
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
+        xcb_screen_next(&it);
+    root = it.data ? it.data->root : XCB_NONE;
+
+    std::array<xcb_intern_atom_cookie_t, atomNames.size()> cookies{};
+    for (size_t i = 0; i < atomNames.size(); ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(qstrlen(atomNames[i])), atomNames[i]);
+    for (size_t i = 0; i < atomNames.size(); ++i) {
+        if (auto reply = X11::fetch(connection, xcb_intern_atom_reply, cookies[i]))
+            atoms.insert(atomNames[i], reply->atom);
+    }
+
+    // Output and CRTC queries need RandR 1.3 announced by this client.
+    if (const auto *ext = xcb_get_extension_data(connection, &xcb_randr_id); ext && ext->present) {
+        auto version = X11::fetch(connection, xcb_randr_query_version_reply,
+                                  xcb_randr_query_version(connection, 1, 5));
+        randr = version && (version->major_version > 1
+                            || (version->major_version == 1 && version->minor_version >= 3));
+    }
+}
+
+X11DesktopInfo::Private::~Private()
+{
+    if (connection)
+        xcb_disconnect(connection);
+}
+
+QSize X11DesktopInfo::Private::rootSize() const
+{
+    auto g = X11::fetch(connection, xcb_get_geometry_reply, xcb_get_geometry(connection, root));
+    return g ? QSize(g->width, g->height) : QSize();
+}
+
+bool X11DesktopInfo::Private::windowManagerAlive() const
+{
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const QList<quint32> checkWindow = X11::cardinals(
+        X11::fetch(connection, xcb_get_property_reply, getProperty(connection, root, check, XCB_ATOM_WINDOW, 1))
+            .get());
+    if (checkWindow.isEmpty())
+        return false;
+    const QList<quint32> self =
+        X11::cardinals(X11::fetch(connection, xcb_get_property_reply,
+                                  getProperty(connection, checkWindow.first(), check, XCB_ATOM_WINDOW, 1))
+                           .get());
+    return !self.isEmpty() && self.first() == checkWindow.first();
+}
+
+QList<xcb_window_t> X11DesktopInfo::Private::topLevels(bool *managed) const
+{
+    QList<xcb_window_t> windows;
+    auto listCookie = getProperty(connection, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, maxListItems);
+    const bool alive = windowManagerAlive();
+    auto list = X11::fetch(connection, xcb_get_property_reply, listCookie);
+    if (alive && list && list->type == XCB_ATOM_WINDOW && list->format == 32) {
+        *managed = true;
+        for (quint32 w : X11::cardinals(list.get()))
+            windows.append(w);
+        return windows;
+    }
+    *managed = false;
+    auto tree = X11::fetch(connection, xcb_query_tree_reply, xcb_query_tree(connection, root));
+    if (!tree)
+        return windows;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    for (int i = 0, n = xcb_query_tree_children_length(tree.get()); i < n; ++i)
+        windows.append(children[i]);
+    return windows;
+}
+
+QList<X11DesktopInfo::Private::Window> X11DesktopInfo::Private::describe(const QList<xcb_window_t> &ids) const
+{
+    struct Pending
+    {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t type;
+        xcb_get_property_cookie_t transientFor;
+        xcb_get_property_cookie_t pid;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    // All requests first, then all replies: one round trip for the lot.
+    QList<Pending> pending;
+    pending.reserve(ids.size());
+    for (xcb_window_t w : ids) {
+        pending.append({xcb_get_window_attributes(connection, w),
+                        getProperty(connection, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32),
+                        getProperty(connection, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1),
+                        getProperty(connection, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1),
+                        xcb_get_geometry(connection, w)});
+    }
+
+    const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t normal = atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    QSet<xcb_atom_t> known;
+    for (const char *name : atomNames) {
+        if (QByteArray(name).startsWith("_NET_WM_WINDOW_TYPE_"))
+            known.insert(atom(name));
+    }
+    known.remove(XCB_NONE);
+
+    QList<Window> windows;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const Pending &p = pending[i];
+        auto attributes = X11::fetch(connection, xcb_get_window_attributes_reply, p.attributes);
+        auto type = X11::fetch(connection, xcb_get_property_reply, p.type);
+        auto transientFor = X11::fetch(connection, xcb_get_property_reply, p.transientFor);
+        auto pid = X11::fetch(connection, xcb_get_property_reply, p.pid);
+        auto geometry = X11::fetch(connection, xcb_get_geometry_reply, p.geometry);
+        if (!attributes || !geometry)
+            continue; // gone meanwhile
+
+        Window w;
+        w.id = ids[i];
+        w.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        w.overrideRedirect = attributes->override_redirect != 0;
+        w.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        if (const QList<quint32> pids = X11::cardinals(pid.get()); !pids.isEmpty())
+            w.pid = pids.first();
+
+        // The first type this side knows decides, as EWMH asks; none at all
+        // means normal, or a dialog for a transient window.
+        w.type = X11::cardinals(transientFor.get()).isEmpty() ? WindowType::normal : WindowType::other;
+        for (quint32 t : X11::cardinals(type.get())) {
+            if (!known.contains(t))
+                continue;
+            w.type = t == dock ? WindowType::dock : t == normal ? WindowType::normal : WindowType::other;
+            break;
+        }
+        windows.append(w);
+    }
+    return windows;
+}
+
+QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
+{
+    bool managed = false;
+    QList<Window> candidates;
+    for (const Window &w : describe(topLevels(&managed))) {
+        // Hidden panels often keep a placeholder of a pixel or a line.
+        if (w.type == WindowType::dock && w.mapped && w.geometry.width() > 1 && w.geometry.height() > 1)
+            candidates.append(w);
+    }
+
+    struct Pending
+    {
+        xcb_translate_coordinates_cookie_t origin;
+        xcb_get_property_cookie_t partial;
+        xcb_get_property_cookie_t strut;
+        xcb_get_property_cookie_t machine;
+    };
+    QList<Pending> pending;
+    for (const Window &w : std::as_const(candidates)) {
+        pending.append({xcb_translate_coordinates(connection, w.id, root, 0, 0),
+                        getProperty(connection, w.id, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12),
+                        getProperty(connection, w.id, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4),
+                        getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64)});
+    }
+    const QSize root = rootSize();
+
+    QList<RawDock> result;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const Window &w = candidates[i];
+        auto origin = X11::fetch(connection, xcb_translate_coordinates_reply, pending[i].origin);
+        auto partial = X11::fetch(connection, xcb_get_property_reply, pending[i].partial);
+        auto strut = X11::fetch(connection, xcb_get_property_reply, pending[i].strut);
+        auto machine = X11::fetch(connection, xcb_get_property_reply, pending[i].machine);
+        if (!origin)
+            continue;
+        // Ours: the same process on the same host (a missing host is local).
+        const QByteArray host = X11::bytes(machine.get());
+        if (w.pid == options.ownPid && (host.isEmpty() || QString::fromLocal8Bit(host) == hostName))
+            continue;
+
+        RawDock dock;
+        dock.id = w.id;
+        dock.rect = QRect(origin->dst_x, origin->dst_y, w.geometry.width(), w.geometry.height());
+        if (const QList<quint32> v = X11::cardinals(partial.get()); v.size() >= 12) {
+            dock.strut = StrutPartial{int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]),
+                                      int(v[6]),  int(v[7]), int(v[8]), int(v[9]), int(v[10]), int(v[11])};
+        } else if (const QList<quint32> s = X11::cardinals(strut.get()); s.size() >= 4) {
+            dock.strut = StrutPartial::whole(int(s[0]), int(s[1]), int(s[2]), int(s[3]), root);
+        }
+        result.append(dock);
+    }
+    return result;
+}
+
+std::optional<QRect> X11DesktopInfo::Private::workArea() const
+{
+    if (!windowManagerAlive())
+        return std::nullopt;
+    auto desktopCookie = getProperty(connection, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
+    auto areaCookie = getProperty(connection, root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, maxListItems);
+    const QList<quint32> desktop =
+        X11::cardinals(X11::fetch(connection, xcb_get_property_reply, desktopCookie).get());
+    const QList<quint32> areas = X11::cardinals(X11::fetch(connection, xcb_get_property_reply, areaCookie).get());
+    const qsizetype index = desktop.isEmpty() ? 0 : qsizetype(desktop.first());
+    if (areas.size() < (index + 1) * 4)
+        return std::nullopt;
+    const QRect area{int(areas[index * 4]), int(areas[index * 4 + 1]), int(areas[index * 4 + 2]),
+                     int(areas[index * 4 + 3])};
+    if (area.isEmpty())
+        return std::nullopt;
+    return area;
+}
+
+QRectF X11DesktopInfo::Private::toPoints(const QRect &rect, const QRectF &primary) const
+{
+    const double s = options.pixelsPerPoint;
+    const QRectF r(rect.x() / s, rect.y() / s, rect.width() / s, rect.height() / s);
+    return DesktopInfo::fromTopDown(r, primary);
+}
+
+QRectF X11DesktopInfo::Private::primaryRect(const QList<RawScreen> &screens) const
+{
+    const QRect p = screens.isEmpty() ? QRect(QPoint(0, 0), rootSize()) : screens.first().rect;
+    const double s = options.pixelsPerPoint;
+    return {p.x() / s, p.y() / s, p.width() / s, p.height() / s};
+}
+
+X11DesktopInfo::StrutPartial X11DesktopInfo::StrutPartial::whole(int left, int right, int top, int bottom,
+                                                               QSize root)
+{
+    const int lastX = std::max(0, root.width() - 1);
+    const int lastY = std::max(0, root.height() - 1);
+    return {left, right, top, bottom, 0, lastY, 0, lastY, 0, lastX, 0, lastX};
+}
+
+X11DesktopInfo::X11DesktopInfo()
+    : X11DesktopInfo(Options{})
+{
+}
+
+X11DesktopInfo::X11DesktopInfo(Options options)
+    : d(std::make_unique<Private>(std::move(options)))
+{
+}
+
+X11DesktopInfo::~X11DesktopInfo() = default;
+
+bool X11DesktopInfo::isConnected() const
+{
+    return d->connected();
+}
+
+QList<DesktopInfo::DockWindow> X11DesktopInfo::dockWindows() const
+{
+    if (!d->connected())
+        return {};
+    const QList<Private::RawDock> docks = d->docks();
+    if (docks.isEmpty())
+        return {};
+    const QRectF primary = d->primaryRect(d->screens(false));
+    const double s = d->options.pixelsPerPoint;
+    QList<DockWindow> result;
+    for (const Private::RawDock &raw : docks) {
+        DockWindow dock;
+        dock.window = raw.id;
+        dock.frame = d->toPoints(raw.rect, primary);
+        if (raw.strut)
+            dock.struts = {raw.strut->left / s, raw.strut->right / s, raw.strut->top / s, raw.strut->bottom / s};
+        result.append(dock);
+    }
+    return result;
+}
+
+std::optional<QRectF> X11DesktopInfo::workArea() const
+{
+    if (!d->connected())
+        return std::nullopt;
+    const std::optional<QRect> area = d->workArea();
+    if (!area)
+        return std::nullopt;
+    return d->toPoints(*area, d->primaryRect(d->screens(false)));
+}
+
+DesktopInfo::EstimateInputs X11DesktopInfo::estimateInputs() const
+{
+    EstimateInputs inputs;
+    if (!d->connected())
+        return inputs;
+    // No pinned launchers to read: every application with a normal window
+    // counts as running outside them, once per WM_CLASS.
+    bool managed = false;
+    QList<xcb_get_property_cookie_t> cookies;
+    for (const Private::Window &w : d->describe(d->topLevels(&managed))) {
+        if (w.type != Private::WindowType::normal || w.overrideRedirect || (!managed && !w.mapped))
+            continue;
+        cookies.append(getProperty(d->connection, w.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64));
+    }
+    QSet<QByteArray> classes;
+    for (const auto &cookie : std::as_const(cookies)) {
+        // "instance\0class\0": the class names the application.
+        const QList<QByteArray> parts =
+            X11::bytes(X11::fetch(d->connection, xcb_get_property_reply, cookie).get()).split('\0');
+        const QByteArray name = parts.size() > 1 && !parts[1].isEmpty() ? parts[1] : parts.value(0);
+        if (!name.isEmpty())
+            classes.insert(name);
+    }
+    inputs.extra = int(classes.size());
+    return inputs;
+}
+
+std::unique_ptr<DesktopInfo> DesktopInfo::createNative()
+{
+    return std::make_unique<X11DesktopInfo>();
+}

@@ -1,0 +1,116 @@
+#include "X11TestServer.h"
+
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <csignal>
+
+#include <sys/prctl.h>
+
+namespace {
+
+constexpr int startTimeoutMs = 10000;
+constexpr int stopGraceMs = 3000;
+
+// A test that crashes skips its clean-up: its children go with it.
+void diesWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+} // namespace
+
+X11TestServer::~X11TestServer()
+{
+    stop();
+}
+
+bool X11TestServer::installed(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool X11TestServer::start(QSize size)
+{
+    if (isRunning() || !installed(QStringLiteral("Xvfb")))
+        return isRunning();
+    m_server = std::make_unique<QProcess>();
+    diesWithParent(*m_server);
+    m_server->setProcessChannelMode(QProcess::SeparateChannels);
+    m_server->setStandardErrorFile(QProcess::nullDevice());
+    // -displayfd 1: Xvfb picks a free display and writes its number to stdout.
+    m_server->start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+    if (!m_server->waitForStarted(startTimeoutMs)) {
+        m_server.reset();
+        return false;
+    }
+    QByteArray out;
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!out.contains('\n') && !deadline.hasExpired()
+           && m_server->waitForReadyRead(int(deadline.remainingTime())))
+        out += m_server->readAllStandardOutput();
+    bool ok = false;
+    const int number = out.trimmed().toInt(&ok);
+    if (!ok) {
+        stop();
+        return false;
+    }
+    m_display = ':' + QByteArray::number(number);
+    return true;
+}
+
+bool X11TestServer::isRunning() const
+{
+    return m_server && m_server->state() == QProcess::Running && !m_display.isEmpty();
+}
+
+std::unique_ptr<QProcess> X11TestServer::launch(const QString &program, const QStringList &arguments,
+                                                const QByteArray &readyLine)
+{
+    if (!isRunning())
+        return nullptr;
+    auto process = std::make_unique<QProcess>();
+    diesWithParent(*process);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    process->setProcessEnvironment(env);
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    if (!process->waitForStarted(startTimeoutMs))
+        return nullptr;
+    if (!readyLine.isEmpty()) {
+        QByteArray out;
+        const QDeadlineTimer deadline(startTimeoutMs);
+        while (!out.contains(readyLine) && !deadline.hasExpired()
+               && process->waitForReadyRead(int(deadline.remainingTime())))
+            out += process->readAllStandardOutput();
+        if (!out.contains(readyLine)) {
+            stopProcess(*process);
+            return nullptr;
+        }
+    }
+    return process;
+}
+
+void X11TestServer::stop()
+{
+    if (m_server)
+        stopProcess(*m_server);
+    m_server.reset();
+    m_display.clear();
+}
+
+void X11TestServer::stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(stopGraceMs)) {
+        process.kill();
+        process.waitForFinished(stopGraceMs);
+    }
+}

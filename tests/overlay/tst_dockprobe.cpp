@@ -1,0 +1,177 @@
+#include "DockGeometry.h"
+#include "DockProbe.h"
+#include "FakeDesktopInfo.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+using Dock = DesktopInfo::DockWindow;
+using Sample = DockProbe::Sample;
+
+Q_DECLARE_METATYPE(QList<Dock>)
+
+namespace {
+
+const QRectF laptop(0, 0, 1440, 900);
+const QRectF panel(400, 0, 640, 48);
+
+Dock dock(const QRectF &frame)
+{
+    Dock d;
+    d.frame = frame;
+    d.struts.bottom = frame.height();
+    return d;
+}
+
+// A probe over a fake desktop that the test keeps a hand on.
+struct Fixture
+{
+    FakeDesktopInfo *desktop = nullptr;
+    std::unique_ptr<DockProbe> probe;
+
+    explicit Fixture(std::chrono::milliseconds interval = std::chrono::seconds(1))
+    {
+        auto fake = std::make_unique<FakeDesktopInfo>();
+        desktop = fake.get();
+        desktop->setScreens({FakeDesktopInfo::screen(laptop, 48, 1, QStringLiteral("A"))});
+        desktop->setDockWindows({dock(panel)});
+        probe = std::make_unique<DockProbe>(std::move(fake), interval);
+    }
+};
+
+} // namespace
+
+class TestDockProbe : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startValues();
+    void firstSampleIsSilent();
+    void readerSamplesOnItsOwnThread();
+    void equalSampleIsSilent();
+    void changeIsAnnouncedOnce_data();
+    void changeIsAnnouncedOnce();
+    void sampledOnTheProbeThread();
+};
+
+void TestDockProbe::startValues()
+{
+    Fixture f;
+    QVERIFY(!f.probe->sampled());
+    QCOMPARE(f.probe->last(), (Sample{true, std::nullopt}));
+    QCOMPARE(f.desktop->dockWindowReads(), 0);
+}
+
+void TestDockProbe::firstSampleIsSilent()
+{
+    Fixture f;
+    QSignalSpy spy(f.probe.get(), &DockProbe::changed);
+    f.probe->sample();
+    QCoreApplication::processEvents();
+    QVERIFY(f.probe->sampled());
+    QCOMPARE(f.probe->last(), (Sample{true, panel}));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestDockProbe::readerSamplesOnItsOwnThread()
+{
+    Fixture f;
+    QSignalSpy spy(f.probe.get(), &DockProbe::changed);
+    // A geometry asked before any sample takes one on the spot, and that one
+    // counts as the first.
+    const std::optional<DockGeometry> g = DockGeometry::current(f.probe->desktop(), *f.probe);
+    QVERIFY(g);
+    QVERIFY(g->isExact);
+    QCOMPARE(g->groundY, 50.0);
+    QCOMPARE(f.desktop->dockWindowReads(), 1);
+    // A second reader uses the stored sample.
+    QCOMPARE(f.probe->current(), (Sample{true, panel}));
+    QCOMPARE(f.desktop->dockWindowReads(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestDockProbe::equalSampleIsSilent()
+{
+    Fixture f;
+    QSignalSpy spy(f.probe.get(), &DockProbe::changed);
+    f.probe->sample();
+    f.desktop->setDockWindows({dock(panel)});
+    f.probe->sample();
+    f.desktop->setDockWindows({});
+    f.probe->sample();
+    f.probe->sample();
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestDockProbe::changeIsAnnouncedOnce_data()
+{
+    QTest::addColumn<QList<Dock>>("before");
+    QTest::addColumn<QList<Dock>>("after");
+
+    QTest::newRow("panel disappears") << QList<Dock>{dock(panel)} << QList<Dock>{};
+    QTest::newRow("panel appears") << QList<Dock>{} << QList<Dock>{dock(panel)};
+    QTest::newRow("panel moves") << QList<Dock>{dock(panel)} << QList<Dock>{dock(panel.translated(20, 0))};
+    QTest::newRow("panel grows") << QList<Dock>{dock(panel)} << QList<Dock>{dock(panel.adjusted(-24, 0, 24, 0))};
+}
+
+void TestDockProbe::changeIsAnnouncedOnce()
+{
+    QFETCH(QList<Dock>, before);
+    QFETCH(QList<Dock>, after);
+
+    Fixture f;
+    f.desktop->setDockWindows(before);
+    f.probe->sample();
+
+    std::optional<Sample> seen;
+    QThread *thread = nullptr;
+    QObject scope;
+    connect(f.probe.get(), &DockProbe::changed, &scope, [&] {
+        seen = f.probe->last();
+        thread = QThread::currentThread();
+    });
+    f.desktop->setDockWindows(after);
+    f.probe->sample();
+    // Announced later, from the event loop, never inside sample().
+    QVERIFY(!seen);
+    QTRY_VERIFY(seen);
+    QCOMPARE(thread, QThread::currentThread());
+    QCOMPARE(*seen, f.probe->last());
+    QCOMPARE(seen->showing, !after.isEmpty());
+
+    seen.reset();
+    f.probe->sample();
+    QCoreApplication::processEvents();
+    QVERIFY(!seen);
+}
+
+void TestDockProbe::sampledOnTheProbeThread()
+{
+    Fixture f(std::chrono::milliseconds(10));
+    QSignalSpy spy(f.probe.get(), &DockProbe::changed);
+    QThread *thread = nullptr;
+    QObject scope;
+    connect(f.probe.get(), &DockProbe::changed, &scope, [&] { thread = QThread::currentThread(); });
+
+    f.probe->start();
+    f.probe->start();
+    QTRY_VERIFY(f.probe->sampled());
+    QCOMPARE(spy.count(), 0);
+
+    f.desktop->setDockWindows({});
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(thread, QThread::currentThread());
+    QCOMPARE(f.probe->last(), (Sample{false, std::nullopt}));
+
+    // Sampling goes on, finding nothing new.
+    const int reads = f.desktop->dockWindowReads();
+    QTRY_VERIFY(f.desktop->dockWindowReads() > reads + 2);
+    QCOMPARE(spy.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDockProbe)
+#include "tst_dockprobe.moc"

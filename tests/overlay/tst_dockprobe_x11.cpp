@@ -1,0 +1,252 @@
+// The dock probe against a real X server: a private Xvfb, openbox as the
+// window manager and velbo-dockpanel as the panel, all started here.
+
+#include "DockGeometry.h"
+#include "DockProbe.h"
+#include "X11DesktopInfo.h"
+#include "X11TestServer.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+const QSize rootSize(1440, 900);
+const QRectF laptop(0, 0, 1440, 900);
+// 640 × 48 at x 400 on the bottom edge, reserving its height.
+const QRectF panelFrame(400, 0, 640, 48);
+const QStringList panelArguments{QStringLiteral("dock"), QStringLiteral("400"), QStringLiteral("640"),
+                                 QStringLiteral("48")};
+const QByteArray ready("mapped");
+
+X11TestServer *server = nullptr;
+
+} // namespace
+
+class TestDockProbeX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void bareServerFallsBack();
+    void panelWithoutWindowManager();
+    void ownPanelIsIgnored();
+    void panelUnderWindowManager();
+    void runningApplicationsCountByClass();
+    void panelGoneFallsBack();
+    void windowManagerGone();
+
+private:
+    X11DesktopInfo::Options options() const;
+    std::unique_ptr<QProcess> launchPanel(const QStringList &arguments);
+
+    std::unique_ptr<X11DesktopInfo> m_desktop;
+    std::unique_ptr<DockProbe> m_probe;
+    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<QProcess> m_windowManager;
+    std::vector<std::unique_ptr<QProcess>> m_windows;
+};
+
+X11DesktopInfo::Options TestDockProbeX11::options() const
+{
+    X11DesktopInfo::Options o;
+    o.displayName = server->display();
+    return o;
+}
+
+std::unique_ptr<QProcess> TestDockProbeX11::launchPanel(const QStringList &arguments)
+{
+    return server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH), arguments, ready);
+}
+
+void TestDockProbeX11::initTestCase()
+{
+    if (!server || !server->isRunning())
+        QSKIP("Xvfb is not installed or did not start");
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_desktop = std::make_unique<X11DesktopInfo>(options());
+    QVERIFY(m_desktop->isConnected());
+    // The probe samples on its own connection.
+    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options()), std::chrono::milliseconds(50));
+}
+
+void TestDockProbeX11::cleanupTestCase()
+{
+    m_probe.reset();
+    for (auto &window : m_windows)
+        X11TestServer::stopProcess(*window);
+    if (m_panel)
+        X11TestServer::stopProcess(*m_panel);
+    if (m_windowManager)
+        X11TestServer::stopProcess(*m_windowManager);
+}
+
+void TestDockProbeX11::bareServerFallsBack()
+{
+    const QList<DesktopInfo::Screen> screens = m_desktop->screens();
+    QCOMPARE(screens.size(), 1);
+    QCOMPARE(screens[0].frame, laptop);
+    QCOMPARE(screens[0].availableFrame, laptop);
+    QVERIFY(!screens[0].name.isEmpty());
+    // No EDID on a virtual output: its name identifies it.
+    QCOMPARE(screens[0].persistentID, std::optional(screens[0].name));
+    QVERIFY(m_desktop->dockWindows().isEmpty());
+    QVERIFY(!m_desktop->workArea());
+
+    QCOMPARE(m_probe->current(), (DockProbe::Sample{false, std::nullopt}));
+    const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, *m_probe);
+    QVERIFY(g);
+    QCOMPARE(g->groundY, 3.0);
+    QCOMPARE(g->pillMinX, 460.0);
+    QCOMPARE(g->pillMaxX, 980.0);
+    QVERIFY(!g->isExact);
+}
+
+void TestDockProbeX11::panelWithoutWindowManager()
+{
+    m_panel = launchPanel(panelArguments);
+    QVERIFY(m_panel);
+
+    // No client list without a window manager: found among the root's children.
+    const QList<DesktopInfo::DockWindow> docks = m_desktop->dockWindows();
+    QCOMPARE(docks.size(), 1);
+    QCOMPARE(docks[0].frame, panelFrame);
+    QCOMPARE(docks[0].struts, (DesktopInfo::Struts{0, 0, 0, 48}));
+    const QList<DesktopInfo::Screen> screens = m_desktop->screens();
+    QCOMPARE(screens.size(), 1);
+    QCOMPARE(screens.first().availableFrame, QRectF(0, 48, 1440, 852));
+
+    const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, DockProbe::Sample{true, panelFrame});
+    QVERIFY(g);
+    QCOMPARE(g->groundY, 50.0);
+    QCOMPARE(g->pillMinX, 394.0);
+    QCOMPARE(g->pillMaxX, 1046.0);
+    QVERIFY(g->isExact);
+}
+
+void TestDockProbeX11::ownPanelIsIgnored()
+{
+    QVERIFY(m_panel);
+    X11DesktopInfo::Options o = options();
+    o.ownPid = m_panel->processId();
+    X11DesktopInfo asPanel(o);
+    QVERIFY(asPanel.dockWindows().isEmpty());
+    QCOMPARE(m_desktop->dockWindows().size(), 1);
+}
+
+void TestDockProbeX11::panelUnderWindowManager()
+{
+    if (!X11TestServer::installed(QStringLiteral("openbox")))
+        QSKIP("openbox is not installed");
+    QVERIFY(m_panel);
+    m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    QVERIFY(m_windowManager);
+    // openbox publishes the work area once it manages the screen.
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), 10000);
+    QTRY_COMPARE(m_desktop->workArea(), std::optional(QRectF(0, 48, 1440, 852)));
+
+    QSignalSpy spy(m_probe.get(), &DockProbe::changed);
+    m_probe->start();
+    // The probe's first sample, on the bare server, found no panel: this is a change.
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(m_probe->last(), (DockProbe::Sample{true, panelFrame}));
+
+    const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, *m_probe);
+    QVERIFY(g);
+    QVERIFY(g->isExact);
+    QCOMPARE(g->groundY, 50.0);
+    QCOMPARE(g->pillMinX, 394.0);
+    QCOMPARE(g->pillMaxX, 1046.0);
+    const QList<DesktopInfo::Screen> screens = m_desktop->screens();
+    QCOMPARE(screens.size(), 1);
+    QCOMPARE(DockGeometry::on(screens.first(), true, *m_desktop, *m_probe), *g);
+}
+
+void TestDockProbeX11::runningApplicationsCountByClass()
+{
+    if (!m_windowManager)
+        QSKIP("needs the window manager");
+    QCOMPARE(m_desktop->estimateInputs().extra, 0);
+    for (const char *cls : {"Alpha", "Alpha", "Beta"}) {
+        m_windows.push_back(launchPanel({QStringLiteral("normal"), QString::fromLatin1(cls)}));
+        QVERIFY(m_windows.back());
+    }
+    // Managed clients, whatever their map state; the panel is no application.
+    QTRY_COMPARE(m_desktop->estimateInputs(), (DesktopInfo::EstimateInputs{0, 0, 2, std::nullopt}));
+}
+
+void TestDockProbeX11::panelGoneFallsBack()
+{
+    QVERIFY(m_panel);
+    if (!m_probe->sampled())
+        m_probe->start();
+    QTRY_VERIFY(m_probe->sampled());
+    QSignalSpy spy(m_probe.get(), &DockProbe::changed);
+    QThread *announcedOn = nullptr;
+    // The connection ends with this function, the probe lives on.
+    QObject scope;
+    connect(m_probe.get(), &DockProbe::changed, &scope, [&] { announcedOn = QThread::currentThread(); });
+
+    X11TestServer::stopProcess(*m_panel);
+    m_panel.reset();
+    QTRY_COMPARE(spy.count(), 1);
+    QCOMPARE(announcedOn, QThread::currentThread());
+    QCOMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+
+    const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, *m_probe);
+    QVERIFY(g);
+    QCOMPARE(g->groundY, 3.0);
+    QCOMPARE(g->pillMinX, 460.0);
+    QCOMPARE(g->pillMaxX, 980.0);
+    QVERIFY(!g->isExact);
+
+    // Later samples find the same and stay quiet.
+    const DockProbe::Sample now = m_probe->last();
+    QTest::qWait(200);
+    QCOMPARE(m_probe->last(), now);
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestDockProbeX11::windowManagerGone()
+{
+    if (!m_windowManager)
+        QSKIP("needs the window manager");
+    // Killed, openbox leaves its client list and work area on the root window.
+    m_windowManager->kill();
+    QVERIFY(m_windowManager->waitForFinished());
+    m_panel = launchPanel(panelArguments);
+    QVERIFY(m_panel);
+
+    QTRY_COMPARE(m_desktop->dockWindows().size(), 1);
+    QCOMPARE(m_desktop->dockWindows().first().frame, panelFrame);
+    QVERIFY(!m_desktop->workArea());
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, panelFrame}));
+}
+
+// The X server has to exist before the application connects to it: start it
+// first, run the suite on it, and stop it only after the application is gone.
+int main(int argc, char **argv)
+{
+    X11TestServer xserver;
+    if (xserver.start(rootSize)) {
+        qputenv("DISPLAY", xserver.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        server = &xserver;
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int status = 0;
+    {
+        QGuiApplication app(argc, argv);
+        TestDockProbeX11 test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    xserver.stop();
+    return status;
+}
+
+#include "tst_dockprobe_x11.moc"
