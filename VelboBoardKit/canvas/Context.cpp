@@ -25,12 +25,9 @@ Context::Context(QImage &image, double scale)
 
 Context::~Context()
 {
-    while (m_surfaces.size() > 1) {
-        if (surface().group)
-            closeGroup();
-        else
-            endLayer();
-    }
+    while (m_surfaces.size() > 1)
+        endLayer();
+    closeClipGroups();
     if (m_surfaces.front()->painter.isActive())
         m_surfaces.front()->painter.end();
 }
@@ -60,21 +57,6 @@ Context::Surface &Context::surface()
     return *m_surfaces.back();
 }
 
-Context::Surface &Context::layerSurface()
-{
-    for (auto it = m_surfaces.rbegin(); it != m_surfaces.rend(); ++it) {
-        if (!(*it)->group)
-            return **it;
-    }
-    return *m_surfaces.front();
-}
-
-Context::Surface *Context::topLayer()
-{
-    Surface &s = layerSurface();
-    return &s == m_surfaces.front().get() ? nullptr : &s;
-}
-
 // ---- state ----
 
 void Context::save()
@@ -85,7 +67,7 @@ void Context::save()
 void Context::restore()
 {
     // A restore that reaches below a layer's begin ends that layer first.
-    for (Surface *layer = topLayer(); layer && m_states.size() <= layer->stateDepth; layer = topLayer())
+    while (m_surfaces.size() > 1 && m_states.size() <= m_surfaces.back()->stateDepth)
         endLayer();
     if (m_states.size() > 1)
         m_states.pop_back();

@@ -74,18 +74,17 @@ struct Shadow
 // Clipping: clips are antialiased like Core Graphics clips. A clip that is
 // a rectangle on whole device pixels stays a plain rectangle (QPainter's own
 // clip, exact and free). Any other clip becomes a coverage mask (the clip
-// path rendered antialiased, non-zero winding, intersected with the clip
-// before it) over the clip's bounding pixels. Source-over drawings made under
-// such a clip gather in one offscreen group over the clip's bounds, drawn
-// there directly; the group is multiplied by the clip's coverage and
-// composited once, when a drawing needs a different target (the clip was
-// restored or narrowed, or the drawing is not source-over). A nested clip's
-// group composites into its parent's group with its own path's coverage, so
-// every edge is antialiased once. Drawings in other blend modes read the
-// real destination: pending groups are composited first and the drawing is
-// rendered offscreen over its own bounds, multiplied by the whole clip's
-// mask, so every blend mode stays exact at the clip's edges. Compositing a
-// group once differs from compositing each drawing only where drawings
+// path rendered antialiased, non-zero winding) over the clip's bounding
+// pixels, inside the clip before it. Drawings under such a clip go
+// straight onto the surface, limited to the clip's bounds, once the pixels
+// the clip covers only partly (or not at all) have been set aside; when the
+// drawings under the clip are done (the clip was restored, or a drawing
+// needs another clip), those pixels become coverage times what was drawn
+// plus the rest of what was there. So every blend mode acts on the real
+// destination, and the cost is a pass over the clip's edges, not over the
+// drawings. A nested clip restores with its own path's coverage inside its
+// parent's, so every edge is antialiased once. Treating the drawings under a
+// clip as one group differs from masking each on its own only where drawings
 // overlap on an edge pixel, and there it leaves no seam. (QPainter's path
 // clip is aliased, which leaves stair-stepped edges on every clipped body
 // panel and glass pane.)
@@ -206,16 +205,16 @@ private:
     State &state();
     const State &state() const;
     Surface &surface();
-    Surface &layerSurface();
-    Surface *topLayer();
     QTransform deviceTransform() const;
     void render(const Op &op);
-    void renderDirect(const Op &op, QRect area, Surface &s);
-    void renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipMask *mask);
+    void renderDirect(const Op &op, QRect area);
+    void fillDeviceRects(const Op &op, QRect area);
+    void renderOffscreen(const Op &op, QRect limit);
+    void drawn(QRect area);
     void intersectClip(const QPainterPath &devicePath, const QRectF &deviceBounds);
-    Surface &groupFor(const std::shared_ptr<const ClipMask> &mask);
-    void closeGroup();
-    void closeGroups();
+    void enterClipGroup(const std::shared_ptr<const ClipMask> &mask);
+    void closeClipGroup();
+    void closeClipGroups();
     void endLayer();
 
     QImage *m_target;

@@ -1,9 +1,60 @@
 #include "canvas/ContextPrivate.h"
+#include "canvas/Flatten.h"
 #include "canvas/Shadow.h"
 
 namespace Canvas {
 
 using namespace ContextDetail;
+
+namespace {
+
+// x * a / 255 on all four channels at once, rounded as Qt's compositing does.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Pixel x of row y of an image a painter may be drawing into, and the ones
+// right of it. The painter took the image's buffer when it began; writing
+// there (rather than through scanLine(), which would detach a shared image)
+// keeps every write in the one buffer.
+QRgb *pixelsAt(QImage &image, int x, int y)
+{
+    return reinterpret_cast<QRgb *>(const_cast<uchar *>(image.constScanLine(y))) + x;
+}
+
+// The runs of pixels in the mask's bounds that its coverage does not fill:
+// every pixel whose white is less than opaque.
+std::vector<Context::ClipMask::Run> partialRuns(const QImage &coverage, QPoint origin)
+{
+    std::vector<Context::ClipMask::Run> runs;
+    const int w = coverage.width();
+    for (int y = 0; y < coverage.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            while (x + 4 <= w && (row[x] & row[x + 1] & row[x + 2] & row[x + 3]) == 0xffffffffu)
+                x += 4;
+            while (x < w && row[x] == 0xffffffffu)
+                ++x;
+            if (x == w)
+                break;
+            const int left = x;
+            while (x < w && row[x] != 0xffffffffu)
+                ++x;
+            runs.push_back({origin.y() + y, origin.x() + left, origin.x() + x});
+        }
+    }
+    return runs;
+}
+
+} // namespace
 
 // ---- rendering ----
 
@@ -12,42 +63,83 @@ void Context::render(const Op &op)
     if (!isValid())
         return;
     const State &st = state();
-    QRect limit = layerSurface().rect();
+    QRect limit = surface().rect();
     if (st.clip.active)
         limit &= st.clip.bounds;
     if (limit.isEmpty() || !finiteRect(op.bounds) || op.bounds.isEmpty())
         return;
     const bool shadow = st.shadow && st.shadow->color.alpha() > 0;
-    if (!shadow && pixelsOf(op.bounds, limit).isEmpty())
+    const QRect area = pixelsOf(op.bounds, limit);
+    if (!shadow && area.isEmpty())
         return;
 
-    // Source-over drawings under an antialiased clip go to the clip's group,
-    // masked once when it closes; any other mode needs the real destination.
-    const ClipMask *mask = st.clip.mask.get();
-    Surface *target = nullptr;
-    if (mask && st.blend == BlendMode::Normal) {
-        target = &groupFor(st.clip.mask);
-        mask = nullptr;
-        limit &= target->rect();
-        if (limit.isEmpty())
-            return;
-    } else {
-        closeGroups();
-        target = &surface();
-    }
+    // Under an antialiased clip the drawing joins the clip's group; without
+    // one, groups still open are done.
+    if (st.clip.mask)
+        enterClipGroup(st.clip.mask);
+    else
+        closeClipGroups();
 
-    if (!shadow && !mask && !clearsDestination(st.blend)) {
-        const QRect area = pixelsOf(op.bounds, limit);
-        if (!area.isEmpty())
-            renderDirect(op, area, *target);
-        return;
-    }
-    renderOffscreen(op, limit, *target, mask);
+    if (shadow || clearsDestination(st.blend))
+        renderOffscreen(op, limit);
+    else if (!op.deviceRects.empty() && st.blend == BlendMode::Normal)
+        fillDeviceRects(op, area);
+    else
+        renderDirect(op, area);
 }
 
-void Context::renderDirect(const Op &op, QRect area, Surface &s)
+void Context::fillDeviceRects(const Op &op, QRect area)
+{
+    QColor c = op.color.toRgb();
+    c.setAlphaF(float(c.alphaF() * state().alpha));
+    const QRgb color = qPremultiply(c.rgba());
+    if (qAlpha(color) == 0)
+        return;
+    Surface &s = surface();
+    for (const QRectF &r : op.deviceRects) {
+        const QRect pixels = pixelsOf(r, area);
+        if (pixels.isEmpty())
+            continue;
+        // The share of each edge pixel the rectangle covers; the pixels
+        // between are covered whole.
+        const auto share = [](double from, double to, int pixel) {
+            return std::clamp(std::min(to, pixel + 1.0) - std::max(from, double(pixel)), 0.0, 1.0);
+        };
+        const double left = share(r.left(), r.right(), pixels.left());
+        const double right = share(r.left(), r.right(), pixels.right());
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            const double rowShare = share(r.top(), r.bottom(), y);
+            QRgb *row = pixelsAt(*s.image, pixels.left() - s.origin.x(), y - s.origin.y());
+            const auto blend = [&](QRgb &d, double covered) {
+                const uint a = uint(covered * 255 + 0.5);
+                if (a == 0)
+                    return;
+                const QRgb source = a == 255 ? color : byteMul(color, a);
+                const uint sa = qAlpha(source);
+                d = sa == 255 ? source : source + byteMul(d, 255 - sa);
+            };
+            const int width = pixels.width();
+            if (width == 1) {
+                blend(row[0], share(r.left(), r.right(), pixels.left()) * rowShare);
+                continue;
+            }
+            blend(row[0], left * rowShare);
+            blend(row[width - 1], right * rowShare);
+            if (rowShare >= 1 && qAlpha(color) == 255) {
+                std::fill(row + 1, row + width - 1, color);
+            } else {
+                for (int i = 1; i < width - 1; ++i)
+                    blend(row[i], rowShare);
+            }
+        }
+    }
+    drawn(area);
+}
+
+void Context::renderDirect(const Op &op, QRect area)
 {
     const State &st = state();
+    Surface &s = surface();
     QPainter &p = s.painter;
     p.resetTransform();
     p.setClipRect(area.translated(-s.origin));
@@ -55,12 +147,21 @@ void Context::renderDirect(const Op &op, QRect area, Surface &s)
     p.setOpacity(st.alpha);
     p.setRenderHint(QPainter::SmoothPixmapTransform, st.smooth);
     op.paint(p, s.toLocal(), nullptr);
-    s.dirty |= area;
+    drawn(area);
 }
 
-void Context::renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipMask *mask)
+void Context::drawn(QRect area)
+{
+    Surface &s = surface();
+    s.dirty |= area;
+    if (!s.groups.empty())
+        s.groups.back().dirty |= area;
+}
+
+void Context::renderOffscreen(const Op &op, QRect limit)
 {
     const State &st = state();
+    Surface &s = surface();
     const bool shadow = st.shadow && st.shadow->color.alpha() > 0;
     const bool clearing = clearsDestination(st.blend);
 
@@ -105,30 +206,21 @@ void Context::renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipM
         group = std::move(shape);
     }
 
-    const auto applyMask = [&](QImage &image) {
-        if (!mask)
-            return;
-        QPainter p(&image);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(mask->bounds.topLeft() - area.topLeft(), mask->coverage());
-    };
-
     QPainter &dest = s.painter;
     dest.resetTransform();
     dest.setClipping(false);
     const QPoint at = area.topLeft() - s.origin;
 
     if (!clearing) {
-        applyMask(group);
         dest.setCompositionMode(compositionOf(st.blend));
         dest.setOpacity(st.alpha);
         dest.drawImage(at, group);
-        s.dirty |= area;
+        drawn(area);
         return;
     }
 
     // Destination-clearing modes: D' = coverage * mode(S, D) + (1 - coverage) * D,
-    // with the source unmasked and the coverage (shape and clip) kept apart.
+    // with the coverage of the shape kept apart from the source.
     const QTransform toArea = QTransform::fromTranslate(-area.left(), -area.top());
     QImage source = transparentImage(area.size());
     QImage coverage = transparentImage(area.size());
@@ -155,7 +247,6 @@ void Context::renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipM
             pc.fillRect(coverage.rect(), Qt::white);
         }
     }
-    applyMask(coverage);
 
     QImage result = s.image->copy(area.translated(-s.origin));
     {
@@ -170,7 +261,7 @@ void Context::renderOffscreen(const Op &op, QRect limit, Surface &s, const ClipM
     dest.drawImage(at, coverage);
     dest.setCompositionMode(QPainter::CompositionMode_Plus);
     dest.drawImage(at, result);
-    s.dirty |= area;
+    drawn(area);
 }
 
 // ---- clipping ----
@@ -197,6 +288,7 @@ void Context::intersectClip(const QPainterPath &devicePath, const QRectF &device
         p.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.top()));
         p.fillPath(devicePath, Qt::white);
     }
+    mask->partial = partialRuns(mask->own, bounds.topLeft());
     st.clip = Clip{true, bounds, std::move(mask)};
 }
 
@@ -204,8 +296,7 @@ void Context::clip(const Path &path)
 {
     if (!isValid())
         return;
-    QPainterPath device = deviceTransform().map(path.toQPainterPath());
-    device.setFillRule(Qt::WindingFill);
+    const QPainterPath device = Flatten::path(path, deviceTransform());
     intersectClip(device, device.boundingRect());
 }
 
@@ -251,63 +342,70 @@ QRectF Context::clipBoundingBox() const
 
 // ---- clip groups ----
 
-Context::Surface &Context::groupFor(const std::shared_ptr<const ClipMask> &mask)
+void Context::enterClipGroup(const std::shared_ptr<const ClipMask> &mask)
 {
     // Groups of clips this one does not lie inside are done with.
-    while (surface().group && !mask->within(surface().group.get()))
-        closeGroup();
-    if (surface().group == mask)
-        return surface();
-    // A nested clip's group composites into its parent's with its own coverage.
-    if (mask->parent)
-        groupFor(mask->parent);
-
-    const QRect rect = mask->bounds & surface().rect();
-    auto group = std::make_unique<Surface>();
-    group->group = mask;
-    group->origin = rect.topLeft();
-    if (!rect.isEmpty()) {
-        group->own = transparentImage(rect.size());
-        if (!group->own.isNull()) {
-            group->image = &group->own;
-            group->painter.begin(group->image);
-            setHints(group->painter, true);
-        }
-    }
-    m_surfaces.push_back(std::move(group));
-    return surface();
-}
-
-void Context::closeGroup()
-{
-    std::unique_ptr<Surface> group = std::move(m_surfaces.back());
-    m_surfaces.pop_back();
-    const QRect dirty = group->dirty & group->rect();
-    if (dirty.isEmpty())
+    std::vector<ClipGroup> &groups = surface().groups;
+    while (!groups.empty() && !mask->within(groups.back().mask.get()))
+        closeClipGroup();
+    if (!groups.empty() && groups.back().mask == mask)
         return;
-
-    QPainter &p = group->painter;
-    p.resetTransform();
-    p.setOpacity(1.0);
-    p.setClipRect(dirty.translated(-group->origin));
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(group->group->bounds.topLeft() - group->origin, group->group->own);
-    p.end();
+    // A nested clip's group opens inside its parent's.
+    if (mask->parent)
+        enterClipGroup(mask->parent);
 
     Surface &s = surface();
-    QPainter &dest = s.painter;
-    dest.resetTransform();
-    dest.setClipping(false);
-    dest.setOpacity(1.0);
-    dest.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    dest.drawImage(dirty.topLeft() - s.origin, *group->image, dirty.translated(-group->origin));
-    s.dirty |= dirty;
+    ClipGroup group{mask, mask->bounds & s.rect(), {}, {}};
+    for (const ClipMask::Run &run : mask->partial) {
+        const int left = std::max(run.left, group.rect.left());
+        const int right = std::min(run.right, group.rect.right() + 1);
+        if (run.y < group.rect.top() || run.y > group.rect.bottom() || left >= right)
+            continue;
+        const QRgb *pixels = pixelsAt(*s.image, left - s.origin.x(), run.y - s.origin.y());
+        group.kept.insert(group.kept.end(), pixels, pixels + (right - left));
+    }
+    s.groups.push_back(std::move(group));
 }
 
-void Context::closeGroups()
+void Context::closeClipGroup()
 {
-    while (surface().group)
-        closeGroup();
+    Surface &s = surface();
+    ClipGroup group = std::move(s.groups.back());
+    s.groups.pop_back();
+    const QRect dirty = group.dirty & group.rect;
+    if (!dirty.isEmpty()) {
+        // Drawings inside a nested clip are drawings inside its parent.
+        if (!s.groups.empty())
+            s.groups.back().dirty |= dirty;
+        const ClipMask &mask = *group.mask;
+        std::size_t next = 0;
+        for (const ClipMask::Run &run : mask.partial) {
+            const int left = std::max(run.left, group.rect.left());
+            const int right = std::min(run.right, group.rect.right() + 1);
+            if (run.y < group.rect.top() || run.y > group.rect.bottom() || left >= right)
+                continue;
+            const QRgb *kept = group.kept.data() + next;
+            next += std::size_t(right - left);
+            const int from = std::max(left, dirty.left());
+            const int to = std::min(right, dirty.right() + 1);
+            if (run.y < dirty.top() || run.y > dirty.bottom() || from >= to)
+                continue;
+            QRgb *pixels = pixelsAt(*s.image, from - s.origin.x(), run.y - s.origin.y());
+            const auto *cover = reinterpret_cast<const QRgb *>(mask.own.constScanLine(run.y - mask.bounds.top()))
+                + (from - mask.bounds.left());
+            kept += from - left;
+            for (int i = 0; i < to - from; ++i) {
+                const uint c = qAlpha(cover[i]);
+                pixels[i] = c == 0 ? kept[i] : byteMul(pixels[i], c) + byteMul(kept[i], 255 - c);
+            }
+        }
+    }
+}
+
+void Context::closeClipGroups()
+{
+    while (!surface().groups.empty())
+        closeClipGroup();
 }
 
 // ---- transparency layers ----
@@ -317,7 +415,7 @@ void Context::beginTransparencyLayer()
     if (!isValid())
         return;
     const State &st = state();
-    QRect rect = layerSurface().rect();
+    QRect rect = surface().rect();
     if (st.clip.active)
         rect &= st.clip.bounds;
 
@@ -345,14 +443,14 @@ void Context::beginTransparencyLayer()
 
 void Context::endTransparencyLayer()
 {
-    if (topLayer())
+    if (m_surfaces.size() > 1)
         endLayer();
 }
 
 void Context::endLayer()
 {
-    // Groups opened inside the layer belong to it.
-    closeGroups();
+    // Clips set inside the layer end with it.
+    closeClipGroups();
     std::unique_ptr<Surface> layer = std::move(m_surfaces.back());
     m_surfaces.pop_back();
     if (layer->painter.isActive())

@@ -1,9 +1,11 @@
 #include "canvas/ContextPrivate.h"
+#include "canvas/Flatten.h"
+#include "canvas/StrokeCache.h"
 #include "canvas/TextPainter.h"
 
 #include <QLinearGradient>
-#include <QPainterPathStroker>
 #include <QPen>
+#include <QVarLengthArray>
 
 namespace Canvas {
 
@@ -13,70 +15,77 @@ using namespace ContextDetail;
 
 void Context::fillPath(const Path &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !isValid())
         return;
-    const QPainterPath qp = path.toQPainterPath();
-    const QTransform dt = deviceTransform();
+    const QPainterPath device = Flatten::path(path, deviceTransform());
     Op op;
-    op.bounds = dt.mapRect(qp.boundingRect()).adjusted(-1, -1, 1, 1);
+    op.bounds = device.boundingRect().adjusted(-1, -1, 1, 1);
     op.solid = true;
     op.color = state().fill;
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) {
-        p.setTransform(dt * toLocal);
+        p.setTransform(toLocal);
         p.setPen(Qt::NoPen);
         p.setBrush(color ? *color : op.color);
-        p.drawPath(qp);
+        p.drawPath(device);
     };
     render(op);
 }
 
 void Context::strokePath(const Path &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || !isValid())
         return;
     const State &st = state();
-    const QPainterPath qp = path.toQPainterPath();
     const QTransform dt = deviceTransform();
-    const double stretch = stretchOf(dt);
 
     Op op;
     op.solid = true;
     op.color = st.stroke;
-    if (st.lineWidth <= 0 || !(stretch > 0)) {
+    if (st.lineWidth <= 0 || !(stretchOf(dt) > 0)) {
         // A zero width is the thinnest line the device can show.
-        op.bounds = dt.mapRect(qp.boundingRect()).adjusted(-2, -2, 2, 2);
+        const QPainterPath device = Flatten::path(path, dt);
+        op.bounds = device.boundingRect().adjusted(-2, -2, 2, 2);
         op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) {
-            p.setTransform(dt * toLocal);
+            p.setTransform(toLocal);
             QPen pen(color ? *color : op.color, 0);
             pen.setCosmetic(true);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
-            p.drawPath(qp);
+            p.drawPath(device);
         };
         render(op);
         return;
     }
 
-    // The stroke is outlined in user space and filled: exact-area antialiasing
-    // for every width. (QPainter draws strokes under a device pixel wide with
-    // its cosmetic line algorithm, which shifts thin lines by up to a pixel
+    // The stroke is outlined and filled: exact-area antialiasing for every
+    // width. (QPainter draws strokes under a device pixel wide with its
+    // cosmetic line algorithm, which shifts thin lines by up to a pixel
     // depending on their position, so a mirrored picture would not match.)
-    QPainterPathStroker stroker;
-    stroker.setWidth(st.lineWidth);
-    stroker.setCapStyle(qtCap(st.cap));
-    stroker.setJoinStyle(qtJoin(st.join));
-    stroker.setMiterLimit(st.miterLimit);
-    stroker.setCurveThreshold(0.05 / stretch); // a twentieth of a device pixel
-    QPainterPath outline = stroker.createStroke(qp);
-    outline.setFillRule(Qt::WindingFill);
-    if (outline.isEmpty())
+    // It is outlined in user space scaled up to the device's size: the same
+    // outline, scaled, but Qt's stroker no longer labours over curves that
+    // are tiny in user units. The rest of the transform maps it into pixels.
+    const double s = std::sqrt(std::abs(dt.determinant()));
+    if (!(s > 0) || !std::isfinite(s))
+        return; // a transform that squashes everything flat shows no area
+    const QTransform rest = QTransform::fromScale(1 / s, 1 / s) * dt;
+    const StrokeCache::Style style{st.lineWidth * s, qtCap(st.cap), qtJoin(st.join), st.miterLimit,
+                                   0.05 / stretchOf(rest)}; // a twentieth of a device pixel
+    const StrokeCache::Outline outline = StrokeCache::outline(path, s, style);
+    if (outline.curved.isEmpty())
         return;
-    op.bounds = dt.mapRect(outline.boundingRect()).adjusted(-1, -1, 1, 1);
+    // Where the rest only turns, mirrors and moves, the outline flattened
+    // once serves every picture.
+    const bool rigid = rest.type() <= QTransform::TxRotate
+        && std::abs(rest.m11() * rest.m11() + rest.m12() * rest.m12() - 1) < 1e-9
+        && std::abs(rest.m21() * rest.m21() + rest.m22() * rest.m22() - 1) < 1e-9
+        && std::abs(rest.m11() * rest.m21() + rest.m12() * rest.m22()) < 1e-9;
+    const QPainterPath device = rigid ? rest.map(outline.flat) : Flatten::path(outline.curved, rest);
+    op.bounds = device.boundingRect().adjusted(-1, -1, 1, 1);
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) {
-        p.setTransform(dt * toLocal);
+        p.setTransform(toLocal);
         p.setPen(Qt::NoPen);
         p.setBrush(color ? *color : op.color);
-        p.drawPath(outline);
+        p.drawPath(device);
     };
     render(op);
 }
@@ -113,6 +122,14 @@ void Context::fillRects(std::span<const QRectF> rects)
                 p.fillRect(r.normalized(), c);
         }
     };
+    QVarLengthArray<QRectF, 16> device;
+    if (dt.type() <= QTransform::TxScale) {
+        for (const QRectF &r : rects) {
+            if (finiteRect(r))
+                device.append(dt.mapRect(r.normalized()));
+        }
+        op.deviceRects = std::span<const QRectF>(device.constData(), std::size_t(device.size()));
+    }
     render(op);
 }
 
@@ -155,7 +172,7 @@ void Context::drawLinearGradient(const Gradient &gradient, QPointF start, QPoint
     // The band between the lines through start and end, perpendicular to
     // start-end, long enough to cross everything that can be drawn on.
     const State &st = state();
-    QRect limit = layerSurface().rect();
+    QRect limit = surface().rect();
     if (st.clip.active)
         limit &= st.clip.bounds;
     if (limit.isEmpty())
@@ -230,18 +247,17 @@ void Context::drawTextLine(const TextLine &line, QPointF position)
         return;
     // Font coordinates run y down from the baseline; flip them upright.
     const QTransform textToUser(1, 0, 0, -1, position.x(), position.y());
-    const QTransform full = textToUser * deviceTransform();
-    const QPainterPath &outline = line.outline();
+    const QPainterPath device = Flatten::path(line.outline(), textToUser * deviceTransform());
 
     Op op;
-    op.bounds = full.mapRect(outline.boundingRect()).adjusted(-1, -1, 1, 1);
+    op.bounds = device.boundingRect().adjusted(-1, -1, 1, 1);
     op.solid = true;
     op.color = line.color();
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) {
-        p.setTransform(full * toLocal);
+        p.setTransform(toLocal);
         p.setPen(Qt::NoPen);
         p.setBrush(color ? *color : op.color);
-        p.drawPath(outline);
+        p.drawPath(device);
     };
     render(op);
 }

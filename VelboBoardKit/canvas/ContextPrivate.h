@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace Canvas {
 
@@ -135,24 +137,19 @@ inline bool isSnapped(double v)
 // effect when it was set (its parent).
 struct Context::ClipMask
 {
-    QRect bounds; // device pixels the coverage images span
-    QImage own;   // this path's coverage alone
-    std::shared_ptr<const ClipMask> parent;
-
-    // own times every parent's: the whole clip, for a drawing masked on its own.
-    const QImage &coverage() const
+    // Pixels of one row, [left, right), where the path covers less than all.
+    struct Run
     {
-        if (!parent)
-            return own;
-        if (m_coverage.isNull()) {
-            // The parent's bounds hold these (a clip only narrows).
-            m_coverage = own.copy();
-            QPainter p(&m_coverage);
-            p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            p.drawImage(parent->bounds.topLeft() - bounds.topLeft(), parent->coverage());
-        }
-        return m_coverage;
-    }
+        int y = 0;
+        int left = 0;
+        int right = 0;
+    };
+
+    QRect bounds; // device pixels the coverage spans
+    QImage own;   // this path's coverage alone, in the alpha of white
+    std::shared_ptr<const ClipMask> parent;
+    // Every partly covered or uncovered pixel of the bounds, row by row.
+    std::vector<Run> partial;
 
     // Whether this clip is other or lies inside it.
     bool within(const ClipMask *other) const
@@ -163,10 +160,6 @@ struct Context::ClipMask
         }
         return false;
     }
-
-private:
-    // Made on first use; a mask belongs to one Context, so to one thread.
-    mutable QImage m_coverage;
 };
 
 namespace ContextDetail {
@@ -176,6 +169,19 @@ struct Clip
     bool active = false;
     QRect bounds;                           // device pixels; empty clips all away
     std::shared_ptr<const Context::ClipMask> mask; // null: the bounds are exact
+};
+
+// Drawings made under an antialiased clip go straight onto the surface,
+// limited to the clip's bounds; the group keeps what the surface held under
+// the clip's partly covered pixels, and when it closes those become
+// coverage * drawn + (1 - coverage) * kept. Fully covered pixels need
+// nothing more, so a group costs in proportion to its clip's edges.
+struct ClipGroup
+{
+    std::shared_ptr<const Context::ClipMask> mask;
+    QRect rect;               // the mask's bounds on the surface
+    std::vector<QRgb> kept;   // the surface under mask->partial within rect
+    QRect dirty;              // device pixels drawn while open
 };
 
 } // namespace ContextDetail
@@ -196,18 +202,16 @@ struct Context::State
     ContextDetail::Clip clip;
 };
 
-// A surface drawn into: the target image, a transparency layer, or a clip
-// group gathering the source-over drawings made under one antialiased clip,
-// multiplied by the clip's own coverage once when it closes.
+// A surface drawn into: the target image or a transparency layer.
 struct Context::Surface
 {
     QImage own;
     QImage *image = nullptr;
     QPoint origin;          // device position of the image's top left pixel
     QPainter painter;
-    QRect dirty;            // device pixels drawn so far
+    QRect dirty;            // device pixels drawn so far (layers)
     std::size_t stateDepth = 0;
-    std::shared_ptr<const ClipMask> group; // set for a clip group
+    std::vector<ContextDetail::ClipGroup> groups; // open, innermost last
 
     QRect rect() const { return image ? QRect(origin, image->size()) : QRect(); }
     QTransform toLocal() const { return QTransform::fromTranslate(-origin.x(), -origin.y()); }
@@ -224,6 +228,10 @@ struct Context::Op
     bool solid = false;
     QColor color;
     QPainterPath coverage; // device space, for ops that are not solid
+    // A solid op that is exactly these device rectangles, each filled in
+    // turn, when the transform keeps them upright: filled here with their
+    // exact areas, without a rasterizer.
+    std::span<const QRectF> deviceRects;
 };
 
 } // namespace Canvas

@@ -9,17 +9,29 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace Canvas {
 
-TextLine::TextLine(const QString &text, FontWeight weight, const QColor &color, int pointSize)
-    : m_text(text)
-    , m_weight(weight)
-    , m_color(color.isValid() ? color : QColor(Qt::black))
-{
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return;
+namespace {
 
+// What laying out a line gives, the same every time for the same text,
+// weight and size: the fonts are fixed once registered.
+struct Shaped
+{
+    QPainterPath outline;
+    double width = 0;
+    double ascent = 0;
+    double descent = 0;
+    double leading = 0;
+    bool valid = false;
+};
+
+Shaped shape(const QString &text, FontWeight weight, int pointSize)
+{
+    Shaped shaped;
     QTextLayout layout(text, Fonts::font(weight, pointSize));
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -30,18 +42,18 @@ TextLine::TextLine(const QString &text, FontWeight weight, const QColor &color, 
     QTextLine line = layout.createLine();
     if (!line.isValid()) {
         layout.endLayout();
-        return;
+        return shaped;
     }
     line.setPosition(QPointF(0, 0));
     layout.endLayout();
 
-    m_width = line.horizontalAdvance();
-    m_ascent = line.ascent();
-    m_descent = line.descent();
-    m_leading = line.leading();
+    shaped.width = line.horizontalAdvance();
+    shaped.ascent = line.ascent();
+    shaped.descent = line.descent();
+    shaped.leading = line.leading();
 
     // Outlines with the baseline origin at (0, 0).
-    m_outline.setFillRule(Qt::WindingFill);
+    shaped.outline.setFillRule(Qt::WindingFill);
     const QPointF shift(0, -line.ascent());
     for (const QGlyphRun &run : line.glyphRuns()) {
         const QRawFont raw = run.rawFont();
@@ -52,9 +64,68 @@ TextLine::TextLine(const QString &text, FontWeight weight, const QColor &color, 
             if (glyph.isEmpty())
                 continue;
             glyph.translate(positions[i] + shift);
-            m_outline.addPath(glyph);
+            shaped.outline.addPath(glyph);
         }
     }
+    shaped.valid = true;
+    return shaped;
+}
+
+// Vehicle pictures repeat the same few texts (a run draws five door frames),
+// and shaping costs more than painting the glyphs. Shared by every thread;
+// the outlines are implicitly shared and never changed once stored.
+class ShapeCache
+{
+public:
+    Shaped get(const QString &text, FontWeight weight, int pointSize)
+    {
+        const Key key{text, weight, pointSize};
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_entries.find(key);
+            if (it != m_entries.end())
+                return it->second;
+        }
+        Shaped shaped = shape(text, weight, pointSize);
+        std::lock_guard lock(m_mutex);
+        // A bound on memory for long-running sessions: start afresh when full.
+        if (m_entries.size() >= capacity)
+            m_entries.clear();
+        m_entries.emplace(key, shaped);
+        return shaped;
+    }
+
+private:
+    static constexpr std::size_t capacity = 512;
+    using Key = std::tuple<QString, FontWeight, int>;
+
+    std::mutex m_mutex;
+    std::map<Key, Shaped> m_entries;
+};
+
+ShapeCache &shapeCache()
+{
+    static ShapeCache cache;
+    return cache;
+}
+
+} // namespace
+
+TextLine::TextLine(const QString &text, FontWeight weight, const QColor &color, int pointSize)
+    : m_text(text)
+    , m_weight(weight)
+    , m_color(color.isValid() ? color : QColor(Qt::black))
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const Shaped shaped = shapeCache().get(text, weight, pointSize);
+    if (!shaped.valid)
+        return;
+    m_outline = shaped.outline;
+    m_width = shaped.width;
+    m_ascent = shaped.ascent;
+    m_descent = shaped.descent;
+    m_leading = shaped.leading;
     m_valid = true;
 }
 

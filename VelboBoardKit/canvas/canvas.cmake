@@ -11,6 +11,8 @@ target_sources(velbo_boardkit PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ContextCompositing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextDrawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/Flatten.h
+    ${CMAKE_CURRENT_LIST_DIR}/Flatten.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.h
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Gradient.h
@@ -19,6 +21,8 @@ target_sources(velbo_boardkit PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Path.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Shadow.h
     ${CMAKE_CURRENT_LIST_DIR}/Shadow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StrokeCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/StrokeCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextPainter.h
     ${CMAKE_CURRENT_LIST_DIR}/TextPainter.cpp
 )

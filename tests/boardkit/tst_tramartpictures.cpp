@@ -191,9 +191,16 @@ void TestTramArtPictures::facingLeftIsTheMirrorImage()
     // nearly all must match their own pixel.
     constexpr double scale = 4;
     for (const QString &family : drawnFamilies()) {
+        // Trains paint fixed marks (running numbers, class marks) that read
+        // left to right in both facings; their own suites compare outside them.
+        if (TramArt::model(family).as<TramArt::Model::Cars>())
+            continue;
         for (const double doors : {0.0, 1.0}) {
-            const QImage right = picture(family, scale, doors, false);
-            const QImage flipped = picture(family, scale, doors, true).mirrored(true, false);
+            // An empty fleet paints no number (an absent one gives the works
+            // tram its default number).
+            const QImage right = picture(family, scale, doors, false, noTheme, QString(), QString(), QString());
+            const QImage flipped =
+                picture(family, scale, doors, true, noTheme, QString(), QString(), QString()).mirrored(true, false);
             QCOMPARE(flipped.size(), right.size());
             const MirrorMismatch mismatch = compareNearby(flipped, right);
             QVERIFY2(mismatch.worstNearby <= 8 && mismatch.offByMore * 1000 <= right.width() * right.height(),

@@ -191,7 +191,8 @@ void TestArtExport::galleryAndDockSize()
     QCOMPARE(dock.size(), QSize(1680, 8511));
     const PixelProbe dockProbe(dock.convertToFormat(QImage::Format_ARGB32), 2);
     const QColor background(41, 56, 51);
-    VELBO_COMPARE_COLOR(dockProbe.at(835, 10), background, 1);
+    // Below the bottom row, at the right edge: nothing but background.
+    VELBO_COMPARE_COLOR(dockProbe.at(839, 1), background, 1);
     // Row 21 (the NB 12, index 0 at the top) holds a bus, facing left: its
     // nose is at the left end of its picture.
     const double row = (46 - 21) * 90.5528 + 2;

@@ -1,0 +1,29 @@
+# The Iveco, SOR, Škoda and Solaris buses and the Prague bus livery parts.
+target_sources(velbo_boardkit PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/road/RoadArtShapes.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/PIDBusLivery.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/PIDBusLivery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoStreetwayBody.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoStreetwayBody.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoStreetway12.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoStreetway12.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoStreetway18.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoStreetway18.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoUrbanway18.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoUrbanway18.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoCrosswayLE128.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoCrosswayLE128.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusIvecoCrosswayLE145.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSorBN12.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSorBN12.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSorICN95.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSorICN95.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSkoda36BB.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSkoda36BB.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSorENS12.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSorENS12.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSolarisUrbino89.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSolarisUrbino89.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSolarisUrbino105.h
+    ${CMAKE_CURRENT_LIST_DIR}/road/BusSolarisUrbino105.cpp
+)
