@@ -1,10 +1,18 @@
 #include "EntryPoint.h"
 
+#include "AppDelegate.h"
 #include "ArtPreview.h"
 #include "CommandLine.h"
+#include "DataTools.h"
+#include "DepartureStore.h"
+#include "DockGeometry.h"
+#include "SettingsMigration.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QGuiApplication>
-#include <QTextStream>
+
+#include <cstdio>
 
 namespace EntryPoint {
 namespace {
@@ -12,6 +20,22 @@ namespace {
 const QString renderPreviewFlag = QStringLiteral("--render-preview");
 const QString exportAssetsFlag = QStringLiteral("--export-assets");
 const QString boardTestFlag = QStringLiteral("--board-test");
+
+DataTools::Services dataToolServices(AppDelegate &delegate)
+{
+    DataTools::Services services;
+    services.client = DepartureStore::Client::live();
+    services.makeStore = [] { return std::make_unique<DepartureStore>(); };
+    services.dockGeometry = [&delegate] { return DockGeometry::current(delegate.desktop(), delegate.dockProbe()); };
+    services.now = [] { return QDateTime::currentDateTimeUtc(); };
+    services.printLine = [](const QString &line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    };
+    services.finish = [] { QCoreApplication::exit(0); };
+    return services;
+}
 
 } // namespace
 
@@ -52,9 +76,20 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QTextStream(stderr) << "velbo: the departure board itself is not part of this build yet; "
-                           "try --board-test PATH\n";
-    return 0;
+    QApplication app(argc, argv);
+    // The board is a tool window; closing windows never ends the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // The data tools wait for the event loop; the application starts meanwhile.
+    const DataTools::Queue queue = DataTools::Queue::from(commandLine);
+
+    SettingsMigration::run();
+
+    AppDelegate delegate(commandLine, {queue.any()});
+    DataTools tools(dataToolServices(delegate));
+    tools.enqueue(queue);
+    delegate.applicationDidFinishLaunching();
+    return QApplication::exec();
 }
 
 } // namespace EntryPoint

@@ -7,6 +7,10 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ArtPreview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArtExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArtExportGallery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
+    ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DataTools.h
+    ${CMAKE_CURRENT_LIST_DIR}/DataTools.cpp
 )
 target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_shell PUBLIC velbo_boardkit velbo_data Qt6::Gui PRIVATE velbo_warnings)
+target_link_libraries(velbo_shell PUBLIC velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_warnings)

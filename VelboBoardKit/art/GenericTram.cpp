@@ -1,8 +1,8 @@
 #include "art/GenericTram.h"
 
 #include "TramArt.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
-#include "canvas/Gradient.h"
 #include "canvas/Path.h"
 
 #include <QRectF>
@@ -31,8 +31,7 @@ const Palette &palette()
 // Fill between two x and two y values (the Part's "over x0...x1, y0...y1").
 void fillSpan(Canvas::Context &context, const QColor &color, double x0, double x1, double y0, double y1)
 {
-    context.setFillColor(color);
-    context.fillRect(QRectF(QPointF(x0, y0), QPointF(x1, y1)));
+    ArtShapes::fill(context, ArtShapes::box(x0, x1, y0, y1), color);
 }
 
 void wheels(const Kit &kit)
@@ -113,10 +112,7 @@ Canvas::Path outline(size_t index)
 // The shared panel shading over the band y0...y1 of the section, light at the top.
 void shade(Canvas::Context &context, double a, double b, double y0, double y1)
 {
-    context.save();
-    context.clipToRect(QRectF(QPointF(a, y0), QPointF(b, y1)));
-    context.drawLinearGradient(Canvas::Gradient::panelShading(), {0, y1}, {0, y0});
-    context.restore();
+    ArtShapes::shade(context, ArtShapes::box(a, b, y0, y1), y1, y0);
 }
 
 void windowPanes(const Kit &kit, double a, double b)

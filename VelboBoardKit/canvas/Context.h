@@ -18,6 +18,8 @@ class QPainter;
 
 namespace Canvas {
 
+class Coverage;
+class Rasterizer;
 class TextLine;
 
 enum class LineCap { Butt, Round, Square };
@@ -196,6 +198,11 @@ public:
     // the font. The line's own colour is used, not the fill colour.
     void drawTextLine(const TextLine &line, QPointF position);
 
+    // Shapes, stroke outlines and text layouts are kept for reuse across
+    // contexts and threads (a vehicle run draws the same vehicle five times).
+    // Forgets them all, so the next drawing starts cold (for measurements).
+    static void clearCaches();
+
     struct State;
     struct Surface;
     struct Op;
@@ -209,9 +216,10 @@ private:
     void render(const Op &op);
     void renderDirect(const Op &op, QRect area);
     void fillDeviceRects(const Op &op, QRect area);
+    void paintShape(const Op &op, QRect area);
     void renderOffscreen(const Op &op, QRect limit);
     void drawn(QRect area);
-    void intersectClip(const QPainterPath &devicePath, const QRectF &deviceBounds);
+    void intersectClip(std::shared_ptr<const Coverage> coverage);
     void enterClipGroup(const std::shared_ptr<const ClipMask> &mask);
     void closeClipGroup();
     void closeClipGroups();
@@ -221,6 +229,7 @@ private:
     double m_baseScale;
     std::vector<State> m_states;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
+    std::unique_ptr<Rasterizer> m_rasterizer;
 };
 
 } // namespace Canvas

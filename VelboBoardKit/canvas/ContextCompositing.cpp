@@ -1,60 +1,17 @@
 #include "canvas/ContextPrivate.h"
+#include "canvas/CoverageCache.h"
 #include "canvas/Flatten.h"
+#include "canvas/Pixels.h"
 #include "canvas/Shadow.h"
+#include "canvas/StrokeCache.h"
+#include "canvas/TextPainter.h"
+
+#include <QScopeGuard>
 
 namespace Canvas {
 
 using namespace ContextDetail;
-
-namespace {
-
-// x * a / 255 on all four channels at once, rounded as Qt's compositing does.
-inline QRgb byteMul(QRgb x, uint a)
-{
-    uint t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
-}
-
-// Pixel x of row y of an image a painter may be drawing into, and the ones
-// right of it. The painter took the image's buffer when it began; writing
-// there (rather than through scanLine(), which would detach a shared image)
-// keeps every write in the one buffer.
-QRgb *pixelsAt(QImage &image, int x, int y)
-{
-    return reinterpret_cast<QRgb *>(const_cast<uchar *>(image.constScanLine(y))) + x;
-}
-
-// The runs of pixels in the mask's bounds that its coverage does not fill:
-// every pixel whose white is less than opaque.
-std::vector<Context::ClipMask::Run> partialRuns(const QImage &coverage, QPoint origin)
-{
-    std::vector<Context::ClipMask::Run> runs;
-    const int w = coverage.width();
-    for (int y = 0; y < coverage.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
-        int x = 0;
-        while (x < w) {
-            while (x + 4 <= w && (row[x] & row[x + 1] & row[x + 2] & row[x + 3]) == 0xffffffffu)
-                x += 4;
-            while (x < w && row[x] == 0xffffffffu)
-                ++x;
-            if (x == w)
-                break;
-            const int left = x;
-            while (x < w && row[x] != 0xffffffffu)
-                ++x;
-            runs.push_back({origin.y() + y, origin.x() + left, origin.x() + x});
-        }
-    }
-    return runs;
-}
-
-} // namespace
+using Pixels::byteMul;
 
 // ---- rendering ----
 
@@ -80,12 +37,46 @@ void Context::render(const Op &op)
     else
         closeClipGroups();
 
-    if (shadow || clearsDestination(st.blend))
+    // Source-over solid shapes, rectangles and gradient strips are painted
+    // here; everything else through QPainter.
+    const bool sourceOver = st.blend == BlendMode::Normal;
+    if (shadow || clearsDestination(st.blend)) {
         renderOffscreen(op, limit);
-    else if (!op.deviceRects.empty() && st.blend == BlendMode::Normal)
+    } else if (sourceOver && !op.deviceRects.empty()) {
         fillDeviceRects(op, area);
-    else
+    } else if (sourceOver && op.makeShape) {
+        paintShape(op, area);
+    } else if (sourceOver && op.paintPixels) {
+        op.paintPixels(*surface().image, surface().origin, area, st.alpha);
+        drawn(area);
+    } else {
         renderDirect(op, area);
+    }
+}
+
+// A solid shape, source-over: its coverage (kept from an earlier picture,
+// or rasterized now over the whole surface, whatever the clip, so that it
+// serves again) painted in the op's colour.
+void Context::paintShape(const Op &op, QRect area)
+{
+    Surface &s = surface();
+    std::shared_ptr<const Coverage> coverage;
+    std::string name;
+    if (!op.key.empty()) {
+        name = CoverageCache::Key(op.key).add(s.rect()).bytes();
+        coverage = CoverageCache::find(name);
+    }
+    if (!coverage) {
+        if (!m_rasterizer)
+            m_rasterizer = std::make_unique<Rasterizer>();
+        coverage = m_rasterizer->rasterize(op.shape(), s.rect());
+        if (!name.empty())
+            CoverageCache::insert(name, coverage);
+    }
+    QColor c = op.color.toRgb();
+    c.setAlphaF(float(c.alphaF() * state().alpha));
+    coverage->paint(*s.image, s.origin, area, qPremultiply(c.rgba()));
+    drawn(area & coverage->bounds());
 }
 
 void Context::fillDeviceRects(const Op &op, QRect area)
@@ -96,41 +87,34 @@ void Context::fillDeviceRects(const Op &op, QRect area)
     if (qAlpha(color) == 0)
         return;
     Surface &s = surface();
+    // The share of pixel p that the span from..to covers.
+    const auto share = [](double from, double to, int p) {
+        return std::clamp(std::min(to, p + 1.0) - std::max(from, double(p)), 0.0, 1.0);
+    };
+    const auto covered = [color](double share) { return byteMul(color, unsigned(share * 255 + 0.5)); };
     for (const QRectF &r : op.deviceRects) {
         const QRect pixels = pixelsOf(r, area);
         if (pixels.isEmpty())
             continue;
-        // The share of each edge pixel the rectangle covers; the pixels
-        // between are covered whole.
-        const auto share = [](double from, double to, int pixel) {
-            return std::clamp(std::min(to, pixel + 1.0) - std::max(from, double(pixel)), 0.0, 1.0);
-        };
+        // Exact areas: the edge columns and rows are covered in part, the
+        // pixels between them whole.
+        const int width = pixels.width();
         const double left = share(r.left(), r.right(), pixels.left());
         const double right = share(r.left(), r.right(), pixels.right());
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
             const double rowShare = share(r.top(), r.bottom(), y);
-            QRgb *row = pixelsAt(*s.image, pixels.left() - s.origin.x(), y - s.origin.y());
-            const auto blend = [&](QRgb &d, double covered) {
-                const uint a = uint(covered * 255 + 0.5);
-                if (a == 0)
-                    return;
-                const QRgb source = a == 255 ? color : byteMul(color, a);
-                const uint sa = qAlpha(source);
-                d = sa == 255 ? source : source + byteMul(d, 255 - sa);
-            };
-            const int width = pixels.width();
+            QRgb *row = Pixels::writable(*s.image, pixels.left() - s.origin.x(), y - s.origin.y());
             if (width == 1) {
-                blend(row[0], share(r.left(), r.right(), pixels.left()) * rowShare);
+                Pixels::blendOne(row[0], covered(left * rowShare));
                 continue;
             }
-            blend(row[0], left * rowShare);
-            blend(row[width - 1], right * rowShare);
-            if (rowShare >= 1 && qAlpha(color) == 255) {
-                std::fill(row + 1, row + width - 1, color);
-            } else {
-                for (int i = 1; i < width - 1; ++i)
-                    blend(row[i], rowShare);
-            }
+            Pixels::blendOne(row[0], covered(left * rowShare));
+            Pixels::blendOne(row[width - 1], covered(right * rowShare));
+            const QRgb inner = rowShare >= 1 ? color : covered(rowShare);
+            if (qAlpha(inner) == 255)
+                Pixels::fill(row + 1, width - 2, inner);
+            else if (qAlpha(inner) != 0)
+                Pixels::blend(row + 1, width - 2, inner);
         }
     }
     drawn(area);
@@ -266,29 +250,20 @@ void Context::renderOffscreen(const Op &op, QRect limit)
 
 // ---- clipping ----
 
-void Context::intersectClip(const QPainterPath &devicePath, const QRectF &deviceBounds)
+void Context::intersectClip(std::shared_ptr<const Coverage> coverage)
 {
-    if (!isValid())
-        return;
     State &st = state();
     const QRect whole(QPoint(0, 0), m_target->size());
     const QRect before = st.clip.active ? st.clip.bounds : whole;
-    const QRect bounds = pixelsOf(deviceBounds.adjusted(-1, -1, 1, 1), before);
-    if (bounds.isEmpty()) {
+    const QRect bounds = coverage->bounds() & before;
+    if (bounds.isEmpty() || coverage->isEmpty()) {
         st.clip = Clip{true, QRect(), nullptr};
         return;
     }
     auto mask = std::make_shared<ClipMask>();
     mask->bounds = bounds;
-    mask->own = transparentImage(bounds.size());
+    mask->coverage = std::move(coverage);
     mask->parent = st.clip.mask;
-    {
-        QPainter p(&mask->own);
-        setHints(p, true);
-        p.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.top()));
-        p.fillPath(devicePath, Qt::white);
-    }
-    mask->partial = partialRuns(mask->own, bounds.topLeft());
     st.clip = Clip{true, bounds, std::move(mask)};
 }
 
@@ -296,8 +271,24 @@ void Context::clip(const Path &path)
 {
     if (!isValid())
         return;
-    const QPainterPath device = Flatten::path(path, deviceTransform());
-    intersectClip(device, device.boundingRect());
+    // The path's coverage over the whole picture, whatever the clip before,
+    // so that it serves again.
+    const QTransform dt = deviceTransform();
+    const QRect whole(QPoint(0, 0), m_target->size());
+    std::string name;
+    std::shared_ptr<const Coverage> coverage;
+    if (dt.type() != QTransform::TxProject) {
+        name = CoverageCache::Key('c').add(dt).add(path).add(whole).bytes();
+        coverage = CoverageCache::find(name);
+    }
+    if (!coverage) {
+        if (!m_rasterizer)
+            m_rasterizer = std::make_unique<Rasterizer>();
+        coverage = m_rasterizer->rasterize(Flatten::path(path, dt), whole);
+        if (!name.empty())
+            CoverageCache::insert(name, coverage);
+    }
+    intersectClip(std::move(coverage));
 }
 
 void Context::clipToRect(const QRectF &rect)
@@ -356,14 +347,14 @@ void Context::enterClipGroup(const std::shared_ptr<const ClipMask> &mask)
 
     Surface &s = surface();
     ClipGroup group{mask, mask->bounds & s.rect(), {}, {}};
-    for (const ClipMask::Run &run : mask->partial) {
-        const int left = std::max(run.left, group.rect.left());
-        const int right = std::min(run.right, group.rect.right() + 1);
-        if (run.y < group.rect.top() || run.y > group.rect.bottom() || left >= right)
-            continue;
-        const QRgb *pixels = pixelsAt(*s.image, left - s.origin.x(), run.y - s.origin.y());
-        group.kept.insert(group.kept.end(), pixels, pixels + (right - left));
+    if (!s.spareKept.empty()) {
+        group.kept = std::move(s.spareKept.back());
+        s.spareKept.pop_back();
     }
+    mask->coverage->forEachPartial(group.rect, [&](int y, int left, int right, const unsigned char *) {
+        const QRgb *pixels = Pixels::writable(*s.image, left - s.origin.x(), y - s.origin.y());
+        group.kept.insert(group.kept.end(), pixels, pixels + (right - left));
+    });
     s.groups.push_back(std::move(group));
 }
 
@@ -372,34 +363,35 @@ void Context::closeClipGroup()
     Surface &s = surface();
     ClipGroup group = std::move(s.groups.back());
     s.groups.pop_back();
+    const auto spare = qScopeGuard([&] {
+        group.kept.clear();
+        s.spareKept.push_back(std::move(group.kept));
+    });
     const QRect dirty = group.dirty & group.rect;
-    if (!dirty.isEmpty()) {
-        // Drawings inside a nested clip are drawings inside its parent.
-        if (!s.groups.empty())
-            s.groups.back().dirty |= dirty;
-        const ClipMask &mask = *group.mask;
-        std::size_t next = 0;
-        for (const ClipMask::Run &run : mask.partial) {
-            const int left = std::max(run.left, group.rect.left());
-            const int right = std::min(run.right, group.rect.right() + 1);
-            if (run.y < group.rect.top() || run.y > group.rect.bottom() || left >= right)
-                continue;
-            const QRgb *kept = group.kept.data() + next;
-            next += std::size_t(right - left);
-            const int from = std::max(left, dirty.left());
-            const int to = std::min(right, dirty.right() + 1);
-            if (run.y < dirty.top() || run.y > dirty.bottom() || from >= to)
-                continue;
-            QRgb *pixels = pixelsAt(*s.image, from - s.origin.x(), run.y - s.origin.y());
-            const auto *cover = reinterpret_cast<const QRgb *>(mask.own.constScanLine(run.y - mask.bounds.top()))
-                + (from - mask.bounds.left());
-            kept += from - left;
-            for (int i = 0; i < to - from; ++i) {
-                const uint c = qAlpha(cover[i]);
-                pixels[i] = c == 0 ? kept[i] : byteMul(pixels[i], c) + byteMul(kept[i], 255 - c);
-            }
+    if (dirty.isEmpty())
+        return;
+    // Drawings inside a nested clip are drawings inside its parent.
+    if (!s.groups.empty())
+        s.groups.back().dirty |= dirty;
+    // Pixels the clip covers in part become coverage * drawn + (1 - coverage) * kept.
+    const QRgb *kept = group.kept.data();
+    group.mask->coverage->forEachPartial(group.rect, [&](int y, int left, int right, const unsigned char *cover) {
+        const QRgb *before = kept;
+        kept += right - left;
+        const int from = std::max(left, dirty.left());
+        const int to = std::min(right, dirty.right() + 1);
+        if (y < dirty.top() || y > dirty.bottom() || from >= to)
+            return;
+        QRgb *pixels = Pixels::writable(*s.image, from - s.origin.x(), y - s.origin.y());
+        before += from - left;
+        if (!cover) {
+            std::copy(before, before + (to - from), pixels);
+            return;
         }
-    }
+        cover += from - left;
+        for (int i = 0; i < to - from; ++i)
+            pixels[i] = byteMul(pixels[i], cover[i]) + byteMul(before[i], 255 - cover[i]);
+    });
 }
 
 void Context::closeClipGroups()
@@ -472,6 +464,15 @@ void Context::endLayer()
         p.drawImage(origin, content);
     };
     render(op);
+}
+
+// ---- caches ----
+
+void Context::clearCaches()
+{
+    CoverageCache::clear();
+    StrokeCache::clear();
+    clearTextLayouts();
 }
 
 } // namespace Canvas

@@ -4,6 +4,7 @@
 // Context, shared by its implementation files.
 
 #include "canvas/Context.h"
+#include "canvas/Coverage.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace Canvas {
@@ -137,19 +139,9 @@ inline bool isSnapped(double v)
 // effect when it was set (its parent).
 struct Context::ClipMask
 {
-    // Pixels of one row, [left, right), where the path covers less than all.
-    struct Run
-    {
-        int y = 0;
-        int left = 0;
-        int right = 0;
-    };
-
-    QRect bounds; // device pixels the coverage spans
-    QImage own;   // this path's coverage alone, in the alpha of white
+    QRect bounds; // device pixels the clip lets anything through
+    std::shared_ptr<const Coverage> coverage; // this path's alone
     std::shared_ptr<const ClipMask> parent;
-    // Every partly covered or uncovered pixel of the bounds, row by row.
-    std::vector<Run> partial;
 
     // Whether this clip is other or lies inside it.
     bool within(const ClipMask *other) const
@@ -180,7 +172,7 @@ struct ClipGroup
 {
     std::shared_ptr<const Context::ClipMask> mask;
     QRect rect;               // the mask's bounds on the surface
-    std::vector<QRgb> kept;   // the surface under mask->partial within rect
+    std::vector<QRgb> kept;   // the surface under the partly covered pixels of rect
     QRect dirty;              // device pixels drawn while open
 };
 
@@ -212,6 +204,7 @@ struct Context::Surface
     QRect dirty;            // device pixels drawn so far (layers)
     std::size_t stateDepth = 0;
     std::vector<ContextDetail::ClipGroup> groups; // open, innermost last
+    std::vector<std::vector<QRgb>> spareKept;     // buffers of closed groups, for reuse
 
     QRect rect() const { return image ? QRect(origin, image->size()) : QRect(); }
     QTransform toLocal() const { return QTransform::fromTranslate(-origin.x(), -origin.y()); }
@@ -232,6 +225,24 @@ struct Context::Op
     // turn, when the transform keeps them upright: filled here with their
     // exact areas, without a rasterizer.
     std::span<const QRectF> deviceRects;
+    // Paints the op source-over straight into a surface's pixels (the image,
+    // its device origin) within area, at the given global alpha; set where
+    // that needs no rasterizer.
+    std::function<void(QImage &, QPoint, QRect, double)> paintPixels;
+    // A solid op that fills a shape: the device path, made when needed, and
+    // the shape's name in the coverage cache (empty: not kept).
+    std::function<QPainterPath()> makeShape;
+    std::string key;
+
+    const QPainterPath &shape() const
+    {
+        if (!m_shape)
+            m_shape = makeShape();
+        return *m_shape;
+    }
+
+private:
+    mutable std::optional<QPainterPath> m_shape;
 };
 
 } // namespace Canvas

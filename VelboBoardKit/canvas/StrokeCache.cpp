@@ -59,6 +59,12 @@ Outline stroke(const Path &path, double scale, const Style &style)
     QPainterPath outline = stroker.createStroke(Flatten::mapped(path, QTransform::fromScale(scale, scale)));
     outline.setFillRule(Qt::WindingFill);
     QPainterPath flat = Flatten::path(outline, QTransform());
+    // Measured once here: outlines are shared between threads afterwards,
+    // and QPainterPath measures lazily into its shared data.
+    for (const QPainterPath *p : {&outline, &flat}) {
+        p->boundingRect();
+        p->controlPointRect();
+    }
     return {std::move(outline), std::move(flat)};
 }
 
@@ -96,6 +102,12 @@ Outline outline(const Path &path, double scale, const Style &style)
         entries().clear();
     entries().emplace(std::move(key), result);
     return result;
+}
+
+void clear()
+{
+    std::lock_guard lock(mutex);
+    entries().clear();
 }
 
 } // namespace Canvas::StrokeCache

@@ -29,5 +29,6 @@ struct Outline
 // The outline of path scaled by `scale` (about the origin) and stroked in
 // style, non-zero winding. Safe to call from any thread.
 Outline outline(const Path &path, double scale, const Style &style);
+void clear();
 
 } // namespace Canvas::StrokeCache

@@ -67,6 +67,10 @@ Shaped shape(const QString &text, FontWeight weight, int pointSize)
             shaped.outline.addPath(glyph);
         }
     }
+    // Measured once here: the outline is shared between threads afterwards,
+    // and QPainterPath measures lazily into its shared data.
+    shaped.outline.boundingRect();
+    shaped.outline.controlPointRect();
     shaped.valid = true;
     return shaped;
 }
@@ -95,6 +99,12 @@ public:
         return shaped;
     }
 
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.clear();
+    }
+
 private:
     static constexpr std::size_t capacity = 512;
     using Key = std::tuple<QString, FontWeight, int>;
@@ -114,6 +124,7 @@ ShapeCache &shapeCache()
 TextLine::TextLine(const QString &text, FontWeight weight, const QColor &color, int pointSize)
     : m_text(text)
     , m_weight(weight)
+    , m_pointSize(pointSize)
     , m_color(color.isValid() ? color : QColor(Qt::black))
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -127,6 +138,11 @@ TextLine::TextLine(const QString &text, FontWeight weight, const QColor &color, 
     m_descent = shaped.descent;
     m_leading = shaped.leading;
     m_valid = true;
+}
+
+void clearTextLayouts()
+{
+    shapeCache().clear();
 }
 
 void drawTextLine(Context &context, const TextLine &line, QPointF position)

@@ -33,6 +33,7 @@ public:
     bool isValid() const { return m_valid; }
     const QString &text() const { return m_text; }
     FontWeight weight() const { return m_weight; }
+    int pointSize() const { return m_pointSize; }
     const QColor &color() const { return m_color; }
 
     // Typographic width (trailing spaces included), ascent, descent (positive,
@@ -52,6 +53,7 @@ public:
 private:
     QString m_text;
     FontWeight m_weight;
+    int m_pointSize = 20;
     QColor m_color;
     QPainterPath m_outline;
     double m_width = 0;
@@ -60,6 +62,9 @@ private:
     double m_leading = 0;
     bool m_valid = false;
 };
+
+// Forgets the text layouts kept for reuse (see Context::clearCaches).
+void clearTextLayouts();
 
 // Draws line with its baseline origin at position (see Context::drawTextLine).
 void drawTextLine(Context &context, const TextLine &line, QPointF position);

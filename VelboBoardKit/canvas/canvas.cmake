@@ -11,6 +11,10 @@ target_sources(velbo_boardkit PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ContextCompositing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextDrawing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ContextPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/Coverage.h
+    ${CMAKE_CURRENT_LIST_DIR}/Coverage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CoverageCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/CoverageCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Flatten.h
     ${CMAKE_CURRENT_LIST_DIR}/Flatten.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Fonts.h
@@ -19,6 +23,7 @@ target_sources(velbo_boardkit PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Gradient.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Path.h
     ${CMAKE_CURRENT_LIST_DIR}/Path.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Pixels.h
     ${CMAKE_CURRENT_LIST_DIR}/Shadow.h
     ${CMAKE_CURRENT_LIST_DIR}/Shadow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StrokeCache.h

@@ -1,3 +1,4 @@
+#include "ArtTestSupport.h"
 #include "PixelProbe.h"
 #include "TramArt.h"
 #include "art/road/PID.h"
@@ -58,102 +59,28 @@ const Family &familyOf(const QString &id)
     return id == solaris24 ? solaris : tns;
 }
 
-struct Args
+// These trolleybuses' texts by default.
+struct Args : ArtTest::PictureArgs
 {
-    QString line = QStringLiteral("58");
-    QString headsign = QStringLiteral("Letňany");
-    std::optional<QString> fleet = QStringLiteral("9102");
-    double doors = 0;
-    bool facingLeft = false;
-    double scale = 2;
+    Args()
+    {
+        line = QStringLiteral("58");
+        headsign = QStringLiteral("Letňany");
+        fleet = QStringLiteral("9102");
+    }
 };
 
-QImage picture(const QString &family, const Args &a)
+using ArtTest::inkCentre;
+using ArtTest::insideAny;
+using ArtTest::metres;
+using ArtTest::picture;
+using ArtTest::where;
+using Metres = ArtTest::VehicleProbe;
+
+// The area a text site may paint, in vehicle metres.
+QRectF areaOf(const TextSite &site)
 {
-    return TramArt::image(family, a.line, a.headsign, a.fleet, a.doors, a.facingLeft, a.scale, std::nullopt);
-}
-
-double pixelsPerMetre(double scale)
-{
-    return scale * TramArt::ppm * TramArt::roadVehicleScale;
-}
-
-// Reads a right-facing picture in vehicle metres.
-class Metres
-{
-public:
-    Metres(const QImage &image, double scale) : m_probe(image, pixelsPerMetre(scale)) {}
-
-    QColor at(double x, double y) const { return m_probe.at(x + TramArt::pad, y); }
-    QPoint pixelOf(double x, double y) const { return m_probe.pixelOf(x + TramArt::pad, y); }
-
-    // The image pixels covering x0...x1 by y0...y1, grown by margin pixels.
-    QRect area(double x0, double x1, double y0, double y1, int margin) const
-    {
-        const QPoint lowLeft = pixelOf(x0, y0);
-        const QPoint upRight = pixelOf(x1, y1);
-        return QRect(QPoint(lowLeft.x(), upRight.y()), QPoint(upRight.x(), lowLeft.y()))
-            .adjusted(-margin, -margin, margin, margin);
-    }
-    QRect area(const TextSite &site, int margin) const
-    {
-        return area(site.centreX - site.greatest / 2, site.centreX + site.greatest / 2, site.y0, site.y1, margin);
-    }
-
-private:
-    PixelProbe m_probe;
-};
-
-// Pixels whose stored (premultiplied) components differ by more than tolerance.
-std::vector<QPoint> changedPixels(const QImage &a, const QImage &b, int tolerance = 0)
-{
-    std::vector<QPoint> found;
-    const QImage pa = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage pb = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < pa.height(); ++y) {
-        const auto *ra = reinterpret_cast<const QRgb *>(pa.constScanLine(y));
-        const auto *rb = reinterpret_cast<const QRgb *>(pb.constScanLine(y));
-        for (int x = 0; x < pa.width(); ++x) {
-            const int d = std::max({std::abs(qRed(ra[x]) - qRed(rb[x])), std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                    std::abs(qBlue(ra[x]) - qBlue(rb[x])), std::abs(qAlpha(ra[x]) - qAlpha(rb[x]))});
-            if (d > tolerance)
-                found.emplace_back(x, y);
-        }
-    }
-    return found;
-}
-
-bool insideAny(const QPoint &p, const std::vector<QRect> &areas)
-{
-    return std::any_of(areas.begin(), areas.end(), [&p](const QRect &r) { return r.contains(p); });
-}
-
-// The mean x (image pixels) of what a text adds in area, weighted by how much
-// each pixel changed; NaN when it added nothing.
-double inkCentre(const QImage &with, const QImage &without, const QRect &area)
-{
-    double weight = 0;
-    double moment = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor a = with.pixelColor(x, y);
-            const QColor b = without.pixelColor(x, y);
-            const int d = std::abs(a.red() - b.red()) + std::abs(a.green() - b.green())
-                + std::abs(a.blue() - b.blue()) + std::abs(a.alpha() - b.alpha());
-            weight += d;
-            moment += d * (x + 0.5);
-        }
-    return weight > 0 ? moment / weight : std::numeric_limits<double>::quiet_NaN();
-}
-
-QRect flippedArea(const QImage &image, const QRect &r)
-{
-    return QRect(image.width() - 1 - r.right(), r.top(), r.width(), r.height());
-}
-
-QString where(const QPoint &p)
-{
-    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+    return metres(site.centreX - site.greatest / 2, site.centreX + site.greatest / 2, site.y0, site.y1);
 }
 
 const QColor transparent(0, 0, 0, 0);
@@ -263,7 +190,7 @@ void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
     openArgs.doors = 1;
     const QImage closed = picture(family, closedArgs);
     const QImage open = picture(family, openArgs);
-    const Metres m(closed, closedArgs.scale);
+    const Metres m(family, closed, closedArgs.scale);
 
     // Each door's reach: its centre +- a closed leaf plus the leaf's full
     // travel, from the threshold to the portal's top, and 2 px of margin.
@@ -272,10 +199,10 @@ void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
         const double w = door.end - door.start;
         const double centre = (door.start + door.end) / 2;
         const double reach = w / 2 + 0.84 * w / 2;
-        reaches.push_back(m.area(centre - reach, centre + reach, 0.28, 2.47, 2));
+        reaches.push_back(m.pixelsBetween(metres(centre - reach, centre + reach, 0.28, 2.47), 2));
     }
     std::vector<int> perDoor(reaches.size(), 0);
-    const std::vector<QPoint> changed = changedPixels(closed, open);
+    const std::vector<QPoint> changed = ArtTest::differences(closed, open);
     QVERIFY(!changed.empty());
     for (const QPoint &p : changed) {
         QVERIFY2(insideAny(p, reaches), qPrintable(QStringLiteral("pixel %1 changed outside every door").arg(where(p))));
@@ -332,14 +259,14 @@ void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
     Args leftArgs = texts;
     leftArgs.facingLeft = true;
     const QImage left = picture(family, leftArgs);
-    const QImage flipped = left.mirrored(true, false);
-    const Metres m(right, texts.scale);
+    const QImage flipped = ArtTest::flipped(left);
+    const Metres m(family, right, texts.scale);
 
     std::vector<QRect> textAreas;
     for (const TextSite &display : f.displays)
-        textAreas.push_back(m.area(display, 2));
-    textAreas.push_back(m.area(f.fleet, 2));
-    for (const QPoint &p : changedPixels(right, flipped, 8))
+        textAreas.push_back(m.pixelsBetween(areaOf(display), 2));
+    textAreas.push_back(m.pixelsBetween(areaOf(f.fleet), 2));
+    for (const QPoint &p : ArtTest::differences(right, flipped, {}, 8))
         QVERIFY2(insideAny(p, textAreas), qPrintable(QStringLiteral("pixel %1 is not mirrored").arg(where(p))));
 
     // Facing either way each text reads left to right: its ink stays left of
@@ -351,11 +278,11 @@ void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
     std::vector<TextSite> sites = f.displays;
     sites.push_back(f.fleet);
     for (const TextSite &site : sites) {
-        const QRect area = m.area(site, 2);
-        const double rightCentre = (site.centreX + TramArt::pad) * pixelsPerMetre(texts.scale);
+        const QRect area = m.pixelsBetween(areaOf(site), 2);
+        const double rightCentre = (site.centreX + TramArt::pad) * ArtTest::pixelsPerMetre(family, texts.scale);
         const double leftCentre = right.width() - rightCentre;
         const double rightInk = inkCentre(right, rightBlank, area);
-        const double leftInk = inkCentre(left, leftBlank, flippedArea(left, area));
+        const double leftInk = inkCentre(left, leftBlank, ArtTest::flipped(left, area));
         QVERIFY2(rightInk < rightCentre - 1 && leftInk < leftCentre - 1,
                  qPrintable(QStringLiteral("text at %1: ink at %2 of %3 facing right, %4 of %5 facing left")
                                 .arg(site.centreX)
@@ -377,9 +304,9 @@ void TestArticulatedTrolleys::fleetAbsentEqualsEmpty()
     QCOMPARE(picture(family, empty), withoutFleet);
 
     // A number is painted in its own place only.
-    const Metres m(withoutFleet, absent.scale);
-    const QRect site = m.area(familyOf(family).fleet, 1);
-    const std::vector<QPoint> changed = changedPixels(withoutFleet, picture(family, Args{}));
+    const Metres m(family, withoutFleet, absent.scale);
+    const QRect site = m.pixelsBetween(areaOf(familyOf(family).fleet), 1);
+    const std::vector<QPoint> changed = ArtTest::differences(withoutFleet, picture(family, Args{}));
     QVERIFY(!changed.empty());
     for (const QPoint &p : changed)
         QVERIFY2(site.contains(p), qPrintable(QStringLiteral("pixel %1 outside the fleet number").arg(where(p))));
@@ -398,12 +325,12 @@ void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()
     long_.headsign = QStringLiteral("Sídliště Ďáblice, Kobylisy přes Náměstí Bratří Synků");
     const QImage plain = picture(family, blank);
     const QImage painted = picture(family, long_);
-    const Metres m(plain, blank.scale);
+    const Metres m(family, plain, blank.scale);
 
     std::vector<QRect> sites;
     for (const TextSite &display : f.displays)
-        sites.push_back(m.area(display, 1));
-    const std::vector<QPoint> changed = changedPixels(plain, painted);
+        sites.push_back(m.pixelsBetween(areaOf(display), 1));
+    const std::vector<QPoint> changed = ArtTest::differences(plain, painted);
     QVERIFY(!changed.empty());
     for (const QPoint &p : changed)
         QVERIFY2(insideAny(p, sites), qPrintable(QStringLiteral("pixel %1 outside every display").arg(where(p))));
@@ -417,7 +344,7 @@ void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()
                 lo = std::min(lo, p.x());
                 hi = std::max(hi, p.x());
             }
-        const double inkWidth = (hi - lo + 1) / pixelsPerMetre(blank.scale);
+        const double inkWidth = (hi - lo + 1) / ArtTest::pixelsPerMetre(family, blank.scale);
         QVERIFY2(inkWidth > 0.9 * f.displays[i].greatest,
                  qPrintable(QStringLiteral("display %1: ink %2 m wide").arg(i).arg(inkWidth)));
     }
@@ -429,9 +356,9 @@ void TestArticulatedTrolleys::nothingAboveTheWire()
     Args a;
     a.scale = 4;
     const QImage image = picture(family, a);
-    const Metres m(image, a.scale);
+    const Metres m(family, image, a.scale);
     // The pole heads end 0.01 m under the wire, the rest is clear sky.
-    const int wireRow = m.pixelOf(0, TramArt::wireHeightM + 1 / pixelsPerMetre(a.scale)).y();
+    const int wireRow = m.pixelOf(0, TramArt::wireHeightM + 1 / ArtTest::pixelsPerMetre(family, a.scale)).y();
     int topmost = image.height();
     for (int y = 0; y < image.height() && topmost == image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -460,10 +387,12 @@ void TestArticulatedTrolleys::headLampGlows()
     for (const double scale : {2.0, 4.0}) {
         Args a;
         a.scale = scale;
-        const Metres m(picture(family, a), scale);
+        const Metres m(family, picture(family, a), scale);
         VELBO_COMPARE_COLOR(m.at(lamp.x(), lamp.y()), QColor(255, 255, 255), 3);
         // Ahead of the lamp only the glow, fading over the same few pixels at every scale.
-        const auto ahead = [&](double pixels) { return m.at(front + pixels / pixelsPerMetre(scale), lamp.y()); };
+        const auto ahead = [&](double pixels) {
+            return m.at(front + pixels / ArtTest::pixelsPerMetre(family, scale), lamp.y());
+        };
         const QColor near = ahead(1.5);
         QVERIFY2(near.alpha() > 15, qPrintable(PixelProbe::describe(near)));
         QVERIFY(ahead(5).alpha() > 0);
@@ -543,7 +472,7 @@ void TestArticulatedTrolleys::probes()
     Args a;
     a.doors = doors;
     a.scale = 5;
-    const Metres m(picture(family, a), a.scale);
+    const Metres m(family, picture(family, a), a.scale);
     VELBO_COMPARE_COLOR(m.at(point.x(), point.y()), expected, 3);
 }
 

@@ -1,3 +1,4 @@
+#include "ArtTestSupport.h"
 #include "Kit.h"
 #include "PixelProbe.h"
 #include "TramArt.h"
@@ -30,87 +31,28 @@ struct Args
     double scale = 2;
 };
 
-// Pixels per metre of a bus picture at the scale.
-double pixelsPerMetre(double scale)
-{
-    return scale * TramArt::ppm * TramArt::roadVehicleScale;
-}
-
 // The family table's picture of a bus.
 QImage picture(const QString &family, const Args &a = {})
 {
-    return TramArt::image(family, a.line, a.headsign, a.fleet, a.doors, a.facingLeft, a.scale, std::nullopt);
+    return ArtTest::picture(family, {a.line, a.headsign, a.fleet, a.doors, a.facingLeft, a.scale});
 }
 
-// Reads a bus picture in vehicle metres (the end pad added here).
-struct Probe
-{
-    PixelProbe probe;
-    QColor at(double x, double y) const { return probe.at(x + TramArt::pad, y); }
-    QPoint pixelOf(double x, double y) const { return probe.pixelOf(x + TramArt::pad, y); }
-};
-
-Probe probeOf(const QImage &image, double scale)
-{
-    return {PixelProbe(image, pixelsPerMetre(scale))};
-}
-
-// A rectangle in vehicle metres, x0...x1 by y0...y1.
-struct Area
-{
-    double x0, x1, y0, y1;
-};
-
-// The pixel rectangle (image coordinates) covering an area, grown by margin pixels.
-QRect pixelsOf(const Probe &p, const Area &a, int margin)
-{
-    const QPoint lowLeft = p.pixelOf(a.x0, a.y0);
-    const QPoint upRight = p.pixelOf(a.x1, a.y1);
-    return QRect(QPoint(lowLeft.x(), upRight.y()), QPoint(upRight.x(), lowLeft.y()))
-        .adjusted(-margin, -margin, margin, margin);
-}
-
-int channelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-                     std::abs(qAlpha(a) - qAlpha(b))});
-}
-
-// The pixels where two same-sized pictures differ by more than tolerance levels.
-QList<QPoint> differences(const QImage &a, const QImage &b, int tolerance = 0)
-{
-    QList<QPoint> out;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (channelDistance(a.pixel(x, y), b.pixel(x, y)) > tolerance)
-                out.append({x, y});
-        }
-    }
-    return out;
-}
-
-bool insideAny(QPoint p, const QList<QRect> &rects)
-{
-    return std::any_of(rects.begin(), rects.end(), [p](const QRect &r) { return r.contains(p); });
-}
-
-QString describe(QPoint p)
-{
-    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
-}
+using ArtTest::insideAny;
+using ArtTest::metres;
+using Probe = ArtTest::VehicleProbe;
 
 // The text sites of each bus: destination display box and the crest pane.
 struct Sites
 {
-    Area display;
-    Area crestPane;
+    QRectF display;
+    QRectF crestPane;
 };
 
 Sites sitesOf(const QString &family)
 {
     if (family == nb18)
-        return {{15.33, 16.3094, 2.24, 2.53}, {16.4194, 17.00, 1.10, 2.175}};
-    return {{8.76, 9.7394, 2.24, 2.53}, {9.8494, 10.43, 1.10, 2.175}};
+        return {metres(15.33, 16.3094, 2.24, 2.53), metres(16.4194, 17.00, 1.10, 2.175)};
+    return {metres(8.76, 9.7394, 2.24, 2.53), metres(9.8494, 10.43, 1.10, 2.175)};
 }
 
 std::span<const double> doorsOf(const QString &family)
@@ -133,7 +75,7 @@ QImage inkMap(const QImage &with, const QImage &without, const QRect &r)
     for (int y = 0; y < r.height(); ++y) {
         for (int x = 0; x < r.width(); ++x) {
             const QPoint at(r.left() + x, r.top() + y);
-            const int d = channelDistance(with.pixel(at), without.pixel(at));
+            const int d = ArtTest::levels(with.pixel(at), without.pixel(at));
             ink.setPixel(x, y, qRgb(d, d, d));
         }
     }
@@ -230,17 +172,17 @@ void TestBusNB::doorsChangeOnlyWithinTheirReach()
     const double scale = 2;
     const QImage closed = picture(family, {.doors = 0, .scale = scale});
     const QImage open = picture(family, {.doors = 1, .scale = scale});
-    const Probe p = probeOf(closed, scale);
+    const Probe p(family, closed, scale);
 
-    QList<QRect> reach;
+    std::vector<QRect> reach;
     for (const double x : doorsOf(family)) {
         // Centre x + 0.70, leaf 0.70 wide: everything stays inside the door's span.
-        reach.append(pixelsOf(p, {x, x + BusSorNB12::doorWidth, 0.33, 2.44}, 2));
-        QVERIFY2(!PixelProbe::near(p.at(x + 0.70, 1.7), probeOf(open, scale).at(x + 0.70, 1.7), 10),
+        reach.push_back(p.pixelsBetween(metres(x, x + BusSorNB12::doorWidth, 0.33, 2.44), 2));
+        QVERIFY2(!PixelProbe::near(p.at(x + 0.70, 1.7), Probe(family, open, scale).at(x + 0.70, 1.7), 10),
                  "a door did not open");
     }
-    for (const QPoint &d : differences(closed, open))
-        QVERIFY2(insideAny(d, reach), qPrintable(describe(d)));
+    for (const QPoint &d : ArtTest::differences(closed, open))
+        QVERIFY2(insideAny(d, reach), qPrintable(ArtTest::where(d)));
 }
 
 void TestBusNB::doorOpeningIsClamped_data()
@@ -270,19 +212,18 @@ void TestBusNB::mirroredIsFlippedButTextsRead()
     leftArgs.facingLeft = true;
     const QImage facingRight = picture(family, right);
     const QImage facingLeft = picture(family, leftArgs);
-    const QImage flipped = facingRight.mirrored(true, false);
-    const Probe p = probeOf(facingRight, scale);
+    const QImage flipped = ArtTest::flipped(facingRight);
+    const Probe p(family, facingRight, scale);
     const Sites sites = sitesOf(family);
 
     // Outside the texts the leftward picture is the rightward one flipped (up
     // to antialiasing of slanted edges, at an integer scale).
-    const int w = facingRight.width();
-    const auto mirroredRect = [w](const QRect &r) { return QRect(w - 1 - r.right(), r.top(), r.width(), r.height()); };
-    const QRect display = pixelsOf(p, sites.display, 1);
-    const QRect crest = pixelsOf(p, sites.crestPane, 1);
-    const QList<QRect> texts{mirroredRect(display), mirroredRect(crest)};
-    for (const QPoint &d : differences(facingLeft, flipped, 4))
-        QVERIFY2(insideAny(d, texts), qPrintable(describe(d)));
+    const auto mirroredRect = [&facingRight](const QRect &r) { return ArtTest::flipped(facingRight, r); };
+    const QRect display = p.pixelsBetween(sites.display, 1);
+    const QRect crest = p.pixelsBetween(sites.crestPane, 1);
+    const std::vector<QRect> texts{mirroredRect(display), mirroredRect(crest)};
+    for (const QPoint &d : ArtTest::differences(facingLeft, flipped, {}, 4))
+        QVERIFY2(insideAny(d, texts), qPrintable(ArtTest::where(d)));
 
     // Inside them the leftward picture's texts read like the rightward ones, not flipped.
     Args bareRight = right;
@@ -315,31 +256,31 @@ void TestBusNB::textsStayInTheirSites()
     const double scale = 3;
     const QImage bare =
         picture(family, {.line = QString(), .headsign = QString(), .fleet = std::nullopt, .scale = scale});
-    const Probe p = probeOf(bare, scale);
+    const Probe p(family, bare, scale);
     const Sites sites = sitesOf(family);
 
     // An empty line and headsign leave the box dark; a long destination is
     // scaled down into it.
-    VELBO_COMPARE_COLOR(p.at((sites.display.x0 + sites.display.x1) / 2, 2.385), Canvas::rgb255(5, 5, 5), 3);
+    VELBO_COMPARE_COLOR(p.at((sites.display.left() + sites.display.right()) / 2, 2.385), Canvas::rgb255(5, 5, 5), 3);
     const QImage longText =
         picture(family, {.line = QStringLiteral("913"),
                          .headsign = QStringLiteral("Nádraží Holešovice přes Palmovku a Libeň"),
                          .fleet = std::nullopt,
                          .scale = scale});
-    const QList<QPoint> lit = differences(bare, longText);
-    QVERIFY(!lit.isEmpty());
-    const QRect display = pixelsOf(p, sites.display, 0);
+    const std::vector<QPoint> lit = ArtTest::differences(bare, longText);
+    QVERIFY(!lit.empty());
+    const QRect display = p.pixelsBetween(sites.display, 0);
     for (const QPoint &d : lit)
-        QVERIFY2(display.contains(d), qPrintable(describe(d)));
+        QVERIFY2(display.contains(d), qPrintable(ArtTest::where(d)));
 
     // The fleet number stands on the crest pane.
     const QImage numbered = picture(family, {.line = QString(), .headsign = QString(),
                                              .fleet = QStringLiteral("8544 8544 8544"), .scale = scale});
-    const QList<QPoint> fleet = differences(bare, numbered);
-    QVERIFY(!fleet.isEmpty());
-    const QRect crest = pixelsOf(p, sites.crestPane, 0);
+    const std::vector<QPoint> fleet = ArtTest::differences(bare, numbered);
+    QVERIFY(!fleet.empty());
+    const QRect crest = p.pixelsBetween(sites.crestPane, 0);
     for (const QPoint &d : fleet)
-        QVERIFY2(crest.contains(d), qPrintable(describe(d)));
+        QVERIFY2(crest.contains(d), qPrintable(ArtTest::where(d)));
 }
 
 void TestBusNB::headlampGlows()
@@ -347,9 +288,9 @@ void TestBusNB::headlampGlows()
     QFETCH(QString, family);
     for (const double scale : {2.0, 4.0}) {
         const QImage image = picture(family, {.scale = scale});
-        const Probe p = probeOf(image, scale);
+        const Probe p(family, image, scale);
         const double n = noseOf(family);
-        const double px = 1 / pixelsPerMetre(scale);
+        const double px = 1 / ArtTest::pixelsPerMetre(family, scale);
         VELBO_COMPARE_COLOR(p.at(n - 0.03, 0.925), Canvas::white(1), 3);
         // Past the body, two device pixels beyond the lens: only the white glow.
         const QColor glow = p.at(n + 0.01 + 2 * px, 0.925);
@@ -390,7 +331,7 @@ void TestBusNB::doorProbes()
     QFETCH(QColor, expected);
     const double scale = 4;
     for (const QString &family : {nb12, nb18}) {
-        const Probe p = probeOf(picture(family, {.doors = doors, .scale = scale}), scale);
+        const Probe p(family, picture(family, {.doors = doors, .scale = scale}), scale);
         for (const double x : doorsOf(family))
             VELBO_COMPARE_COLOR(p.at(x + dx, y), expected, 3);
     }
@@ -426,13 +367,13 @@ void TestBusNB::liveryProbes()
     QFETCH(double, y);
     QFETCH(QColor, expected);
     const double scale = 4;
-    VELBO_COMPARE_COLOR(probeOf(picture(family, {.scale = scale}), scale).at(x, y), expected, 3);
+    VELBO_COMPARE_COLOR(Probe(family, picture(family, {.scale = scale}), scale).at(x, y), expected, 3);
 }
 
 void TestBusNB::wheelIsTuckedUnderItsArch()
 {
     const double scale = 4;
-    const double ppm = pixelsPerMetre(scale);
+    const double ppm = ArtTest::pixelsPerMetre(nb12, scale);
     QImage image = *Canvas::Bitmap::create(int(3 * ppm), int(2 * ppm));
     {
         Canvas::Context context(image, 1);

@@ -148,19 +148,7 @@ void addFamilyRows()
         QTest::newRow(qPrintable(b.family)) << b.family;
 }
 
-std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &areas, const QImage &image,
-                            double scale, int margin, bool facingLeft = false)
-{
-    std::vector<QRect> out;
-    for (const QRectF &area : areas)
-        out.push_back(ArtTest::pixelsOf(family, area, image, scale, margin, facingLeft));
-    return out;
-}
-
-PixelProbe probeOf(const QString &family, const QImage &image, double scale)
-{
-    return PixelProbe(image, ArtTest::pixelsPerMetre(family, scale));
-}
+using ArtTest::pixelsOf;
 
 } // namespace
 
@@ -360,12 +348,12 @@ void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen()
 {
     // The far-side windows of the lit interior, seen through the gap.
     QFETCH(QString, family);
-    const double x = bus(family).doorCentre + TramArt::pad;
+    const double x = bus(family).doorCentre;
     const QColor farWindow(196, 219, 234);
     ArtTest::PictureArgs open;
     open.doors = 1;
-    VELBO_COMPARE_COLOR(probeOf(family, ArtTest::picture(family, open), 2).at(x, 1.7), farWindow, 3);
-    const QColor closed = probeOf(family, ArtTest::picture(family), 2).at(x + 0.2, 1.7);
+    VELBO_COMPARE_COLOR(ArtTest::VehicleProbe(family, ArtTest::picture(family, open), 2).at(x, 1.7), farWindow, 3);
+    const QColor closed = ArtTest::VehicleProbe(family, ArtTest::picture(family), 2).at(x + 0.2, 1.7);
     QVERIFY2(closed.red() < 90 && closed.green() < 90 && closed.blue() < 110, qPrintable(PixelProbe::describe(closed)));
 }
 
@@ -408,8 +396,8 @@ void TestIssue11Buses::liveryColours()
     QFETCH(QString, family);
     QFETCH(QPointF, at);
     QFETCH(QColor, colour);
-    const PixelProbe probe = probeOf(family, ArtTest::picture(family), 2);
-    VELBO_COMPARE_COLOR(probe.at(at.x() + TramArt::pad, at.y()), colour, 3);
+    const ArtTest::VehicleProbe probe(family, ArtTest::picture(family), 2);
+    VELBO_COMPARE_COLOR(probe.at(at), colour, 3);
 }
 
 void TestIssue11Buses::crosswayWithoutAxlesDrawsNoRearHatch()
@@ -430,10 +418,9 @@ void TestIssue11Buses::crosswayWithoutAxlesDrawsNoRearHatch()
                                         BusIvecoCrosswayLE128::reds, QStringLiteral("1"), QStringLiteral("A"),
                                         std::nullopt, 0);
     }
-    const PixelProbe probe(image, ppm);
-    const double pad = TramArt::pad;
-    QCOMPARE(probe.at(3.14 + pad, 3.09).alpha(), 0);              // no rear hatch
-    const QColor front = probe.at(12.76 - 2.725 + pad, 3.085);
+    const ArtTest::VehicleProbe probe(family, image, 2);
+    QCOMPARE(probe.at(3.14, 3.09).alpha(), 0);              // no rear hatch
+    const QColor front = probe.at(12.76 - 2.725, 3.085);
     QVERIFY2(front.red() > 140 && front.green() < 50, qPrintable(PixelProbe::describe(front)));
 }
 

@@ -111,11 +111,6 @@ QImage picture(const QString &family, double doors, bool facingLeft = false, dou
     return ArtTest::picture(family, args);
 }
 
-// The picture's colour at vehicle metres (x from the rear, y up).
-QColor probe(const QImage &image, double x, double y, double scale)
-{
-    return PixelProbe(image, scale * TramArt::ppm).at(x + TramArt::pad, y);
-}
 
 const QStringList &families()
 {
@@ -321,11 +316,11 @@ void TestLocoHauledTrains::doorProbes()
         for (const Door &d : train.doors) {
             const TrainCoach::Paint paint = TrainCoach::paint(d.style);
             // Closed: the leaf over the opening, where its shading (RegioJet only) is clear.
-            VELBO_COMPARE_COLOR(probe(closed, d.centre, 1.9, scale), paint.door, 3);
+            VELBO_COMPARE_COLOR(ArtTest::VehicleProbe(family, closed, scale).at(d.centre, 1.9), paint.door, 3);
             // Open: the cream interior shows, the leaf has slid 0.94 towards the coach's middle.
-            VELBO_COMPARE_COLOR(probe(open, d.centre, 1.6, scale), QColor(233, 228, 214), 3);
+            VELBO_COMPARE_COLOR(ArtTest::VehicleProbe(family, open, scale).at(d.centre, 1.6), QColor(233, 228, 214), 3);
             const double leaf = d.centre + (d.towardsRight ? 0.94 : -0.94);
-            VELBO_COMPARE_COLOR(probe(open, leaf, 1.9, scale), paint.door, 3);
+            VELBO_COMPARE_COLOR(ArtTest::VehicleProbe(family, open, scale).at(leaf, 1.9), paint.door, 3);
         }
     }
 }
@@ -355,7 +350,8 @@ void TestLocoHauledTrains::doorCountsClosedUpTo2Percent()
     const QImage image = picture(family, doors, false, scale);
     // The button sits 0.14 inside the leaf edge that slides away.
     const double shift = 0.94 * std::clamp(std::isnan(doors) ? 0.0 : doors, 0.0, 1.0);
-    VELBO_COMPARE_COLOR(probe(image, rear.centre + shift + 0.43 - 0.14, 1.62, scale), button, 4);
+    const ArtTest::VehicleProbe probe(family, image, scale);
+    VELBO_COMPARE_COLOR(probe.at(rear.centre + shift + 0.43 - 0.14, 1.62), button, 4);
     // Beyond 1 the leaf stops at exactly 0.94.
     if (doors > 1)
         QCOMPARE(image, picture(family, 1, false, scale));
@@ -392,8 +388,10 @@ void TestLocoHauledTrains::liveryProbes()
     QFETCH(double, y);
     QFETCH(QColor, color);
     constexpr double scale = 4;
-    VELBO_COMPARE_COLOR(probe(picture(family, 0, false, scale), x, y, scale), color, 3);
-    VELBO_COMPARE_COLOR(probe(ArtTest::flipped(picture(family, 0, true, scale)), x, y, scale), color, 3);
+    const ArtTest::VehicleProbe right(family, picture(family, 0, false, scale), scale);
+    const ArtTest::VehicleProbe flippedLeft(family, ArtTest::flipped(picture(family, 0, true, scale)), scale);
+    VELBO_COMPARE_COLOR(right.at(x, y), color, 3);
+    VELBO_COMPARE_COLOR(flippedLeft.at(x, y), color, 3);
 }
 
 QTEST_MAIN(TestLocoHauledTrains)

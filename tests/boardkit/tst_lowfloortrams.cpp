@@ -1,3 +1,4 @@
+#include "ArtTestSupport.h"
 #include "PixelProbe.h"
 #include "TramArt.h"
 #include "art/trams/Evo2Brno.h"
@@ -51,50 +52,49 @@ const QString nova = QStringLiteral("tram_stadler_nova_ostrava");
 constexpr double scale = 2;
 constexpr double pixelsPerMetre = scale * TramArt::ppm;
 
-struct Args
+using ArtTest::metres;
+
+// These trams' texts by default.
+struct Args : ArtTest::PictureArgs
 {
-    QString line = QStringLiteral("12");
-    QString headsign = QStringLiteral("Královo Pole");
-    std::optional<QString> fleet = QStringLiteral("1923");
-    double doors = 0;
-    bool facingLeft = false;
-    double scale = ::scale;
+    Args()
+    {
+        line = QStringLiteral("12");
+        headsign = QStringLiteral("Královo Pole");
+        fleet = QStringLiteral("1923");
+        scale = ::scale;
+    }
 };
 
+// With these trams' texts unless told otherwise.
 QImage picture(const QString &family, const Args &args = {})
 {
-    return TramArt::image(family, args.line, args.headsign, args.fleet, args.doors, args.facingLeft, args.scale,
-                          std::nullopt);
+    return ArtTest::picture(family, args);
 }
 
-// A stretch of the vehicle, x from the rear end, y up, in metres.
-struct Area
-{
-    double x0 = 0;
-    double x1 = 0;
-    double y0 = 0;
-    double y1 = TramArt::imageHeightM;
-};
+// A stretch of the vehicle in metres, x from the rear end, y up.
+using Area = QRectF;
 
 // Where each door's leaves, panels, interior and buttons can change between
 // closed and open: the opening, or the leaves' span at full travel.
 std::vector<Area> doorReaches(const QString &family)
 {
     std::vector<Area> reaches;
+    const auto stretch = [](double x0, double x1) { return metres(x0, x1, 0, TramArt::imageHeightM); };
     if (family == vario) {
         for (const auto &[a, b] : VarioLF2Brno::doors)
-            reaches.push_back({a - 0.02, b + 0.02});
+            reaches.push_back(stretch(a - 0.02, b + 0.02));
     } else if (family == evo2) {
         for (const double c : Evo2Brno::doors) {
             const double reach = Evo2Brno::leafWidth + Evo2Brno::doorTravel;
-            reaches.push_back({c - reach, c + reach});
+            reaches.push_back(stretch(c - reach, c + reach));
         }
         const auto [a, b] = Evo2Brno::singleDoorSpan;
-        reaches.push_back({a - 0.03, b + Evo2Brno::singleDoorTravel});
+        reaches.push_back(stretch(a - 0.03, b + Evo2Brno::singleDoorTravel));
     } else {
         for (const double c : StadlerNova::doors) {
             const double reach = StadlerNova::leafWidth + StadlerNova::doorTravel;
-            reaches.push_back({c - reach, c + reach});
+            reaches.push_back(stretch(c - reach, c + reach));
         }
     }
     return reaches;
@@ -105,76 +105,20 @@ std::vector<Area> doorReaches(const QString &family)
 Area displayOf(const QString &family)
 {
     if (family == vario)
-        return {15.98, 17.08, 2.33, 2.77};
+        return metres(15.98, 17.08, 2.33, 2.77);
     if (family == evo2)
-        return {16.45, 17.74, 2.14, 2.49};
-    return {19.95, 21.35, 2.27, 2.54};
+        return metres(16.45, 17.74, 2.14, 2.49);
+    return metres(19.95, 21.35, 2.27, 2.54);
 }
 
 Area fleetPlaceOf(const QString &family)
 {
     if (family == vario)
-        return {19.3 - 0.35, 19.3 + 0.35, 1.295 - 0.1, 1.295 + 0.1};
+        return metres(19.3 - 0.35, 19.3 + 0.35, 1.295 - 0.1, 1.295 + 0.1);
     if (family == evo2)
-        return {2.6 - 0.35, 2.6 + 0.35, 0.92 - 0.1, 0.92 + 0.1};
+        return metres(2.6 - 0.35, 2.6 + 0.35, 0.92 - 0.1, 0.92 + 0.1);
     // The Nova's plate.
-    return {18.05, 18.65, 0.76, 0.96};
-}
-
-// The pixel rectangle (image coordinates, y down) holding an area of a
-// right-facing picture, grown by margin pixels; mirrored for a left-facing one.
-QRect pixelsOf(const Area &area, const QImage &image, int margin, bool facingLeft = false,
-               double pictureScale = scale)
-{
-    const double p = pictureScale * TramArt::ppm;
-    int left = int(std::floor((area.x0 + TramArt::pad) * p)) - margin;
-    int right = int(std::ceil((area.x1 + TramArt::pad) * p)) + margin - 1;
-    if (facingLeft) {
-        const int mirroredLeft = image.width() - 1 - right;
-        right = image.width() - 1 - left;
-        left = mirroredLeft;
-    }
-    const int top = image.height() - int(std::ceil(area.y1 * p)) - margin;
-    const int bottom = image.height() - 1 - int(std::floor(area.y0 * p)) + margin;
-    return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
-}
-
-// Largest difference of any premultiplied component.
-int levels(QRgb p, QRgb q)
-{
-    return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
-                     std::abs(qAlpha(p) - qAlpha(q))});
-}
-
-bool insideAny(const std::vector<QRect> &rects, QPoint p)
-{
-    return std::any_of(rects.begin(), rects.end(), [p](const QRect &r) { return r.contains(p); });
-}
-
-// Pixels where a and b differ, outside the excluded rectangles.
-std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vector<QRect> &excluded = {},
-                                int tolerance = 0)
-{
-    std::vector<QPoint> found;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (levels(rowA[x], rowB[x]) > tolerance && !insideAny(excluded, {x, y}))
-                found.push_back({x, y});
-        }
-    }
-    return found;
-}
-
-QString where(const std::vector<QPoint> &points)
-{
-    if (points.empty())
-        return QStringLiteral("nowhere");
-    return QStringLiteral("%1 pixels, first at (%2, %3)")
-        .arg(points.size())
-        .arg(points.front().x())
-        .arg(points.front().y());
+    return metres(18.05, 18.65, 0.76, 0.96);
 }
 
 // Mean difference in levels between two pictures of the same size, at the
@@ -190,7 +134,7 @@ double meanDifference(const QImage &a, const QImage &b)
             int count = 0;
             for (int y = shift; y < a.height() - shift; ++y) {
                 for (int x = shift; x < a.width() - shift; ++x) {
-                    sum += levels(a.pixel(x, y), b.pixel(x + dx, y + dy));
+                    sum += ArtTest::levels(a.pixel(x, y), b.pixel(x + dx, y + dy));
                     ++count;
                 }
             }
@@ -210,6 +154,9 @@ void addFamilyRows()
 }
 
 } // namespace
+
+using ArtTest::differences;
+using ArtTest::where;
 
 void TestLowFloorTrams::initTestCase()
 {
@@ -264,7 +211,7 @@ void TestLowFloorTrams::doorsChangeOnlyWithinTheirReach()
     const QImage closed = picture(family);
     std::vector<QRect> reaches;
     for (const Area &reach : doorReaches(family))
-        reaches.push_back(pixelsOf(reach, closed, 2));
+        reaches.push_back(ArtTest::pixelsOf(family, reach, closed, scale, 2));
 
     for (const double doors : {0.5, 1.0}) {
         Args args;
@@ -331,10 +278,11 @@ void TestLowFloorTrams::mirroredIsFlippedOutsideTexts()
     args.doors = doors;
     const QImage right = picture(family, args);
     args.facingLeft = true;
-    const QImage flipped = picture(family, args).mirrored(true, false);
+    const QImage flipped = ArtTest::flipped(picture(family, args));
     QCOMPARE(flipped.size(), right.size());
 
-    const std::vector<QRect> texts{pixelsOf(displayOf(family), right, 2), pixelsOf(fleetPlaceOf(family), right, 2)};
+    const std::vector<QRect> texts =
+        ArtTest::pixelsOf(family, {displayOf(family), fleetPlaceOf(family)}, right, scale, 2);
     // Antialiasing is not itself symmetric: allow a few levels, and nothing
     // more than a faint edge anywhere.
     const std::vector<QPoint> faint = differences(right, flipped, texts, 3);
@@ -380,11 +328,11 @@ void TestLowFloorTrams::textsReadLeftToRightWhenMirrored()
     args.facingLeft = true;
     const QImage left = picture(family, args);
 
-    const QImage ours = right.copy(pixelsOf(place, right, -2, false, args.scale));
-    const QImage theirs = left.copy(pixelsOf(place, left, -2, true, args.scale));
+    const QImage ours = right.copy(ArtTest::pixelsOf(family, place, right, args.scale, -2));
+    const QImage theirs = left.copy(ArtTest::pixelsOf(family, place, left, args.scale, -2, true));
     QCOMPARE(theirs.size(), ours.size());
     const double asRead = meanDifference(theirs, ours);
-    const double asMirrored = meanDifference(theirs, ours.mirrored(true, false));
+    const double asMirrored = meanDifference(theirs, ArtTest::flipped(ours));
     QVERIFY2(asRead * 2 < asMirrored, qPrintable(QStringLiteral("%1 vs %2").arg(asRead).arg(asMirrored)));
 }
 
@@ -411,11 +359,11 @@ void TestLowFloorTrams::absentAndEmptyFleet()
         QCOMPARE(withEmptyFleet, withoutFleet);
         return;
     }
-    const QRect plate = pixelsOf(fleetPlaceOf(family), withoutFleet, 1);
+    const QRect plate = ArtTest::pixelsOf(family, fleetPlaceOf(family), withoutFleet, scale, 1);
     const std::vector<QPoint> outside = differences(withoutFleet, withEmptyFleet, {plate});
     QVERIFY2(outside.empty(), qPrintable(where(outside)));
-    const PixelProbe probe(withEmptyFleet, pixelsPerMetre);
-    VELBO_COMPARE_COLOR(probe.at(18.35 + TramArt::pad, 0.86), QColor(27, 47, 85), 3);
+    const ArtTest::VehicleProbe probe(family, withEmptyFleet, scale);
+    VELBO_COMPARE_COLOR(probe.at(18.35, 0.86), QColor(27, 47, 85), 3);
 }
 
 void TestLowFloorTrams::longTextsStayInsideTheirPlace_data()
@@ -454,7 +402,7 @@ void TestLowFloorTrams::longTextsStayInsideTheirPlace()
     const QImage without = picture(family, blank);
     const QImage with = picture(family, full);
     const Area place = fleet ? fleetPlaceOf(family) : displayOf(family);
-    const std::vector<QPoint> outside = differences(without, with, {pixelsOf(place, with, 1)});
+    const std::vector<QPoint> outside = differences(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)});
     QVERIFY2(outside.empty(), qPrintable(where(outside)));
 
     const std::vector<QPoint> inside = differences(without, with);
@@ -527,8 +475,8 @@ void TestLowFloorTrams::probes()
     Args args;
     args.doors = doors;
     args.scale = 4;
-    const PixelProbe probe(picture(family, args), args.scale * TramArt::ppm);
-    VELBO_COMPARE_COLOR(probe.at(at.x() + TramArt::pad, at.y()), expected, 3);
+    const ArtTest::VehicleProbe probe(family, picture(family, args), args.scale);
+    VELBO_COMPARE_COLOR(probe.at(at), expected, 3);
 }
 
 QTEST_MAIN(TestLowFloorTrams)

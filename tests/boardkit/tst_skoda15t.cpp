@@ -1,3 +1,4 @@
+#include "ArtTestSupport.h"
 #include "Kit.h"
 #include "PixelProbe.h"
 #include "TramArt.h"
@@ -23,15 +24,7 @@ namespace {
 // Rail vehicles: points per metre at scale 1.
 constexpr double k = TramArt::ppm;
 
-struct Args
-{
-    QString line = QStringLiteral("22");
-    QString headsign = QStringLiteral("Bílá Hora");
-    std::optional<QString> fleet = QStringLiteral("9201");
-    double doors = 0;
-    bool facingLeft = false;
-    double scale = 2;
-};
+using Args = ArtTest::PictureArgs;
 
 // The picture as the family table frames it: the model's size times the
 // scale, metres at scale × k pixels each, mirrored for a left-facing picture,
@@ -106,12 +99,6 @@ bool inArea(const QImage &image, const QRectF &area, double scale, int margin, Q
     const auto [c0, c1] = columns(area.left(), area.right(), scale, margin);
     const auto [r0, r1] = rows(image, area.top(), area.bottom(), scale, margin);
     return pixel.x() >= c0 && pixel.x() <= c1 && pixel.y() >= r0 && pixel.y() <= r1;
-}
-
-int channelDistance(QRgb a, QRgb b)
-{
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-                     std::abs(qAlpha(a) - qAlpha(b))});
 }
 
 // The amber ink in the columns c0...c1 over the rows of rowSpan, split at the
@@ -364,7 +351,7 @@ void TestSkoda15T::mirroredIsFlippedOutsideTexts()
     leftArgs.facingLeft = true;
     const QImage right = picture(family, livery, rightArgs);
     const QImage left = picture(family, livery, leftArgs);
-    const QImage flippedBack = left.mirrored(true, false);
+    const QImage flippedBack = ArtTest::flipped(left);
     QCOMPARE(flippedBack.size(), right.size());
 
     const QList<QRectF> texts = textAreas();
@@ -375,7 +362,7 @@ void TestSkoda15T::mirroredIsFlippedOutsideTexts()
             if (std::any_of(texts.begin(), texts.end(),
                             [&](const QRectF &area) { return inArea(right, area, scale, 2, pixel); }))
                 continue;
-            worst = std::max(worst, channelDistance(right.pixel(pixel), flippedBack.pixel(pixel)));
+            worst = std::max(worst, ArtTest::levels(right.pixel(pixel), flippedBack.pixel(pixel)));
         }
     }
     // Antialiased edges (the raked ends' clip) rasterise a few levels apart

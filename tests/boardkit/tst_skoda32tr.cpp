@@ -1,3 +1,4 @@
+#include "ArtTestSupport.h"
 #include "Kit.h"
 #include "TramArt.h"
 #include "art/road/PID.h"
@@ -67,74 +68,23 @@ PixelProbe probe(const QImage &image, double scale)
     return PixelProbe(image, scale * roadK);
 }
 
+using ArtTest::differences;
+using ArtTest::inkCentre;
+using ArtTest::metres;
+
 // A vehicle-metre box of a right-facing picture in image pixels (y down),
-// widened by margin pixels.
-QRect pixelBox(const QImage &image, double scale, double x0, double x1, double y0, double y1, int margin = 2)
+// widened by margin pixels and reaching one pixel further right and down than
+// the pixels the box touches.
+QRect pixelBox(const QImage &image, double scale, const QRectF &box, int margin = 2)
 {
-    const double ppm = scale * roadK;
-    const int left = int(std::floor((x0 + pad) * ppm)) - margin;
-    const int right = int(std::ceil((x1 + pad) * ppm)) + margin;
-    const int top = image.height() - int(std::ceil(y1 * ppm)) - margin;
-    const int bottom = image.height() - int(std::floor(y0 * ppm)) + margin;
-    return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
-}
-
-// The pixels where a and b differ by more than tolerance levels in any
-// stored (premultiplied) component: faint antialiased pixels are compared as
-// stored, not blown up by unpremultiplying.
-QList<QPoint> differences(const QImage &a, const QImage &b, int tolerance = 0)
-{
-    QList<QPoint> found;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *rowA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *rowB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = rowA[x];
-            const QRgb q = rowB[x];
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
-                || std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance)
-                found.append({x, y});
-        }
-    }
-    return found;
-}
-
-// The horizontal centre, in image pixels, of the ink a text adds inside box:
-// each pixel weighted by how much `with` differs there from the same picture
-// without the text. NaN when the text added nothing.
-double inkCentre(const QImage &with, const QImage &without, const QRect &box)
-{
-    double total = 0;
-    double moment = 0;
-    for (int y = box.top(); y <= box.bottom(); ++y)
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb p = with.pixel(x, y);
-            const QRgb q = without.pixel(x, y);
-            const int level = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
-                + std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
-            total += level;
-            moment += level * (x + 0.5);
-        }
-    return total > 0 ? moment / total : std::numeric_limits<double>::quiet_NaN();
-}
-
-QRect mirroredBox(const QImage &image, const QRect &box)
-{
-    return QRect(image.width() - 1 - box.right(), box.top(), box.width(), box.height());
+    return ArtTest::pixelsOf(QStringLiteral("trolleybus_skoda_32tr"), box, image, scale, margin)
+        .adjusted(0, 0, 1, 1)
+        .intersected(image.rect());
 }
 
 // Destination display and fleet-number areas, in vehicle metres.
-struct Box
-{
-    double x0, x1, y0, y1;
-};
-constexpr Box destinationBox{8.095 - 0.525, 8.095 + 0.525, 2.09, 2.34};
-constexpr Box fleetBox{9.905 - 0.15, 9.905 + 0.15, 1.45, 2.0};
-
-QRect pixelBox(const QImage &image, double scale, const Box &box, int margin = 2)
-{
-    return pixelBox(image, scale, box.x0, box.x1, box.y0, box.y1, margin);
-}
+const QRectF destinationBox = metres(8.095 - 0.525, 8.095 + 0.525, 2.09, 2.34);
+const QRectF fleetBox = metres(9.905 - 0.15, 9.905 + 0.15, 1.45, 2.0);
 
 // A small metre canvas for the livery parts: w x h metres at 100 px/m, the
 // origin `origin` metres in from the lower left, optionally mirrored about
@@ -262,14 +212,14 @@ void TestSkoda32Tr::doorsChangeOnlyTheirOwnReach()
     QFETCH(double, scale);
     const QImage closed = picture(family, {}, 0, false, scale);
     const QImage open = picture(family, {}, 1, false, scale);
-    const QList<QPoint> changed = differences(closed, open);
-    QVERIFY(!changed.isEmpty());
+    const std::vector<QPoint> changed = differences(closed, open);
+    QVERIFY(!changed.empty());
 
     // The leaves shrink towards their own jambs, so a door changes nothing
     // outside its opening.
     QList<QRect> reaches;
     for (const Skoda32Tr::Span &door : Skoda32Tr::doors)
-        reaches.append(pixelBox(closed, scale, door.start, door.end, 0.30, 2.42));
+        reaches.append(pixelBox(closed, scale, metres(door.start, door.end, 0.30, 2.42)));
     QList<int> changedPerDoor(reaches.size(), 0);
     for (const QPoint &p : changed) {
         bool inside = false;
@@ -309,11 +259,11 @@ void TestSkoda32Tr::leftFacingIsTheMirrorAndTextsStillRead()
     const Texts blank = noTexts();
     const QImage right = picture(family, texts, 0.5, false, scale);
     const QImage left = picture(family, texts, 0.5, true, scale);
-    const QImage flipped = left.mirrored(true, false);
+    const QImage flipped = ArtTest::flipped(left);
 
     const QRect destination = pixelBox(right, scale, destinationBox);
     const QRect fleet = pixelBox(right, scale, fleetBox);
-    for (const QPoint &p : differences(right, flipped, 8))
+    for (const QPoint &p : differences(right, flipped, {}, 8))
         QVERIFY2(destination.contains(p) || fleet.contains(p),
                  qPrintable(QStringLiteral("pixel (%1, %2) is not mirrored: %3 vs %4")
                                 .arg(p.x())
@@ -330,7 +280,7 @@ void TestSkoda32Tr::leftFacingIsTheMirrorAndTextsStillRead()
         const double rightCentre = (centreX + pad) * ppm;
         const double leftCentre = right.width() - rightCentre;
         const double rightInk = inkCentre(right, rightBlank, box);
-        const double leftInk = inkCentre(left, leftBlank, mirroredBox(left, box));
+        const double leftInk = inkCentre(left, leftBlank, ArtTest::flipped(left, box));
         QVERIFY2(rightInk < rightCentre - 1 && leftInk < leftCentre - 1,
                  qPrintable(QStringLiteral("ink at %1 of %2 facing right, %3 of %4 facing left")
                                 .arg(rightInk)
@@ -356,8 +306,8 @@ void TestSkoda32Tr::absentFleetEqualsEmpty()
         Texts numbered;
         numbered.fleet = fleet;
         const QImage withFleet = picture(family, numbered, 0, false, scale);
-        const QList<QPoint> changed = differences(withoutFleet, withFleet);
-        QVERIFY(!changed.isEmpty());
+        const std::vector<QPoint> changed = differences(withoutFleet, withFleet);
+        QVERIFY(!changed.empty());
         const QRect box = pixelBox(withFleet, scale, fleetBox);
         for (const QPoint &p : changed)
             QVERIFY(box.contains(p));
@@ -376,8 +326,8 @@ void TestSkoda32Tr::longTextsStayInsideTheirAreas()
     longTexts.fleet = QStringLiteral("1234567890");
     const QImage painted = picture(family, longTexts, 0, false, scale);
 
-    const QList<QPoint> changed = differences(plain, painted);
-    QVERIFY(!changed.isEmpty());
+    const std::vector<QPoint> changed = differences(plain, painted);
+    QVERIFY(!changed.empty());
     // Shrunk to 1.05 m and 0.3 m around their centres, with a pixel of antialiasing.
     const QRect destination = pixelBox(plain, scale, destinationBox, 1);
     const QRect fleet = pixelBox(plain, scale, fleetBox, 1);
@@ -611,7 +561,7 @@ void TestSkoda32Tr::pidCrest()
     const double centre = 1.12 * partPpm;
     QVERIFY(inkCentre(crest(lopsided, false), none, box) < centre - 2);
     const QImage mirrored = crest(lopsided, true);
-    QVERIFY(inkCentre(mirrored, none, mirroredBox(mirrored, box)) < mirrored.width() - centre - 2);
+    QVERIFY(inkCentre(mirrored, none, ArtTest::flipped(mirrored, box)) < mirrored.width() - centre - 2);
 }
 
 void TestSkoda32Tr::pidPoles()

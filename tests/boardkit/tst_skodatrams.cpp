@@ -131,15 +131,6 @@ Areas fleetPlacesOf(const QString &family)
     return {around(4.0, 1.35, 0.35, 0.1), around(16.1, 1.35, 0.35, 0.1)};
 }
 
-std::vector<QRect> pixelAreas(const QString &family, const Areas &areas, const QImage &image, double scale,
-                              int margin, bool facingLeft = false)
-{
-    std::vector<QRect> rects;
-    for (const QRectF &area : areas)
-        rects.push_back(ArtTest::pixelsOf(family, area, image, scale, margin, facingLeft));
-    return rects;
-}
-
 } // namespace
 
 void TestSkodaTrams::pictureSize_data()
@@ -192,7 +183,7 @@ void TestSkodaTrams::doorsChangeOnlyWithinTheirReach()
     QFETCH(QString, family);
     constexpr double scale = 2;
     const QImage closed = ArtTest::picture(family);
-    const std::vector<QRect> reaches = pixelAreas(family, doorReaches(family), closed, scale, 2);
+    const std::vector<QRect> reaches = ArtTest::pixelsOf(family, doorReaches(family), closed, scale, 2);
     for (const double doors : {0.5, 1.0}) {
         ArtTest::PictureArgs args;
         args.doors = doors;
@@ -259,8 +250,8 @@ void TestSkodaTrams::mirroredIsFlippedOutsideTexts()
     const QImage flipped = ArtTest::flipped(ArtTest::picture(family, args));
     QCOMPARE(flipped.size(), right.size());
 
-    std::vector<QRect> texts = pixelAreas(family, displaysOf(family), right, args.scale, 3);
-    for (const QRect &place : pixelAreas(family, fleetPlacesOf(family), right, args.scale, 3))
+    std::vector<QRect> texts = ArtTest::pixelsOf(family, displaysOf(family), right, args.scale, 3);
+    for (const QRect &place : ArtTest::pixelsOf(family, fleetPlacesOf(family), right, args.scale, 3))
         texts.push_back(place);
     // Antialiasing is not itself symmetric: a few levels anywhere, nothing strong.
     const std::vector<QPoint> strong = ArtTest::differences(right, flipped, texts, 24);
@@ -301,7 +292,7 @@ void TestSkodaTrams::textsReadLeftToRightWhenMirrored()
         blank.facingLeft = left;
         const QImage with = ArtTest::picture(family, args);
         const QImage without = ArtTest::picture(family, blank);
-        for (const QRect &place : pixelAreas(family, places, with, args.scale, 0, left)) {
+        for (const QRect &place : ArtTest::pixelsOf(family, places, with, args.scale, 0, left)) {
             const double ink = ArtTest::inkCentre(with, without, place);
             const double middle = place.left() + place.width() / 2.0;
             QVERIFY2(ink < middle, qPrintable(QStringLiteral("facing %1: ink at %2, centre %3")
@@ -329,7 +320,7 @@ void TestSkodaTrams::absentFleetEqualsEmptyFleet()
 
     // A fleet number paints only at its places.
     const QImage numbered = ArtTest::picture(family);
-    const std::vector<QRect> places = pixelAreas(family, fleetPlacesOf(family), none, 2, 2);
+    const std::vector<QRect> places = ArtTest::pixelsOf(family, fleetPlacesOf(family), none, 2, 2);
     const std::vector<QPoint> outside = ArtTest::differences(none, numbered, places);
     QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
     for (const QRect &place : places)
@@ -353,7 +344,7 @@ void TestSkodaTrams::longDestinationStaysInsideItsDisplays()
         args.facingLeft = left;
         blank.facingLeft = left;
         const QImage image = ArtTest::picture(family, args);
-        const std::vector<QRect> displays = pixelAreas(family, displaysOf(family), image, 2, 1, left);
+        const std::vector<QRect> displays = ArtTest::pixelsOf(family, displaysOf(family), image, 2, 1, left);
         const std::vector<QPoint> outside = ArtTest::differences(ArtTest::picture(family, blank), image, displays);
         QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
     }
@@ -430,8 +421,8 @@ void TestSkodaTrams::probes()
     QFETCH(QColor, expected);
     ArtTest::PictureArgs args;
     args.doors = doors;
-    const PixelProbe probe(ArtTest::picture(family, args), ArtTest::pixelsPerMetre(family, args.scale));
-    VELBO_COMPARE_COLOR(probe.at(at.x() + TramArt::pad, at.y()), expected, 3);
+    const ArtTest::VehicleProbe probe(family, ArtTest::picture(family, args), args.scale);
+    VELBO_COMPARE_COLOR(probe.at(at), expected, 3);
 }
 
 QTEST_MAIN(TestSkodaTrams)

@@ -525,8 +525,8 @@ void TestTatraTrams::probes()
     ArtTest::PictureArgs args;
     args.doors = doors;
     args.fleet = std::nullopt;
-    const PixelProbe probe(picture(id, args), ArtTest::pixelsPerMetre(id, scale));
-    VELBO_COMPARE_COLOR(probe.at(point + QPointF(TramArt::pad, 0)), expected, 4);
+    const ArtTest::VehicleProbe probe(id, picture(id, args), scale);
+    VELBO_COMPARE_COLOR(probe.at(point), expected, 4);
 }
 
 void TestTatraTrams::publicGeometry()

@@ -1,3 +1,4 @@
+#include "ArtTestSupport.h"
 #include "TramArt.h"
 
 #include <QTest>
@@ -200,7 +201,7 @@ void TestTramArtPictures::facingLeftIsTheMirrorImage()
             // tram its default number).
             const QImage right = picture(family, scale, doors, false, noTheme, QString(), QString(), QString());
             const QImage flipped =
-                picture(family, scale, doors, true, noTheme, QString(), QString(), QString()).mirrored(true, false);
+                ArtTest::flipped(picture(family, scale, doors, true, noTheme, QString(), QString(), QString()));
             QCOMPARE(flipped.size(), right.size());
             const MirrorMismatch mismatch = compareNearby(flipped, right);
             QVERIFY2(mismatch.worstNearby <= 8 && mismatch.offByMore * 1000 <= right.width() * right.height(),

@@ -45,9 +45,29 @@ QRect pixelsOf(const QString &family, const QRectF &metres, const QImage &image,
     return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
 }
 
+std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &metres, const QImage &image,
+                            double scale, int margin, bool facingLeft)
+{
+    std::vector<QRect> rects;
+    rects.reserve(metres.size());
+    for (const QRectF &area : metres)
+        rects.push_back(pixelsOf(family, area, image, scale, margin, facingLeft));
+    return rects;
+}
+
 QImage flipped(const QImage &image)
 {
     return image.mirrored(true, false);
+}
+
+QRect flipped(const QImage &image, const QRect &rect)
+{
+    return QRect(image.width() - 1 - rect.right(), rect.top(), rect.width(), rect.height());
+}
+
+bool insideAny(QPoint p, const std::vector<QRect> &rects)
+{
+    return std::any_of(rects.begin(), rects.end(), [p](const QRect &r) { return r.contains(p); });
 }
 
 int levels(QRgb a, QRgb b)
@@ -72,7 +92,7 @@ std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vec
             if (levels(rowA[x], rowB[x]) <= tolerance)
                 continue;
             const QPoint p(x, y);
-            if (std::none_of(excluded.begin(), excluded.end(), [p](const QRect &r) { return r.contains(p); }))
+            if (!insideAny(p, excluded))
                 found.push_back(p);
         }
     }
@@ -104,6 +124,11 @@ QString where(const std::vector<QPoint> &points)
     if (points.empty())
         return QStringLiteral("nowhere");
     return QStringLiteral("%1 pixels, first at (%2, %3)").arg(points.size()).arg(points.front().x()).arg(points.front().y());
+}
+
+QString where(QPoint point)
+{
+    return QStringLiteral("(%1, %2)").arg(point.x()).arg(point.y());
 }
 
 } // namespace ArtTest

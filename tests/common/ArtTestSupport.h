@@ -1,5 +1,9 @@
 #pragma once
 
+#include "PixelProbe.h"
+#include "TramArt.h"
+
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -40,8 +44,48 @@ inline QRectF metres(double x0, double x1, double y0, double y1)
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
+// pixelsOf for each of several areas.
+std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &metres, const QImage &image,
+                            double scale, int margin = 0, bool facingLeft = false);
+
+// Reads a right-facing picture in vehicle metres (x from the rear, y up): the
+// end pad is added here. Inline so that only the suites that use it need the
+// PixelProbe library.
+class VehicleProbe
+{
+public:
+    VehicleProbe(const QString &family, const QImage &image, double scale)
+        : m_probe(image, pixelsPerMetre(family, scale))
+    {
+    }
+
+    QColor at(double x, double y) const { return m_probe.at(x + TramArt::pad, y); }
+    QColor at(QPointF p) const { return at(p.x(), p.y()); }
+    QPoint pixelOf(double x, double y) const { return m_probe.pixelOf(x + TramArt::pad, y); }
+
+    // From the pixel holding the area's lower left corner to the one holding
+    // its upper right, grown by margin: unlike pixelsOf, not every pixel the
+    // area touches.
+    QRect pixelsBetween(const QRectF &metres, int margin = 0) const
+    {
+        const QPoint lowLeft = pixelOf(metres.left(), metres.top());
+        const QPoint upRight = pixelOf(metres.right(), metres.bottom());
+        return QRect(QPoint(lowLeft.x(), upRight.y()), QPoint(upRight.x(), lowLeft.y()))
+            .adjusted(-margin, -margin, margin, margin);
+    }
+
+private:
+    PixelProbe m_probe;
+};
+
 // The mirror image (left to right).
 QImage flipped(const QImage &image);
+
+// The rectangle at the mirrored place of a picture as wide as image.
+QRect flipped(const QImage &image, const QRect &rect);
+
+// Whether any of the rectangles holds p.
+bool insideAny(QPoint p, const std::vector<QRect> &rects);
 
 // Largest difference of any premultiplied component of two pixels.
 int levels(QRgb a, QRgb b);
@@ -58,5 +102,7 @@ double inkCentre(const QImage &with, const QImage &without, const QRect &area);
 
 // "N pixels, first at (x, y)" for failure messages.
 QString where(const std::vector<QPoint> &points);
+// "(x, y)".
+QString where(QPoint point);
 
 } // namespace ArtTest

@@ -138,7 +138,7 @@ void draw(const Kit &kit, double x0, double open)
     kit.context.clip(shape);
     body(kit, a, b);
     kit.context.restore();
-    TrainParts::stroke(kit, shape, Canvas::white(0, 0.45), 0.025);
+    TrainParts::stroke(kit, shape, 0.025, Canvas::white(0, 0.45));
 
     TrainCoach::door(kit, b - 5.85, false, TrainCoach::Style::comfortJet, paint(), open);
     TrainCoach::door(kit, a + 0.95, true, TrainCoach::Style::comfortJet, paint(), open);

@@ -80,7 +80,7 @@ void endGear(const Kit &kit, double A, double w)
              yellow());
     TrainParts::fill(kit, box(A - 0.5 * w, A + 0.36 * w, 0.42, 0.46), Canvas::white(0, 0.25));
     TrainParts::fill(kit, box(A, A + 0.38 * w, 0.95, 1.02), Canvas::rgb255(85, 89, 95));
-    TrainParts::stroke(kit, {A + 0.1 * w, 1.0}, {A + 0.3 * w, 0.7}, Canvas::rgb255(138, 31, 26), 0.06);
+    TrainParts::stroke(kit, {A + 0.1 * w, 1.0}, {A + 0.3 * w, 0.7}, 0.06, Canvas::rgb255(138, 31, 26));
 }
 
 void body(const Kit &kit, double a, double b)
@@ -129,7 +129,7 @@ void cab(const Kit &kit, double nose, double s)
     TrainParts::fill(kit, box(X(-1.6), X(0.3), 4.0, 4.03), Canvas::white(0, 0.2));
 
     TrainParts::fill(kit, box(X(-0.1), X(0), 2.55, 4.0), lightBlue());
-    TrainParts::stroke(kit, {X(-0.1), 1.31}, {X(-0.1), 4.0}, Canvas::white(0, 0.18), 0.015);
+    TrainParts::stroke(kit, {X(-0.1), 1.31}, {X(-0.1), 4.0}, 0.015, Canvas::white(0, 0.18));
 
     TrainParts::fill(kit, box(X(-0.93), X(-0.16), 1.38, 2.74), Canvas::rgb255(211, 215, 219));
     for (int i = 0; i < 13; ++i) {
@@ -146,12 +146,12 @@ void cab(const Kit &kit, double nose, double s)
     const double d0 = door.left();
     const double d1 = door.right();
     TrainParts::fill(kit, door, Canvas::rgb255(27, 43, 102));
-    TrainParts::stroke(kit, Canvas::Path::rect(door), Canvas::white(0, 0.45), 0.02);
+    TrainParts::stroke(kit, Canvas::Path::rect(door), 0.02, Canvas::white(0, 0.45));
     TrainParts::fillRounded(kit, box(d0 + 0.09, d1 - 0.22, 2.90, 3.70), 0.06, Canvas::rgb255(23, 25, 28));
     kit.glass(d0 + 0.12, 2.93, (d1 - 0.25) - (d0 + 0.12), 3.67 - 2.93, 0.05, pane());
     TrainParts::fill(kit, box(d0 + 0.2, d1 - 0.2, 1.40, 1.50), yellow());
 
-    TrainParts::stroke(kit, {X(-2.5), 1.31}, {X(-2.99), 3.88}, Canvas::white(0, 0.12), 0.015);
+    TrainParts::stroke(kit, {X(-2.5), 1.31}, {X(-2.99), 3.88}, 0.015, Canvas::white(0, 0.12));
 }
 
 void draw(const Kit &kit, double x0, const QString &)
@@ -177,11 +177,11 @@ void draw(const Kit &kit, double x0, const QString &)
     kit.context.clip(shape);
     body(kit, a, b);
     kit.context.restore();
-    TrainParts::stroke(kit, shape, Canvas::white(0, 0.5), 0.025);
+    TrainParts::stroke(kit, shape, 0.025, Canvas::white(0, 0.5));
 
     const QColor seam = Canvas::rgb255(228, 230, 232);
     for (const double x : {b - 1.12, b - 1.92, a + 1.12, a + 1.92})
-        TrainParts::stroke(kit, {x, 1.45}, {x, 3.72}, seam, 0.04);
+        TrainParts::stroke(kit, {x, 1.45}, {x, 3.72}, 0.04, seam);
 
     TrainParts::headLamp(kit, box(b - 0.07, b + 0.02, 1.57, 1.71), 0.03);
     TrainParts::headLamp(kit, box(b - 0.07, b + 0.02, 2.73, 2.83), 0.03);

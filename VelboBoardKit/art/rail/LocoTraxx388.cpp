@@ -75,7 +75,7 @@ void pilot(const Kit &kit, double A, double w)
 {
     kit.poly({{A - 0.7 * w, 0.14}, {A + 0.12 * w, 0.14}, {A + 0.3 * w, 0.42}, {A + 0.3 * w, 0.85}, {A - 0.7 * w, 0.85}},
              Canvas::rgb255(240, 160, 16));
-    TrainParts::stroke(kit, {A + 0.15 * w, 0.98}, {A + 0.35 * w, 0.66}, Canvas::rgb255(138, 31, 26), 0.06);
+    TrainParts::stroke(kit, {A + 0.15 * w, 0.98}, {A + 0.35 * w, 0.66}, 0.06, Canvas::rgb255(138, 31, 26));
 }
 
 void livery(const Kit &kit, double a, double e)
@@ -94,7 +94,7 @@ void livery(const Kit &kit, double a, double e)
     TrainParts::fill(kit, box(a - 0.1, e + 0.1, 1.27, 1.30), Canvas::white(0, 0.3));
     TrainParts::shade(kit, box(a - 0.1, e + 0.1, 0.85, 3.92), 3.92, 0.85);
     for (const double x : {a + 6.5, e - 6.5})
-        TrainParts::stroke(kit, {x, 1.3}, {x, 3.62}, Canvas::white(0, 0.12), 0.015);
+        TrainParts::stroke(kit, {x, 1.3}, {x, 3.62}, 0.015, Canvas::white(0, 0.12));
     kit.textFixedScale(QStringLiteral("91 54 7 388 212-0"), Canvas::FontWeight::Medium, Canvas::white(1, 0.75),
                        {m, 1.12}, 0.006);
 }
@@ -119,7 +119,7 @@ void cab(const Kit &kit, double nose, double s)
     contour.moveTo(n - 2.4 * s, 3.72);
     contour.quadTo({n - 1.45 * s, 3.62}, {n - 0.95 * s, 3.35});
     contour.quadTo({n - 0.35 * s, 2.4}, {n - 0.18 * s, 1.6});
-    TrainParts::stroke(kit, contour, red(), 0.05);
+    TrainParts::stroke(kit, contour, 0.05, red());
 
     kit.poly({{n - 0.28 * s, 2.25}, {n - 0.8 * s, 3.4}, {n - 0.48 * s, 3.4}, {n - 0.02 * s, 2.25}}, cabBlack());
 
@@ -134,12 +134,12 @@ void cab(const Kit &kit, double nose, double s)
     const QRectF door = box(n - 2.28 * s, n - 1.62 * s, 1.36, 3.48);
     const double d0 = door.left();
     const double d1 = door.right();
-    TrainParts::stroke(kit, Canvas::Path::roundedRect(door, 0.05, Canvas::RadiusRule::Uniform), Canvas::white(0, 0.45),
-                       0.02);
+    TrainParts::stroke(kit, Canvas::Path::roundedRect(door, 0.05, Canvas::RadiusRule::Uniform), 0.02,
+                       Canvas::white(0, 0.45));
     TrainParts::fillRounded(kit, box(d0 + 0.14, d1 - 0.14, 2.65, 3.30), 0.05, cabBlack());
     kit.glass(d0 + 0.17, 2.68, (d1 - 0.17) - (d0 + 0.17), 3.27 - 2.68, 0.04, pane());
     for (const double x : {d0 - 0.05, d1 + 0.05})
-        TrainParts::stroke(kit, {x, 1.4}, {x, 2.9}, Canvas::rgb255(42, 45, 49), 0.035);
+        TrainParts::stroke(kit, {x, 1.4}, {x, 2.9}, 0.035, Canvas::rgb255(42, 45, 49));
 }
 
 void draw(const Kit &kit, double x0)
@@ -166,7 +166,7 @@ void draw(const Kit &kit, double x0)
     kit.context.clip(shape);
     livery(kit, a, e);
     kit.context.restore();
-    TrainParts::stroke(kit, shape, Canvas::white(0, 0.5), 0.025);
+    TrainParts::stroke(kit, shape, 0.025, Canvas::white(0, 0.5));
 
     TrainParts::headLamp(kit, box(e - 0.08, e + 0.01, 1.55, 1.69), 0.03);
     TrainParts::headLamp(kit, box(e - 0.61, e - 0.53, 3.25, 3.35), 0.03);

@@ -85,7 +85,7 @@ void endGear(const Kit &kit, double A, double w)
     kit.poly({{A - 0.75 * w, 0.13}, {A + 0.05 * w, 0.13}, {A + 0.2 * w, 0.45}, {A + 0.2 * w, 0.91}, {A - 0.75 * w, 0.91}},
              Canvas::rgb255(42, 45, 49));
     TrainParts::fill(kit, box(A - 0.7 * w, A + 0.05 * w, 0.16, 0.24), Canvas::rgb255(232, 178, 20));
-    TrainParts::stroke(kit, {A + 0.1 * w, 0.98}, {A + 0.3 * w, 0.66}, Canvas::rgb255(138, 31, 26), 0.06);
+    TrainParts::stroke(kit, {A + 0.1 * w, 0.98}, {A + 0.3 * w, 0.66}, 0.06, Canvas::rgb255(138, 31, 26));
 }
 
 // The navy mask over one nose, from 2.25 up to the roof, its inner edge 0.2
@@ -139,7 +139,7 @@ void cab(const Kit &kit, double nose, double s)
 {
     auto X = [nose, s](double k) { return nose + k * s; };
 
-    TrainParts::stroke(kit, {X(-0.96), 1.52}, {X(-0.96), 3.94}, Canvas::white(0, 0.25), 0.015);
+    TrainParts::stroke(kit, {X(-0.96), 1.52}, {X(-0.96), 3.94}, 0.015, Canvas::white(0, 0.25));
 
     // Its outer edge lies 0.02 outside the nose profile; the body clip trims it.
     Canvas::Path windscreen;
@@ -156,12 +156,12 @@ void cab(const Kit &kit, double nose, double s)
     const QRectF door = box(X(-2.62), X(-1.92), 1.54, 3.39);
     const double d0 = door.left();
     const double d1 = door.right();
-    TrainParts::stroke(kit, Canvas::Path::roundedRect(door, 0.05, Canvas::RadiusRule::Uniform), Canvas::white(0, 0.45),
-                       0.02);
+    TrainParts::stroke(kit, Canvas::Path::roundedRect(door, 0.05, Canvas::RadiusRule::Uniform), 0.02,
+                       Canvas::white(0, 0.45));
     TrainParts::fillRounded(kit, box(d0 + 0.1, d1 - 0.1, 2.63, 3.32), 0.06, cabBlack());
     kit.glass(d0 + 0.13, 2.66, (d1 - 0.13) - (d0 + 0.13), 3.29 - 2.66, 0.05, pane());
     for (const double x : {d0 - 0.06, d1 + 0.06})
-        TrainParts::stroke(kit, {x, 1.7}, {x, 3.1}, Canvas::rgb255(184, 188, 193), 0.035);
+        TrainParts::stroke(kit, {x, 1.7}, {x, 3.1}, 0.035, Canvas::rgb255(184, 188, 193));
     const QColor step = Canvas::rgb255(232, 178, 20);
     TrainParts::fill(kit, box(d0 + 0.08, d1 - 0.08, 1.00, 1.04), step);
     TrainParts::fill(kit, box(d0 + 0.08, d1 - 0.08, 1.26, 1.30), step);
@@ -190,7 +190,7 @@ void draw(const Kit &kit, double x0)
     kit.context.clip(shape);
     body(kit, a, b);
     kit.context.restore();
-    TrainParts::stroke(kit, shape, Canvas::white(0, 0.5), 0.025);
+    TrainParts::stroke(kit, shape, 0.025, Canvas::white(0, 0.5));
 
     TrainParts::headLamp(kit, box(b - 0.1, b + 0.01, 1.83, 1.97), 0.03);
     const double p = b - noseInset(3.5);

@@ -1,7 +1,7 @@
 #include "art/rail/Metro8171M.h"
 
 #include "Kit.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -9,16 +9,7 @@ namespace Metro8171M {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::shade;
-using Trolley::stroke;
-
-QRectF circle(double x, double y, double r)
-{
-    return {x - r, y - r, 2 * r, 2 * r};
-}
+using namespace ArtShapes;
 
 void pane(const Kit &kit, double x, double y, double w, double h, double r)
 {
@@ -60,20 +51,20 @@ void cabEnd(const Kit &kit, double x)
     fill(kit, box(x - 0.1, x + 0.2, 1.5, 3.25), mask);
     fill(kit, box(x - 0.1, x + 0.2, 1.94, 3.0), Canvas::rgb255(26, 32, 40));
 
-    stroke(kit, {x - 0.5, 0.8}, {x - 0.5, 3.66}, Canvas::white(0, 0.28), 0.02);
-    stroke(kit, {x - 0.1, 1.5}, {x - 0.1, 3.25}, Canvas::white(0, 0.4), 0.02);
+    stroke(kit, {x - 0.5, 0.8}, {x - 0.5, 3.66}, 0.02, Canvas::white(0, 0.28));
+    stroke(kit, {x - 0.1, 1.5}, {x - 0.1, 3.25}, 0.02, Canvas::white(0, 0.4));
 
     fillRounded(kit, box(x - 1.07, x - 0.63, 1.80, 2.93), 0.06, Canvas::rgb255(22, 24, 27));
     pane(kit, x - 1.04, 1.83, 0.38, 0.57, 0.04);
     pane(kit, x - 1.04, 2.46, 0.38, 0.44, 0.04);
     const QColor outline = Canvas::white(0, 0.4);
-    stroke(kit, {x - 1.16, 1.03}, {x - 1.16, 3.0}, outline, 0.02);
-    stroke(kit, {x - 0.54, 1.03}, {x - 0.54, 3.0}, outline, 0.02);
-    stroke(kit, {x - 1.16, 3.0}, {x - 0.54, 3.0}, outline, 0.02);
+    stroke(kit, {x - 1.16, 1.03}, {x - 1.16, 3.0}, 0.02, outline);
+    stroke(kit, {x - 0.54, 1.03}, {x - 0.54, 3.0}, 0.02, outline);
+    stroke(kit, {x - 1.16, 3.0}, {x - 0.54, 3.0}, 0.02, outline);
     fill(kit, box(x - 0.66, x - 0.57, 1.66, 1.70), Canvas::rgb255(58, 61, 66));
 
-    stroke(kit, {x - 0.43, 1.5}, {x - 0.43, 2.4}, Canvas::rgb255(226, 228, 230), 0.035);
-    stroke(kit, {x - 0.43, 1.5}, {x - 0.43, 2.4}, Canvas::white(0, 0.25), 0.008);
+    stroke(kit, {x - 0.43, 1.5}, {x - 0.43, 2.4}, 0.035, Canvas::rgb255(226, 228, 230));
+    stroke(kit, {x - 0.43, 1.5}, {x - 0.43, 2.4}, 0.008, Canvas::white(0, 0.25));
 }
 
 void door(const Kit &kit, double c, double open)
@@ -97,9 +88,9 @@ void door(const Kit &kit, double c, double open)
         fill(kit, box(c - s, c + s, 1.0, 1.46), Canvas::rgb255(167, 154, 128));
         fill(kit, box(c - s, c + s, 1.06, 1.11), Canvas::rgb255(242, 194, 0));
         if (s > 0.4) {
-            stroke(kit, {c, 1.10}, {c, 2.88}, red, 0.05);
-            stroke(kit, {c - s + 0.08, 2.0}, {c - s + 0.08, 2.88}, red, 0.04);
-            stroke(kit, {c + s - 0.08, 2.0}, {c + s - 0.08, 2.88}, red, 0.04);
+            stroke(kit, {c, 1.10}, {c, 2.88}, 0.05, red);
+            stroke(kit, {c - s + 0.08, 2.0}, {c - s + 0.08, 2.88}, 0.04, red);
+            stroke(kit, {c + s - 0.08, 2.0}, {c + s - 0.08, 2.88}, 0.04, red);
         }
     }
 
@@ -117,7 +108,7 @@ void door(const Kit &kit, double c, double open)
     }
 
     if (s < 0.05)
-        stroke(kit, {c, 1.03}, {c, 3.0}, Canvas::rgb255(22, 24, 27), 0.035);
+        stroke(kit, {c, 1.03}, {c, 3.0}, 0.035, Canvas::rgb255(22, 24, 27));
     kit.context.restore();
 
     kit.context.setStrokeColor(Canvas::white(0, 0.5));
@@ -200,7 +191,7 @@ void car(const Kit &kit, double x0, bool cab, double open)
         endWindow(kit, x1 - 0.82);
     kit.context.restore();
 
-    stroke(kit, body, Canvas::white(0, 0.5), 0.025);
+    stroke(kit, body, 0.025, Canvas::white(0, 0.5));
 
     for (const double d : doors)
         door(kit, x0 + d, open);

@@ -1,7 +1,7 @@
 #include "art/rail/MetroM1.h"
 
 #include "Kit.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -11,16 +11,7 @@ namespace MetroM1 {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::shade;
-using Trolley::stroke;
-
-QRectF circle(double x, double y, double r)
-{
-    return {x - r, y - r, 2 * r, 2 * r};
-}
+using namespace ArtShapes;
 
 double runningStart(int k)
 {
@@ -139,7 +130,7 @@ void carBody(const Kit &kit, int n, int k, const QString &label, double doorsOpe
     kit.text(label, Canvas::FontWeight::Heavy, amber, {display - 0.04, 2.71}, 0.01, 1.14);
     kit.context.restore();
 
-    stroke(kit, P, Canvas::white(0, 0.5), 0.025);
+    stroke(kit, P, 0.025, Canvas::white(0, 0.5));
     for (const double centre : c)
         door(kit, centre, doorsOpen);
 }
@@ -207,13 +198,13 @@ void cabEnd(const Kit &kit, double x, double sign)
 
     kit.poly({{x + 1.7 * o, 1.5}, {x + 1.7 * o, 1.76}, {x + 1.5 * o, 1.76}, {x + 0.97 * o, 1.55}, {x + 1.25 * o, 1.5}},
              stripe);
-    stroke(kit, {x + 1.42 * o, 1.48}, {x + 0.99 * o, 1.52}, black, 0.035);
+    stroke(kit, {x + 1.42 * o, 1.48}, {x + 0.99 * o, 1.52}, 0.035, black);
 
     const QColor outline = Canvas::white(0, 0.35);
-    stroke(kit, {x + 0.95 * o, 1.04}, {x + 0.95 * o, 3.06}, outline, 0.02);
-    stroke(kit, {x + 1.7 * o, 1.04}, {x + 1.7 * o, 3.06}, outline, 0.02);
-    stroke(kit, {x + 0.95 * o, 3.06}, {x + 1.7 * o, 3.06}, outline, 0.02);
-    stroke(kit, {x + 1.8 * o, 1.55}, {x + 1.8 * o, 2.5}, Canvas::rgb255(218, 221, 224), 0.035);
+    stroke(kit, {x + 0.95 * o, 1.04}, {x + 0.95 * o, 3.06}, 0.02, outline);
+    stroke(kit, {x + 1.7 * o, 1.04}, {x + 1.7 * o, 3.06}, 0.02, outline);
+    stroke(kit, {x + 0.95 * o, 3.06}, {x + 1.7 * o, 3.06}, 0.02, outline);
+    stroke(kit, {x + 1.8 * o, 1.55}, {x + 1.8 * o, 2.5}, 0.035, Canvas::rgb255(218, 221, 224));
     const double step = std::min(x + 0.12 * o, x + 0.55 * o);
     fillRounded(kit, box(step, step + 0.43, 0.74, 0.88), 0.04, Canvas::rgb255(58, 61, 66));
 }
@@ -228,7 +219,7 @@ void interior(const Kit &kit, double x0, double x1, double top, std::optional<do
     fill(kit, box(x0, x1, 1.02, 1.10), Canvas::rgb255(74, 77, 82));
     fill(kit, box(x0, x1, 1.07, 1.12), Canvas::rgb255(242, 194, 0));
     if (poleAt)
-        stroke(kit, {*poleAt, 1.1}, {*poleAt, top - 0.14}, Canvas::rgb255(224, 106, 43), 0.05);
+        stroke(kit, {*poleAt, 1.1}, {*poleAt, top - 0.14}, 0.05, Canvas::rgb255(224, 106, 43));
 }
 
 void door(const Kit &kit, double center, double open)
@@ -250,7 +241,7 @@ void door(const Kit &kit, double center, double open)
     }
 
     if (d < 0.05) {
-        stroke(kit, {c, 1.76}, {c, 3.03}, stripe, 0.04);
+        stroke(kit, {c, 1.76}, {c, 3.03}, 0.04, stripe);
         kit.context.setFillColor(Canvas::rgb255(30, 155, 75));
         kit.context.fillEllipse(circle(c + 0.16, 1.63, 0.045));
     }

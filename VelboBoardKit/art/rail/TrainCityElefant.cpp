@@ -2,7 +2,7 @@
 
 #include "Kit.h"
 #include "art/rail/TrainUnitParts.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -12,11 +12,7 @@ namespace TrainCityElefant {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::shade;
-using Trolley::stroke;
+using namespace ArtShapes;
 
 void window(const Kit &kit, double x, double y, double w, double h, double r, bool framed)
 {
@@ -62,8 +58,8 @@ void door(const Kit &kit, double c, double open)
         fill(kit, box(c - t, c + t, 2.52, 2.62), Canvas::rgb255(142, 138, 128));
         fill(kit, box(c - t, c + t, 0.58, 0.63), Canvas::rgb255(90, 93, 97));
         if (t > 0.15) {
-            stroke(kit, {c - t + 0.06, 1.2}, {c - t + 0.06, 2.2}, Canvas::rgb255(201, 205, 209), 0.035);
-            stroke(kit, {c + t - 0.06, 1.2}, {c + t - 0.06, 2.2}, Canvas::rgb255(201, 205, 209), 0.035);
+            stroke(kit, {c - t + 0.06, 1.2}, {c - t + 0.06, 2.2}, 0.035, Canvas::rgb255(201, 205, 209));
+            stroke(kit, {c + t - 0.06, 1.2}, {c + t - 0.06, 2.2}, 0.035, Canvas::rgb255(201, 205, 209));
         }
     }
     for (const double l : {c - 0.7 - t, c + t}) {
@@ -76,7 +72,7 @@ void door(const Kit &kit, double c, double open)
         kit.context.strokeRect(leaf);
     }
     if (t < 0.05)
-        stroke(kit, {c, 0.6}, {c, 2.62}, Canvas::rgb255(22, 24, 27), 0.035);
+        stroke(kit, {c, 0.6}, {c, 2.62}, 0.035, Canvas::rgb255(22, 24, 27));
     kit.context.restore();
 
     kit.context.setStrokeColor(Canvas::white(0, 0.5));
@@ -132,10 +128,10 @@ void drawCar(const Kit &kit, double x0, Car type, const QString &label, double o
         window(kit, x1 - 1.1, 2.58, 0.42, 0.94, 0.05, false);
 
         stroke(kit, Canvas::Path::roundedRect(box(x1 - 2.55, x1 - 1.95, 1.2, 3.58), 0.05, Canvas::RadiusRule::Uniform),
-               Canvas::white(0, 0.4), 0.02);
+               0.02, Canvas::white(0, 0.4));
         window(kit, x1 - 2.45, 2.58, 0.4, 0.87, 0.05, false);
-        stroke(kit, {x1 - 2.63, 1.45}, {x1 - 2.63, 2.7}, Canvas::rgb255(228, 230, 232), 0.035);
-        stroke(kit, {x1 - 1.87, 1.45}, {x1 - 1.87, 2.7}, Canvas::rgb255(228, 230, 232), 0.035);
+        stroke(kit, {x1 - 2.63, 1.45}, {x1 - 2.63, 2.7}, 0.035, Canvas::rgb255(228, 230, 232));
+        stroke(kit, {x1 - 1.87, 1.45}, {x1 - 1.87, 2.7}, 0.035, Canvas::rgb255(228, 230, 232));
 
         if (type == Car::driving) {
             endWindow(kit, x1 - 4.2, x1 - 2.9, x1 - 4.1, x1 - 3.0);
@@ -153,7 +149,7 @@ void drawCar(const Kit &kit, double x0, Car type, const QString &label, double o
     fill(kit, box(m - 0.75, m + 0.75, 3.7, 3.93), Canvas::rgb255(11, 11, 11));
     kit.text(label, Canvas::FontWeight::Heavy, amber, {m, 3.815}, 0.0085, 1.4);
     kit.context.restore();
-    stroke(kit, body, Canvas::white(0, 0.45), 0.025);
+    stroke(kit, body, 0.025, Canvas::white(0, 0.45));
 
     door(kit, x0 + 6.0, open);
     door(kit, x1 - 6.0, open);

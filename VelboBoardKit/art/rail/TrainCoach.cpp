@@ -89,7 +89,7 @@ void door(const Kit &kit, double centre, bool towardsRight, Style style, const P
             TrainParts::fill(kit, box(c - 0.45, c + 0.45, y0, y1), nosing);
         TrainParts::fill(kit, box(c - 0.45, c + 0.45, 1.90, 2.90), Canvas::rgb255(207, 199, 178));
         for (const double x : {c - 0.37, c + 0.37})
-            TrainParts::stroke(kit, {x, 1.4}, {x, 2.6}, Canvas::rgb255(184, 188, 193), 0.035);
+            TrainParts::stroke(kit, {x, 1.4}, {x, 2.6}, 0.035, Canvas::rgb255(184, 188, 193));
     } else {
         TrainParts::fill(kit, opening, Canvas::rgb255(26, 28, 31));
     }
@@ -123,13 +123,13 @@ void door(const Kit &kit, double centre, bool towardsRight, Style style, const P
 
     // Handle on the edge nearer the doorway, button on the edge that slides away.
     const double handleX = towardsRight ? left + 0.12 : right - 0.12;
-    TrainParts::stroke(kit, {handleX, 1.55}, {handleX, 1.85}, Canvas::rgb255(213, 216, 219), 0.035);
+    TrainParts::stroke(kit, {handleX, 1.55}, {handleX, 1.85}, 0.035, Canvas::rgb255(213, 216, 219));
     const double buttonX = towardsRight ? right - 0.14 : left + 0.14;
     kit.context.setFillColor(isOpen ? Canvas::rgb255(47, 191, 85) : Canvas::rgb255(30, 139, 62));
     kit.context.fillEllipse(box(buttonX - 0.045, buttonX + 0.045, 1.62 - 0.045, 1.62 + 0.045));
 
-    TrainParts::stroke(kit, leaf, Canvas::white(0, 0.5), 0.02);
-    TrainParts::stroke(kit, Canvas::Path::rect(opening), Canvas::white(0, 0.35), 0.015);
+    TrainParts::stroke(kit, leaf, 0.02, Canvas::white(0, 0.5));
+    TrainParts::stroke(kit, Canvas::Path::rect(opening), 0.015, Canvas::white(0, 0.35));
     TrainParts::fill(kit, box(c - 0.4, c + 0.4, 0.56, 0.62), Canvas::rgb255(85, 89, 95));
 }
 
@@ -237,7 +237,7 @@ void draw(const Kit &kit, double x0, Style style, const QString &classNumber, do
     kit.context.clip(outline);
     body(kit, style, coachPaint, classNumber, a, e);
     kit.context.restore();
-    TrainParts::stroke(kit, outline, Canvas::white(0, 0.45), 0.025);
+    TrainParts::stroke(kit, outline, 0.025, Canvas::white(0, 0.45));
 
     const double inset = doorInset(style);
     door(kit, a + inset, true, style, coachPaint, open);

@@ -2,7 +2,7 @@
 
 #include "Kit.h"
 #include "art/rail/TrainUnitParts.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -12,11 +12,7 @@ namespace TrainLeoExpress {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::shade;
-using Trolley::stroke;
+using namespace ArtShapes;
 
 constexpr double endCarLength = 18.8;
 constexpr double jointPitch = 17.4;
@@ -73,8 +69,8 @@ void doorLeaf(const Kit &kit, double c, double open, bool slideRight)
             fill(kit, box(lo, hi, 2.52, 2.62), Canvas::rgb255(142, 138, 128));
             fill(kit, box(lo, hi, 0.58, 0.63), Canvas::rgb255(90, 93, 97));
             if (w > 0.3) {
-                stroke(kit, {lo + 0.06, 1.2}, {lo + 0.06, 2.2}, Canvas::rgb255(201, 205, 209), 0.035);
-                stroke(kit, {hi - 0.06, 1.2}, {hi - 0.06, 2.2}, Canvas::rgb255(201, 205, 209), 0.035);
+                stroke(kit, {lo + 0.06, 1.2}, {lo + 0.06, 2.2}, 0.035, Canvas::rgb255(201, 205, 209));
+                stroke(kit, {hi - 0.06, 1.2}, {hi - 0.06, 2.2}, 0.035, Canvas::rgb255(201, 205, 209));
             }
         }
     }
@@ -85,7 +81,7 @@ void doorLeaf(const Kit &kit, double c, double open, bool slideRight)
     kit.context.setFillColor(Canvas::rgb255(30, 32, 36));
     kit.context.fillPath(leaf);
     kit.glass(leafRect.left() + 0.17, 1.1, 0.56, 1.35, 0.08, paneTint);
-    stroke(kit, leaf, gold, 0.04);
+    stroke(kit, leaf, 0.04, gold);
     fill(kit, box(c - 0.45, c + 0.45, 0.56, 0.6), Canvas::rgb255(242, 194, 0));
 }
 
@@ -107,7 +103,7 @@ void endCarBody(const Kit &kit, double x0, double x1, double open, bool tail)
     swoosh.close();
     kit.context.setFillColor(gold);
     kit.context.fillPath(swoosh);
-    stroke(kit, swoosh, Canvas::rgb255(242, 242, 240), 0.03);
+    stroke(kit, swoosh, 0.03, Canvas::rgb255(242, 242, 240));
 
     Canvas::Path top;
     top.moveTo(x1 - 6.5, 3.36);
@@ -123,7 +119,7 @@ void endCarBody(const Kit &kit, double x0, double x1, double open, bool tail)
     noseLine.moveTo(x1 - 2.1, 3.87);
     noseLine.quadTo({x1 - 1.2, 3.82}, {x1 - 0.6, 3.08});
     noseLine.quadTo({x1 - 0.12, 2.55}, {x1 - 0.05, 1.9});
-    stroke(kit, noseLine, gold, 0.16);
+    stroke(kit, noseLine, 0.16, gold);
 
     Canvas::Path screen;
     screen.moveTo(x1 - 0.9, 1.98);
@@ -142,9 +138,9 @@ void endCarBody(const Kit &kit, double x0, double x1, double open, bool tail)
     kit.glass(x1 - 1.46, 1.96, 0.4, 0.8, 0.06, Canvas::rgb255(90, 108, 122));
 
     fillRounded(kit, QRectF(x1 - 0.42, 1.48, 0.47, 0.14), 0.06, Canvas::rgb255(232, 232, 232));
-    stroke(kit, {x1 - 2.3, 1.25}, {x1, 1.25}, Canvas::white(1, 0.12), 0.02);
+    stroke(kit, {x1 - 2.3, 1.25}, {x1, 1.25}, 0.02, Canvas::white(1, 0.12));
     kit.context.restore();
-    stroke(kit, outline, Canvas::white(0, 0.5), 0.025);
+    stroke(kit, outline, 0.025, Canvas::white(0, 0.5));
 
     fillRounded(kit, QRectF(x1 - 5.6, 3.77, 3.0, 0.3), 0.1, Canvas::rgb255(58, 69, 86));
     fill(kit, box(x1 - 0.6, x1 + 0.38, 0.9, 1.08), Canvas::rgb255(62, 66, 72));
@@ -177,7 +173,7 @@ void midCarBody(const Kit &kit, double x0, double x1, Car car, double open)
         windows(kit, x0 + 0.4, x1 - 0.4);
     }
     kit.context.restore();
-    stroke(kit, body, Canvas::white(0, 0.5), 0.025);
+    stroke(kit, body, 0.025, Canvas::white(0, 0.5));
 
     const double c = (x0 + x1) / 2;
     fillRounded(kit, QRectF(c - 2.6, 3.77, 5.2, 0.32), 0.1, Canvas::rgb255(58, 69, 86));

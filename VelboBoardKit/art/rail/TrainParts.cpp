@@ -3,7 +3,6 @@
 #include "Kit.h"
 #include "TramArt.h"
 #include "canvas/Color.h"
-#include "canvas/Gradient.h"
 #include "canvas/Path.h"
 
 #include <algorithm>
@@ -39,53 +38,6 @@ QRectF box(double x0, double x1, double y0, double y1)
     return QRectF(QPointF(std::min(x0, x1), std::min(y0, y1)), QPointF(std::max(x0, x1), std::max(y0, y1)));
 }
 
-void fill(const Kit &kit, const QRectF &rect, const QColor &color)
-{
-    kit.context.setFillColor(color);
-    kit.context.fillRect(rect);
-}
-
-void fill(const Kit &kit, const Canvas::Path &path, const QColor &color)
-{
-    kit.context.setFillColor(color);
-    kit.context.fillPath(path);
-}
-
-void fillRounded(const Kit &kit, const QRectF &rect, double corner, const QColor &color)
-{
-    fill(kit, Canvas::Path::roundedRect(rect, corner, Canvas::RadiusRule::Uniform), color);
-}
-
-void stroke(const Kit &kit, const Canvas::Path &path, const QColor &color, double width)
-{
-    kit.context.setStrokeColor(color);
-    kit.context.setLineWidth(width);
-    kit.context.setLineCap(Canvas::LineCap::Round);
-    kit.context.setLineJoin(Canvas::LineJoin::Round);
-    kit.context.strokePath(path);
-}
-
-void stroke(const Kit &kit, QPointF from, QPointF to, const QColor &color, double width)
-{
-    stroke(kit, Canvas::Path::line(from, to), color, width);
-}
-
-void shade(const Kit &kit, const QRectF &area, double top, double bottom)
-{
-    kit.context.save();
-    kit.context.clipToRect(area);
-    kit.context.drawLinearGradient(Canvas::Gradient::panelShading(), {0, top}, {0, bottom});
-    kit.context.restore();
-}
-
-void headLamp(const Kit &kit, const QRectF &rect, double corner)
-{
-    kit.context.save();
-    kit.context.setShadow({0, 0}, 5, Canvas::white(1, 0.95));
-    fillRounded(kit, rect, corner, Canvas::white(1));
-    kit.context.restore();
-}
-
 void tailLamp(const Kit &kit, const QRectF &rect, double corner)
 {
     fillRounded(kit, rect, corner, Canvas::rgb255(224, 21, 21));
@@ -98,7 +50,7 @@ void bellows(const Kit &kit, double x, double bottom, double top)
     const QColor pleat = Canvas::rgb255(60, 63, 68);
     for (int k = 0; k < 8; ++k) {
         const double px = x - 0.16 + 0.045 * k;
-        stroke(kit, {px, bottom}, {px, top}, pleat, 0.012);
+        stroke(kit, {px, bottom}, {px, top}, 0.012, pleat);
     }
 }
 
@@ -109,7 +61,7 @@ void wheel(const Kit &kit, double x, double r)
     kit.context.fillEllipse(circle(r));
     kit.context.setFillColor(disc());
     kit.context.fillEllipse(circle(0.8 * r));
-    stroke(kit, Canvas::Path::ellipse(circle(0.55 * r)), Canvas::rgb255(58, 61, 66), 0.08 * r);
+    stroke(kit, Canvas::Path::ellipse(circle(0.55 * r)), 0.08 * r, Canvas::rgb255(58, 61, 66));
     kit.context.setFillColor(Canvas::rgb255(42, 44, 48));
     kit.context.fillEllipse(circle(0.22 * r));
 }
@@ -130,7 +82,7 @@ void coachBogie(const Kit &kit, double centre, double wheelbase)
     for (const double xs : {c - 0.75, c + 0.75})
         fillRounded(kit, box(xs - 0.22, xs + 0.22, 0.72, 0.90), 0.08, Canvas::rgb255(30, 32, 35));
     // Only the rod on the -x side shows.
-    stroke(kit, {c - h - 0.3, 0.82}, {c - 0.9, 0.76}, Canvas::rgb255(106, 110, 116), 0.05);
+    stroke(kit, {c - h - 0.3, 0.82}, {c - 0.9, 0.76}, 0.05, Canvas::rgb255(106, 110, 116));
 }
 
 void locoBogie(const Kit &kit, double centre, double wheelbase, double r, const QColor &frame)
@@ -173,10 +125,10 @@ void buffer(const Kit &kit, double x, double dir, double length)
 void coupling(const Kit &kit, double x)
 {
     const QColor hose = Canvas::rgb255(138, 31, 26);
-    stroke(kit, {x - 0.45, 1.04}, {x + 0.45, 1.04}, Canvas::rgb255(90, 94, 100), 0.05);
-    stroke(kit, {x - 0.35, 0.85}, {x - 0.05, 0.62}, hose, 0.06);
-    stroke(kit, {x + 0.35, 0.85}, {x + 0.05, 0.62}, hose, 0.06);
-    stroke(kit, {x - 0.25, 0.98}, {x + 0.25, 0.98}, Canvas::rgb255(26, 26, 26), 0.04);
+    stroke(kit, {x - 0.45, 1.04}, {x + 0.45, 1.04}, 0.05, Canvas::rgb255(90, 94, 100));
+    stroke(kit, {x - 0.35, 0.85}, {x - 0.05, 0.62}, 0.06, hose);
+    stroke(kit, {x + 0.35, 0.85}, {x + 0.05, 0.62}, 0.06, hose);
+    stroke(kit, {x - 0.25, 0.98}, {x + 0.25, 0.98}, 0.04, Canvas::rgb255(26, 26, 26));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "art/ArtShapes.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -43,18 +45,11 @@ void pantograph(const Kit &kit, double baseX, double roof, bool raised, double k
 
 // The rectangle x0...x1, y0...y1 (y up), whichever end is larger.
 QRectF box(double x0, double x1, double y0, double y1);
-void fill(const Kit &kit, const QRectF &rect, const QColor &color);
-void fill(const Kit &kit, const Canvas::Path &path, const QColor &color);
-// A rounded rectangle with corner radius min(corner, width / 2, height / 2).
-void fillRounded(const Kit &kit, const QRectF &rect, double corner, const QColor &color);
-// Strokes with round joins and caps.
-void stroke(const Kit &kit, const Canvas::Path &path, const QColor &color, double width);
-void stroke(const Kit &kit, QPointF from, QPointF to, const QColor &color, double width);
-// The shade gradient clipped to area, light at y = top, shaded at y = bottom.
-void shade(const Kit &kit, const QRectF &area, double top, double bottom);
-// A head lamp: the shape filled white with its glow (device pixels, so the
-// glow keeps its size whatever the scale).
-void headLamp(const Kit &kit, const QRectF &rect, double corner);
+using ArtShapes::fill;
+using ArtShapes::fillRounded;
+using ArtShapes::headLamp;
+using ArtShapes::shade;
+using ArtShapes::stroke;
 // A red tail lamp, without glow.
 void tailLamp(const Kit &kit, const QRectF &rect, double corner);
 // Gangway bellows over the joint x, y bottom...top: a dark block with eight

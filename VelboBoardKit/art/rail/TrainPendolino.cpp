@@ -2,7 +2,7 @@
 
 #include "Kit.h"
 #include "art/rail/TrainUnitParts.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -10,11 +10,7 @@ namespace TrainPendolino {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::shade;
-using Trolley::stroke;
+using namespace ArtShapes;
 
 constexpr std::array<double, 7> boxWidths{2.4, 1.6, 3.0, 1.8, 2.6, 1.5, 2.2};
 
@@ -118,9 +114,9 @@ void endBody(const Kit &kit, double x0, double x1)
               {x1 - 3.2, 2.5}},
              yellow);
     fillRounded(kit, box(x1 - 0.72, x1 - 0.1, 1.74, 1.98), 0.1, Canvas::rgb255(42, 46, 51));
-    stroke(kit, {x1 - 3.12, 0.72}, {x1 - 3.12, 1.38}, Canvas::white(0, 0.12), 0.015);
-    stroke(kit, {x1 - 1.55, 1.5}, {x1 - 1.75, 0.45}, Canvas::white(0, 0.3), 0.02);
-    stroke(kit, {x1 - 1.55, 1.5}, {x1 - 0.3, 1.52}, Canvas::white(0, 0.18), 0.015);
+    stroke(kit, {x1 - 3.12, 0.72}, {x1 - 3.12, 1.38}, 0.015, Canvas::white(0, 0.12));
+    stroke(kit, {x1 - 1.55, 1.5}, {x1 - 1.75, 0.45}, 0.02, Canvas::white(0, 0.3));
+    stroke(kit, {x1 - 1.55, 1.5}, {x1 - 0.3, 1.52}, 0.015, Canvas::white(0, 0.18));
 }
 
 void endCar(const Kit &kit, double x0, double x1, double open, bool tail)
@@ -135,13 +131,13 @@ void endCar(const Kit &kit, double x0, double x1, double open, bool tail)
     kit.context.clip(outline);
     endBody(kit, x0, x1);
     kit.context.restore();
-    stroke(kit, outline, Canvas::white(0, 0.45), 0.025);
+    stroke(kit, outline, 0.025, Canvas::white(0, 0.45));
 
     stroke(kit, Canvas::Path::roundedRect(box(x1 - 4.5, x1 - 3.72, 1.32, 2.84), 0.06, Canvas::RadiusRule::Uniform),
-           Canvas::white(0, 0.45), 0.02);
+           0.02, Canvas::white(0, 0.45));
     for (const double x : {x1 - 4.56, x1 - 3.66}) {
-        stroke(kit, {x, 1.5}, {x, 2.75}, Canvas::rgb255(228, 230, 232), 0.035);
-        stroke(kit, {x + 0.012, 1.5}, {x + 0.012, 2.75}, Canvas::white(0, 0.25), 0.01);
+        stroke(kit, {x, 1.5}, {x, 2.75}, 0.035, Canvas::rgb255(228, 230, 232));
+        stroke(kit, {x + 0.012, 1.5}, {x + 0.012, 2.75}, 0.01, Canvas::white(0, 0.25));
     }
     fill(kit, box(x1 - 3.88, x1 - 3.80, 2.1, 2.24), Canvas::rgb255(90, 94, 100));
     fill(kit, box(x1 - 4.45, x1 - 3.77, 0.55, 0.60), Canvas::rgb255(58, 62, 68));
@@ -204,7 +200,7 @@ void midCar(const Kit &kit, double x0, double x1, const MidCar &mid, double open
     fill(kit, box(x0, x0 + 0.22, 0.72, 3.38), Canvas::rgb255(210, 213, 216));
     fill(kit, box(x1 - 0.22, x1, 0.72, 3.38), Canvas::rgb255(210, 213, 216));
     kit.context.restore();
-    stroke(kit, outline, Canvas::white(0, 0.45), 0.025);
+    stroke(kit, outline, 0.025, Canvas::white(0, 0.45));
 
     door(kit, D, tailDoor, open);
 }
@@ -308,8 +304,8 @@ void door(const Kit &kit, double centre, bool slideRight, double open)
             fill(kit, box(a, a + w, 2.92, 3.02), Canvas::rgb255(142, 138, 128));
             fill(kit, box(a, a + w, 1.23, 1.28), Canvas::rgb255(90, 93, 97));
             if (w > 0.3) {
-                stroke(kit, {a + 0.06, 1.85}, {a + 0.06, 2.85}, Canvas::rgb255(201, 205, 209), 0.035);
-                stroke(kit, {a + w - 0.06, 1.85}, {a + w - 0.06, 2.85}, Canvas::rgb255(201, 205, 209), 0.035);
+                stroke(kit, {a + 0.06, 1.85}, {a + 0.06, 2.85}, 0.035, Canvas::rgb255(201, 205, 209));
+                stroke(kit, {a + w - 0.06, 1.85}, {a + w - 0.06, 2.85}, 0.035, Canvas::rgb255(201, 205, 209));
             }
         }
         fill(kit, box(a, a + w, 1.015, 1.25), Canvas::rgb255(110, 115, 120));
@@ -331,7 +327,7 @@ void door(const Kit &kit, double centre, bool slideRight, double open)
     kit.glass(D + o - 0.2, 2.42, 0.4, 0.48, 0.12, paneTint);
     shade(kit, box(Lx, Rx, 1.08, 3.02), 3.02, 1.08);
     kit.context.restore();
-    stroke(kit, leaf, Canvas::white(0, 0.5), 0.02);
+    stroke(kit, leaf, 0.02, Canvas::white(0, 0.5));
 
     kit.context.setStrokeColor(Canvas::white(0, 0.3));
     kit.context.setLineWidth(0.015);

@@ -2,7 +2,7 @@
 
 #include "Kit.h"
 #include "art/rail/TrainUnitParts.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -15,11 +15,7 @@ namespace TrainRegioPanter {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::shade;
-using Trolley::stroke;
+using namespace ArtShapes;
 
 constexpr double cabCarLength = 26.2;
 
@@ -50,7 +46,7 @@ void cabEnd(const Kit &kit, double x)
     kit.poly({{x - 2.55, 3.3}, {x - 2.4, 3.3}, {x - 1.0, 1.36}, {x - 1.15, 1.36}}, navy);
 
     stroke(kit, Canvas::Path::roundedRect(QRectF(x - 3.3, 1.0, 0.7, 2.15), 0.05, Canvas::RadiusRule::Uniform),
-           Canvas::white(0, 0.4), 0.02);
+           0.02, Canvas::white(0, 0.4));
     kit.glass(x - 3.2, 1.95, 0.5, 1.05, 0.06, paneTint);
 
     Canvas::Path screen;
@@ -82,8 +78,8 @@ void door(const Kit &kit, double c, double open)
         fill(kit, box(c - t, c + t, 2.9, 3.0), Canvas::rgb255(142, 138, 128));
         fill(kit, box(c - t, c + t, 0.56, 0.61), Canvas::rgb255(90, 93, 97));
         if (t > 0.15) {
-            stroke(kit, {c - t + 0.06, 1.18}, {c - t + 0.06, 2.18}, Canvas::rgb255(201, 205, 209), 0.035);
-            stroke(kit, {c + t - 0.06, 1.18}, {c + t - 0.06, 2.18}, Canvas::rgb255(201, 205, 209), 0.035);
+            stroke(kit, {c - t + 0.06, 1.18}, {c - t + 0.06, 2.18}, 0.035, Canvas::rgb255(201, 205, 209));
+            stroke(kit, {c + t - 0.06, 1.18}, {c + t - 0.06, 2.18}, 0.035, Canvas::rgb255(201, 205, 209));
         }
     }
     for (const double l : {c - 0.75 - t, c + t}) {
@@ -95,7 +91,7 @@ void door(const Kit &kit, double c, double open)
         kit.context.strokeRect(leaf);
     }
     if (t < 0.05)
-        stroke(kit, {c, 0.58}, {c, 3.0}, Canvas::rgb255(16, 18, 21), 0.035);
+        stroke(kit, {c, 0.58}, {c, 3.0}, 0.035, Canvas::rgb255(16, 18, 21));
     fill(kit, box(c - 0.75, c + 0.75, 0.54, 0.58), Canvas::rgb255(242, 194, 0));
     if (t < 0.05) {
         kit.context.setFillColor(Canvas::rgb255(30, 155, 75));
@@ -158,7 +154,7 @@ void car(const Kit &kit, double x0, double x1, bool cab, bool tail, const QStrin
     fill(kit, box(d1 + 1.25, d1 + 2.75, 2.73, 2.99), Canvas::rgb255(11, 11, 11));
     kit.text(label, Canvas::FontWeight::Heavy, Canvas::rgb255(255, 176, 32), {d1 + 2.0, 2.86}, 0.009, 1.4);
     kit.context.restore();
-    stroke(kit, body, Canvas::white(0, 0.45), 0.025);
+    stroke(kit, body, 0.025, Canvas::white(0, 0.45));
 
     for (const double d : doors)
         door(kit, d, open);

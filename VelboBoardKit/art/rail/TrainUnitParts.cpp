@@ -1,7 +1,7 @@
 #include "art/rail/TrainUnitParts.h"
 
 #include "Kit.h"
-#include "art/road/TrolleyParts.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -9,17 +9,9 @@ namespace TrainUnitParts {
 
 namespace {
 
-using Trolley::box;
-using Trolley::fill;
-using Trolley::fillRounded;
-using Trolley::stroke;
+using namespace ArtShapes;
 
 constexpr double pleatPitch = 0.045;
-
-QRectF circle(double x, double y, double r)
-{
-    return {x - r, y - r, 2 * r, 2 * r};
-}
 
 void pill(const Kit &kit, const QRectF &rect, const QColor &color)
 {
@@ -99,9 +91,9 @@ void loweredPantograph(const Kit &kit, double baseX, double roof, bool kneeLeft)
     const double s = kneeLeft ? -1 : 1;
     fill(kit, box(baseX - 0.55, baseX + 0.45, roof - 0.02, roof + 0.07), Canvas::rgb255(58, 61, 66));
     const QPointF knee(baseX + 1.5 * s, roof + 0.20);
-    stroke(kit, {baseX - 0.25 * s, roof + 0.10}, knee, Canvas::rgb255(138, 143, 150), 0.07);
-    stroke(kit, knee, {baseX - 0.2 * s, roof + 0.30}, Canvas::rgb255(157, 162, 168), 0.05);
-    stroke(kit, {baseX - 0.85 * s, roof + 0.32}, {baseX + 0.45 * s, roof + 0.32}, Canvas::rgb255(42, 44, 48), 0.045);
+    stroke(kit, {baseX - 0.25 * s, roof + 0.10}, knee, 0.07, Canvas::rgb255(138, 143, 150));
+    stroke(kit, knee, {baseX - 0.2 * s, roof + 0.30}, 0.05, Canvas::rgb255(157, 162, 168));
+    stroke(kit, {baseX - 0.85 * s, roof + 0.32}, {baseX + 0.45 * s, roof + 0.32}, 0.045, Canvas::rgb255(42, 44, 48));
 }
 
 int pleatCount(double start, double limit)
@@ -119,7 +111,7 @@ void bellows(const Kit &kit, double x0, double x1, double y0, double y1, double 
     const int pleats = pleatCount(pleatStart, pleatLimit);
     for (int k = 0; k < pleats; ++k) {
         const double x = pleatStart + pleatPitch * k;
-        stroke(kit, {x, y0}, {x, y1}, Canvas::rgb255(58, 60, 64), 0.012);
+        stroke(kit, {x, y0}, {x, y1}, 0.012, Canvas::rgb255(58, 60, 64));
     }
 }
 

@@ -71,7 +71,7 @@ void lights(const Kit &kit, double n)
     Canvas::Path arm;
     arm.moveTo(n - 0.36, 2.76);
     arm.quadTo({n + 0.20, 2.78}, {n + 0.24, 2.41});
-    strokePath(kit, arm, 0.045, PIDBusLivery::black);
+    ArtShapes::stroke(kit, arm, 0.045, PIDBusLivery::black);
     fillRoundedPerAxis(kit, n + 0.12, n + 0.32, 1.94, 2.36, 0.07, PIDBusLivery::black);
 }
 

@@ -55,7 +55,7 @@ void lights(const Kit &kit, double nose)
     Canvas::Path arm;
     arm.moveTo(n - 0.30, 2.78);
     arm.quadTo({n + 0.20, 2.80}, {n + 0.24, 2.67});
-    strokePath(kit, arm, 0.045, PIDBusLivery::black);
+    ArtShapes::stroke(kit, arm, 0.045, PIDBusLivery::black);
     fillRounded(kit, n + 0.12, n + 0.32, 1.90, 2.62, 0.07, PIDBusLivery::black);
 }
 

@@ -26,7 +26,7 @@ void bellows(const Kit &kit, double x0, double x1, double top, double firstPleat
     fillBox(kit, x0, x1, 0.36, top, Canvas::rgb255(108, 113, 119));
     for (int k = 0; k < pleats; ++k) {
         const double x = firstPleat + 0.045 * k;
-        strokeLine(kit, {x, 0.36}, {x, top}, 0.012, Canvas::rgb255(62, 66, 71));
+        ArtShapes::stroke(kit, {x, 0.36}, {x, top}, 0.012, Canvas::rgb255(62, 66, 71));
     }
     fillBox(kit, x0, x1, 0.27, 0.37, Canvas::rgb255(27, 29, 32));
     panelShading(kit, x0, x1, 0.36, top, top, 0.36);

@@ -66,7 +66,7 @@ void lights(const Kit &kit)
     Canvas::Path arm;
     arm.moveTo(17.75, 2.76);
     arm.quadTo({18.20, 2.78}, {18.24, 2.61});
-    strokePath(kit, arm, 0.045, PIDBusLivery::black);
+    ArtShapes::stroke(kit, arm, 0.045, PIDBusLivery::black);
     fillRounded(kit, 18.12, 18.32, 1.86, 2.56, 0.07, PIDBusLivery::black);
 }
 

@@ -54,7 +54,7 @@ void fairingPaint(const Kit &kit, const Canvas::Path &fairing, std::span<const S
         fillBox(kit, s, e, redFrom, redTo, red);
     panelShading(kit, 0, length, roofLine, top, top, roofLine);
     kit.context.restore();
-    strokePath(kit, fairing, 0.02, Canvas::white(0, 0.3));
+    ArtShapes::stroke(kit, fairing, 0.02, Canvas::white(0, 0.3));
 }
 
 void fairing(const Kit &kit)
@@ -65,7 +65,7 @@ void fairing(const Kit &kit)
     f.lineTo(10.82, 3.30);
     f.lineTo(10.82, 2.93);
     f.close();
-    fillPath(kit, f, silver);
+    ArtShapes::fill(kit, f, silver);
     fairingPaint(kit, f, roofRed, L, 2.88, 3.40, 2.98, 3.30);
 
     Canvas::Path visor;
@@ -74,7 +74,7 @@ void fairing(const Kit &kit)
     visor.quadTo({11.94, 3.30}, {11.96, 2.85});
     visor.lineTo(11.96, 2.93);
     visor.close();
-    fillPath(kit, visor, Canvas::rgb255(15, 17, 19));
+    ArtShapes::fill(kit, visor, Canvas::rgb255(15, 17, 19));
     kit.context.save();
     kit.context.clip(visor);
     panelShading(kit, 10.72, 12.02, 2.88, 3.30, 3.30, 2.88);
@@ -96,7 +96,7 @@ void lights(const Kit &kit)
     Canvas::Path arm;
     arm.moveTo(11.32, 2.80);
     arm.quadTo({11.97, 2.88}, {12.18, 2.42});
-    strokePath(kit, arm, 0.07, black);
+    ArtShapes::stroke(kit, arm, 0.07, black);
     fillRounded(kit, 12.08, 12.32, 1.78, 2.46, 0.08, black);
 }
 

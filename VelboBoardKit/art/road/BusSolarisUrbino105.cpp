@@ -52,7 +52,7 @@ void body(const Kit &kit)
         hood.lineTo(b, 1.10);
         hood.lineTo(b, 0.25);
         hood.close();
-        fillPath(kit, hood, PID::red);
+        ArtShapes::fill(kit, hood, PID::red);
     }
     fillBox(kit, x0, x1, 0.30, 0.36, Canvas::rgb255(94, 97, 102));
     panelShading(kit, 0, length, 0.30, 1.10, 1.10, 0.30);
@@ -94,15 +94,15 @@ void roof(const Kit &kit)
     fillBox(kit, 6.20, 7.10, 2.80, 3.10, PID::red);
     panelShading(kit, 3.20, 7.70, 2.90, 3.04, 3.04, 2.90);
     kit.context.restore();
-    strokePath(kit, podPath, 0.02, Canvas::white(0, 0.25));
+    ArtShapes::stroke(kit, podPath, 0.02, Canvas::white(0, 0.25));
 
     Canvas::Path fairing;
     fairing.moveTo(8.75, 2.85);
     fairing.lineTo(8.80, 3.02);
     fairing.quadTo({9.80, 3.04}, {10.05, 2.88});
     fairing.close();
-    fillPath(kit, fairing, PID::roofWhite);
-    strokePath(kit, fairing, 0.02, Canvas::white(0, 0.25));
+    ArtShapes::fill(kit, fairing, PID::roofWhite);
+    ArtShapes::stroke(kit, fairing, 0.02, Canvas::white(0, 0.25));
 }
 
 void draw(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet,

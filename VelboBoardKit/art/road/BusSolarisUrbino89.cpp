@@ -71,7 +71,7 @@ void roof(const Kit &kit)
     kit.context.clip(podPath);
     panelShading(kit, 3.60, 6.85, 2.80, 3.05, 3.05, 2.80);
     kit.context.restore();
-    strokePath(kit, podPath, 0.02, Canvas::white(0, 0.25));
+    ArtShapes::stroke(kit, podPath, 0.02, Canvas::white(0, 0.25));
 }
 
 void draw(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet,
@@ -95,7 +95,7 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         PID::door(kit, a, b, 0.33, 2.40, 0.33, doorsOpen);
 
     headLampGlow(kit, 8.89, 8.96, 0.79, 0.91, 0.03, true);
-    strokeLine(kit, {8.70, 2.70}, {9.15, 2.50}, 0.05, black);
+    ArtShapes::stroke(kit, {8.70, 2.70}, {9.15, 2.50}, 0.05, black);
     fillRoundedPerAxis(kit, 9.05, 9.25, 1.90, 2.52, 0.07, black);
 }
 

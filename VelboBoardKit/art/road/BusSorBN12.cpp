@@ -100,8 +100,8 @@ void foldingDoor(const Kit &kit, double a, double b, int leaves, double open, co
         fillBox(kit, a, b, d.stepFrom, d.stepTo, Canvas::rgb255(242, 194, 0));
         if (t > 0.45) {
             const QColor pole = Canvas::rgb255(242, 194, 0);
-            strokeLine(kit, {gapFrom + 0.07, d.polesFrom}, {gapFrom + 0.07, 2.00}, 0.04, pole);
-            strokeLine(kit, {gapTo - 0.07, d.polesFrom}, {gapTo - 0.07, 2.00}, 0.04, pole);
+            ArtShapes::stroke(kit, {gapFrom + 0.07, d.polesFrom}, {gapFrom + 0.07, 2.00}, 0.04, pole);
+            ArtShapes::stroke(kit, {gapTo - 0.07, d.polesFrom}, {gapTo - 0.07, 2.00}, 0.04, pole);
         }
         c.restore();
     }
@@ -157,7 +157,7 @@ void lights(const Kit &kit)
     Canvas::Path arm;
     arm.moveTo(11.04, 2.68);
     arm.quadTo({11.69, 2.75}, {11.91, 2.38});
-    strokePath(kit, arm, 0.05, black);
+    ArtShapes::stroke(kit, arm, 0.05, black);
     fillRounded(kit, 11.83, 12.03, 1.72, 2.42, 0.07, black);
 }
 

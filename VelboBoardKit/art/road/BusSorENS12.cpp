@@ -41,7 +41,7 @@ void fairing(const Kit &kit)
     f.lineTo(10.25, 3.20);
     f.lineTo(10.25, 2.90);
     f.close();
-    fillPath(kit, f, silver);
+    ArtShapes::fill(kit, f, silver);
     BusSkoda36BB::fairingPaint(kit, f, roofRed, L, 2.85, 3.30, 2.95, 3.20);
 
     Canvas::Path visor;
@@ -50,7 +50,7 @@ void fairing(const Kit &kit)
     visor.cubicTo({10.90, 3.19}, {11.20, 3.00}, {11.30, 2.62});
     visor.lineTo(10.70, 2.90);
     visor.close();
-    fillPath(kit, visor, Canvas::rgb255(15, 17, 19));
+    ArtShapes::fill(kit, visor, Canvas::rgb255(15, 17, 19));
     kit.context.save();
     kit.context.clip(visor);
     panelShading(kit, 10.20, 12.00, 2.85, 3.20, 3.20, 2.85);
@@ -71,10 +71,10 @@ void front(const Kit &kit, const Canvas::Path &body)
     screen.lineTo(n + 0.20, 0.20);
     screen.lineTo(n + 0.20, 3.60);
     screen.close();
-    fillPath(kit, screen, Canvas::rgb255(15, 17, 19));
+    ArtShapes::fill(kit, screen, Canvas::rgb255(15, 17, 19));
     kit.poly({{n - 0.33, 0.98}, {n - 0.05, 0.98}, {n + 0.05, 0.60}, {n + 0.05, 0.36}, {n - 0.42, 0.36}}, silver);
-    strokePath(kit, profile, 0.13, silver);
-    strokePath(kit, profile, 0.012, Canvas::white(0, 0.12));
+    ArtShapes::stroke(kit, profile, 0.13, silver);
+    ArtShapes::stroke(kit, profile, 0.012, Canvas::white(0, 0.12));
     kit.context.restore();
 }
 
@@ -84,7 +84,7 @@ void lights(const Kit &kit)
     Canvas::Path arm;
     arm.moveTo(11.05, 2.76);
     arm.quadTo({11.90, 2.86}, {12.20, 2.50});
-    strokePath(kit, arm, 0.09, black);
+    ArtShapes::stroke(kit, arm, 0.09, black);
     fillRounded(kit, 12.10, 12.32, 1.86, 2.56, 0.09, black);
 }
 

@@ -95,7 +95,7 @@ void body(const Kit &kit, bool brno, const QString &line, const QString &headsig
     corner.lineTo(-0.1, 2.67);
     corner.lineTo(-0.1, 1.38);
     corner.close();
-    fillPath(kit, corner, bodyColor);
+    ArtShapes::fill(kit, corner, bodyColor);
     panelShading(kit, -0.1, 0.7, 1.38, 2.67, 2.67, 1.38);
 
     for (int k = 0; k < 5; ++k) {
@@ -174,7 +174,7 @@ void lights(const Kit &kit)
     Canvas::Path arm;
     arm.moveTo(8.8, 2.76);
     arm.quadTo({9.5, 2.84}, {9.71, 2.36});
-    strokePath(kit, arm, 0.05, black);
+    ArtShapes::stroke(kit, arm, 0.05, black);
     fillRounded(kit, 9.61, 9.83, 1.7, 2.4, 0.07, black);
 }
 

@@ -15,7 +15,6 @@
 using BusSorNBBody::box;
 using BusSorNBBody::fillBox;
 using BusSorNBBody::fillRounded;
-using BusSorNBBody::strokeLine;
 
 namespace BusSorNB12 {
 
@@ -181,8 +180,8 @@ void door(const Kit &kit, double x, double open)
         for (const Layer &layer : interior)
             fillBox(kit, x, right, layer.y0, layer.y1, layer.color);
         if (o > 0.45) {
-            strokeLine(kit, {x + w + 0.07, 0.42}, {x + w + 0.07, 2.00}, 0.04, yellow);
-            strokeLine(kit, {right - w - 0.07, 0.42}, {right - w - 0.07, 2.00}, 0.04, yellow);
+            ArtShapes::stroke(kit, {x + w + 0.07, 0.42}, {x + w + 0.07, 2.00}, 0.04, yellow);
+            ArtShapes::stroke(kit, {right - w - 0.07, 0.42}, {right - w - 0.07, 2.00}, 0.04, yellow);
         }
         c.restore();
     }
@@ -195,7 +194,7 @@ void door(const Kit &kit, double x, double open)
             kit.glass(xa + 0.07, 0.46, (xb - 0.07) - (xa + 0.07), 2.37 - 0.46, 0.04, Canvas::rgb255(30, 39, 48));
             const QPointF post = rear ? QPointF(xa + 0.12, 1.42) : QPointF(xb - 0.12, 1.42);
             const QPointF free = rear ? QPointF(xb - 0.12, 1.08) : QPointF(xa + 0.12, 1.08);
-            strokeLine(kit, post, free, 0.03, Canvas::rgb255(226, 180, 0, 0.85));
+            ArtShapes::stroke(kit, post, free, 0.03, Canvas::rgb255(226, 180, 0, 0.85));
         }
         c.setStrokeColor(Canvas::rgb255(59, 64, 70));
         c.setLineWidth(0.02);
@@ -218,7 +217,7 @@ void lights(const Kit &kit, double nose)
     c.setShadow({0, 0}, 5, Canvas::white(1, 0.95));
     fillRounded(kit, n - 0.07, n + 0.01, 0.84, 1.01, 0.03, Canvas::white(1));
     c.restore();
-    strokeLine(kit, {n - 0.22, 2.70}, {n + 0.20, 2.52}, 0.05, black);
+    ArtShapes::stroke(kit, {n - 0.22, 2.70}, {n + 0.20, 2.52}, 0.05, black);
     fillRounded(kit, n + 0.10, n + 0.30, 1.92, 2.54, 0.07, black);
 }
 

@@ -20,7 +20,7 @@ void bellows(const Kit &kit)
     constexpr int pleats = 39; // 6.85, 6.895, ... 8.56
     for (int i = 0; i < pleats; ++i) {
         const double x = 6.85 + 0.045 * i;
-        BusSorNBBody::strokeLine(kit, {x, 0.34}, {x, 2.87}, 0.012, pleat);
+        ArtShapes::stroke(kit, {x, 0.34}, {x, 2.87}, 0.012, pleat);
     }
     fillBox(kit, x0, x1, 0.26, 0.36, Canvas::rgb255(27, 29, 32));
     BusSorNBBody::panelShading(kit, x0, x1, 0.34, 2.87, 2.87, 0.34);

@@ -1,7 +1,6 @@
 #include "art/road/BusSorNBBody.h"
 
 #include "canvas/Color.h"
-#include "canvas/Gradient.h"
 
 #include <vector>
 
@@ -9,31 +8,17 @@ namespace BusSorNBBody {
 
 void fillBox(const Kit &kit, double x0, double x1, double y0, double y1, const QColor &color)
 {
-    kit.context.setFillColor(color);
-    kit.context.fillRect(box(x0, x1, y0, y1));
+    ArtShapes::fill(kit, box(x0, x1, y0, y1), color);
 }
 
 void fillRounded(const Kit &kit, double x0, double x1, double y0, double y1, double r, const QColor &color)
 {
-    kit.context.setFillColor(color);
-    kit.context.fillPath(Canvas::Path::roundedRect(box(x0, x1, y0, y1), r, Canvas::RadiusRule::Uniform));
-}
-
-void strokeLine(const Kit &kit, QPointF from, QPointF to, double width, const QColor &color)
-{
-    kit.context.setStrokeColor(color);
-    kit.context.setLineWidth(width);
-    kit.context.setLineCap(Canvas::LineCap::Round);
-    kit.context.setLineJoin(Canvas::LineJoin::Round);
-    kit.context.strokePath(Canvas::Path::line(from, to));
+    ArtShapes::fillRounded(kit, box(x0, x1, y0, y1), r, color);
 }
 
 void panelShading(const Kit &kit, double x0, double x1, double y0, double y1, double ys, double ye)
 {
-    kit.context.save();
-    kit.context.clipToRect(box(x0, x1, y0, y1));
-    kit.context.drawLinearGradient(Canvas::Gradient::panelShading(), {0, ys}, {0, ye});
-    kit.context.restore();
+    ArtShapes::shade(kit, box(x0, x1, y0, y1), ys, ye);
 }
 
 void roof(const Kit &kit, std::span<const double> hatches, double nose)

@@ -4,6 +4,7 @@
 // Internal to the two drawings.
 
 #include "Kit.h"
+#include "art/ArtShapes.h"
 #include "art/road/BusSorNB12.h"
 #include "canvas/Path.h"
 
@@ -16,17 +17,11 @@
 
 namespace BusSorNBBody {
 
-// The rectangle x0...x1, y0...y1 (y up).
-inline QRectF box(double x0, double x1, double y0, double y1)
-{
-    return {x0, y0, x1 - x0, y1 - y0};
-}
+using ArtShapes::box;
 
 void fillBox(const Kit &kit, double x0, double x1, double y0, double y1, const QColor &color);
 // A rounded rectangle whose radius is limited by both sides.
 void fillRounded(const Kit &kit, double x0, double x1, double y0, double y1, double r, const QColor &color);
-// A straight stroke with round joins and caps.
-void strokeLine(const Kit &kit, QPointF from, QPointF to, double width, const QColor &color);
 // Panel shading over the rectangle, light at y = ys fading to shaded at ye.
 void panelShading(const Kit &kit, double x0, double x1, double y0, double y1, double ys, double ye);
 

@@ -1,6 +1,7 @@
 #include "art/road/PID.h"
 
 #include "Kit.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Path.h"
 
@@ -13,16 +14,9 @@ namespace PID {
 
 namespace {
 
-QRectF span(double x0, double x1, double y0, double y1)
-{
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
-}
-
-void fill(const Kit &kit, const QRectF &rect, const QColor &color)
-{
-    kit.context.setFillColor(color);
-    kit.context.fillRect(rect);
-}
+using ArtShapes::box;
+using ArtShapes::fill;
+using ArtShapes::fillRounded;
 
 void stroke(const Kit &kit, QPointF from, QPointF to, const QColor &color, double width)
 {
@@ -37,12 +31,6 @@ void fillCircle(const Kit &kit, QPointF centre, double radius, const QColor &col
     kit.context.fillEllipse(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
 }
 
-void fillRounded(const Kit &kit, const QRectF &rect, double corner, const QColor &color)
-{
-    kit.context.setFillColor(color);
-    kit.context.fillPath(Canvas::Path::roundedRect(rect, corner, Canvas::RadiusRule::Uniform));
-}
-
 } // namespace
 
 void markers(const Kit &kit, std::span<const double> xs, double y)
@@ -50,7 +38,7 @@ void markers(const Kit &kit, std::span<const double> xs, double y)
     // The lamps' own orange, a touch warmer than the display amber.
     const QColor lamp(245, 162, 26);
     for (const double x : xs)
-        fillRounded(kit, span(x - 0.05, x + 0.05, y, y + 0.045), 0.02, lamp);
+        fillRounded(kit, box(x - 0.05, x + 0.05, y, y + 0.045), 0.02, lamp);
 }
 
 void crest(const Kit &kit, double x, double y, const std::optional<QString> &fleet)
@@ -94,14 +82,14 @@ void doorInterior(const Kit &kit, double a, double b, const std::array<Leaf, 2> 
     const double gap1 = leaves[1].x0;
     const QColor yellow(242, 194, 0);
     kit.context.save();
-    kit.context.clipToRect(span(gap0, gap1, bottom, top));
-    fill(kit, span(a, b, 0.25, top), QColor(239, 226, 190));              // back wall
-    fill(kit, span(a, b, floor + 0.03, 1.1), QColor(201, 206, 211));      // lower wall
-    fill(kit, span(a, b, 1.22, 2.2), QColor(196, 219, 234));              // far windows
-    fill(kit, span(a, b, 2.2, 2.26), QColor(58, 61, 66));                 // window head
-    fill(kit, span(a, b, top - 0.14, top), QColor(107, 90, 58));          // ceiling band
-    fill(kit, span(a, b, 0.25, floor + 0.03), QColor(68, 71, 76));        // step riser
-    fill(kit, span(a, b, floor, floor + 0.05), yellow);                   // step edge
+    kit.context.clipToRect(box(gap0, gap1, bottom, top));
+    fill(kit, box(a, b, 0.25, top), QColor(239, 226, 190));              // back wall
+    fill(kit, box(a, b, floor + 0.03, 1.1), QColor(201, 206, 211));      // lower wall
+    fill(kit, box(a, b, 1.22, 2.2), QColor(196, 219, 234));              // far windows
+    fill(kit, box(a, b, 2.2, 2.26), QColor(58, 61, 66));                 // window head
+    fill(kit, box(a, b, top - 0.14, top), QColor(107, 90, 58));          // ceiling band
+    fill(kit, box(a, b, 0.25, floor + 0.03), QColor(68, 71, 76));        // step riser
+    fill(kit, box(a, b, floor, floor + 0.05), yellow);                   // step edge
     if (open > 0.45) {
         stroke(kit, {gap0 + 0.07, floor + 0.08}, {gap0 + 0.07, 2.0}, poleColor, 0.04);
         stroke(kit, {gap1 - 0.07, floor + 0.08}, {gap1 - 0.07, 2.0}, poleColor, 0.04);
@@ -115,11 +103,11 @@ void door(const Kit &kit, double a, double b, double bottom, double top, double 
     const std::array<Leaf, 2> pair = leaves(a, b, o);
     const QColor yellow(242, 194, 0);
 
-    fill(kit, span(a - 0.03, b + 0.03, bottom, top + 0.03), black);
+    fill(kit, box(a - 0.03, b + 0.03, bottom, top + 0.03), black);
     doorInterior(kit, a, b, pair, bottom, top, floor, o, yellow);
 
     for (const Leaf &leaf : pair) {
-        fill(kit, span(leaf.x0, leaf.x1, bottom, top), QColor(17, 19, 22));
+        fill(kit, box(leaf.x0, leaf.x1, bottom, top), QColor(17, 19, 22));
         if (leaf.width() > 0.22) {
             const double gx0 = leaf.x0 + 0.06;
             const double gx1 = leaf.x1 - 0.06;
@@ -128,10 +116,10 @@ void door(const Kit &kit, double a, double b, double bottom, double top, double 
         }
         kit.context.setStrokeColor(QColor(59, 64, 70));
         kit.context.setLineWidth(0.02);
-        kit.context.strokeRect(span(leaf.x0, leaf.x1, bottom, top));
+        kit.context.strokeRect(box(leaf.x0, leaf.x1, bottom, top));
     }
 
-    fill(kit, span(a, b, bottom - 0.02, bottom + 0.025), yellow);
+    fill(kit, box(a, b, bottom - 0.02, bottom + 0.025), yellow);
 }
 
 void poles(const Kit &kit, QPointF base, double headX, double wire)
@@ -142,8 +130,8 @@ void poles(const Kit &kit, QPointF base, double headX, double wire)
     stroke(kit, {bx, by}, {headX, wire - 0.06}, QColor(43, 46, 51), 0.06);
     stroke(kit, {bx + 0.3, by - 0.03}, {bx - 0.7, by + 0.2}, QColor(106, 110, 116), 0.03);
     const QColor head(27, 29, 32);
-    fillRounded(kit, span(headX - 0.22, headX + 0.12, wire - 0.11, wire - 0.01), 0.03, head);
-    fillRounded(kit, span(headX - 0.08, headX + 0.26, wire - 0.11, wire - 0.01), 0.03, head);
+    fillRounded(kit, box(headX - 0.22, headX + 0.12, wire - 0.11, wire - 0.01), 0.03, head);
+    fillRounded(kit, box(headX - 0.08, headX + 0.26, wire - 0.11, wire - 0.01), 0.03, head);
 }
 
 } // namespace PID

@@ -10,7 +10,6 @@
 using BusSorNBBody::fillBox;
 using BusSorNBBody::fillRounded;
 using BusSorNBBody::panelShading;
-using BusSorNBBody::strokeLine;
 
 namespace PIDBusLivery {
 
@@ -90,8 +89,8 @@ void door(const Kit &kit, double x, double width, int leaves, double open, doubl
         fillBox(kit, x, x1, 0.25, floor + 0.01, Canvas::rgb255(68, 71, 76));
         fillBox(kit, x, x1, floor - 0.02, floor + 0.03, Canvas::rgb255(242, 194, 0));
         if (m > 0.45) {
-            strokeLine(kit, {gL + 0.07, 0.42}, {gL + 0.07, 2.00}, 0.04, Canvas::rgb255(242, 194, 0));
-            strokeLine(kit, {gR - 0.07, 0.42}, {gR - 0.07, 2.00}, 0.04, Canvas::rgb255(242, 194, 0));
+            ArtShapes::stroke(kit, {gL + 0.07, 0.42}, {gL + 0.07, 2.00}, 0.04, Canvas::rgb255(242, 194, 0));
+            ArtShapes::stroke(kit, {gR - 0.07, 0.42}, {gR - 0.07, 2.00}, 0.04, Canvas::rgb255(242, 194, 0));
         }
         c.restore();
     }
@@ -106,9 +105,9 @@ void door(const Kit &kit, double x, double width, int leaves, double open, doubl
             kit.glass(la + 0.07, bottom + 0.13, lb - la - 0.14, top - bottom - 0.20, 0.04, Canvas::rgb255(30, 39, 48));
             const QColor handle = Canvas::rgb255(226, 180, 0, 0.85);
             if (rear)
-                strokeLine(kit, {la + 0.12, 1.42}, {lb - 0.12, 1.08}, 0.03, handle);
+                ArtShapes::stroke(kit, {la + 0.12, 1.42}, {lb - 0.12, 1.08}, 0.03, handle);
             else
-                strokeLine(kit, {lb - 0.12, 1.42}, {la + 0.12, 1.08}, 0.03, handle);
+                ArtShapes::stroke(kit, {lb - 0.12, 1.42}, {la + 0.12, 1.08}, 0.03, handle);
         }
         c.setStrokeColor(Canvas::rgb255(59, 64, 70));
         c.setLineWidth(0.02);

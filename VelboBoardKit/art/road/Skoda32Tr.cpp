@@ -1,9 +1,9 @@
 #include "art/road/Skoda32Tr.h"
 
 #include "Kit.h"
+#include "art/ArtShapes.h"
 #include "art/road/PID.h"
 #include "canvas/Color.h"
-#include "canvas/Gradient.h"
 #include "canvas/Path.h"
 
 #include <QRectF>
@@ -15,26 +15,19 @@ namespace Skoda32Tr {
 
 namespace {
 
-QRectF span(double x0, double x1, double y0, double y1)
-{
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
-}
+using ArtShapes::box;
+// Every rounded shape of this body limits its corners per axis.
+using ArtShapes::fillRoundedPerAxis;
+using ArtShapes::shade;
 
 void fill(const Kit &kit, const Canvas::Path &path, const QColor &color)
 {
-    kit.context.setFillColor(color);
-    kit.context.fillPath(path);
+    ArtShapes::fill(kit, path, color);
 }
 
 void fill(const Kit &kit, const QRectF &rect, const QColor &color)
 {
     fill(kit, Canvas::Path::rect(rect), color);
-}
-
-// Every rounded shape of this body limits its corners per axis.
-void fillRounded(const Kit &kit, const QRectF &rect, double corner, const QColor &color)
-{
-    fill(kit, Canvas::Path::roundedRect(rect, corner, Canvas::RadiusRule::PerAxis), color);
 }
 
 void stroke(const Kit &kit, const Canvas::Path &path, const QColor &color, double width)
@@ -53,15 +46,6 @@ void fillCircle(const Kit &kit, QPointF centre, double radius, const QColor &col
 {
     fill(kit, Canvas::Path::ellipse(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)),
          color);
-}
-
-// The panel shading, light at `top`, dark at `bottom`, kept inside `area`.
-void shade(const Kit &kit, const QRectF &area, double top, double bottom)
-{
-    kit.context.save();
-    kit.context.clipToRect(area);
-    kit.context.drawLinearGradient(Canvas::Gradient::panelShading(), {0, top}, {0, bottom});
-    kit.context.restore();
 }
 
 // Outline B of the body: the body clip and the final contour.
@@ -120,7 +104,7 @@ void sideWindows(const Kit &kit, const QString &line, const QString &headsign)
         kit.glass(a, 1.3, w, 0.74, 0.05, paneTint);
         kit.glass(a, 2.08, w, 0.28, 0.05, paneTint);
         if (i == 2) {
-            fill(kit, span(a + 0.3, b - 0.08, 2.09, 2.34), QColor(5, 5, 5));
+            fill(kit, box(a + 0.3, b - 0.08, 2.09, 2.34), QColor(5, 5, 5));
             kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, amber,
                      {(a + b) / 2 + 0.11, 2.21}, 0.0095, w - 0.5);
         }
@@ -131,11 +115,11 @@ void sideWindows(const Kit &kit, const QString &line, const QString &headsign)
 // light, windows with the display, fleet number and marker lamps.
 void bodySide(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet)
 {
-    fill(kit, span(-0.1, 12.1, 0, 3.05), white);
-    fill(kit, span(-0.1, 12.1, 1.17, 2.72), black);
+    fill(kit, box(-0.1, 12.1, 0, 3.05), white);
+    fill(kit, box(-0.1, 12.1, 1.17, 2.72), black);
     kit.poly({{2.18, 2.72}, {2.46, 2.84}, {12.0, 2.84}, {12.0, 2.72}}, red);
     kit.poly({{3.98, 1.08}, {4.27, 0.35}, {8.74, 0.35}, {8.74, 1.08}}, red);
-    fill(kit, span(8.74, 12.1, 0, 1.17), black);
+    fill(kit, box(8.74, 12.1, 0, 1.17), black);
 
     Canvas::Path sweep;
     sweep.moveTo(8.2, 1.125);
@@ -144,13 +128,13 @@ void bodySide(const Kit &kit, const QString &line, const QString &headsign, cons
     sweep.lineTo(10.07, 0.36);
     stroke(kit, sweep, white, 0.09);
 
-    fill(kit, span(-0.1, 12.1, 0.30, 0.35), QColor(27, 29, 32));
-    shade(kit, span(0, 12.0, 0.3, 1.17), 1.17, 0.3);
-    shade(kit, span(0, 12.0, 2.72, 2.95), 2.95, 2.72);
+    fill(kit, box(-0.1, 12.1, 0.30, 0.35), QColor(27, 29, 32));
+    shade(kit, box(0, 12.0, 0.3, 1.17), 1.17, 0.3);
+    shade(kit, box(0, 12.0, 2.72, 2.95), 2.95, 2.72);
     for (const double x : axles)
         fillCircle(kit, {x, 0.46}, 0.57, QColor(16, 17, 19));
     kit.poly({{-0.1, 1.17}, {0.16, 1.17}, {0.42, 2.72}, {-0.1, 2.72}}, QColor(12, 13, 15));
-    fillRounded(kit, span(0, 0.08, 0.78, 1.12), 0.03, QColor(200, 22, 22));
+    fillRoundedPerAxis(kit, box(0, 0.08, 0.78, 1.12), 0.03, QColor(200, 22, 22));
 
     sideWindows(kit, line, headsign);
     if (fleet && !fleet->isEmpty())
@@ -184,7 +168,7 @@ void headlight(const Kit &kit)
     kit.context.save();
     // Device pixels: the glow keeps its size at every picture scale.
     kit.context.setShadow({0, 0}, 5, Canvas::white(1, 0.95));
-    fillRounded(kit, span(11.91, 12.01, 0.66, 0.84), 0.04, Canvas::white(1));
+    fillRoundedPerAxis(kit, box(11.91, 12.01, 0.66, 0.84), 0.04, Canvas::white(1));
     kit.context.restore();
 }
 
@@ -194,7 +178,7 @@ void mirror(const Kit &kit)
     arm.moveTo(11.05, 2.76);
     arm.quadTo({11.9, 2.86}, {12.2, 2.5});
     stroke(kit, arm, black, 0.09);
-    fillRounded(kit, span(12.1, 12.32, 1.86, 2.56), 0.09, black);
+    fillRoundedPerAxis(kit, box(12.1, 12.32, 1.86, 2.56), 0.09, black);
 }
 
 } // namespace
@@ -207,8 +191,8 @@ void roofEquipment(const Kit &kit)
         stroke(kit, {x - 0.08, 3.15}, {x + 0.08, 3.15}, hookGrey, 0.035);
     }
 
-    fillRounded(kit, span(3.15, 5.45, 2.87, 3.15), 0.08, QColor(230, 232, 234));
-    fill(kit, span(3.15, 5.45, 2.97, 2.985), Canvas::white(0, 0.1));
+    fillRoundedPerAxis(kit, box(3.15, 5.45, 2.87, 3.15), 0.08, QColor(230, 232, 234));
+    fill(kit, box(3.15, 5.45, 2.97, 2.985), Canvas::white(0, 0.1));
 
     Canvas::Path fairing;
     fairing.moveTo(5.5, 2.9);
@@ -220,12 +204,12 @@ void roofEquipment(const Kit &kit)
     fill(kit, fairing, white);
     kit.context.save();
     kit.context.clip(fairing);
-    shade(kit, span(5.5, 10.8, 2.95, 3.37), 3.37, 2.95);
+    shade(kit, box(5.5, 10.8, 2.95, 3.37), 3.37, 2.95);
     kit.context.restore();
     stroke(kit, fairing, Canvas::white(0, 0.3), 0.02);
 
     fill(kit, frontRoofCap(), QColor(15, 17, 19));
-    fillRounded(kit, span(5.95, 6.75, 3.03, 3.42), 0.05, hookGrey);
+    fillRoundedPerAxis(kit, box(5.95, 6.75, 3.03, 3.42), 0.05, hookGrey);
 
     // Retriever ropes run from the pole heads down to the rear of the roof.
     const QColor rope = Canvas::rgb255(58, 61, 66, 0.8);
@@ -236,8 +220,8 @@ void roofEquipment(const Kit &kit)
     stroke(kit, {6.35, 3.36}, {0.5, 4.99}, hookGrey, 0.06);
     stroke(kit, {6.6, 3.34}, {5.6, 3.56}, QColor(106, 110, 116), 0.03);
     const QColor head(27, 29, 32);
-    fillRounded(kit, span(0.28, 0.62, 4.94, 5.04), 0.03, head);
-    fillRounded(kit, span(0.42, 0.76, 4.94, 5.04), 0.03, head);
+    fillRoundedPerAxis(kit, box(0.28, 0.62, 4.94, 5.04), 0.03, head);
+    fillRoundedPerAxis(kit, box(0.42, 0.76, 4.94, 5.04), 0.03, head);
 }
 
 void wheel(const Kit &kit, double x)
@@ -259,25 +243,25 @@ void door(const Kit &kit, double x0, double x1, double open)
     const double t = DoorOpening::clamped(open);
     const std::array<PID::Leaf, 2> leaves = PID::leaves(x0, x1, t);
 
-    fill(kit, span(x0, x1, 0.32, 2.42), black);
+    fill(kit, box(x0, x1, 0.32, 2.42), black);
     // The same interior as the Prague livery doors, its floor edge at 0.34.
     PID::doorInterior(kit, x0, x1, leaves, 0.32, 2.42, 0.34, t, red);
 
     for (const PID::Leaf &leaf : leaves) {
-        fill(kit, span(leaf.x0, leaf.x1, 0.32, 2.42), QColor(18, 20, 23));
+        fill(kit, box(leaf.x0, leaf.x1, 0.32, 2.42), QColor(18, 20, 23));
         if (leaf.width() > 0.24) {
             const double g0 = leaf.x0 + 0.06;
             const double g1 = leaf.x1 - 0.06;
             kit.glass(g0, 0.7, g1 - g0, 1.64, 0.04, QColor(30, 39, 48));
-            fill(kit, span(g0, g1, 0.47, 0.62), QColor(233, 234, 235));
+            fill(kit, box(g0, g1, 0.47, 0.62), QColor(233, 234, 235));
             stroke(kit, {leaf.hingeX, 1.5}, {leaf.meetX, 1.12}, Canvas::rgb255(215, 38, 30, 0.9), 0.03);
         }
         kit.context.setStrokeColor(QColor(59, 64, 70));
         kit.context.setLineWidth(0.02);
-        kit.context.strokeRect(span(leaf.x0, leaf.x1, 0.32, 2.42));
+        kit.context.strokeRect(box(leaf.x0, leaf.x1, 0.32, 2.42));
     }
 
-    fill(kit, span(x0, x1, 0.30, 0.345), QColor(242, 194, 0));
+    fill(kit, box(x0, x1, 0.30, 0.345), QColor(242, 194, 0));
 }
 
 void draw(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet,

@@ -4,7 +4,6 @@
 #include "art/road/PID.h"
 #include "canvas/Color.h"
 #include "canvas/Fonts.h"
-#include "canvas/Gradient.h"
 #include "canvas/Path.h"
 
 #include <algorithm>
@@ -12,50 +11,6 @@
 #include <vector>
 
 namespace Trolley {
-
-void fill(const Kit &kit, const QRectF &rect, const QColor &color)
-{
-    kit.context.setFillColor(color);
-    kit.context.fillRect(rect);
-}
-
-void fill(const Kit &kit, const Canvas::Path &path, const QColor &color)
-{
-    kit.context.setFillColor(color);
-    kit.context.fillPath(path);
-}
-
-void fillRounded(const Kit &kit, const QRectF &rect, double corner, const QColor &color)
-{
-    fill(kit, Canvas::Path::roundedRect(rect, corner, Canvas::RadiusRule::Uniform), color);
-}
-
-void stroke(const Kit &kit, const Canvas::Path &path, const QColor &color, double width)
-{
-    kit.context.setStrokeColor(color);
-    kit.context.setLineWidth(width);
-    kit.context.setLineCap(Canvas::LineCap::Round);
-    kit.context.setLineJoin(Canvas::LineJoin::Round);
-    kit.context.strokePath(path);
-}
-
-void stroke(const Kit &kit, QPointF from, QPointF to, const QColor &color, double width)
-{
-    stroke(kit, Canvas::Path::line(from, to), color, width);
-}
-
-void strokeOutline(const Kit &kit, const Canvas::Path &outline)
-{
-    stroke(kit, outline, Canvas::white(0, 0.5), 0.025);
-}
-
-void shade(const Kit &kit, const QRectF &area, double top, double bottom)
-{
-    kit.context.save();
-    kit.context.clipToRect(area);
-    kit.context.drawLinearGradient(Canvas::Gradient::panelShading(), {0, top}, {0, bottom});
-    kit.context.restore();
-}
 
 void bellows(const Kit &kit, double j0, double j1, double top)
 {
@@ -70,7 +25,7 @@ void bellows(const Kit &kit, double j0, double j1, double top)
     const int pleats = int(std::ceil((x1 - 0.01 - first) / pitch));
     for (int k = 0; k < pleats; ++k) {
         const double x = first + pitch * k;
-        stroke(kit, {x, 0.36}, {x, top}, QColor(90, 95, 101), 0.012);
+        stroke(kit, {x, 0.36}, {x, top}, 0.012, QColor(90, 95, 101));
     }
 
     fill(kit, box(x0, x1, 0.28, 0.38), QColor(27, 29, 32));
@@ -168,21 +123,13 @@ void archedWheel(const Kit &kit, double x, double archRadius, double wheelRadius
     kit.context.restore();
 }
 
-void headLamp(const Kit &kit, const QRectF &rect, double corner)
-{
-    kit.context.save();
-    kit.context.setShadow({0, 0}, 5, Canvas::white(1, 0.95));
-    fillRounded(kit, rect, corner, Canvas::white(1));
-    kit.context.restore();
-}
-
 void mirror(const Kit &kit, QPointF armStart, QPointF armControl, QPointF armEnd, double armWidth,
             const QRectF &head, double corner)
 {
     Canvas::Path arm;
     arm.moveTo(armStart);
     arm.quadTo(armControl, armEnd);
-    stroke(kit, arm, PID::black, armWidth);
+    stroke(kit, arm, armWidth, PID::black);
     fillRounded(kit, head, corner, PID::black);
 }
 

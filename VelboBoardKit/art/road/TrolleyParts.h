@@ -1,5 +1,7 @@
 #pragma once
 
+#include "art/ArtShapes.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
@@ -45,23 +47,13 @@ struct Body
 // Height of the contact wire the poles are raised to.
 inline constexpr double wire = 5.05;
 
-// The rectangle x0...x1, y0...y1 (y up).
-inline QRectF box(double x0, double x1, double y0, double y1)
-{
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-void fill(const Kit &kit, const QRectF &rect, const QColor &color);
-void fill(const Kit &kit, const Canvas::Path &path, const QColor &color);
-// A rounded rectangle whose corner is limited by both sides at once.
-void fillRounded(const Kit &kit, const QRectF &rect, double corner, const QColor &color);
-// Strokes with round joins and caps.
-void stroke(const Kit &kit, const Canvas::Path &path, const QColor &color, double width);
-void stroke(const Kit &kit, QPointF from, QPointF to, const QColor &color, double width);
-// The body section's outline stroke, black at half alpha.
-void strokeOutline(const Kit &kit, const Canvas::Path &outline);
-// The panel shading inside area, light at y = top fading to shaded at y = bottom.
-void shade(const Kit &kit, const QRectF &area, double top, double bottom);
+using ArtShapes::box;
+using ArtShapes::fill;
+using ArtShapes::fillRounded;
+using ArtShapes::headLamp;
+using ArtShapes::shade;
+using ArtShapes::stroke;
+using ArtShapes::strokeOutline;
 
 // The grey bellows over the joint j0...j1, its pleats and shading up to `top`.
 void bellows(const Kit &kit, double j0, double j1, double top);
@@ -97,9 +89,6 @@ void display(const Kit &kit, double left, double width, double textX, double gre
 // A road wheel of wheelRadius at x, cut off by its arch of archRadius (the
 // body hides the rest).
 void archedWheel(const Kit &kit, double x, double archRadius, double wheelRadius);
-
-// The pure-white head lamp with its glow, whose size is in device pixels.
-void headLamp(const Kit &kit, const QRectF &rect, double corner);
 
 // The mirror on its curved arm: from armStart by a quadratic curve with
 // armControl to armEnd, then the mirror head.

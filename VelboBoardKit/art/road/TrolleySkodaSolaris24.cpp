@@ -113,7 +113,7 @@ void pod(const Kit &kit, double p0, double p1, double top, std::initializer_list
         Trolley::fill(kit, panel, PID::red);
     Trolley::shade(kit, box(p0, p1, 2.85, top), top, 2.85);
     kit.context.restore();
-    Trolley::stroke(kit, shape, Canvas::white(0, 0.25), 0.02);
+    Trolley::stroke(kit, shape, 0.02, Canvas::white(0, 0.25));
 }
 
 } // namespace
@@ -125,8 +125,8 @@ void roofEquipment(const Kit &kit)
 
     // The rest the poles lie on when lowered.
     for (const double x : {0.35, 1.1, 1.85})
-        Trolley::stroke(kit, {x, 3.05}, {x, 3.32}, poleIron, 0.035);
-    Trolley::stroke(kit, {0.2, 3.32}, {1.95, 3.32}, poleIron, 0.035);
+        Trolley::stroke(kit, {x, 3.05}, {x, 3.32}, 0.035, poleIron);
+    Trolley::stroke(kit, {0.2, 3.32}, {1.95, 3.32}, 0.035, poleIron);
 
     pod(kit, 8.0, 13.45, 3.22, {box(9.4, 11.5, 2.8, 3.32)});
     pod(kit, 14.75, 22.95, 3.24, {box(15.15, 17.2, 2.8, 3.34), box(20.9, 22.3, 2.8, 3.34)});
@@ -137,7 +137,7 @@ void roofEquipment(const Kit &kit)
     cap.quadTo({23.95, 3.12}, {24.2, 2.88});
     cap.close();
     Trolley::fill(kit, cap, PID::roofWhite);
-    Trolley::stroke(kit, cap, Canvas::white(0, 0.25), 0.02);
+    Trolley::stroke(kit, cap, 0.02, Canvas::white(0, 0.25));
 
     Trolley::fillRounded(kit, box(4.55, 5.45, 3.22, 3.42), 0.05, poleIron);
     PID::poles(kit, {5.0, 3.42}, -0.12, Trolley::wire);

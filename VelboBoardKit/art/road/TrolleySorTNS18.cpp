@@ -110,8 +110,8 @@ void roofEquipment(const Kit &kit)
 
     // Hooks that hold the poles when lowered.
     for (const double x : {4.5, 5.0}) {
-        Trolley::stroke(kit, {x, 3.09}, {x, 3.31}, iron, 0.035);
-        Trolley::stroke(kit, {x - 0.08, 3.31}, {x + 0.08, 3.31}, iron, 0.035);
+        Trolley::stroke(kit, {x, 3.09}, {x, 3.31}, 0.035, iron);
+        Trolley::stroke(kit, {x - 0.08, 3.31}, {x + 0.08, 3.31}, 0.035, iron);
     }
 
     Canvas::Path fairing;
@@ -129,7 +129,7 @@ void roofEquipment(const Kit &kit)
     }
     Trolley::shade(kit, box(8.6, nose, 2.95, 3.37), 3.37, 2.95);
     kit.context.restore();
-    Trolley::stroke(kit, fairing, Canvas::white(0, 0.3), 0.02);
+    Trolley::stroke(kit, fairing, 0.02, Canvas::white(0, 0.3));
 
     Trolley::fill(kit, frontRoofCap(), capBlack);
     Trolley::fillRounded(kit, box(9.45, 10.35, 3.3, 3.45), 0.05, iron);
@@ -162,8 +162,8 @@ void noseFace(const Kit &kit)
     kit.poly({{n - 0.36, 1.0}, {n + 0.1, 1.0}, {n + 0.1, 0.3}, {n - 0.45, 0.3}}, PID::white);
     Trolley::fill(kit, box(n - 0.5, n + 0.1, 0.25, 0.46), QColor(37, 40, 44));
     Trolley::fillRounded(kit, box(n - 0.2, n + 0.02, 0.68, 0.86), 0.06, QColor(221, 227, 234));
-    Trolley::stroke(kit, edge, QColor(213, 217, 221), 0.16);
-    Trolley::stroke(kit, edge, Canvas::white(0, 0.12), 0.012);
+    Trolley::stroke(kit, edge, 0.16, QColor(213, 217, 221));
+    Trolley::stroke(kit, edge, 0.012, Canvas::white(0, 0.12));
     kit.context.restore();
     Trolley::strokeOutline(kit, front);
 }

@@ -55,7 +55,7 @@ void fillet(Canvas::Context &context, double inner, double yFrom, double y, doub
     path.quadTo({inner, y}, {tipX, y});
     path.lineTo(inner, y);
     path.close();
-    fillPath(context, path, red);
+    ArtShapes::fill(context, path, red);
 }
 
 // The red frame at a section's articulation end at x `edge`; `inward` (+1 or
@@ -64,7 +64,7 @@ void endFrame(const Kit &kit, double edge, double inward)
 {
     Canvas::Context &context = kit.context;
     const double inner = edge + 0.26 * inward;
-    fillRect(context, between(edge, inner, 0, 3.3), red);
+    ArtShapes::fill(context, between(edge, inner, 0, 3.3), red);
     fillet(context, inner, 1.0, 0.58, edge + 0.42 * inward);
     fillet(context, inner, 2.6, 2.9, edge + 0.3 * inward);
 }
@@ -80,7 +80,7 @@ void cab(const Kit &kit)
     windscreenCap.lineTo(22.2, 2.55);
     windscreenCap.lineTo(22.2, 3.3);
     windscreenCap.close();
-    fillPath(context, windscreenCap, white);
+    ArtShapes::fill(context, windscreenCap, white);
 
     Path sweep;
     sweep.moveTo(19.8, 2.9);
@@ -89,9 +89,9 @@ void cab(const Kit &kit)
     sweep.cubicTo({21.28, 3.0}, {21.0, 3.3}, {20.2, 3.3});
     sweep.lineTo(19.8, 3.3);
     sweep.close();
-    fillPath(context, sweep, red);
+    ArtShapes::fill(context, sweep, red);
 
-    fillRect(context, between(19.6, 22.2, 0, 0.58), white);
+    ArtShapes::fill(context, between(19.6, 22.2, 0, 0.58), white);
 
     Path skirtSweep;
     skirtSweep.moveTo(19.5, 0);
@@ -100,10 +100,10 @@ void cab(const Kit &kit)
     skirtSweep.quadTo({20.45, 0.6}, {20.7, 0.17});
     skirtSweep.lineTo(20.7, 0);
     skirtSweep.close();
-    fillPath(context, skirtSweep, red);
+    ArtShapes::fill(context, skirtSweep, red);
 
-    fillPath(context, rounded(between(21.22, 21.52, 0.6, 1.24), 0.08), red);
-    fillRect(context, between(21.5, 22.2, 0.6, 0.66), red);
+    ArtShapes::fill(context, rounded(between(21.22, 21.52, 0.6, 1.24), 0.08), red);
+    ArtShapes::fill(context, between(21.5, 22.2, 0.6, 0.66), red);
     disc(context, {21.37, 1.08}, 0.09, QColor(232, 74, 58));
     glowingLamp(context, Path::ellipse({21.37 - 0.055, 0.92 - 0.055, 0.11, 0.11}), headlampFill, warmGlow());
     disc(context, {21.37, 0.76}, 0.09, markerAmber);
@@ -112,10 +112,10 @@ void cab(const Kit &kit)
 void sectionBody(const Kit &kit, double x0, double x1, bool first, bool last)
 {
     Canvas::Context &context = kit.context;
-    fillRect(context, between(x0, x1, 0, 3.3), white);
-    fillRect(context, between(x0, x1, 0, 0.58), red);
-    fillRect(context, between(x0, x1, 1.24, 2.55), dark);
-    fillRect(context, between(x0, x1, 2.9, 3.3), red);
+    ArtShapes::fill(context, between(x0, x1, 0, 3.3), white);
+    ArtShapes::fill(context, between(x0, x1, 0, 0.58), red);
+    ArtShapes::fill(context, between(x0, x1, 1.24, 2.55), dark);
+    ArtShapes::fill(context, between(x0, x1, 2.9, 3.3), red);
     if (first)
         endFrame(kit, x1, -1);
     if (last) {
@@ -123,8 +123,8 @@ void sectionBody(const Kit &kit, double x0, double x1, bool first, bool last)
         cab(kit);
     }
     if (first)
-        fillRect(context, between(-0.2, 0.4, 1.24, 2.55), dark);
-    fillRect(context, between(x0, x1, 0.22, 0.27), Canvas::white(0, 0.25));
+        ArtShapes::fill(context, between(-0.2, 0.4, 1.24, 2.55), dark);
+    ArtShapes::fill(context, between(x0, x1, 0.22, 0.27), Canvas::white(0, 0.25));
     shade(context, x0, x1, 0.22, 1.24);
     shade(context, x0, x1, 2.55, 3.2);
 
@@ -149,7 +149,7 @@ void leaf(const Kit &kit, double a, double b)
 {
     Canvas::Context &context = kit.context;
     const QRectF panel = between(a, b, 0.3, 2.55);
-    fillRect(context, panel, leafWhite);
+    ArtShapes::fill(context, panel, leafWhite);
     kit.glass(a + 0.17, 0.94, (b - 0.17) - (a + 0.17), 2.37 - 0.94, 0.04, glassTint);
     stroke(context, Path::rect(panel), 0.025, Canvas::white(0, 0.55));
 }
@@ -166,7 +166,7 @@ void door(const Kit &kit, double c, double open)
 {
     Canvas::Context &context = kit.context;
     const double t = doorTravel * DoorOpening::clamped(open);
-    fillRect(context, between(c - 0.88, c + 0.88, 0.27, 2.58), dark);
+    ArtShapes::fill(context, between(c - 0.88, c + 0.88, 0.27, 2.58), dark);
     if (t > 0.01) {
         doorway(context, c - t, c + t);
         if (t > 0.3)
@@ -184,7 +184,7 @@ void singleDoor(const Kit &kit, Span span, double open)
     Canvas::Context &context = kit.context;
     const auto [a, b] = span;
     const double t = singleDoorTravel * DoorOpening::clamped(open);
-    fillRect(context, between(a - 0.03, b + 0.03, 0.27, 2.58), dark);
+    ArtShapes::fill(context, between(a - 0.03, b + 0.03, 0.27, 2.58), dark);
     if (t > 0.01)
         doorway(context, a, a + t);
     leaf(kit, a + t, b + t);
@@ -217,11 +217,11 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         door(kit, c, doorsOpen);
     singleDoor(kit, singleDoorSpan, doorsOpen);
 
-    fillRect(context, between(16.45, 17.74, 2.14, 2.49), displayBackground);
+    ArtShapes::fill(context, between(16.45, 17.74, 2.14, 2.49), displayBackground);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, displayText, {17.1, 2.315}, 0.0085,
              1.2);
 
-    fillPath(context, rounded(between(0.1, 0.2, 0.78, 1.06), 0.04), tailLamp);
+    ArtShapes::fill(context, rounded(between(0.1, 0.2, 0.78, 1.06), 0.04), tailLamp);
     mirror(context, {21.1, 2.62}, {21.58, 2.5}, 0.045, between(21.48, 21.64, 1.95, 2.52), 0.07, dark);
 }
 

@@ -1,7 +1,5 @@
 #include "art/trams/LowFloorTram.h"
 
-#include "canvas/Gradient.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,45 +10,9 @@ QRectF between(double x1, double x2, double bottom, double top)
     return QRectF(std::min(x1, x2), bottom, std::abs(x2 - x1), top - bottom).normalized();
 }
 
-Canvas::Path rounded(const QRectF &rect, double radius)
-{
-    return Canvas::Path::roundedRect(rect, radius, Canvas::RadiusRule::Uniform);
-}
-
-void fillRect(Canvas::Context &context, const QRectF &rect, const QColor &color)
-{
-    context.setFillColor(color);
-    context.fillRect(rect);
-}
-
-void fillPath(Canvas::Context &context, const Canvas::Path &path, const QColor &color)
-{
-    context.setFillColor(color);
-    context.fillPath(path);
-}
-
-void disc(Canvas::Context &context, QPointF centre, double diameter, const QColor &color)
-{
-    const double r = diameter / 2;
-    context.setFillColor(color);
-    context.fillEllipse(QRectF(centre.x() - r, centre.y() - r, diameter, diameter));
-}
-
-void stroke(Canvas::Context &context, const Canvas::Path &path, double width, const QColor &color)
-{
-    context.setStrokeColor(color);
-    context.setLineWidth(width);
-    context.setLineCap(Canvas::LineCap::Round);
-    context.setLineJoin(Canvas::LineJoin::Round);
-    context.strokePath(path);
-}
-
 void shade(Canvas::Context &context, double x0, double x1, double bottom, double top)
 {
-    context.save();
-    context.clipToRect(between(x0, x1, bottom, top));
-    context.drawLinearGradient(Canvas::Gradient::panelShading(), {0, top}, {0, bottom});
-    context.restore();
+    ArtShapes::shade(context, between(x0, x1, bottom, top), top, bottom);
 }
 
 void wheelPair(Canvas::Context &context, double centre, double spread, double axleHeight, double hubDiameter,
@@ -74,7 +36,7 @@ int countBelow(double first, double limit, double step)
 
 void bellows(Canvas::Context &context, const Bellows &b)
 {
-    fillRect(context, b.body, b.fill);
+    ArtShapes::fill(context, b.body, b.fill);
     const int pleats = countBelow(b.firstPleat, b.pleatLimit, 0.045);
     for (int i = 0; i < pleats; ++i) {
         const double x = b.firstPleat + 0.045 * i;
@@ -85,20 +47,20 @@ void bellows(Canvas::Context &context, const Bellows &b)
 void roofBox(Canvas::Context &context, const QRectF &box, double radius, const QRectF &highlight,
              const QColor &color)
 {
-    fillPath(context, rounded(box, radius), color);
-    fillRect(context, highlight, Canvas::white(1, 0.18));
+    ArtShapes::fill(context, rounded(box, radius), color);
+    ArtShapes::fill(context, highlight, Canvas::white(1, 0.18));
 }
 
 void sideMarker(Canvas::Context &context, double x, double bottom, double top, double x0, double x1)
 {
     if (x0 < x && x < x1)
-        fillPath(context, rounded(between(x - 0.07, x + 0.07, bottom, top), 0.03), markerAmber);
+        ArtShapes::fill(context, rounded(between(x - 0.07, x + 0.07, bottom, top), 0.03), markerAmber);
 }
 
 void interior(Canvas::Context &context, double left, double right, double base, double floor, double top)
 {
     const auto band = [&](double bottom, double upTo, const QColor &color) {
-        fillRect(context, between(left, right, bottom, upTo), color);
+        ArtShapes::fill(context, between(left, right, bottom, upTo), color);
     };
     band(base, top, QColor(239, 226, 190));
     band(floor, 1.1, QColor(201, 206, 211));
@@ -112,7 +74,7 @@ void interior(Canvas::Context &context, double left, double right, double base, 
 void grabPole(Canvas::Context &context, double x, double floor, double poleTop)
 {
     stroke(context, Canvas::Path::line({x, floor}, {x, poleTop}), 0.045, QColor(213, 217, 221));
-    fillPath(context, rounded(between(x - 0.07, x + 0.07, 1.1, 1.38), 0.03), QColor(242, 194, 0));
+    ArtShapes::fill(context, rounded(between(x - 0.07, x + 0.07, 1.1, 1.38), 0.03), QColor(242, 194, 0));
 }
 
 void glowingLamp(Canvas::Context &context, const Canvas::Path &path, const QColor &fill, const QColor &glow)
@@ -120,7 +82,7 @@ void glowingLamp(Canvas::Context &context, const Canvas::Path &path, const QColo
     // The glow is a device-space shadow: 5 pixels whatever the picture's scale.
     context.save();
     context.setShadow({0, 0}, 5, glow);
-    fillPath(context, path, fill);
+    ArtShapes::fill(context, path, fill);
     context.restore();
 }
 
@@ -133,7 +95,7 @@ void mirror(Canvas::Context &context, QPointF from, QPointF to, double armWidth,
             double radius, const QColor &color)
 {
     stroke(context, Canvas::Path::line(from, to), armWidth, color);
-    fillPath(context, rounded(housing, radius), color);
+    ArtShapes::fill(context, rounded(housing, radius), color);
 }
 
 } // namespace LowFloorTram

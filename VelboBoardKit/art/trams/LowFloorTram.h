@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit.h"
+#include "art/ArtShapes.h"
 #include "canvas/Color.h"
 #include "canvas/Context.h"
 #include "canvas/Path.h"
@@ -40,14 +41,9 @@ inline constexpr QColor pantographYellow{226, 176, 30};
 
 // The rectangle between two x, whichever way round, from bottom to top.
 QRectF between(double x1, double x2, double bottom, double top);
-// A rounded rectangle whose corners take min(r, w/2, h/2) on both axes.
-Canvas::Path rounded(const QRectF &rect, double radius);
-
-void fillRect(Canvas::Context &context, const QRectF &rect, const QColor &color);
-void fillPath(Canvas::Context &context, const Canvas::Path &path, const QColor &color);
-void disc(Canvas::Context &context, QPointF centre, double diameter, const QColor &color);
-// Round joins and caps.
-void stroke(Canvas::Context &context, const Canvas::Path &path, double width, const QColor &color);
+using ArtShapes::disc;
+using ArtShapes::rounded;
+using ArtShapes::stroke;
 
 // The panel shading over x0...x1 from top (light) down to bottom (dark).
 void shade(Canvas::Context &context, double x0, double x1, double bottom, double top);
@@ -106,7 +102,7 @@ void section(Canvas::Context &context, const Canvas::Path &outline, PaintBody &&
     context.clip(outline);
     paintBody();
     context.restore();
-    stroke(context, outline, 0.025, Canvas::white(0, 0.5));
+    ArtShapes::strokeOutline(context, outline);
 }
 
 // Every section of the table, rear first: outlineOf(x0, x1, first, last)

@@ -14,7 +14,6 @@ namespace {
 
 using Canvas::Path;
 using LowFloorTram::between;
-using LowFloorTram::fillRect;
 using namespace TatraParts;
 
 constexpr QColor amber{245, 154, 26};
@@ -33,13 +32,13 @@ void tank(const Kit &kit)
     Canvas::Context &context = kit.context;
     const QRectF bounds = between(2.15, 5.9, 1.42, 2.62);
     const Path shape = Path::roundedRect(bounds, 0.32, 0.5);
-    LowFloorTram::fillPath(context, shape, orange);
+    ArtShapes::fill(context, shape, orange);
     context.save();
     context.clip(shape);
-    fillRect(context, between(2.15, 5.9, 1.92, 2.10), cream);
+    ArtShapes::fill(context, between(2.15, 5.9, 1.92, 2.10), cream);
     const QColor strap(217, 201, 74);
-    fillRect(context, between(2.55, 2.80, 1.4, 2.7), strap);
-    fillRect(context, between(5.40, 5.62, 1.4, 2.7), strap);
+    ArtShapes::fill(context, between(2.55, 2.80, 1.4, 2.7), strap);
+    ArtShapes::fill(context, between(5.40, 5.62, 1.4, 2.7), strap);
     LowFloorTram::shade(context, 2.15, 5.9, 1.42, 2.62);
     context.restore();
     LowFloorTram::stroke(context, shape, 0.02, Canvas::white(0, 0.5));
@@ -61,20 +60,20 @@ void ladder(Canvas::Context &context)
 void paintBody(const Kit &kit, double l)
 {
     Canvas::Context &context = kit.context;
-    fillRect(context, between(-0.2, l + 0.2, 0, 3.15), orange);
-    fillRect(context, between(-0.2, l + 0.2, 1.23, 1.43), cream);
-    fillRect(context, between(-0.2, l + 0.2, 0.70, 0.92), cream);
-    fillRect(context, between(l - 6.9, l - 1.15, 2.63, 3.15), QColor(154, 157, 161));
-    fillRect(context, between(l - 6.9, l - 1.15, 2.63, 2.655), Canvas::white(0, 0.18));
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 0, 3.15), orange);
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 1.23, 1.43), cream);
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 0.70, 0.92), cream);
+    ArtShapes::fill(context, between(l - 6.9, l - 1.15, 2.63, 3.15), QColor(154, 157, 161));
+    ArtShapes::fill(context, between(l - 6.9, l - 1.15, 2.63, 2.655), Canvas::white(0, 0.18));
     LowFloorTram::shade(context, 0, l, 0.46, 1.76);
     LowFloorTram::shade(context, l - 6.9, l, 2.63, 3.05);
-    fillRect(context, between(l - 0.9, l + 0.2, 0.56, 0.70), plateGrey);
-    fillRect(context, between(-0.2, 0.9, 0.62, 0.76), plateGrey);
+    ArtShapes::fill(context, between(l - 0.9, l + 0.2, 0.56, 0.70), plateGrey);
+    ArtShapes::fill(context, between(-0.2, 0.9, 0.62, 0.76), plateGrey);
 
     const QColor bar = darkened(0.4);
     for (const auto &[a, b] : cabWindows) {
         kit.glass(l - b, 1.68, b - a, 2.54 - 1.68, 0.09, glassTint);
-        fillRect(context, between(l - b, l - a, 2.17, 2.195), bar);
+        ArtShapes::fill(context, between(l - b, l - a, 2.17, 2.195), bar);
     }
     kit.glass(l - 2.42, 1.68, 0.45, 2.50 - 1.68, 0.07, glassTint);
     kit.glass(l - 1.02, 1.68, 0.7, 2.56 - 1.68, 0.12, glassTint);
@@ -82,11 +81,11 @@ void paintBody(const Kit &kit, double l)
 
     const QColor seam = Canvas::white(0, 0.18);
     for (const double x : {l - 5.6, l - 6.25})
-        fillRect(context, between(x, x + 0.015, 1.0, 2.6), seam);
+        ArtShapes::fill(context, between(x, x + 0.015, 1.0, 2.6), seam);
     for (const double x : {l - 7.9, l - 9.3, l - 10.7, l - 12.1})
-        fillRect(context, between(x, x + 0.015, 0.46, 1.76), seam);
-    fillRect(context, between(-0.2, l - 6.9, 1.71, 1.76), darkened(0.2));
-    fillRect(context, between(l - 13, l - 12.55, 0.5, 0.86), QColor(58, 42, 34));
+        ArtShapes::fill(context, between(x, x + 0.015, 0.46, 1.76), seam);
+    ArtShapes::fill(context, between(-0.2, l - 6.9, 1.71, 1.76), darkened(0.2));
+    ArtShapes::fill(context, between(l - 13, l - 12.55, 0.5, 0.86), QColor(58, 42, 34));
 }
 
 } // namespace
@@ -118,20 +117,20 @@ void draw(const Kit &kit, const std::optional<QString> &fleet)
     Canvas::Context &context = kit.context;
     for (const double c : {10.2, 3.8})
         bogie(context, c, {0.28, 0.56, 0.45, 0.5, 0.7});
-    fillRect(context, between(13.9, 14.22, 0.46, 0.56), bolsterGrey);
-    fillRect(context, between(-0.22, 0.10, 0.46, 0.56), bolsterGrey);
+    ArtShapes::fill(context, between(13.9, 14.22, 0.46, 0.56), bolsterGrey);
+    ArtShapes::fill(context, between(-0.22, 0.10, 0.46, 0.56), bolsterGrey);
 
     tank(kit);
     ladder(context);
-    fillRect(context, between(1.3, 1.85, 1.76, 2.06), orange);
-    fillRect(context, between(1.0, 1.3, 1.76, 2.09), QColor(185, 188, 192));
+    ArtShapes::fill(context, between(1.3, 1.85, 1.76, 2.06), orange);
+    ArtShapes::fill(context, between(1.0, 1.3, 1.76, 2.09), QColor(185, 188, 192));
     LowFloorTram::stroke(context, Path::rect(between(1.0, 1.85, 1.76, 2.06)), 0.015, Canvas::white(0, 0.35));
-    roundedFill(context, between(0.28, 0.44, 1.76, 1.96), 0.06, amber);
-    roundedFill(context, between(13.0, 13.38, 3.03, 3.31), 0.03, QColor(44, 111, 181));
-    roundedFill(context, between(12.65, 12.80, 3.03, 3.21), 0.05, amber);
-    fillRect(context, between(7.05, 8.4, 3.03, 3.39), QColor(119, 115, 107));
-    fillRect(context, between(7.05, 8.4, 3.33, 3.39), QColor(91, 88, 82));
-    roundedFill(context, between(8.7, 9.4, 3.02, 3.15), 0.04, plateGrey);
+    fillRounded(context, between(0.28, 0.44, 1.76, 1.96), 0.06, amber);
+    fillRounded(context, between(13.0, 13.38, 3.03, 3.31), 0.03, QColor(44, 111, 181));
+    fillRounded(context, between(12.65, 12.80, 3.03, 3.21), 0.05, amber);
+    ArtShapes::fill(context, between(7.05, 8.4, 3.03, 3.39), QColor(119, 115, 107));
+    ArtShapes::fill(context, between(7.05, 8.4, 3.33, 3.39), QColor(91, 88, 82));
+    fillRounded(context, between(8.7, 9.4, 3.02, 3.15), 0.04, plateGrey);
     kit.diamondPantograph(10.6, 3.11, TramArt::wireHeightM, yellow);
 
     clippedBody(context, bodyPath(0, length), [&] { paintBody(kit, length); });
@@ -144,9 +143,9 @@ void draw(const Kit &kit, const std::optional<QString> &fleet)
         kit.textFixedScale(*fleet, Canvas::FontWeight::Bold, yellow, {11, 1.55}, 0.01);
 
     headlamp(context, between(13.93, 14.02, 1.0, 1.2), 0.04);
-    roundedFill(context, between(-0.01, 0.07, 0.98, 1.18), 0.03, LowFloorTram::tailLamp);
+    fillRounded(context, between(-0.01, 0.07, 0.98, 1.18), 0.03, LowFloorTram::tailLamp);
     LowFloorTram::stroke(context, Path::line({13.5, 2.86}, {14.25, 2.9}), 0.035, wiperGrey);
-    roundedFill(context, between(14.12, 14.30, 2.3, 2.9), 0.07, mirrorHead);
+    fillRounded(context, between(14.12, 14.30, 2.3, 2.9), 0.07, mirrorHead);
 }
 
 } // namespace LubricatorTram

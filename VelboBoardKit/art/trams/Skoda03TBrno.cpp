@@ -84,10 +84,10 @@ void sectionBody(const Kit &kit, std::size_t index)
     const bool middle = index == 1;
     const Profile &p = middle ? middleProfile : endProfile;
 
-    fillRect(context, {s - 0.3, 0, w + 0.6, 3.3}, white);
-    fillRect(context, between(s - 0.3, e + 0.3, p.lowerBandBottom, p.lowerBandTop), red);
-    fillRect(context, between(s - 0.3, e + 0.3, p.windowBandBottom, p.windowBandTop), graphite);
-    fillRect(context, between(s - 0.3, e + 0.3, p.upperBandBottom, 3.3), red);
+    ArtShapes::fill(context, {s - 0.3, 0, w + 0.6, 3.3}, white);
+    ArtShapes::fill(context, between(s - 0.3, e + 0.3, p.lowerBandBottom, p.lowerBandTop), red);
+    ArtShapes::fill(context, between(s - 0.3, e + 0.3, p.windowBandBottom, p.windowBandTop), graphite);
+    ArtShapes::fill(context, between(s - 0.3, e + 0.3, p.upperBandBottom, 3.3), red);
 
     if (middle) {
         for (const auto &[x, g] : {std::pair{s, 1.0}, std::pair{e, -1.0}}) {
@@ -100,7 +100,7 @@ void sectionBody(const Kit &kit, std::size_t index)
     if (index == 2)
         end(kit, length, -1, {18.2, 19.35});
 
-    fillRect(context, {s, 0.22, w, 0.04}, Canvas::white(0, 0.22));
+    ArtShapes::fill(context, {s, 0.22, w, 0.04}, Canvas::white(0, 0.22));
     shade(context, s, e, 0.22, p.windowBandBottom);
     shade(context, s, e, p.windowBandTop, 3.2);
 
@@ -137,7 +137,7 @@ void end(const Kit &kit, double x, double sign, Span window)
     swoosh.lineTo(x + 0.9 * g, 0.5);
     swoosh.lineTo(x + 1.2 * g, 0.62);
     swoosh.close();
-    fillPath(kit.context, swoosh, red);
+    ArtShapes::fill(kit.context, swoosh, red);
 
     kit.poly({{x + (far + 0.07) * g, 1.45}, {x + (far + 0.07) * g, 2.68}, {x + (near + 0.12) * g, 2.68},
               {x + (near - 0.1) * g, 1.45}},
@@ -157,7 +157,7 @@ void singleDoor(const Kit &kit, Span doorway, double open)
     const double d = a < length / 2 ? 1 : -1;
     const double m = d * t;
 
-    fillRect(context, {a - 0.04, 0.3, b - a + 0.08, 2.46}, dark);
+    ArtShapes::fill(context, {a - 0.04, 0.3, b - a + 0.08, 2.46}, dark);
     if (t > 0.01) {
         if (d > 0)
             interior(context, a, a + m, 0.3, 0.78, 2.73);
@@ -165,7 +165,7 @@ void singleDoor(const Kit &kit, Span doorway, double open)
             interior(context, b + m, b, 0.3, 0.78, 2.73);
     }
     const QRectF panel(a + m, 0.33, b - a, 2.4);
-    fillRect(context, panel, leafGrey);
+    ArtShapes::fill(context, panel, leafGrey);
     pane(kit, a + m + 0.14, 0.83, b - a - 0.28, 1.7);
     stroke(context, Path::rect(panel), 0.02, Canvas::white(0, 0.45));
     disc(context, {(d > 0 ? b - 0.08 : a + 0.08) + m, 1.2}, 0.08, doorButton);
@@ -177,7 +177,7 @@ void door(const Kit &kit, double center, double open)
     const double c = center;
     const double t = leafTravel * DoorOpening::clamped(open);
 
-    fillRect(context, {c - 0.76, 0.27, 1.52, 2.39}, dark);
+    ArtShapes::fill(context, {c - 0.76, 0.27, 1.52, 2.39}, dark);
     if (t > 0.01) {
         interior(context, c - t, c + t, 0.27, 0.35, 2.63);
         if (t > 0.3)
@@ -186,7 +186,7 @@ void door(const Kit &kit, double center, double open)
     for (const double x0 : {c - leafWidth - t, c + t}) {
         const bool left = x0 < c;
         const QRectF panel(x0, 0.3, leafWidth, 2.33);
-        fillRect(context, panel, leafGrey);
+        ArtShapes::fill(context, panel, leafGrey);
         pane(kit, x0 + 0.14, 0.8, 0.44, 1.63);
         stroke(context, Path::rect(panel), 0.02, Canvas::white(0, 0.45));
         disc(context, {left ? x0 + leafWidth - 0.08 : x0 + 0.08, 1.15}, 0.08, doorButton);
@@ -205,11 +205,11 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         bellows(context, {{e - 0.03, 0.35, s - e + 0.06, 2.71}, bellowsFill, e, s + 0.02, bellowsFold});
     }
 
-    fillPath(context, rounded({1.2, 3.05, 4.4, 0.23}, 0.05), roofBoxColor);
-    fillPath(context, rounded({14.3, 3.05, 1.3, 0.23}, 0.05), roofBoxColor);
-    fillPath(context, rounded({17.75, 3.05, 1.4, 0.39}, 0.1), QColor(139, 143, 148));
+    ArtShapes::fill(context, rounded({1.2, 3.05, 4.4, 0.23}, 0.05), roofBoxColor);
+    ArtShapes::fill(context, rounded({14.3, 3.05, 1.3, 0.23}, 0.05), roofBoxColor);
+    ArtShapes::fill(context, rounded({17.75, 3.05, 1.4, 0.39}, 0.1), QColor(139, 143, 148));
     for (int k = 0; k < 6; ++k)
-        fillRect(context, {17.95 + 0.19 * k, 3.2, 0.1, 0.16}, QColor(84, 88, 93));
+        ArtShapes::fill(context, {17.95 + 0.19 * k, 3.2, 0.1, 0.16}, QColor(84, 88, 93));
     kit.pantograph(16.6, 3.14, TramArt::wireHeightM, pantographYellow, pantographYellow);
 
     for (std::size_t i = 0; i < sections.size(); ++i)
@@ -225,12 +225,12 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     for (const double c : doors)
         door(kit, c, doorsOpen);
 
-    fillRect(context, {4.55, 2.26, 1.31, 0.36}, displayBackground);
+    ArtShapes::fill(context, {4.55, 2.26, 1.31, 0.36}, displayBackground);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, destinationText, {5.2, 2.44}, 0.0085,
              1.2);
 
     glowingLamp(context, rounded({19.97, 0.82, 0.09, 0.2}, 0.04), headlampFill, warmGlow());
-    fillPath(context, rounded({0.03, 0.82, 0.08, 0.2}, 0.03), tailLamp);
+    ArtShapes::fill(context, rounded({0.03, 0.82, 0.08, 0.2}, 0.03), tailLamp);
     LowFloorTram::mirror(context, {19.34, 2.7}, {20.07, 2.56}, 0.04, {19.97, 1.98, 0.17, 0.6}, 0.07, dark);
 }
 

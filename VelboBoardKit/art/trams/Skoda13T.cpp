@@ -59,10 +59,10 @@ void sectionBody(const Kit &kit, std::size_t index)
     const double left = rear ? 1.73 : s;
     const double right = nose ? 28.42 : e;
 
-    fillRect(context, between(s, e, 0, 3.15), silver);
-    fillRect(context, between(left, right, 0, h.skirtTop), white);
-    fillRect(context, between(left, right, h.stripeBottom, h.stripeTop), red);
-    fillRect(context, between(left, right, h.skirtTop, h.bandTop), dark);
+    ArtShapes::fill(context, between(s, e, 0, 3.15), silver);
+    ArtShapes::fill(context, between(left, right, 0, h.skirtTop), white);
+    ArtShapes::fill(context, between(left, right, h.stripeBottom, h.stripeTop), red);
+    ArtShapes::fill(context, between(left, right, h.skirtTop, h.bandTop), dark);
 
     // White notches in the stripe wherever the section meets a bellows.
     const double d = h.stripeTop;
@@ -71,7 +71,7 @@ void sectionBody(const Kit &kit, std::size_t index)
     if (!nose)
         kit.poly({{e, d + 0.01}, {e - 0.5, d + 0.01}, {e, d - 0.25}}, white);
 
-    fillRect(context, between(s, e, 0.25, 0.30), Canvas::white(0, 0.25));
+    ArtShapes::fill(context, between(s, e, 0.25, 0.30), Canvas::white(0, 0.25));
     shade(context, s, e, 0.25, h.skirtTop);
     shade(context, s, e, h.bandTop, 3.05);
 
@@ -93,7 +93,7 @@ void sectionBody(const Kit &kit, std::size_t index)
 
     for (const double x : Body::markers) {
         if (s < x && x < e)
-            fillPath(context, rounded(between(x - 0.06, x + 0.06, d + 0.06, d + 0.12), 0.03), markerAmber);
+            ArtShapes::fill(context, rounded(between(x - 0.06, x + 0.06, d + 0.06, d + 0.12), 0.03), markerAmber);
     }
 }
 
@@ -113,7 +113,7 @@ void sweep(const Kit &kit, double x, double sign)
     path.cubicTo({X(1.25), 1.40}, {X(1.52), 1.30}, {X(1.50), 1.00});
     path.quadTo({X(1.46), 0.55}, {X(1.02), 0.15});
     stroke(kit.context, path, 0.2, red);
-    fillRect(kit.context, between(X(-0.10), X(0.42), 0.66, 0.84), red);
+    ArtShapes::fill(kit.context, between(X(-0.10), X(0.42), 0.66, 0.84), red);
 }
 
 void leaf(const Kit &kit, double x0, double x1)
@@ -153,7 +153,7 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     for (const double c : doors)
         door(kit, c, doorsOpen);
 
-    fillRect(context, between(24.56, 25.86, 2.14, 2.45), displayBackground);
+    ArtShapes::fill(context, between(24.56, 25.86, 2.14, 2.45), displayBackground);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, QColor(233, 217, 74), {25.21, 2.295},
              0.0085, 1.2);
 

@@ -119,7 +119,7 @@ void endGlass(const Kit &kit, double x, double sign, const QColor &dark, const Q
 void leaf(const Kit &kit, double x0, double x1, const DoorLook &look)
 {
     const QRectF panel = between(x0, x1, 0.30, 2.50);
-    fillRect(kit.context, panel, look.portal);
+    ArtShapes::fill(kit.context, panel, look.portal);
     if ((x1 - x0) - 0.2 > 0.05)
         kit.glass(x0 + 0.1, 0.60, (x1 - x0) - 0.2, 1.75, 0.05, look.glassTint);
     stroke(kit.context, Path::rect(panel), 0.02, Canvas::white(0, 0.4));
@@ -139,7 +139,7 @@ void door(const Kit &kit, double center, double open, const DoorLook &look)
     Canvas::Context &context = kit.context;
     const double c = center;
     const double t = doorTravel * DoorOpening::clampedNaNOpen(open);
-    fillRect(context, between(c - 0.80, c + 0.80, 0.28, 2.55), look.portal);
+    ArtShapes::fill(context, between(c - 0.80, c + 0.80, 0.28, 2.55), look.portal);
     if (t > 0.01) {
         interior(context, c - t, c + t, look.interiorBase, 0.35, 2.50);
         if (t > 0.3)
@@ -158,7 +158,7 @@ void singleDoor(const Kit &kit, Span doorway, double open, const DoorLook &look)
     const double u = singleDoorTravel * DoorOpening::clampedNaNOpen(open);
     const double d = x0 < length / 2 ? 1 : -1;
     const double shift = d * u;
-    fillRect(context, between(x0 - 0.07, x1 + 0.07, 0.28, 2.55), look.portal);
+    ArtShapes::fill(context, between(x0 - 0.07, x1 + 0.07, 0.28, 2.55), look.portal);
     if (u > 0.01) {
         if (d > 0)
             interior(context, x0 + 0.07, x0 + 0.07 + u, look.interiorBase, 0.35, 2.50);
@@ -173,7 +173,7 @@ void singleDoor(const Kit &kit, Span doorway, double open, const DoorLook &look)
 void lamps(Canvas::Context &context, double bottom, double top)
 {
     glowingLamp(context, rounded(between(29.75, 29.85, bottom, top), 0.04), headlampFill, warmGlow());
-    fillPath(context, rounded(between(0.40, 0.50, bottom, top), 0.04), tailLamp);
+    ArtShapes::fill(context, rounded(between(0.40, 0.50, bottom, top), 0.04), tailLamp);
 }
 
 void mirror(Canvas::Context &context, const QColor &dark)

@@ -39,7 +39,7 @@ void window(const Kit &kit, Span window, const WindowLook &look)
 {
     const auto [a, b] = window;
     const double m = (a + b) / 2;
-    fillRect(kit.context, between(a - look.margin, b + look.margin, look.bottom, look.top), dark);
+    ArtShapes::fill(kit.context, between(a - look.margin, b + look.margin, look.bottom, look.top), dark);
     for (const auto &[x0, x1] : {Span{a + look.inset, m - 0.03}, Span{m + 0.03, b - look.inset}}) {
         if (x1 - x0 <= 0.05)
             continue;
@@ -61,15 +61,15 @@ void sectionBody(const Kit &kit, std::size_t index)
     const bool rear = index == 0;
     const bool nose = index + 1 == sections.size();
 
-    fillRect(context, between(s, e, 0, 3.15), red);
-    fillRect(context, between(s, e, 2.55, 3.15), silver);
+    ArtShapes::fill(context, between(s, e, 0, 3.15), red);
+    ArtShapes::fill(context, between(s, e, 2.55, 3.15), silver);
     // The silver cab fronts; the nose's reaches 0.1 m deeper than the rear's.
     if (nose)
-        fillRect(context, between(27.36, e + 0.10, 0, 3.15), silver);
+        ArtShapes::fill(context, between(27.36, e + 0.10, 0, 3.15), silver);
     if (rear)
-        fillRect(context, between(s - 0.10, 2.79, 0, 3.15), silver);
+        ArtShapes::fill(context, between(s - 0.10, 2.79, 0, 3.15), silver);
 
-    fillRect(context, between(s, e, 0.25, 0.30), Canvas::white(0, 0.25));
+    ArtShapes::fill(context, between(s, e, 0.25, 0.30), Canvas::white(0, 0.25));
     shade(context, s, e, 0.25, 1.40);
     shade(context, s, e, 2.55, 3.05);
 
@@ -88,14 +88,14 @@ void sectionBody(const Kit &kit, std::size_t index)
         // This door belongs to the cab and never opens.
         singleDoor(kit, Body::frontSingleDoor, 0);
         endGlass(kit, e, -1);
-        fillRect(context, between(e - 0.42, e + 0.10, 0.66, 0.70), Canvas::white(0, 0.18));
+        ArtShapes::fill(context, between(e - 0.42, e + 0.10, 0.66, 0.70), Canvas::white(0, 0.18));
     }
     if (rear)
         endGlass(kit, s, +1);
 
     for (const double x : Body::markers) {
         if (s < x && x < e)
-            fillPath(context, rounded(between(x - 0.06, x + 0.06, 1.00, 1.06), 0.03), markerAmber);
+            ArtShapes::fill(context, rounded(between(x - 0.06, x + 0.06, 1.00, 1.06), 0.03), markerAmber);
     }
 }
 
@@ -145,7 +145,7 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
 
     const QString destination = line + QStringLiteral("  ") + headsign;
     for (const auto &[a, b] : {Span{24.56, 25.86}, Span{4.42, 5.74}}) {
-        fillRect(context, between(a, b, 2.15, 2.45), displayBackground);
+        ArtShapes::fill(context, between(a, b, 2.15, 2.45), displayBackground);
         kit.text(destination, Canvas::FontWeight::Heavy, QColor(155, 224, 74), {(a + b) / 2, 2.30}, 0.0085,
                  (b - a) - 0.1);
     }

@@ -171,7 +171,7 @@ void nose(const Kit &kit, double b, const QColor &accent)
         stroke(context, Path::line({x, 1.24}, {x, 2.62}), 0.02, cabDoorLine);
     }
     stroke(context, Path::line({29.25, 2.62}, {30.03, 2.62}), 0.02, cabDoorLine);
-    fillRect(context, {29.33, 1.0, 0.1, 0.04}, cabDoorHandle);
+    ArtShapes::fill(context, {29.33, 1.0, 0.1, 0.04}, cabDoorHandle);
 }
 
 void section(const Kit &kit, std::size_t index, const LiveryColors &colors)
@@ -183,20 +183,20 @@ void section(const Kit &kit, std::size_t index, const LiveryColors &colors)
 
     context.save();
     context.clip(outline);
-    fillRect(context, {a, 0, w, 3.5}, red);
-    fillRect(context, {a, 0.78, w, 0.46}, colors.band);
-    fillRect(context, {a, 1.24, w, 1.86}, black);
-    fillRect(context, {a, 3.1, w, 0.4}, colors.roof);
-    fillRect(context, {a, colors.edgeFrom, w, colors.edgeTo - colors.edgeFrom}, colors.roofEdge);
-    fillRect(context, {a, 0.33, w, 0.06}, redDark);
-    fillRect(context, {a, 1.22, w, 0.025}, Canvas::white(0, 0.35));
+    ArtShapes::fill(context, {a, 0, w, 3.5}, red);
+    ArtShapes::fill(context, {a, 0.78, w, 0.46}, colors.band);
+    ArtShapes::fill(context, {a, 1.24, w, 1.86}, black);
+    ArtShapes::fill(context, {a, 3.1, w, 0.4}, colors.roof);
+    ArtShapes::fill(context, {a, colors.edgeFrom, w, colors.edgeTo - colors.edgeFrom}, colors.roofEdge);
+    ArtShapes::fill(context, {a, 0.33, w, 0.06}, redDark);
+    ArtShapes::fill(context, {a, 1.22, w, 0.025}, Canvas::white(0, 0.35));
 
     shade(context, {0, 1.24}, {0, 0.33}, {a, 0.33, w, 0.91});
     shade(context, {0, 3.4}, {0, 3.1}, {a, 3.1, w, 0.3});
 
     const int joints = stepsBelow(a + 0.9, b - 0.5, 1.33);
     for (int i = 0; i < joints; ++i)
-        fillRect(context, {a + 0.9 + 1.33 * i, 0.78, 0.012, 0.44}, Canvas::white(0, 0.13));
+        ArtShapes::fill(context, {a + 0.9 + 1.33 * i, 0.78, 0.012, 0.44}, Canvas::white(0, 0.13));
 
     for (const auto &[s, e] : windows) {
         if (!(a < s && e < b))
@@ -221,7 +221,7 @@ void section(const Kit &kit, std::size_t index, const LiveryColors &colors)
     }
     for (double x : plates) {
         if (a < x && x < b)
-            fillPath(context, rounded({x - 0.07, 0.98, 0.14, 0.06}, 0.03), plate);
+            ArtShapes::fill(context, rounded({x - 0.07, 0.98, 0.14, 0.06}, 0.03), plate);
     }
     context.restore();
 
@@ -243,7 +243,7 @@ void articulations(Canvas::Context &context)
     for (std::size_t gap = 0; gap + 1 < sections.size(); ++gap) {
         const double b = sections[gap].end;
         const double a = sections[gap + 1].start;
-        fillRect(context, {b - 0.03, 0.5, a - b + 0.06, 2.84}, bellows);
+        ArtShapes::fill(context, {b - 0.03, 0.5, a - b + 0.06, 2.84}, bellows);
         // The first fold stands at the section's end even where the gap is narrow.
         const int folds = std::max(1, stepsBelow(b, a + 0.02, 0.045));
         for (int i = 0; i < folds; ++i) {
@@ -256,13 +256,13 @@ void articulations(Canvas::Context &context)
 void bogieSkirts(Canvas::Context &context)
 {
     for (double c : bogies) {
-        fillPath(context, rounded({c - 1.5, 0.14, 3.0, 0.64}, 0.22), skirtFrame);
+        ArtShapes::fill(context, rounded({c - 1.5, 0.14, 3.0, 0.64}, 0.22), skirtFrame);
         const Path inner = rounded({c - 1.38, 0.17, 2.76, 0.5}, 0.2);
-        fillPath(context, inner, skirt);
+        ArtShapes::fill(context, inner, skirt);
         context.save();
         context.clip(inner);
-        fillRect(context, {c - 1.5, 0.56, 3.0, 0.12}, Canvas::white(1, 0.16));
-        fillRect(context, {c - 1.5, 0.14, 3.0, 0.13}, withAlpha(redDark, 0.75));
+        ArtShapes::fill(context, {c - 1.5, 0.56, 3.0, 0.12}, Canvas::white(1, 0.16));
+        ArtShapes::fill(context, {c - 1.5, 0.14, 3.0, 0.13}, withAlpha(redDark, 0.75));
         context.restore();
         stroke(context, inner, 0.018, withAlpha(redDark, 0.85));
     }
@@ -273,7 +273,7 @@ void displays(const Kit &kit, const QString &text)
     for (const auto &[s, e] : windows) {
         if (e - s <= 1.2)
             continue;
-        fillRect(kit.context, {s + 0.1, 2.23, e - s - 0.2, 0.22}, displayBackground);
+        ArtShapes::fill(kit.context, {s + 0.1, 2.23, e - s - 0.2, 0.22}, displayBackground);
         kit.text(text, Canvas::FontWeight::Heavy, amber, {(s + e) / 2, 2.34}, 0.0085, (e - s) - 0.3);
     }
 }
@@ -283,13 +283,13 @@ void lampsAndMirror(const Kit &kit)
     Canvas::Context &context = kit.context;
     context.save();
     context.setShadow({0, 0}, 5, Canvas::srgb(1.0, 0.93, 0.6, 0.95));
-    fillPath(context, rounded({31.32, 0.86, 0.09, 0.24}, 0.03), headlamp);
+    ArtShapes::fill(context, rounded({31.32, 0.86, 0.09, 0.24}, 0.03), headlamp);
     context.restore();
 
-    fillPath(context, rounded({-0.01, 0.86, 0.09, 0.24}, 0.03), tailLamp);
+    ArtShapes::fill(context, rounded({-0.01, 0.86, 0.09, 0.24}, 0.03), tailLamp);
 
     stroke(context, Path::line({30.65, 2.68}, {30.95, 2.7}), 0.04, mirrorColor);
-    fillPath(context, rounded({30.85, 2.15, 0.2, 0.58}, 0.08), mirrorColor);
+    ArtShapes::fill(context, rounded({30.85, 2.15, 0.2, 0.58}, 0.08), mirrorColor);
 }
 
 } // namespace

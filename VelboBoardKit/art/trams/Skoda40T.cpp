@@ -67,10 +67,10 @@ void sectionBody(const Kit &kit, std::size_t index)
     const bool rear = index == 0;
     const bool front = index + 1 == sections.size();
 
-    fillRect(context, {a - 0.2, 0, w + 0.4, 3.5}, yellow);
-    fillRect(context, {a, 0.2, w, 0.05}, Canvas::white(0, 0.2));
-    fillRect(context, between(rear ? a - 0.2 : a + 0.2, front ? b + 0.2 : b - 0.2, 0.9, 2.88), dark);
-    fillRect(context, between(rear ? a + 2.7 : a + 0.2, front ? b - 2.7 : b - 0.2, 0.84, 0.9), white);
+    ArtShapes::fill(context, {a - 0.2, 0, w + 0.4, 3.5}, yellow);
+    ArtShapes::fill(context, {a, 0.2, w, 0.05}, Canvas::white(0, 0.2));
+    ArtShapes::fill(context, between(rear ? a - 0.2 : a + 0.2, front ? b + 0.2 : b - 0.2, 0.9, 2.88), dark);
+    ArtShapes::fill(context, between(rear ? a + 2.7 : a + 0.2, front ? b - 2.7 : b - 0.2, 0.84, 0.9), white);
     if (front)
         cabEnd(kit, b, -1);
     if (rear)
@@ -89,12 +89,12 @@ void bogieSkirts(Canvas::Context &context)
 {
     for (const double c : bogies) {
         const Path skirt = rounded({c - 1.3, 0.1, 2.6, 0.5}, 0.12);
-        fillPath(context, skirt, yellow);
+        ArtShapes::fill(context, skirt, yellow);
         context.save();
         context.clip(skirt);
         QColor shadow = yellowDark;
         shadow.setAlphaF(0.6f);
-        fillRect(context, {c - 1.3, 0.05, 2.6, 0.15}, shadow);
+        ArtShapes::fill(context, {c - 1.3, 0.05, 2.6, 0.15}, shadow);
         context.restore();
         stroke(context, skirt, 0.018, yellowDark);
     }
@@ -168,7 +168,7 @@ void door(const Kit &kit, double center, double open)
     for (const double x0 : {c - leafWidth - t, c + t}) {
         const bool left = x0 < c;
         const QRectF panel(x0, 0.34, leafWidth, 2.48);
-        fillRect(context, panel, yellow);
+        ArtShapes::fill(context, panel, yellow);
         light(kit, x0 + 0.17, 0.6, 0.35, 2.08);
         shade(context, x0, x0 + leafWidth, 0.34, 2.82);
         stroke(context, Path::rect(panel), 0.02, Canvas::white(0, 0.45));
@@ -188,7 +188,7 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         bellows(context, {{b - 0.03, 0.4, a - b + 0.06, 2.92}, bellowsFill, b, a + 0.02, bellowsFold});
     }
     for (const QRectF &box : {QRectF(3.2, 3.35, 5.7, 0.23), QRectF(11.0, 3.35, 7.0, 0.23), QRectF(20.1, 3.35, 3.5, 0.23)})
-        fillPath(context, rounded(box, 0.05), roofBoxColor);
+        ArtShapes::fill(context, rounded(box, 0.05), roofBoxColor);
     kit.pantograph(25.6, 3.45, TramArt::wireHeightM, pantographArms, pantographArms);
 
     for (std::size_t i = 0; i < sections.size(); ++i)
@@ -198,14 +198,14 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     for (const double c : doors)
         door(kit, c, doorsOpen);
 
-    fillRect(context, {22.2, 2.52, 1.4, 0.27}, displayBackground);
+    ArtShapes::fill(context, {22.2, 2.52, 1.4, 0.27}, displayBackground);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, QColor(255, 176, 31), {22.9, 2.655},
              0.0085, 1.3);
     if (fleet && !fleet->isEmpty())
         kit.text(*fleet, Canvas::FontWeight::Bold, dark, {28.25, 0.52}, 0.0075, 0.5);
 
     glowingLamp(context, rounded({28.8, 0.86, 0.12, 0.12}, 0.04), Canvas::white(1), Canvas::white(1, 0.95));
-    fillPath(context, rounded({0.08, 0.86, 0.12, 0.12}, 0.04), tailLamp);
+    ArtShapes::fill(context, rounded({0.08, 0.86, 0.12, 0.12}, 0.04), tailLamp);
 
     LowFloorTram::mirror(context, {27.95, 2.98}, {28.26, 2.76}, 0.045, {28.18, 2.12, 0.16, 0.66}, 0.07, dark);
     LowFloorTram::mirror(context, {1.05, 2.98}, {0.74, 2.76}, 0.045, {0.66, 2.12, 0.16, 0.66}, 0.07, dark);

@@ -70,7 +70,7 @@ void overlaps(Canvas::Context &context, const std::array<Span, N> &spans, double
 {
     for (const auto &[p, q] : spans) {
         if (q > s && e > p)
-            fillRect(context, between(std::max(s, p), std::min(e, q), bottom, top), red);
+            ArtShapes::fill(context, between(std::max(s, p), std::min(e, q), bottom, top), red);
     }
 }
 
@@ -96,12 +96,12 @@ void sectionBody(const Kit &kit, std::size_t index, const QString &destination)
     const auto [s, e] = sections[index];
     const double w = e - s;
 
-    fillRect(context, {s, 0, w, 3.59}, grey);
+    ArtShapes::fill(context, {s, 0, w, 3.59}, grey);
     overlaps(context, redBlocks, s, e, 0, 1.16);
     overlaps(context, redFascia, s, e, 3.01, 3.59);
-    fillRect(context, {s, 1.16, w, 1.85}, black);
-    fillRect(context, {s, 0.2, w, 0.4}, Canvas::white(0, 0.1));
-    fillRect(context, {s, 3.44, w, 0.05}, Canvas::white(1, 0.22));
+    ArtShapes::fill(context, {s, 1.16, w, 1.85}, black);
+    ArtShapes::fill(context, {s, 0.2, w, 0.4}, Canvas::white(0, 0.1));
+    ArtShapes::fill(context, {s, 3.44, w, 0.05}, Canvas::white(1, 0.22));
     shade(context, s, e, 0.2, 1.16);
     shade(context, s, e, 3.01, 3.49);
 
@@ -126,26 +126,26 @@ void sectionBody(const Kit &kit, std::size_t index, const QString &destination)
             }
         }
         if (display) {
-            fillRect(context, {a, 2.26, b - a, 0.2}, displayBackground);
+            ArtShapes::fill(context, {a, 2.26, b - a, 0.2}, displayBackground);
             kit.text(destination, Canvas::FontWeight::Heavy, amber, {(a + b) / 2, 2.36}, 0.0075, (b - a) - 0.1);
         }
     }
 
     for (const double x : markers) {
         if (s < x && x < e)
-            fillPath(context, rounded({x - 0.06, 0.675, 0.12, 0.05}, 0.025), lampAmber);
+            ArtShapes::fill(context, rounded({x - 0.06, 0.675, 0.12, 0.05}, 0.025), lampAmber);
     }
 }
 
 void bogieSkirts(Canvas::Context &context)
 {
     for (const double c : bogies) {
-        fillPath(context, rounded({c - 1.18, 0.08, 2.36, 0.56}, 0.18), bogieFrame);
+        ArtShapes::fill(context, rounded({c - 1.18, 0.08, 2.36, 0.56}, 0.18), bogieFrame);
         const Path inner = rounded({c - 1.13, 0.14, 2.26, 0.44}, 0.16);
         context.save();
         context.clip(inner);
-        fillRect(context, {c - 1.2, 0.1, 2.4, 0.6}, grey);
-        fillRect(context, {c - 1.2, 0.1, 2.4, 0.16}, Canvas::white(0, 0.14));
+        ArtShapes::fill(context, {c - 1.2, 0.1, 2.4, 0.6}, grey);
+        ArtShapes::fill(context, {c - 1.2, 0.1, 2.4, 0.16}, Canvas::white(0, 0.14));
         context.restore();
         stroke(context, inner, 0.015, Canvas::white(0, 0.35));
     }
@@ -170,8 +170,8 @@ void endFace(const Kit &kit, double x, double sign)
     kit.poly({{x - 0.3 * g, 1.16}, {x + 0.5195 * g, 1.16}, {x + 0.9893 * g, 2.9}, {x + 1.2486 * g, 3.59},
               {x - 0.3 * g, 3.59}},
              black);
-    fillRect(kit.context, between(x - 0.3 * g, x + 0.56 * g, 0.89, 1.23), black);
-    fillPath(kit.context, rounded(between(x + 0.36 * g, x + 0.5 * g, 1.03, 1.09), 0.025), lampAmber);
+    ArtShapes::fill(kit.context, between(x - 0.3 * g, x + 0.56 * g, 0.89, 1.23), black);
+    ArtShapes::fill(kit.context, rounded(between(x + 0.36 * g, x + 0.5 * g, 1.03, 1.09), 0.025), lampAmber);
 }
 
 void door(const Kit &kit, double center, double open, bool accessible, bool pram)
@@ -190,7 +190,7 @@ void door(const Kit &kit, double center, double open, bool accessible, bool pram
         // The handle stands 0.09 m in from the edge where the leaves meet.
         const double hx = left ? x0 + leafWidth - 0.09 : x0 + 0.09;
         const QRectF panel(x0, 0.2, leafWidth, 2.32);
-        fillRect(context, panel, leafFrame);
+        ArtShapes::fill(context, panel, leafFrame);
         kit.glass(x0 + 0.07, 1.2, 0.61, 1.12, 0.05, QColor(38, 49, 59));
         kit.glass(x0 + 0.07, 0.6, 0.61, 0.5, 0.04, QColor(27, 35, 43));
         stroke(context, Path::rect(panel), 0.02, leafOutline);
@@ -235,7 +235,7 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     }
 
     glowingLamp(context, rounded({31.91, 0.98, 0.09, 0.16}, 0.03), Canvas::white(1), Canvas::white(1, 0.95));
-    fillPath(context, rounded({0, 0.98, 0.09, 0.16}, 0.03), tailLamp);
+    ArtShapes::fill(context, rounded({0, 0.98, 0.09, 0.16}, 0.03), tailLamp);
     LowFloorTram::mirror(context, {30.75, 2.9}, {31.1, 2.88}, 0.045, {30.96, 2.25, 0.21, 0.65}, 0.08, black);
 }
 

@@ -100,33 +100,33 @@ void windows(const Kit &kit, double x0, double x1, bool rearCab, bool nose)
 void sectionBody(const Kit &kit, double x0, double x1, bool rearCab, bool nose)
 {
     Canvas::Context &context = kit.context;
-    fillRect(context, between(x0 - 0.2, x1 + 0.2, 0, 3.38), blue);
-    fillRect(context, between(x0, x1, 0.2, 0.25), Canvas::white(0, 0.2));
+    ArtShapes::fill(context, between(x0 - 0.2, x1 + 0.2, 0, 3.38), blue);
+    ArtShapes::fill(context, between(x0, x1, 0.2, 0.25), Canvas::white(0, 0.2));
     const double bandStart = rearCab ? x0 - 0.2 : x0 + 0.25;
     const double bandEnd = nose ? x1 + 0.2 : x1 - 0.25;
-    fillRect(context, between(bandStart, bandEnd, 1.1, 2.62), dark);
-    fillRect(context, between(bandStart, bandEnd, 1.02, 1.10), white);
+    ArtShapes::fill(context, between(bandStart, bandEnd, 1.1, 2.62), dark);
+    ArtShapes::fill(context, between(bandStart, bandEnd, 1.02, 1.10), white);
     if (nose)
         endGlass(kit, x1, -1);
     if (rearCab)
         endGlass(kit, x0, +1);
     shade(context, x0, x1, 0.2, 1.1);
     shade(context, x0, x1, 2.62, 3.28);
-    fillRect(context, between(x0, x1, 2.92, 2.935), Canvas::white(0, 0.12));
+    ArtShapes::fill(context, between(x0, x1, 2.92, 2.935), Canvas::white(0, 0.12));
     windows(kit, x0, x1, rearCab, nose);
 }
 
 // A bogie's skirted fairing over its wheels, which show only below it.
 void fairing(Canvas::Context &context, double g)
 {
-    fillPath(context, rounded(between(g - 1.33, g + 1.33, 0.1, 0.78), 0.2), fairingBacking);
+    ArtShapes::fill(context, rounded(between(g - 1.33, g + 1.33, 0.1, 0.78), 0.2), fairingBacking);
     const Path skirt = rounded(between(g - 1.25, g + 1.25, 0.08, 0.70), 0.16);
-    fillPath(context, skirt, blue);
+    ArtShapes::fill(context, skirt, blue);
     context.save();
     context.clip(skirt);
     QColor band = blueDark;
     band.setAlphaF(0.6f);
-    fillRect(context, between(g - 1.3, g + 1.3, 0.05, 0.2), band);
+    ArtShapes::fill(context, between(g - 1.3, g + 1.3, 0.05, 0.2), band);
     context.restore();
     stroke(context, skirt, 0.018, blueDark);
 }
@@ -136,7 +136,7 @@ void leaf(const Kit &kit, double left, double buttonX)
 {
     Canvas::Context &context = kit.context;
     const double right = left + leafWidth;
-    fillRect(context, between(left, right, 0.3, 2.62), leafColor);
+    ArtShapes::fill(context, between(left, right, 0.3, 2.62), leafColor);
     kit.glass(left + 0.08, 0.52, (right - 0.08) - (left + 0.08), 2.52 - 0.52, 0.04, glassTint);
     stroke(context, Path::rect({left, 0.3, leafWidth, 2.32}), 0.02, Canvas::white(0, 0.4));
     disc(context, {buttonX, 1.30}, 0.08, doorButton);
@@ -152,7 +152,7 @@ void endGlass(const Kit &kit, double x, double sign)
     // Reaches beyond the end; the section's clip cuts it to the raked profile.
     kit.poly({{x - 0.2 * s, 1.14}, {x + 0.5 * s, 1.14}, {x + 0.9 * s, 2.58}, {x - 0.2 * s, 2.58}},
              QColor(26, 35, 44));
-    fillPath(context, rounded(between(x + 0.9 * s, x + 1.04 * s, 0.56, 0.61), 0.02), markerAmber);
+    ArtShapes::fill(context, rounded(between(x + 0.9 * s, x + 1.04 * s, 0.56, 0.61), 0.02), markerAmber);
     const double joint = x + 1.46 * s;
     stroke(context, Path::line({joint, 0.2}, {joint, 1.02}), 0.015, Canvas::white(0, 0.18));
     stroke(context, Path::line({joint, 1.1}, {joint, 2.62}), 0.05, QColor(10, 13, 16));
@@ -181,7 +181,7 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         wheelPair(context, g, 0.9, 0.3, 0.24, hub);
     LowFloorTram::bellows(context, {between(10.52, 11.38, 0.4, 3.18), bellowsBody, 10.55, 11.37, bellowsPleat});
     for (const Span box : {Span{5.9, 7.8}, Span{8.1, 9.2}, Span{12.6, 14.6}, Span{15.8, 18.6}})
-        fillPath(context, rounded(between(box.start, box.end, 3.23, 3.54), 0.05), roofBoxes);
+        ArtShapes::fill(context, rounded(between(box.start, box.end, 3.23, 3.54), 0.05), roofBoxes);
     // Based 0.05 m above the roof line.
     kit.pantograph(20.5, 3.33, TramArt::wireHeightM, pantographArm, pantographArm);
 
@@ -194,19 +194,19 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     for (const double c : doors)
         door(kit, c, doorsOpen);
 
-    fillRect(context, between(19.95, 21.35, 2.27, 2.54), displayBackground);
+    ArtShapes::fill(context, between(19.95, 21.35, 2.27, 2.54), displayBackground);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, displayText, {20.65, 2.405}, 0.0085,
              1.3);
 
     // The plate is there for any fleet text, the number only for a non-empty one.
     if (fleet) {
-        fillPath(context, rounded(between(18.05, 18.65, 0.76, 0.96), 0.02), plate);
+        ArtShapes::fill(context, rounded(between(18.05, 18.65, 0.76, 0.96), 0.02), plate);
         if (!fleet->isEmpty())
             kit.text(*fleet, Canvas::FontWeight::Bold, Canvas::white(1), {18.35, 0.86}, 0.0075, 0.52);
     }
 
     glowingLamp(context, rounded(between(24.54, 24.66, 0.80, 0.94), 0.04), Canvas::white(1), Canvas::white(1, 0.95));
-    fillPath(context, rounded(between(0.24, 0.36, 0.80, 0.94), 0.04), tailLamp);
+    ArtShapes::fill(context, rounded(between(0.24, 0.36, 0.80, 0.94), 0.04), tailLamp);
     mirror(context, {23.2, 2.7}, {23.4, 2.56}, 0.045, between(23.33, 23.49, 1.98, 2.6), 0.07, mirrorColor);
 }
 

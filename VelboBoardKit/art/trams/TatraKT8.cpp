@@ -14,7 +14,6 @@ namespace {
 
 using Canvas::Path;
 using LowFloorTram::between;
-using LowFloorTram::fillRect;
 using namespace TatraParts;
 
 // What differs between the liveries outside the sections and doors.
@@ -116,7 +115,7 @@ void grilles(Canvas::Context &context, double a, double b)
         if (!(a < x && x < b))
             continue;
         for (const double y : {0.95, 1.03, 1.11, 1.19})
-            fillRect(context, QRectF(x, y, 0.5, 0.03), Canvas::white(0, 0.28));
+            ArtShapes::fill(context, QRectF(x, y, 0.5, 0.03), Canvas::white(0, 0.28));
     }
 }
 
@@ -124,27 +123,27 @@ void standardSection(const Kit &kit, std::size_t i)
 {
     Canvas::Context &context = kit.context;
     const auto [a, b] = sections[i];
-    fillRect(context, between(a, b, 0, 3.1), white);
-    fillRect(context, between(a, b, 0.72, 1.36), red);
+    ArtShapes::fill(context, between(a, b, 0, 3.1), white);
+    ArtShapes::fill(context, between(a, b, 0.72, 1.36), red);
     if (i == 1)
-        fillRect(context, between(a, b, 0.3, 1.36), red);
-    fillRect(context, between(a, b, 1.5, 2.92), band);
-    fillRect(context, between(a, b, 1.355, 1.37), Canvas::white(0, 0.2));
+        ArtShapes::fill(context, between(a, b, 0.3, 1.36), red);
+    ArtShapes::fill(context, between(a, b, 1.5, 2.92), band);
+    ArtShapes::fill(context, between(a, b, 1.355, 1.37), Canvas::white(0, 0.2));
     LowFloorTram::shade(context, a, b, 0.42, 1.5);
     LowFloorTram::shade(context, a, b, 2.92, 3.0);
     for (const auto &[ws, we] : windows) {
         if (!(a < ws && we < b))
             continue;
         kit.glass(ws, 1.55, we - ws, 1.13, 0.1, glassTint);
-        fillRect(context, between(ws, we, 2.3, 2.325), band);
+        ArtShapes::fill(context, between(ws, we, 2.3, 2.325), band);
     }
     // The cab blocks and windscreens run past the car end; the outline cuts them.
     // The nose pane takes the rear one's corner radius.
     if (i == 0) {
-        fillRect(context, QRectF(-0.1, 1.5, 1.1, 1.6), dark);
+        ArtShapes::fill(context, QRectF(-0.1, 1.5, 1.1, 1.6), dark);
         kit.glass(-0.3, 1.55, 1.3, 1.17, 0.08, glassTint);
     } else if (i == 2) {
-        fillRect(context, QRectF(29.3, 1.5, 1.1, 1.6), dark);
+        ArtShapes::fill(context, QRectF(29.3, 1.5, 1.1, 1.6), dark);
         kit.glass(29.3, 1.55, 1.3, 1.17, 0.08, glassTint);
     }
     grilles(context, a, b);
@@ -176,7 +175,7 @@ void brnoCab(const Kit &kit, double x, double sign)
     kit.poly({{a, 1.38}, {a, 1.57}, {b, 1.57}, {b, 1.1}}, band);
     kit.poly({{a, 1.4}, {a, 1.56}, {b, 1.26}, {b, 1.1}}, white);
     kit.poly({{a, 1.37}, {a, 1.4}, {b, 1.1}, {b, 1.07}}, brnoRed);
-    fillRect(kit.context, between(x - 0.3 * u, x + 0.45 * u, 0.42, 0.7), QColor(217, 218, 219));
+    ArtShapes::fill(kit.context, between(x - 0.3 * u, x + 0.45 * u, 0.42, 0.7), QColor(217, 218, 219));
     const QRectF screen = between(x + 0.28 * u, x + u, 1.66, 1.66 + 1.08);
     kit.glass(screen.x(), screen.y(), screen.width(), screen.height(), 0.08, glassTint);
     kit.poly({{x + 0.16 * u, 1.62}, {b, 1.62}, {b, 2.8}, {x + 0.36 * u, 2.8}}, QColor(27, 29, 32));
@@ -186,15 +185,15 @@ void brnoSection(const Kit &kit, std::size_t i)
 {
     Canvas::Context &context = kit.context;
     const auto [a, b] = sections[i];
-    fillRect(context, between(a - 0.2, b + 0.2, 0, 3.1), white);
-    fillRect(context, between(a - 0.2, b + 0.2, 0.7, 1.4), brnoRed);
-    fillRect(context, between(a - 0.2, b + 0.2, 1.56, 3.1), band);
-    fillRect(context, between(a - 0.2, b + 0.2, 2.93, 3.1), QColor(185, 189, 193));
+    ArtShapes::fill(context, between(a - 0.2, b + 0.2, 0, 3.1), white);
+    ArtShapes::fill(context, between(a - 0.2, b + 0.2, 0.7, 1.4), brnoRed);
+    ArtShapes::fill(context, between(a - 0.2, b + 0.2, 1.56, 3.1), band);
+    ArtShapes::fill(context, between(a - 0.2, b + 0.2, 2.93, 3.1), QColor(185, 189, 193));
     if (i == 1) {
         middleDip(kit, a, b);
     } else {
         brnoCab(kit, i == 0 ? 0 : length, i == 0 ? 1 : -1);
-        fillRect(context, between(a, b, 1.388, 1.4), Canvas::white(0, 0.18));
+        ArtShapes::fill(context, between(a, b, 1.388, 1.4), Canvas::white(0, 0.18));
     }
     LowFloorTram::shade(context, a, b, 0.42, 1.4);
     LowFloorTram::shade(context, a, b, 2.8, 3.0);
@@ -208,10 +207,10 @@ void brnoSection(const Kit &kit, std::size_t i)
             else
                 we -= 0.25;
             kit.glass(ws, 1.16, we - ws, 1.52, 0.1, glassTint);
-            fillRect(context, between(ws, we, 2.3, 2.325), band);
+            ArtShapes::fill(context, between(ws, we, 2.3, 2.325), band);
         } else {
             kit.glass(ws, 1.62, we - ws, 1.12, 0.1, glassTint);
-            fillRect(context, between(ws, we, 2.36, 2.385), band);
+            ArtShapes::fill(context, between(ws, we, 2.36, 2.385), band);
         }
     }
     grilles(context, a, b);
@@ -284,7 +283,7 @@ void draw(const Kit &kit, Livery livery, const QString &line, const QString &hea
                                style.pleats});
     }
     for (const QRectF &box : style.roofBoxes)
-        roundedFill(context, box, style.roofBoxRadius, style.roofBox);
+        fillRounded(context, box, style.roofBoxRadius, style.roofBox);
     kit.pantograph(26.6, style.pantographBase, TramArt::wireHeightM, style.pantograph, style.pantograph);
 
     for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -302,7 +301,7 @@ void draw(const Kit &kit, Livery livery, const QString &line, const QString &hea
             standardDoor(kit, j, o);
     }
 
-    fillRect(context, style.displayBox, displayBox);
+    ArtShapes::fill(context, style.displayBox, displayBox);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, displayText, style.displayCentre,
              0.0085, style.displayWidth);
     if (fleet && !fleet->isEmpty()) {
@@ -311,9 +310,9 @@ void draw(const Kit &kit, Livery livery, const QString &line, const QString &hea
     }
 
     headlamp(context, QRectF(30.23, style.lampBottom, 0.09, 0.22), 0.04);
-    roundedFill(context, QRectF(-0.01, style.lampBottom, 0.08, 0.2), 0.03, LowFloorTram::tailLamp);
+    fillRounded(context, QRectF(-0.01, style.lampBottom, 0.08, 0.2), 0.03, LowFloorTram::tailLamp);
     LowFloorTram::stroke(context, Path::line({29.8, 2.82}, {30.52, 2.86}), 0.035, wiperGrey);
-    roundedFill(context, QRectF(30.4, 2.25, 0.18, 0.61), 0.07, mirrorHead);
+    fillRounded(context, QRectF(30.4, 2.25, 0.18, 0.61), 0.07, mirrorHead);
 }
 
 } // namespace TatraKT8

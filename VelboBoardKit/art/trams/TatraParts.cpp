@@ -9,14 +9,13 @@
 namespace TatraParts {
 
 using LowFloorTram::between;
-using LowFloorTram::fillRect;
 
 void bogie(Canvas::Context &context, double centre, const Bogie &b)
 {
     LowFloorTram::wheelPair(context, centre, 0.95, 0.35, 0.28, hub);
-    fillRect(context, between(centre - 1.3, centre + 1.3, b.frameBottom, b.frameTop), bogieFrame);
+    ArtShapes::fill(context, between(centre - 1.3, centre + 1.3, b.frameBottom, b.frameTop), bogieFrame);
     if (b.bolsterHalfWidth > 0)
-        fillRect(context,
+        ArtShapes::fill(context,
                  between(centre - b.bolsterHalfWidth, centre + b.bolsterHalfWidth, b.bolsterBottom, b.bolsterTop),
                  bolsterGrey);
 }
@@ -35,7 +34,7 @@ void leaf(const Kit &kit, double x, double width, double bottom, double top, con
           std::initializer_list<LeafPane> panes)
 {
     const QRectF rect = between(x, x + width, bottom, top);
-    fillRect(kit.context, rect, color);
+    ArtShapes::fill(kit.context, rect, color);
     if (width > 0.12) {
         for (const LeafPane &pane : panes)
             kit.glass(x + 0.2 * width, pane.bottom, 0.6 * width, pane.height, 0.04, leafGlass);
@@ -56,11 +55,6 @@ void headlamp(Canvas::Context &context, const QRectF &rect, double radius)
 {
     LowFloorTram::glowingLamp(context, LowFloorTram::rounded(rect, radius), LowFloorTram::headlampFill,
                               LowFloorTram::warmGlow());
-}
-
-void roundedFill(Canvas::Context &context, const QRectF &rect, double radius, const QColor &color)
-{
-    LowFloorTram::fillPath(context, LowFloorTram::rounded(rect, radius), color);
 }
 
 void strokeOutline(Canvas::Context &context, const Canvas::Path &outline)

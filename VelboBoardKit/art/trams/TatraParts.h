@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Kit.h"
+#include "art/ArtShapes.h"
 #include "canvas/Path.h"
 
 #include <QColor>
@@ -68,8 +69,7 @@ void foldingLeaves(const Kit &kit, double left, double right, int perSide, doubl
 
 // A headlamp lit with its warm glow.
 void headlamp(Canvas::Context &context, const QRectF &rect, double radius);
-// A rounded rectangle whose corners take min(radius, w/2, h/2).
-void roundedFill(Canvas::Context &context, const QRectF &rect, double radius, const QColor &color);
+using ArtShapes::fillRounded;
 
 // The outline stroked 0.025 m wide in black at alpha 0.55.
 void strokeOutline(Canvas::Context &context, const Canvas::Path &outline);

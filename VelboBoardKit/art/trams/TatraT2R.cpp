@@ -12,7 +12,6 @@ namespace {
 
 using Canvas::Path;
 using LowFloorTram::between;
-using LowFloorTram::fillRect;
 using namespace TatraParts;
 
 Path bodyPath(double x0, double x1)
@@ -37,10 +36,10 @@ Path bodyPath(double x0, double x1)
 void paintBody(const Kit &kit, double l)
 {
     Canvas::Context &context = kit.context;
-    fillRect(context, between(-0.2, l + 0.2, 0, 3.15), cream);
-    fillRect(context, between(-0.2, l + 0.2, 0.82, 1.6), red);
-    fillRect(context, between(-0.2, l + 0.2, 0.785, 0.84), chrome);
-    fillRect(context, between(-0.2, l + 0.2, 0.775, 0.785), Canvas::white(0, 0.3));
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 0, 3.15), cream);
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 0.82, 1.6), red);
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 0.785, 0.84), chrome);
+    ArtShapes::fill(context, between(-0.2, l + 0.2, 0.775, 0.785), Canvas::white(0, 0.3));
 
     Path roofPath;
     roofPath.moveTo(-0.2, 2.3);
@@ -51,18 +50,18 @@ void paintBody(const Kit &kit, double l)
     roofPath.lineTo(l + 0.2, 3.15);
     roofPath.lineTo(-0.2, 3.15);
     roofPath.close();
-    LowFloorTram::fillPath(context, roofPath, roof);
+    ArtShapes::fill(context, roofPath, roof);
 
     LowFloorTram::shade(context, 0, l, 0.42, 1.6);
     LowFloorTram::shade(context, 0, l, 2.68, 3.05);
     const QColor bumper(58, 38, 34);
-    fillRect(context, QRectF(l - 0.95, 0.8, 1.15, 0.12), bumper);
-    fillRect(context, QRectF(-0.2, 0.8, 1.0, 0.12), bumper);
+    ArtShapes::fill(context, QRectF(l - 0.95, 0.8, 1.15, 0.12), bumper);
+    ArtShapes::fill(context, QRectF(-0.2, 0.8, 1.0, 0.12), bumper);
 
     const QColor transom = Canvas::blended(cream, 0.35, Qt::black);
     for (const auto &[p, q] : windows) {
         kit.glass(l - q, 1.67, q - p, 0.8, 0.1, glassTint);
-        fillRect(context, QRectF(l - q, 2.17, q - p, 0.025), transom);
+        ArtShapes::fill(context, QRectF(l - q, 2.17, q - p, 0.025), transom);
     }
     kit.poly({{l - 1.1, 1.68}, {l - 0.44, 1.68}, {l - 0.8, 2.46}, {l - 1.1, 2.46}}, glassTint);
     kit.poly({{l - 0.33, 1.66}, {l + 0.2, 1.6}, {l + 0.2, 2.52}, {l - 0.7, 2.5}}, QColor(29, 36, 43));
@@ -91,8 +90,8 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     Canvas::Context &context = kit.context;
     for (const double c : {10.2, 3.8})
         bogie(context, c, {0.3, 0.5});
-    fillRect(context, QRectF(13.9, 0.46, 0.3, 0.1), bolsterGrey);
-    roundedFill(context, QRectF(9.9, 3.02, 1.9, 0.13), 0.04, QColor(111, 114, 117));
+    ArtShapes::fill(context, QRectF(13.9, 0.46, 0.3, 0.1), bolsterGrey);
+    fillRounded(context, QRectF(9.9, 3.02, 1.9, 0.13), 0.04, QColor(111, 114, 117));
     kit.diamondPantograph(10.85, 3.13, TramArt::wireHeightM, pantographRed);
 
     clippedBody(context, bodyPath(0, length), [&] { paintBody(kit, length); });
@@ -101,16 +100,16 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     for (const Span &span : doors)
         door(kit, span, o);
 
-    fillRect(context, QRectF(9.92, 2.22, 1.32, 0.23), QColor(16, 16, 16));
+    ArtShapes::fill(context, QRectF(9.92, 2.22, 1.32, 0.23), QColor(16, 16, 16));
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, QColor(241, 234, 210),
              {10.58, 2.335}, 0.008, 1.22);
     if (fleet && !fleet->isEmpty())
         kit.textFixedScale(*fleet, Canvas::FontWeight::Bold, QColor(217, 178, 74), {9.0, 1.2}, 0.011);
 
     headlamp(context, QRectF(13.94, 0.98, 0.1, 0.24), 0.05);
-    roundedFill(context, QRectF(-0.01, 0.95, 0.08, 0.2), 0.03, LowFloorTram::tailLamp);
+    fillRounded(context, QRectF(-0.01, 0.95, 0.08, 0.2), 0.03, LowFloorTram::tailLamp);
     LowFloorTram::stroke(context, Path::line({12.95, 2.5}, {12.8, 2.3}), 0.03, wiperGrey);
-    roundedFill(context, QRectF(12.7, 1.95, 0.16, 0.41), 0.05, mirrorHead);
+    fillRounded(context, QRectF(12.7, 1.95, 0.16, 0.41), 0.05, mirrorHead);
 }
 
 } // namespace TatraT2R

@@ -16,7 +16,6 @@ namespace {
 
 using Canvas::Path;
 using LowFloorTram::between;
-using LowFloorTram::fillRect;
 using namespace TatraParts;
 
 constexpr std::array<Window, 5> standardWindows{{
@@ -46,14 +45,14 @@ constexpr QColor brnoDark{69, 73, 78};
 void roofEquipment(Canvas::Context &context, double x1, Variant v)
 {
     if (v == Variant::dvc) {
-        roundedFill(context, between(x1 - 12.5, x1 - 10.9, 3.04, 3.36), 0.05, roofGrey);
+        fillRounded(context, between(x1 - 12.5, x1 - 10.9, 3.04, 3.36), 0.05, roofGrey);
         for (int k = 0; k < 7; ++k) {
             const double x = x1 - 12.4 + 0.21 * k;
-            fillRect(context, between(x, x + 0.03, 3.14, 3.32), QColor(94, 97, 102));
+            ArtShapes::fill(context, between(x, x + 0.03, 3.14, 3.32), QColor(94, 97, 102));
         }
     } else if (v == Variant::rp || v == Variant::plf) {
-        roundedFill(context, between(x1 - 1.7, x1 - 0.5, 3.04, 3.36), 0.08, QColor(236, 236, 234));
-        fillRect(context, between(x1 - 1.7, x1 - 0.5, 3.08, 3.15), red);
+        fillRounded(context, between(x1 - 1.7, x1 - 0.5, 3.04, 3.36), 0.08, QColor(236, 236, 234));
+        ArtShapes::fill(context, between(x1 - 1.7, x1 - 0.5, 3.08, 3.15), red);
     }
 }
 
@@ -62,29 +61,29 @@ void paintBody(const Kit &kit, double x0, double x1, Variant v)
     Canvas::Context &context = kit.context;
     const bool brno = v == Variant::brno;
     if (brno) {
-        fillRect(context, between(x0, x1, 0, 3.16), brnoWhite);
-        fillRect(context, between(x0, x1, 0.8, 1.48), TatraKT8::brnoRed);
-        fillRect(context, between(x0, x1, 1.63, 3.16), brnoDark);
+        ArtShapes::fill(context, between(x0, x1, 0, 3.16), brnoWhite);
+        ArtShapes::fill(context, between(x0, x1, 0.8, 1.48), TatraKT8::brnoRed);
+        ArtShapes::fill(context, between(x0, x1, 1.63, 3.16), brnoDark);
     } else {
-        fillRect(context, between(x0, x1, 0, 3.16), cream);
-        fillRect(context, between(x0, x1, 0.8, 1.6), red);
+        ArtShapes::fill(context, between(x0, x1, 0, 3.16), cream);
+        ArtShapes::fill(context, between(x0, x1, 0.8, 1.6), red);
         if (v == Variant::plf)
-            fillRect(context, between(x1 - 9.2, x1 - 5.0, 0.34, 1.6), red);
+            ArtShapes::fill(context, between(x1 - 9.2, x1 - 5.0, 0.34, 1.6), red);
     }
-    fillRect(context, between(x0, x1, 2.92, 3.16), brno ? QColor(185, 189, 193) : QColor(154, 157, 161));
+    ArtShapes::fill(context, between(x0, x1, 2.92, 3.16), brno ? QColor(185, 189, 193) : QColor(154, 157, 161));
     if (!brno)
-        fillRect(context, between(x0, x1, 1.585, 1.6), Canvas::white(0, 0.25));
+        ArtShapes::fill(context, between(x0, x1, 1.585, 1.6), Canvas::white(0, 0.25));
     LowFloorTram::shade(context, x0, x1, 0.42, 1.6);
     LowFloorTram::shade(context, x0, x1, 2.6, 3.06);
 
     const QColor bumper(74, 46, 40);
-    fillRect(context, between(x1 - 0.9, x1 + 0.1, 0.52, 0.74), bumper);
-    fillRect(context, between(x0 - 0.1, x0 + 0.7, 0.52, 0.74), bumper);
+    ArtShapes::fill(context, between(x1 - 0.9, x1 + 0.1, 0.52, 0.74), bumper);
+    ArtShapes::fill(context, between(x0 - 0.1, x0 + 0.7, 0.52, 0.74), bumper);
 
     const QColor transom = brno ? brnoDark : Canvas::blended(cream, 0.35, Qt::black);
     for (const Window &window : windows(v)) {
         kit.glass(x1 - window.b, window.sill, window.b - window.a, 2.54 - window.sill, 0.09, glassTint);
-        fillRect(context, between(x1 - window.b, x1 - window.a, 2.17, 2.195), transom);
+        ArtShapes::fill(context, between(x1 - window.b, x1 - window.a, 2.17, 2.195), transom);
     }
     kit.glass(x1 - 1.02, 1.68, 0.7, 0.88, 0.12, glassTint);
     // The outline rounds the rear window off.
@@ -95,9 +94,9 @@ void paintBody(const Kit &kit, double x0, double x1, Variant v)
 
     for (int k = 0; k < 5; ++k) {
         const double y = 1.02 + 0.07 * k;
-        fillRect(context, between(x1 - 9.7, x1 - 9.2, y, y + 0.03), Canvas::white(0, 0.28));
+        ArtShapes::fill(context, between(x1 - 9.7, x1 - 9.2, y, y + 0.03), Canvas::white(0, 0.28));
     }
-    roundedFill(context, between(x1 - 2.6, x1 - 2.5, 1.2, 1.36), 0.03, markerAmber);
+    fillRounded(context, between(x1 - 2.6, x1 - 2.5, 1.2, 1.36), 0.03, markerAmber);
 }
 
 void door(const Kit &kit, double x1, const Span &span, bool lowFloor, bool brno, double o)
@@ -129,7 +128,7 @@ void texts(const Kit &kit, double x1, Variant v, bool lead, const QString &line,
         const bool plf = v == Variant::plf;
         const double p = plf ? 4.86 : 5.47;
         const double q = plf ? 3.94 : 4.22;
-        fillRect(context, between(x1 - p, x1 - q, 2.28, 2.52), displayBox);
+        ArtShapes::fill(context, between(x1 - p, x1 - q, 2.28, 2.52), displayBox);
         kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, displayText,
                  {x1 - (plf ? 4.4 : 4.845), 2.4}, 0.0085, plf ? 0.84 : 1.17);
     }
@@ -146,11 +145,11 @@ void lamps(Canvas::Context &context, double x0, double x1, bool lead)
     if (lead) {
         headlamp(context, between(x1 - 0.07, x1 + 0.02, 1.0, 1.22), 0.04);
         LowFloorTram::stroke(context, Path::line({x1 - 0.5, 2.86}, {x1 + 0.25, 2.9}), 0.035, wiperGrey);
-        roundedFill(context, between(x1 + 0.12, x1 + 0.3, 2.3, 2.9), 0.07, mirrorHead);
+        fillRounded(context, between(x1 + 0.12, x1 + 0.3, 2.3, 2.9), 0.07, mirrorHead);
     } else {
-        roundedFill(context, between(x1 - 0.06, x1 + 0.01, 1.0, 1.2), 0.03, unlitLamp);
+        fillRounded(context, between(x1 - 0.06, x1 + 0.01, 1.0, 1.2), 0.03, unlitLamp);
     }
-    roundedFill(context, between(x0 - 0.01, x0 + 0.07, 0.95, 1.15), 0.03, LowFloorTram::tailLamp);
+    fillRounded(context, between(x0 - 0.01, x0 + 0.07, 0.95, 1.15), 0.03, LowFloorTram::tailLamp);
 }
 
 void drawCar(const Kit &kit, double x0, Variant v, bool lead, const QString &line, const QString &headsign,
@@ -163,12 +162,12 @@ void drawCar(const Kit &kit, double x0, Variant v, bool lead, const QString &lin
     for (const double c : {x1 - 3.8, x1 - 10.2})
         bogie(context, c, {0.28, 0.56, 0.45, 0.5, 0.78});
     roofEquipment(context, x1, v);
-    roundedFill(context, between(x1 - 11.5, x1 - 5.2, 3.02, 3.16), 0.05, roofGrey);
+    fillRounded(context, between(x1 - 11.5, x1 - 5.2, 3.02, 3.16), 0.05, roofGrey);
     kit.diamondPantograph(x1 - 3.3, 3.12, TramArt::wireHeightM,
                           v == Variant::classic ? QColor(74, 77, 82) : yellow);
     if (brno && lead) {
-        roundedFill(context, between(x1 - 1.75, x1 - 0.85, 3.02, 3.42), 0.05, QColor(217, 218, 219));
-        fillRect(context, between(x1 - 1.68, x1 - 0.92, 3.09, 3.37), displayBox);
+        fillRounded(context, between(x1 - 1.75, x1 - 0.85, 3.02, 3.42), 0.05, QColor(217, 218, 219));
+        ArtShapes::fill(context, between(x1 - 1.68, x1 - 0.92, 3.09, 3.37), displayBox);
         if (!line.isEmpty())
             kit.text(line, Canvas::FontWeight::Heavy, displayText, {x1 - 1.3, 3.23}, 0.012, 0.66);
     }
@@ -238,8 +237,8 @@ void draw(const Kit &kit, Variant variant, const QString &line, const QString &h
         const bool lead = i + 1 == consist.size();
         if (i > 0) {
             // The coupling in the gap behind this car.
-            fillRect(kit.context, between(x0 - 1.1, x0, 0.5, 0.6), bolsterGrey);
-            fillRect(kit.context, between(x0 - 0.682, x0 - 0.418, 0.44, 0.66), couplerHead);
+            ArtShapes::fill(kit.context, between(x0 - 1.1, x0, 0.5, 0.6), bolsterGrey);
+            ArtShapes::fill(kit.context, between(x0 - 0.682, x0 - 0.418, 0.44, 0.66), couplerHead);
         }
         drawCar(kit, x0, consist[i], lead, line, headsign, lead ? fleet : otherFleet, doorsOpen);
     }

@@ -16,7 +16,6 @@ namespace {
 
 using Canvas::Path;
 using LowFloorTram::between;
-using LowFloorTram::fillRect;
 using namespace TatraParts;
 
 // The door-leaf window's bottom edge, by whether the livery is Brno's.
@@ -52,24 +51,24 @@ Path bodyPath(double x0, double x1)
 void sideWindow(const Kit &kit, double left, double width, double barBottom)
 {
     kit.glass(left, 1.75, width, 2.92 - 1.75, 0.07, glassTint);
-    fillRect(kit.context, QRectF(left, barBottom, width, 0.03), graphite);
+    ArtShapes::fill(kit.context, QRectF(left, barBottom, width, 0.03), graphite);
 }
 
 void paintBody(const Kit &kit, double x0, double x1, Livery livery)
 {
     Canvas::Context &context = kit.context;
     const bool brno = livery == Livery::brno;
-    fillRect(context, between(x0 - 0.2, x1 + 0.2, 0, 3.2), graphite);
-    fillRect(context, between(x0 - 0.2, x1 + 0.2, 0, 0.72), brno ? white : skirt);
-    fillRect(context, between(x0 - 0.2, x1 + 0.2, 0.72, 1.5), brno ? TatraKT8::brnoRed : red);
-    fillRect(context, between(x0 - 0.2, x1 + 0.2, 1.5, 1.65), white);
-    fillRect(context, between(x0 - 0.2, x1 + 0.2, 3.02, 3.2), brno ? QColor(185, 189, 193) : white);
-    fillRect(context, between(x0, x1, 0.708, 0.72), Canvas::white(0, 0.22));
+    ArtShapes::fill(context, between(x0 - 0.2, x1 + 0.2, 0, 3.2), graphite);
+    ArtShapes::fill(context, between(x0 - 0.2, x1 + 0.2, 0, 0.72), brno ? white : skirt);
+    ArtShapes::fill(context, between(x0 - 0.2, x1 + 0.2, 0.72, 1.5), brno ? TatraKT8::brnoRed : red);
+    ArtShapes::fill(context, between(x0 - 0.2, x1 + 0.2, 1.5, 1.65), white);
+    ArtShapes::fill(context, between(x0 - 0.2, x1 + 0.2, 3.02, 3.2), brno ? QColor(185, 189, 193) : white);
+    ArtShapes::fill(context, between(x0, x1, 0.708, 0.72), Canvas::white(0, 0.22));
     LowFloorTram::shade(context, x0, x1, 0.38, 1.65);
     LowFloorTram::shade(context, x0, x1, 3.02, 3.1);
     const QColor buffer(154, 157, 161);
-    fillRect(context, between(x1 - 0.75, x1 + 0.2, 0.5, 0.72), buffer);
-    fillRect(context, between(x0 - 0.2, x0 + 0.4, 0.5, 0.72), buffer);
+    ArtShapes::fill(context, between(x1 - 0.75, x1 + 0.2, 0.5, 0.72), buffer);
+    ArtShapes::fill(context, between(x0 - 0.2, x0 + 0.4, 0.5, 0.72), buffer);
 
     for (const auto &[a, b] : windows)
         sideWindow(kit, x1 - b, b - a, 2.64);
@@ -77,9 +76,9 @@ void paintBody(const Kit &kit, double x0, double x1, Livery livery)
     kit.poly({{x1 - 0.2, 1.76}, {x1 + 0.2, 1.76}, {x1 + 0.2, 2.94}, {x1 - 0.28, 2.94}}, edgeOnGlass);
     kit.poly({{x0 - 0.2, 1.78}, {x0 + 0.15, 1.78}, {x0 + 0.19, 2.9}, {x0 - 0.2, 2.9}}, edgeOnGlass);
     for (int k = 0; k < 5; ++k)
-        fillRect(context, between(x1 - 6.6, x1 - 6.2, 0.92 + 0.07 * k, 0.95 + 0.07 * k), Canvas::white(0, 0.3));
-    roundedFill(context, between(x1 - 1.2, x1 - 1.1, 1.0, 1.28), 0.03, markerAmber);
-    roundedFill(context, between(x0 + 0.12, x0 + 0.22, 1.0, 1.28), 0.03, QColor(200, 24, 24));
+        ArtShapes::fill(context, between(x1 - 6.6, x1 - 6.2, 0.92 + 0.07 * k, 0.95 + 0.07 * k), Canvas::white(0, 0.3));
+    fillRounded(context, between(x1 - 1.2, x1 - 1.1, 1.0, 1.28), 0.03, markerAmber);
+    fillRounded(context, between(x0 + 0.12, x0 + 0.22, 1.0, 1.28), 0.03, QColor(200, 24, 24));
 }
 
 void door(const Kit &kit, double x1, const Span &span, Livery livery, double o)
@@ -88,7 +87,7 @@ void door(const Kit &kit, double x1, const Span &span, Livery livery, double o)
     const double left = x1 - span.b;
     const double right = x1 - span.a;
     const double w = span.b - span.a;
-    fillRect(context, between(left - 0.04, right + 0.04, 0.27, 2.68), graphite);
+    ArtShapes::fill(context, between(left - 0.04, right + 0.04, 0.27, 2.68), graphite);
     context.save();
     context.clipToRect(between(left - 0.02, right + 0.02, 0.27, 2.65));
     doorInterior(context, (left + right) / 2, w / 2, 0.92, 2.63, o);
@@ -105,10 +104,10 @@ void drawCar(const Kit &kit, double x0, Livery livery, bool lead, const QString 
 
     for (const double c : bogies)
         bogie(context, x1 - c, {0.26, 0.56, 0.5, 0.5, 0.74});
-    fillRect(context, between(x1 - 0.1, x1 + 0.22, 0.42, 0.56), bolsterGrey);
-    fillRect(context, between(x0 - 0.22, x0 + 0.1, 0.42, 0.56), bolsterGrey);
-    roundedFill(context, between(x1 - 8.6, x1 - 5.4, 3.06, 3.30), 0.04, QColor(60, 63, 68));
-    roundedFill(context, between(x1 - 12.2, x1 - 9.2, 3.06, 3.24), 0.04, QColor(85, 89, 94));
+    ArtShapes::fill(context, between(x1 - 0.1, x1 + 0.22, 0.42, 0.56), bolsterGrey);
+    ArtShapes::fill(context, between(x0 - 0.22, x0 + 0.1, 0.42, 0.56), bolsterGrey);
+    fillRounded(context, between(x1 - 8.6, x1 - 5.4, 3.06, 3.30), 0.04, QColor(60, 63, 68));
+    fillRounded(context, between(x1 - 12.2, x1 - 9.2, 3.06, 3.24), 0.04, QColor(85, 89, 94));
     kit.pantograph(x1 - 3.3, 3.14, TramArt::wireHeightM, yellow, QColor(85, 89, 94));
 
     clippedBody(context, bodyPath(x0, x1), [&] { paintBody(kit, x0, x1, livery); });
@@ -118,7 +117,7 @@ void drawCar(const Kit &kit, double x0, Livery livery, bool lead, const QString 
         door(kit, x1, span, livery, o);
 
     if (lead) {
-        fillRect(context, between(x1 - 4.9, x1 - 3.32, 2.68, 2.9), displayBox);
+        ArtShapes::fill(context, between(x1 - 4.9, x1 - 3.32, 2.68, 2.9), displayBox);
         kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, displayText, {x1 - 4.11, 2.79},
                  0.0085, 1.48);
     }
@@ -132,11 +131,11 @@ void drawCar(const Kit &kit, double x0, Livery livery, bool lead, const QString 
     if (lead) {
         headlamp(context, between(x1 - 0.07, x1 + 0.02, 0.98, 1.22), 0.04);
         LowFloorTram::stroke(context, Path::line({x1 - 0.45, 2.95}, {x1 + 0.22, 2.9}), 0.035, wiperGrey);
-        roundedFill(context, between(x1 + 0.1, x1 + 0.28, 2.25, 2.9), 0.06, mirrorHead);
+        fillRounded(context, between(x1 + 0.1, x1 + 0.28, 2.25, 2.9), 0.06, mirrorHead);
     } else {
-        roundedFill(context, between(x1 - 0.06, x1 + 0.01, 0.98, 1.2), 0.03, unlitLamp);
+        fillRounded(context, between(x1 - 0.06, x1 + 0.01, 0.98, 1.2), 0.03, unlitLamp);
     }
-    roundedFill(context, between(x0 - 0.01, x0 + 0.07, 0.98, 1.2), 0.03, LowFloorTram::tailLamp);
+    fillRounded(context, between(x0 - 0.01, x0 + 0.07, 0.98, 1.2), 0.03, LowFloorTram::tailLamp);
 }
 
 } // namespace
@@ -145,8 +144,8 @@ void draw(const Kit &kit, Livery livery, const QString &line, const QString &hea
           const std::optional<QString> &fleet, double doorsOpen)
 {
     drawCar(kit, 0, livery, false, line, headsign, followingFleet(fleet), doorsOpen);
-    fillRect(kit.context, between(carLength, frontCarX0, 0.5, 0.6), bolsterGrey);
-    fillRect(kit.context, between(frontCarX0 - 0.5828, frontCarX0 - 0.3572, 0.44, 0.66), couplerHead);
+    ArtShapes::fill(kit.context, between(carLength, frontCarX0, 0.5, 0.6), bolsterGrey);
+    ArtShapes::fill(kit.context, between(frontCarX0 - 0.5828, frontCarX0 - 0.3572, 0.44, 0.66), couplerHead);
     drawCar(kit, frontCarX0, livery, true, line, headsign, fleet, doorsOpen);
 }
 

@@ -71,11 +71,11 @@ Path outline(double x0, double x1, bool first, bool last)
 void cab(const Kit &kit)
 {
     Canvas::Context &context = kit.context;
-    fillRect(context, between(22.06, 22.9, 1.41, 3.28), roofGrey);
+    ArtShapes::fill(context, between(22.06, 22.9, 1.41, 3.28), roofGrey);
     kit.poly({{21.36, 1.47}, {21.98, 1.47}, {21.86, 2.77}, {21.36, 2.77}}, glassTint);
     kit.poly({{22.22, 1.5}, {22.9, 1.5}, {22.9, 2.95}, {21.82, 2.95}}, dark);
-    fillRect(context, between(22.1, 22.9, 1.18, 1.45), white);
-    fillRect(context, between(22.0, 22.9, 0.2, 0.68), white);
+    ArtShapes::fill(context, between(22.1, 22.9, 1.18, 1.45), white);
+    ArtShapes::fill(context, between(22.0, 22.9, 0.2, 0.68), white);
 }
 
 // A window column: a lower pane from bottom and an upper pane, none when 0.05 m wide or narrower.
@@ -95,7 +95,7 @@ void sectionBody(const Kit &kit, double x0, double x1, bool first, bool last)
     const double t = step.t;
     const double s = step.s;
 
-    fillRect(context, between(x0 - 0.3, x1 + 0.3, 0, 3.28), white);
+    ArtShapes::fill(context, between(x0 - 0.3, x1 + 0.3, 0, 3.28), white);
     kit.poly({{step.near, 0.43},
               {t - 0.1 * s, 0.43},
               {t + 0.5 * s, 0.68},
@@ -105,14 +105,14 @@ void sectionBody(const Kit &kit, double x0, double x1, bool first, bool last)
               {t + 0.02 * s, 0.83},
               {step.near, 0.83}},
              red);
-    fillRect(context, between(t, step.near, 1.08, 2.83), dark);
-    fillRect(context, between(step.far, t, 1.41, 2.83), dark);
-    fillRect(context, between(x0 - 0.3, x1 + 0.3, 2.83, 3.28), roofGrey);
+    ArtShapes::fill(context, between(t, step.near, 1.08, 2.83), dark);
+    ArtShapes::fill(context, between(step.far, t, 1.41, 2.83), dark);
+    ArtShapes::fill(context, between(x0 - 0.3, x1 + 0.3, 2.83, 3.28), roofGrey);
     if (last)
         cab(kit);
     if (first)
-        fillRect(context, between(-0.3, 0.14, 1.53, 2.83), dark);
-    fillRect(context, between(x0, x1, 0.2, 0.24), Canvas::white(0, 0.22));
+        ArtShapes::fill(context, between(-0.3, 0.14, 1.53, 2.83), dark);
+    ArtShapes::fill(context, between(x0, x1, 0.2, 0.24), Canvas::white(0, 0.22));
     shade(context, x0, x1, 0.2, 1.08);
     shade(context, x0, x1, 2.83, 3.18);
 
@@ -149,7 +149,7 @@ void door(const Kit &kit, std::size_t index, double open)
     const double fl = doorFloor(index);
     const double e = DoorOpening::clamped(open);
 
-    fillRect(context, between(a - 0.02, b + 0.02, 0.27, 2.83), dark);
+    ArtShapes::fill(context, between(a - 0.02, b + 0.02, 0.27, 2.83), dark);
     context.save();
     context.clipToRect(between(a + 0.04, b - 0.04, 0.3, 2.77));
 
@@ -168,7 +168,7 @@ void door(const Kit &kit, std::size_t index, double open)
     const double d = (1 - 0.82 * e) * w / 4;
     for (const double left : {innerLeft, innerLeft + d, innerRight - d, innerRight - 2 * d}) {
         const QRectF panel = between(left, left + d, 0.3, 2.77);
-        fillRect(context, panel, leafGrey);
+        ArtShapes::fill(context, panel, leafGrey);
         if (d > 0.12)
             kit.glass(left + 0.2 * d, 0.42, 0.6 * d, 2.67 - 0.42, 0.04, panelGlass);
         stroke(context, Path::rect(panel), 0.015, Canvas::white(0, 0.45));
@@ -192,14 +192,14 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
 
     for (const double c : bogies) {
         wheelPair(context, c, 0.95, 0.35, 0.28, hub);
-        fillRect(context, between(c - 1.3, c + 1.3, 0.26, 0.5), bogieFrame);
+        ArtShapes::fill(context, between(c - 1.3, c + 1.3, 0.26, 0.5), bogieFrame);
     }
     LowFloorTram::bellows(context, {between(10.87, 11.73, 0.4, 3.14), QColor(142, 146, 150), 10.9, 11.72,
                                     QColor(107, 111, 116)});
     roofBox(context, between(1.6, 9.9, 3.15, 3.4), 0.05, between(1.9, 9.6, 3.33, 3.36), roofBoxGrey);
     roofBox(context, between(12.3, 16.6, 3.15, 3.4), 0.05, between(12.6, 16.3, 3.33, 3.36), roofBoxGrey);
     kit.poly({{19.75, 3.15}, {19.75, 3.68}, {21.0, 3.68}, {21.75, 3.3}, {21.75, 3.15}}, fairing);
-    fillRect(context, between(19.85, 20.9, 3.48, 3.6), fairingVent);
+    ArtShapes::fill(context, between(19.85, 20.9, 3.48, 3.6), fairingVent);
     kit.pantograph(18.6, 3.26, TramArt::wireHeightM, pantographYellow, pantographYellow);
 
     LowFloorTram::sections(context, sections, outline, [&](double x0, double x1, bool first, bool last) {
@@ -212,12 +212,12 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     for (std::size_t i = 0; i < doors.size(); ++i)
         door(kit, i, doorsOpen);
 
-    fillRect(context, between(15.98, 17.08, 2.33, 2.77), displayBackground);
+    ArtShapes::fill(context, between(15.98, 17.08, 2.33, 2.77), displayBackground);
     kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, displayText, {16.53, 2.55}, 0.0085,
              1.02);
 
     glowingLamp(context, rounded(between(22.4, 22.5, 1.22, 1.38), 0.04), headlampFill, warmGlow());
-    fillPath(context, rounded(between(0.02, 0.1, 1.2, 1.38), 0.03), tailLamp);
+    ArtShapes::fill(context, rounded(between(0.02, 0.1, 1.2, 1.38), 0.03), tailLamp);
     mirror(context, {21.65, 2.86}, {22.3, 2.72}, 0.04, between(22.18, 22.35, 2.12, 2.74), 0.07, dark);
 }
 

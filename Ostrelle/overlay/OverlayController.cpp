@@ -1,0 +1,374 @@
+#include "OverlayController.h"
+
+#include "BoardRenderer.h"
+#include "BoardSpeech.h"
+#include "DepartureStore.h"
+#include "DockProbe.h"
+#include "OverlayWindow.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+const QString boardSizeKey = QStringLiteral("boardSize");
+const QString boardOnDesktopKey = QStringLiteral("boardOnDesktop");
+const QString boardXKey = QStringLiteral("boardX");
+const QString boardYKey = QStringLiteral("boardY");
+const QString boardDisplayKey = QStringLiteral("boardDisplay");
+
+constexpr std::chrono::seconds clockInterval{1};
+// The dock counts as moved when its top moves by more than this.
+constexpr double dockMoveTolerance = 0.5;
+// Every this many seconds, while no vehicle runs, the dock is measured anew.
+constexpr qint64 relayoutEverySeconds = 5;
+// The backing scale before anything is measured: the finer one.
+constexpr double defaultBackingScale = 2;
+
+} // namespace
+
+class OverlayController::DesktopSnapshot final : public DesktopInfo
+{
+public:
+    explicit DesktopSnapshot(const DesktopInfo &source)
+        : m_source(source)
+    {
+    }
+
+    QList<Screen> screens() const override
+    {
+        if (m_depth == 0)
+            return m_source.screens();
+        if (!m_screens)
+            m_screens = m_source.screens();
+        return *m_screens;
+    }
+    QList<DockWindow> dockWindows() const override { return m_source.dockWindows(); }
+    std::optional<QRectF> workArea() const override { return m_source.workArea(); }
+    EstimateInputs estimateInputs() const override { return m_source.estimateInputs(); }
+
+    void begin() { ++m_depth; }
+    void end()
+    {
+        if (--m_depth == 0)
+            m_screens.reset();
+    }
+
+private:
+    const DesktopInfo &m_source;
+    int m_depth = 0;
+    mutable std::optional<QList<Screen>> m_screens;
+};
+
+// One step of the controller: within it the screens are read once.
+class OverlayController::Step
+{
+public:
+    explicit Step(DesktopSnapshot &snapshot)
+        : m_snapshot(snapshot)
+    {
+        m_snapshot.begin();
+    }
+    ~Step() { m_snapshot.end(); }
+    Step(const Step &) = delete;
+    Step &operator=(const Step &) = delete;
+
+private:
+    DesktopSnapshot &m_snapshot;
+};
+
+OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, QObject *parent)
+    : OverlayController(store, probe, Services(), parent)
+{
+}
+
+OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Services services, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_probe(probe)
+    , m_desktopSnapshot(std::make_unique<DesktopSnapshot>(services.desktop ? *services.desktop : probe.desktop()))
+    , m_desktop(*m_desktopSnapshot)
+    , m_clock(services.clock ? *services.clock : Clock::system())
+    , m_defaults(services.defaults ? std::move(*services.defaults) : Defaults::standard())
+    , m_makeShaper(services.makeShaper ? std::move(services.makeShaper) : &WindowShaper::createNative)
+    , m_render(services.render ? std::move(services.render) : &BoardRenderer::image)
+{
+    m_isDimmed = m_defaults.boolean(QStringLiteral("cinemaMode")).value_or(false);
+    m_showsVehicles = m_defaults.boolean(QStringLiteral("showsVehicles")).value_or(true);
+    // A stored index out of range must never pick a size that is not there.
+    m_boardSize = BoardPlacement::clampedSizeIndex(m_defaults.integer(boardSizeKey).value_or(0));
+    m_runsOnScreenEdge = m_defaults.boolean(QStringLiteral("runsOnScreenEdge")).value_or(false);
+    m_staysOnDesktop = m_defaults.boolean(boardOnDesktopKey).value_or(false);
+    m_customBoardOrigin = BoardPlacement::storedOrigin(m_defaults);
+    m_boardDisplayID = m_defaults.text(boardDisplayKey);
+}
+
+OverlayController::~OverlayController() = default;
+
+void OverlayController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    buildWindow();
+    layout();
+    watchScreens();
+    m_clockTimer = m_clock.repeating(clockInterval, [this] { tick(); });
+    connect(&m_probe, &DockProbe::changed, this, &OverlayController::tick);
+    m_probe.start();
+    tick();
+}
+
+void OverlayController::buildWindow()
+{
+    m_window = std::make_unique<OverlayWindow>(m_makeShaper());
+    m_window->setLevel(level());
+    if (m_boardVisible)
+        m_window->present();
+}
+
+void OverlayController::watchScreens()
+{
+    // Screen changes arrive in bursts; each lays out from the event loop,
+    // after Qt has finished updating its screens.
+    const auto later = [this] { QMetaObject::invokeMethod(this, &OverlayController::layout, Qt::QueuedConnection); };
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, later](QScreen *screen) {
+        watchScreen(screen);
+        later();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, later);
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, later);
+    for (QScreen *screen : QGuiApplication::screens())
+        watchScreen(screen);
+}
+
+void OverlayController::watchScreen(QScreen *screen)
+{
+    const auto later = [this] { QMetaObject::invokeMethod(this, &OverlayController::layout, Qt::QueuedConnection); };
+    connect(screen, &QScreen::geometryChanged, this, later);
+    connect(screen, &QScreen::availableGeometryChanged, this, later);
+    connect(screen, &QScreen::physicalDotsPerInchChanged, this, later);
+}
+
+void OverlayController::layout()
+{
+    const Step step(*m_desktopSnapshot);
+    if (m_dragging)
+        return;
+    const std::optional<DesktopInfo::Screen> screen = boardScreen();
+    if (!screen)
+        return;
+    const DockGeometry g = geometryOn(*screen);
+    if (!m_window)
+        return;
+    m_geometry = g;
+    m_window->setScreenFrame(windowFrame(g.screen));
+    // A compositor may have started or stopped since the last layout.
+    m_window->refreshShape();
+    placeBoard(boardOrigin());
+    m_lastBoard.reset();
+    updateBoard();
+}
+
+void OverlayController::placeBoard(QPointF origin)
+{
+    if (!m_window)
+        return;
+    m_window->setBoardRect(QRectF(origin, BoardPlacement::boardSize(placementInputs())));
+}
+
+void OverlayController::tick()
+{
+    const Step step(*m_desktopSnapshot);
+    const bool showing = m_probe.current().showing;
+    if (showing != m_lastDockShowing) {
+        m_lastDockShowing = showing;
+        layout();
+    } else if (dockMoved()) {
+        layout();
+    } else {
+        const qint64 seconds = m_clock.now().toSecsSinceEpoch();
+        if (seconds % relayoutEverySeconds != 0 || vehiclesOnScreen())
+            updateBoard();
+        else
+            layout();
+    }
+}
+
+bool OverlayController::dockMoved() const
+{
+    if (m_isFullScreen || m_dragging || !m_geometry)
+        return false;
+    const std::optional<DesktopInfo::Screen> screen = boardScreen();
+    if (!screen)
+        return false;
+    const DockGeometry g = geometryOn(*screen);
+    if (std::abs(g.groundY - m_geometry->groundY) > dockMoveTolerance)
+        return true;
+    // Two screens without identifiers count as the same.
+    return g.screen.displayID != m_geometry->screen.displayID;
+}
+
+void OverlayController::storeChanged()
+{
+    const Step step(*m_desktopSnapshot);
+    const int rows = m_store.rowCount();
+    if (!m_shownRowCount)
+        m_shownRowCount = rows;
+    if (rows != *m_shownRowCount) {
+        m_shownRowCount = rows;
+        m_lastBoard.reset();
+        layout();
+    }
+    const QString key = m_store.platformIDs().join(QLatin1Char('|'));
+    if (!m_shownStopID)
+        m_shownStopID = key;
+    if (key != *m_shownStopID) {
+        m_shownStopID = key;
+        fadeOutRuns();
+    }
+    placeBoard(boardOrigin());
+    tick();
+}
+
+void OverlayController::updateBoard()
+{
+    const BoardContent content = m_store.boardContent(m_clock.now());
+    if (m_lastBoard && *m_lastBoard == content)
+        return;
+    m_lastBoard = content;
+    if (!m_window)
+        return;
+    m_window->setAccessibleValue(BoardSpeech::stopSentence(m_store) + QLatin1Char(' ')
+                                 + BoardSpeech::departuresText(m_store));
+    m_window->setBoardPicture(m_render(content, boardZoom() * backingScale()));
+}
+
+void OverlayController::fadeOutRuns()
+{
+    // Vehicles of the previous platforms leave with them; none run yet.
+}
+
+bool OverlayController::vehiclesOnScreen() const
+{
+    return false;
+}
+
+void OverlayController::setBoardVisible(bool visible)
+{
+    if (visible == m_boardVisible)
+        return;
+    m_boardVisible = visible;
+    if (visible) {
+        if (m_window)
+            m_window->present();
+        layout();
+    } else if (m_window) {
+        m_window->hide();
+    }
+    if (m_onBoardVisibilityChange)
+        m_onBoardVisibilityChange();
+}
+
+void OverlayController::setBoardSize(int index)
+{
+    m_boardSize = BoardPlacement::clampedSizeIndex(index);
+}
+
+void OverlayController::setStaysOnDesktop(bool onDesktop)
+{
+    m_staysOnDesktop = onDesktop;
+    m_defaults.setBoolean(boardOnDesktopKey, onDesktop);
+    if (!m_isFullScreen && m_window)
+        m_window->setLevel(level());
+}
+
+void OverlayController::resetBoardPosition()
+{
+    m_customBoardOrigin.reset();
+    m_boardDisplayID.reset();
+    m_defaults.remove(boardXKey);
+    m_defaults.remove(boardYKey);
+    m_defaults.remove(boardDisplayKey);
+    layout();
+}
+
+BoardPlacement::Inputs OverlayController::placementInputs() const
+{
+    return {m_geometry, m_store.rowCount(), m_boardSize, m_isFullScreen, m_customBoardOrigin, isOnChosenDisplay()};
+}
+
+QPointF OverlayController::boardOrigin() const
+{
+    return BoardPlacement::boardOrigin(placementInputs());
+}
+
+double OverlayController::boardZoom() const
+{
+    return BoardPlacement::boardZoom(placementInputs());
+}
+
+bool OverlayController::isOnChosenDisplay() const
+{
+    if (!m_boardDisplayID)
+        return true;
+    for (const DesktopInfo::Screen &s : m_desktop.screens()) {
+        if (s.persistentID == m_boardDisplayID)
+            return true;
+    }
+    return false;
+}
+
+std::optional<DesktopInfo::Screen> OverlayController::boardScreen() const
+{
+    const QList<DesktopInfo::Screen> screens = m_desktop.screens();
+    if (m_boardDisplayID) {
+        for (const DesktopInfo::Screen &s : screens) {
+            if (s.persistentID == m_boardDisplayID)
+                return s;
+        }
+    }
+    return DockGeometry::dockScreen(screens);
+}
+
+DockGeometry OverlayController::geometryOn(const DesktopInfo::Screen &screen) const
+{
+    return DockGeometry::on(screen, !m_runsOnScreenEdge, m_desktop, m_probe);
+}
+
+QScreen *OverlayController::qtScreen(const DesktopInfo::Screen &screen) const
+{
+    for (QScreen *q : QGuiApplication::screens()) {
+        if (!screen.name.isEmpty() && q->name() == screen.name)
+            return q;
+    }
+    return nullptr;
+}
+
+QRect OverlayController::windowFrame(const DesktopInfo::Screen &screen) const
+{
+    if (QScreen *q = qtScreen(screen))
+        return q->geometry();
+    // No Qt screen of that name: the desktop's y-up frame turned top-down
+    // against the primary screen.
+    const QRectF f = screen.frame;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRectF p = primary ? QRectF(primary->geometry()) : QRectF(0, 0, f.width(), f.height());
+    return QRectF(p.x() + f.x(), p.y() + p.height() - f.y() - f.height(), f.width(), f.height()).toAlignedRect();
+}
+
+double OverlayController::backingScale() const
+{
+    if (!m_geometry)
+        return defaultBackingScale;
+    if (const QScreen *q = qtScreen(m_geometry->screen))
+        return q->devicePixelRatio();
+    return m_window ? m_window->devicePixelRatioF() : defaultBackingScale;
+}
+
+WindowShaper::Level OverlayController::level() const
+{
+    return m_staysOnDesktop ? WindowShaper::Level::desktop : WindowShaper::Level::aboveWindows;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "WindowShaper.h"
+
+#include <QList>
+
+// Records what the window asked for; the compositor comes and goes as the
+// test says. Shared state, so a test keeps a view after handing the shaper on.
+class FakeWindowShaper final : public WindowShaper
+{
+public:
+    struct State
+    {
+        bool compositor = true;
+        std::optional<QRegion> input;    // none until set
+        std::optional<QRegion> bounding; // none: unshaped
+        std::optional<Level> level;
+        int hintCalls = 0;
+    };
+
+    explicit FakeWindowShaper(std::shared_ptr<State> state = std::make_shared<State>())
+        : m_state(std::move(state))
+    {
+    }
+
+    void setInputRegion(WId, const QRegion &region) override { m_state->input = region; }
+    void setBoundingRegion(WId, const std::optional<QRegion> &region) override { m_state->bounding = region; }
+    bool hasCompositor() const override { return m_state->compositor; }
+    void applyHints(WId, Level level) override
+    {
+        m_state->level = level;
+        ++m_state->hintCalls;
+    }
+
+    const std::shared_ptr<State> &state() const { return m_state; }
+
+private:
+    std::shared_ptr<State> m_state;
+};

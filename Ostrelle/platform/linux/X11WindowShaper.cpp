@@ -1,0 +1,206 @@
+#include "X11WindowShaper.h"
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Frees an xcb reply when it goes out of scope.
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// EWMH _NET_WM_STATE actions.
+constexpr uint32_t stateRemove = 0;
+constexpr uint32_t stateAdd = 1;
+// Source indication: a normal application.
+constexpr uint32_t sourceApplication = 1;
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+std::vector<xcb_rectangle_t> rectangles(const QRegion &region)
+{
+    std::vector<xcb_rectangle_t> out;
+    out.reserve(size_t(region.rectCount()));
+    for (const QRect &r : region) {
+        out.push_back({int16_t(r.x()), int16_t(r.y()), uint16_t(r.width()), uint16_t(r.height())});
+    }
+    return out;
+}
+
+// Where there is no X server: nothing to shape, and Qt's own translucency
+// needs no fallback.
+class NoShaper final : public WindowShaper
+{
+public:
+    void setInputRegion(WId, const QRegion &) override {}
+    void setBoundingRegion(WId, const std::optional<QRegion> &) override {}
+    bool hasCompositor() const override { return true; }
+    void applyHints(WId, Level) override {}
+};
+
+} // namespace
+
+std::unique_ptr<WindowShaper> WindowShaper::createNative()
+{
+    if (auto x11 = X11WindowShaper::forQt())
+        return x11;
+    return std::make_unique<NoShaper>();
+}
+
+X11WindowShaper::X11WindowShaper(xcb_connection_t *connection, int screenNumber)
+    : m_connection(connection)
+    , m_screenNumber(screenNumber)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (it.rem > 0)
+        m_root = it.data->root;
+
+    const xcb_query_extension_reply_t *shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
+    m_hasShape = shape && shape->present;
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (xfixes && xfixes->present) {
+        // Regions need XFixes 2; the version request is obligatory before use.
+        Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
+        m_hasXFixes = version && version->major_version >= 2;
+    }
+    m_compositorSelection = atom(("_NET_WM_CM_S" + QByteArray::number(screenNumber)).constData());
+}
+
+std::unique_ptr<X11WindowShaper> X11WindowShaper::forQt()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return nullptr;
+    return std::make_unique<X11WindowShaper>(x11->connection(), screenNumber(qgetenv("DISPLAY")));
+}
+
+int X11WindowShaper::screenNumber(const QByteArray &displayName)
+{
+    const qsizetype colon = displayName.lastIndexOf(':');
+    const qsizetype dot = displayName.indexOf('.', colon < 0 ? 0 : colon);
+    if (colon < 0 || dot < 0)
+        return 0;
+    bool ok = false;
+    const int n = displayName.mid(dot + 1).toInt(&ok);
+    return ok && n >= 0 ? n : 0;
+}
+
+uint32_t X11WindowShaper::atom(const char *name) const
+{
+    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+void X11WindowShaper::setInputRegion(WId window, const QRegion &region)
+{
+    const auto w = xcb_window_t(window);
+    if (m_hasXFixes) {
+        const std::vector<xcb_rectangle_t> rects = rectangles(region);
+        const xcb_xfixes_region_t r = xcb_generate_id(m_connection);
+        xcb_xfixes_create_region(m_connection, r, uint32_t(rects.size()), rects.data());
+        xcb_xfixes_set_window_shape_region(m_connection, w, XCB_SHAPE_SK_INPUT, 0, 0, r);
+        xcb_xfixes_destroy_region(m_connection, r);
+    } else if (m_hasShape) {
+        const std::vector<xcb_rectangle_t> rects = rectangles(region);
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
+                             uint32_t(rects.size()), rects.data());
+    }
+    xcb_flush(m_connection);
+}
+
+void X11WindowShaper::setBoundingRegion(WId window, const std::optional<QRegion> &region)
+{
+    if (!m_hasShape)
+        return;
+    const auto w = xcb_window_t(window);
+    if (region) {
+        const std::vector<xcb_rectangle_t> rects = rectangles(*region);
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, w,
+                             0, 0, uint32_t(rects.size()), rects.data());
+    } else {
+        // No mask: back to the window's plain rectangle.
+        xcb_shape_mask(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE);
+    }
+    xcb_flush(m_connection);
+}
+
+bool X11WindowShaper::hasCompositor() const
+{
+    if (m_compositorSelection == XCB_NONE)
+        return false;
+    // One round trip: asked on every layout, so a compositor that starts or
+    // stops later is noticed.
+    Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_compositorSelection), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
+void X11WindowShaper::sendState(uint32_t window, bool add, uint32_t first, uint32_t second)
+{
+    xcb_client_message_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("_NET_WM_STATE");
+    event.data.data32[0] = add ? stateAdd : stateRemove;
+    event.data.data32[1] = first;
+    event.data.data32[2] = second;
+    event.data.data32[3] = sourceApplication;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+}
+
+void X11WindowShaper::applyHints(WId window, Level level)
+{
+    if (m_root == XCB_NONE)
+        return;
+    const auto w = xcb_window_t(window);
+    const uint32_t above = atom("_NET_WM_STATE_ABOVE");
+    const uint32_t below = atom("_NET_WM_STATE_BELOW");
+    // The window is mapped, so the window manager owns the state property:
+    // ask it by message (EWMH), as a pager would.
+    sendState(w, true, atom("_NET_WM_STATE_STICKY"));
+    sendState(w, true, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
+    sendState(w, false, level == Level::desktop ? above : below);
+    sendState(w, true, level == Level::desktop ? below : above);
+
+    xcb_client_message_event_t desktop;
+    std::memset(&desktop, 0, sizeof desktop);
+    desktop.response_type = XCB_CLIENT_MESSAGE;
+    desktop.format = 32;
+    desktop.window = w;
+    desktop.type = atom("_NET_WM_DESKTOP");
+    desktop.data.data32[0] = allDesktops;
+    desktop.data.data32[1] = sourceApplication;
+    xcb_send_event(m_connection, 0, m_root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&desktop));
+
+    // Without a window manager nobody stacks for us.
+    const uint32_t stack = level == Level::desktop ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
+    Reply<xcb_get_selection_owner_reply_t> wm(xcb_get_selection_owner_reply(
+        m_connection,
+        xcb_get_selection_owner(m_connection, atom(("WM_S" + QByteArray::number(m_screenNumber)).constData())),
+        nullptr));
+    if (!wm || wm->owner == XCB_NONE)
+        xcb_configure_window(m_connection, w, XCB_CONFIG_WINDOW_STACK_MODE, &stack);
+    xcb_flush(m_connection);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "WindowShaper.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+
+// The shaper for X11: XFixes input regions (click-through), SHAPE bounding
+// regions (the fallback without a compositor), the _NET_WM_CM_S<n> selection
+// (whether a compositor runs) and EWMH window states.
+//
+// Works on the connection it is given, normally Qt's own, so that its
+// requests reach the server after Qt's for the same window (a hint sent
+// after Qt's map request is seen after it).
+class X11WindowShaper final : public WindowShaper
+{
+public:
+    // `connection` is not owned and must outlive the shaper.
+    X11WindowShaper(xcb_connection_t *connection, int screenNumber);
+
+    // On Qt's connection; null unless Qt runs on xcb.
+    static std::unique_ptr<X11WindowShaper> forQt();
+
+    // The X screen a display name (":0.1") selects; 0 when it names none.
+    static int screenNumber(const QByteArray &displayName);
+
+    void setInputRegion(WId window, const QRegion &region) override;
+    void setBoundingRegion(WId window, const std::optional<QRegion> &region) override;
+    bool hasCompositor() const override;
+    void applyHints(WId window, Level level) override;
+
+private:
+    uint32_t atom(const char *name) const;
+    void sendState(uint32_t window, bool add, uint32_t first, uint32_t second = 0);
+
+    xcb_connection_t *m_connection;
+    int m_screenNumber;
+    uint32_t m_root = 0;
+    uint32_t m_compositorSelection = 0;
+    bool m_hasShape = false;
+    bool m_hasXFixes = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <QObject>
+
+#include <memory>
+
+class DepartureStore;
+class DesktopInfo;
+class DockProbe;
+class OverlayController;
+
+// Owns what lives for the whole run (the departure store, the board overlay,
+// the dock probe) and wires it together at start-up in a fixed order.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // A query tool runs: the start-up must not change the user's state.
+        bool queryToolQueued = false;
+    };
+
+    AppDelegate(CommandLine commandLine, Options options, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    DepartureStore &store() { return *m_store; }
+    // Created on first use.
+    OverlayController &overlay();
+    DockProbe &dockProbe() { return *m_probe; }
+    // The desktop as the main thread reads it; the probe samples its own.
+    const DesktopInfo &desktop() const { return *m_desktop; }
+
+    // The start-up sequence, once the application object exists.
+    void applicationDidFinishLaunching();
+
+    // Whether this run takes the first-run decisions (onboarding, opening
+    // at login); never while a query tool runs.
+    bool decidesOnboarding() const { return !m_options.queryToolQueued; }
+
+private:
+    void switchPlatform();
+    void updateActivity();
+    void decideOnboarding();
+
+    CommandLine m_commandLine;
+    Options m_options;
+    std::unique_ptr<DesktopInfo> m_desktop;
+    std::unique_ptr<DockProbe> m_probe;
+    std::unique_ptr<DepartureStore> m_store;
+    std::unique_ptr<OverlayController> m_overlay;
+};
