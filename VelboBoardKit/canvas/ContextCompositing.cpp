@@ -67,9 +67,13 @@ void Context::paintShape(const Op &op, QRect area)
         coverage = CoverageCache::find(name);
     }
     if (!coverage) {
-        if (!m_rasterizer)
-            m_rasterizer = std::make_unique<Rasterizer>();
-        coverage = m_rasterizer->rasterize(op.shape(), s.rect());
+        if (op.makeCoverage) {
+            coverage = op.makeCoverage(s.rect());
+        } else {
+            if (!m_rasterizer)
+                m_rasterizer = std::make_unique<Rasterizer>();
+            coverage = m_rasterizer->rasterize(op.shape(), s.rect());
+        }
         if (!name.empty())
             CoverageCache::insert(name, coverage);
     }
@@ -272,13 +276,14 @@ void Context::clip(const Path &path)
     if (!isValid())
         return;
     // The path's coverage over the whole picture, whatever the clip before,
-    // so that it serves again.
+    // so that it serves again; named as a fill of the path, which a glazed
+    // pane also draws.
     const QTransform dt = deviceTransform();
     const QRect whole(QPoint(0, 0), m_target->size());
     std::string name;
     std::shared_ptr<const Coverage> coverage;
     if (dt.type() != QTransform::TxProject) {
-        name = CoverageCache::Key('c').add(dt).add(path).add(whole).bytes();
+        name = CoverageCache::Key(fillKey(path, dt)).add(whole).bytes();
         coverage = CoverageCache::find(name);
     }
     if (!coverage) {

@@ -3,6 +3,7 @@
 #include "canvas/Flatten.h"
 #include "canvas/Pixels.h"
 #include "canvas/StrokeCache.h"
+#include "canvas/StrokeRegion.h"
 #include "canvas/TextPainter.h"
 
 #include <QLinearGradient>
@@ -14,6 +15,11 @@ namespace Canvas {
 using namespace ContextDetail;
 
 // ---- drawing ----
+
+std::string ContextDetail::fillKey(const Path &path, const QTransform &dt)
+{
+    return CoverageCache::Key('f').add(dt).add(path).bytes();
+}
 
 namespace {
 
@@ -120,7 +126,7 @@ void Context::fillPath(const Path &path)
     op.makeShape = [&] { return Flatten::path(path, dt); };
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) { fillShape(op, p, toLocal, color); };
     if (dt.type() != QTransform::TxProject)
-        op.key = CoverageCache::Key('f').add(dt).add(path).bytes();
+        op.key = fillKey(path, dt);
     render(op);
 }
 
@@ -178,6 +184,11 @@ void Context::strokePath(const Path &path)
         return rigid ? rest.map(outline.flat) : Flatten::path(outline.curved, rest);
     };
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) { fillShape(op, p, toLocal, color); };
+    // Lines and rectangles along the device axes are covered exactly without an outline.
+    const std::optional<StrokeRegion> region
+        = StrokeRegion::of(path, dt, st.lineWidth * s / 2, st.cap, st.join, st.miterLimit);
+    if (region)
+        op.makeCoverage = [&](QRect limit) { return region->coverage(limit); };
     if (dt.type() != QTransform::TxProject) {
         op.key = CoverageCache::Key('s')
                      .add(dt)
@@ -292,7 +303,8 @@ void Context::drawLinearGradient(const Gradient &gradient, QPointF start, QPoint
     const QPointF a = dt.map(start), b = dt.map(end);
     const bool vertical = std::abs(a.x() - b.x()) <= 1e-9 * std::abs(a.y() - b.y());
     const bool horizontal = std::abs(a.y() - b.y()) <= 1e-9 * std::abs(a.x() - b.x());
-    const bool strip = dt.type() <= QTransform::TxScale && (vertical || horizontal);
+    const bool finite = std::isfinite(a.x()) && std::isfinite(a.y()) && std::isfinite(b.x()) && std::isfinite(b.y());
+    const bool strip = finite && dt.type() <= QTransform::TxScale && (vertical || horizontal);
 
     // Otherwise QPainter fills the band: the lines through start and end,
     // perpendicular to start-end, long enough to cross everything that can

@@ -133,6 +133,10 @@ inline bool isSnapped(double v)
     return std::abs(v - std::round(v)) <= pixelSnap;
 }
 
+// The coverage cache's name for a fill of path through the device transform
+// dt (the surface's rectangle still to be added).
+std::string fillKey(const Path &path, const QTransform &dt);
+
 } // namespace ContextDetail
 
 // The coverage of one antialiased clip path, narrowing the masked clip in
@@ -233,6 +237,9 @@ struct Context::Op
     // the shape's name in the coverage cache (empty: not kept).
     std::function<QPainterPath()> makeShape;
     std::string key;
+    // Computes the shape's coverage within a limit without a rasterizer,
+    // where that can be done exactly.
+    std::function<std::shared_ptr<const Coverage>(QRect)> makeCoverage;
 
     const QPainterPath &shape() const
     {

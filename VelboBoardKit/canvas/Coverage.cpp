@@ -53,9 +53,51 @@ void Coverage::paint(QImage &image, QPoint origin, QRect area, QRgb color) const
     }
 }
 
+Coverage::Coverage(QRect bounds)
+    : m_bounds(bounds.isEmpty() ? QRect() : bounds)
+{
+    m_rowStart.reserve(std::size_t(std::max(0, m_bounds.height())) + 1);
+    m_rowStart.push_back(0);
+}
+
+void Coverage::addRow(const unsigned char *levels)
+{
+    const unsigned char *x = levels;
+    const unsigned char *const end = levels + m_bounds.width();
+    while (x != end) {
+        x = std::find_if(x, end, [](unsigned char v) { return v != 0; });
+        if (x == end)
+            break;
+        const unsigned char *start = x;
+        const int left = m_bounds.left() + int(start - levels);
+        if (*x == 255) {
+            x = std::find_if(x, end, [](unsigned char v) { return v != 255; });
+            m_runs.push_back({left, int(x - start), -1});
+        } else {
+            x = std::find_if(x, end, [](unsigned char v) { return v == 0 || v == 255; });
+            m_runs.push_back({left, int(x - start), int(m_values.size())});
+            m_values.insert(m_values.end(), start, x);
+        }
+    }
+    m_rowStart.push_back(int(m_runs.size()));
+}
+
+std::shared_ptr<const Coverage> Coverage::fromAreas(QRect bounds, const std::vector<float> &areas)
+{
+    std::shared_ptr<Coverage> coverage(new Coverage(bounds));
+    const int w = coverage->m_bounds.width();
+    std::vector<unsigned char> levels(std::size_t(std::max(0, w)));
+    for (int y = 0; y < coverage->m_bounds.height(); ++y) {
+        const float *row = areas.data() + std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x)
+            levels[std::size_t(x)] = static_cast<unsigned char>(std::clamp(row[x], 0.0f, 1.0f) * 255 + 0.5f);
+        coverage->addRow(levels.data());
+    }
+    return coverage;
+}
+
 std::shared_ptr<const Coverage> Rasterizer::rasterize(const QPainterPath &path, QRect limit)
 {
-    auto coverage = std::make_shared<Coverage>();
     const QRectF pathBounds = path.controlPointRect();
     QRect bounds;
     if (std::isfinite(pathBounds.left()) && std::isfinite(pathBounds.right()) && std::isfinite(pathBounds.top())
@@ -66,18 +108,15 @@ std::shared_ptr<const Coverage> Rasterizer::rasterize(const QPainterPath &path, 
                            QPoint(int(std::ceil(grown.right())) - 1, int(std::ceil(grown.bottom())) - 1))
                 & limit;
     }
-    if (bounds.isEmpty())
-        return coverage;
-
-    if (m_scratch.width() < bounds.width() || m_scratch.height() < bounds.height()) {
+    if (!bounds.isEmpty() && (m_scratch.width() < bounds.width() || m_scratch.height() < bounds.height())) {
         if (m_painter.isActive())
             m_painter.end();
         m_scratch = QImage(std::max(bounds.width(), m_scratch.width()), std::max(bounds.height(), m_scratch.height()),
                            QImage::Format_ARGB32_Premultiplied);
-        if (m_scratch.isNull())
-            return coverage;
         m_scratch.fill(Qt::transparent);
     }
+    if (bounds.isEmpty() || m_scratch.isNull())
+        return std::shared_ptr<Coverage>(new Coverage(QRect()));
     if (!m_painter.isActive()) {
         m_painter.begin(&m_scratch);
         m_painter.setRenderHint(QPainter::Antialiasing, true);
@@ -89,37 +128,17 @@ std::shared_ptr<const Coverage> Rasterizer::rasterize(const QPainterPath &path, 
     m_painter.setTransform(QTransform::fromTranslate(-bounds.left(), -bounds.top()));
     m_painter.drawPath(path);
 
-    // Read the covered pixels back as runs, clearing the scratch for the next shape.
-    coverage->m_bounds = bounds;
-    coverage->m_rowStart.reserve(std::size_t(bounds.height()) + 1);
+    // Read the white's alpha back, clearing the scratch for the next shape.
+    std::shared_ptr<Coverage> coverage(new Coverage(bounds));
     const int w = bounds.width();
+    std::vector<unsigned char> levels(static_cast<std::size_t>(w));
     for (int y = 0; y < bounds.height(); ++y) {
-        coverage->m_rowStart.push_back(int(coverage->m_runs.size()));
         QRgb *row = Pixels::writable(m_scratch, 0, y);
-        int x = 0;
-        while (x < w) {
-            while (x + 4 <= w && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0)
-                x += 4;
-            while (x < w && row[x] == 0)
-                ++x;
-            if (x == w)
-                break;
-            const int start = x;
-            if (row[x] == 0xffffffffu) {
-                while (x < w && row[x] == 0xffffffffu)
-                    row[x++] = 0;
-                coverage->m_runs.push_back({bounds.left() + start, x - start, -1});
-            } else {
-                const int values = int(coverage->m_values.size());
-                while (x < w && row[x] != 0 && row[x] != 0xffffffffu) {
-                    coverage->m_values.push_back(static_cast<unsigned char>(qAlpha(row[x])));
-                    row[x++] = 0;
-                }
-                coverage->m_runs.push_back({bounds.left() + start, x - start, values});
-            }
-        }
+        for (int x = 0; x < w; ++x)
+            levels[std::size_t(x)] = static_cast<unsigned char>(qAlpha(row[x]));
+        std::fill(row, row + w, 0u);
+        coverage->addRow(levels.data());
     }
-    coverage->m_rowStart.push_back(int(coverage->m_runs.size()));
     return coverage;
 }
 

@@ -45,8 +45,17 @@ public:
     // (its top left pixel at device origin), within area.
     void paint(QImage &image, QPoint origin, QRect area, QRgb color) const;
 
+    // From the share of each pixel of bounds that is covered (row by row,
+    // 0...1).
+    static std::shared_ptr<const Coverage> fromAreas(QRect bounds, const std::vector<float> &areas);
+
 private:
     friend class Rasterizer;
+
+    // Starts the runs (empty ones) for bounds.
+    explicit Coverage(QRect bounds);
+    // The next row's runs, from its pixels' coverage levels (0...255).
+    void addRow(const unsigned char *levels);
 
     QRect m_bounds;
     std::vector<int> m_rowStart; // runs of row y start at m_rowStart[y - top]; one more at the end

@@ -41,6 +41,7 @@ Key &Key::add(const QTransform &t)
 Key &Key::add(const Path &path)
 {
     const std::vector<Path::Element> &elements = path.elements();
+    m_bytes.reserve(m_bytes.size() + sizeof(int) + elements.size() * (1 + sizeof(Path::Element::points)) + 32);
     add(int(elements.size()));
     for (const Path::Element &e : elements) {
         m_bytes.push_back(char(e.kind));

@@ -22,7 +22,7 @@ class Key
 public:
     explicit Key(char kind)
     {
-        m_bytes.reserve(256);
+        m_bytes.reserve(128);
         m_bytes.push_back(kind);
     }
     // Continues a name.

@@ -16,7 +16,7 @@ int segments(double factor, double squaredSecondDifference)
     const double n = std::ceil(std::sqrt(factor * std::sqrt(squaredSecondDifference) / tolerance));
     // Bounded for degenerate or huge input; a curve across the largest bitmap
     // needs far fewer.
-    return std::isfinite(n) ? std::clamp(int(n), 1, 1024) : 1;
+    return std::isfinite(n) ? int(std::clamp(n, 1.0, 1024.0)) : 1;
 }
 
 double squaredLength(QPointF p)

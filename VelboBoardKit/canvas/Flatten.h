@@ -21,7 +21,8 @@ inline constexpr double tolerance = 1.0 / 32;
 QPainterPath path(const Path &path, const QTransform &t);
 QPainterPath path(const QPainterPath &path, const QTransform &t);
 
-// The path mapped through t with its curves kept (quadratics become cubics).
+// The path mapped through an affine t with its curves kept (quadratics
+// become cubics).
 QPainterPath mapped(const Path &path, const QTransform &t);
 
 } // namespace Canvas::Flatten

@@ -4,9 +4,10 @@
 
 #include <QPainterPath>
 
-// Internal to the drawing layer: stroke outlines, kept for reuse. A vehicle
-// run draws the same vehicle five times (its door frames), and outlining a
-// curved stroke costs more than filling it.
+// Internal to the drawing layer: stroke outlines, kept for reuse. A stroke's
+// coverage is kept for one placement on the picture; its outline serves the
+// same stroke in every place and facing (outlining a curved stroke costs
+// more than filling it).
 namespace Canvas::StrokeCache {
 
 struct Style

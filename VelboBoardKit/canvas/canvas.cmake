@@ -28,6 +28,8 @@ target_sources(velbo_boardkit PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Shadow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StrokeCache.h
     ${CMAKE_CURRENT_LIST_DIR}/StrokeCache.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StrokeRegion.h
+    ${CMAKE_CURRENT_LIST_DIR}/StrokeRegion.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextPainter.h
     ${CMAKE_CURRENT_LIST_DIR}/TextPainter.cpp
 )

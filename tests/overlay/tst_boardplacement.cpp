@@ -215,7 +215,11 @@ void TestBoardPlacement::storedOrigin()
 {
     QFETCH(QByteArray, settings);
     QFETCH(std::optional<QPointF>, origin);
-    const Defaults defaults(QStringLiteral("velbo-placement-test"));
+    // A file of its own per row: QSettings keeps a parsed file while its size
+    // and time stamp look unchanged, and two rows can write files of one size
+    // within the same second.
+    static int row = 0;
+    const Defaults defaults(QStringLiteral("velbo-placement-test-%1").arg(++row));
     QFile file(defaults.filePath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("[General]\n" + settings);
