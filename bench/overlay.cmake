@@ -1,2 +1,8 @@
 velbo_add_bench(bench_overlay ${CMAKE_CURRENT_LIST_DIR}/bench_overlay.cpp)
 target_link_libraries(bench_overlay PRIVATE velbo_overlay)
+velbo_add_bench(bench_overlayscene ${CMAKE_CURRENT_LIST_DIR}/bench_overlayscene.cpp)
+target_link_libraries(bench_overlayscene PRIVATE velbo_overlay)
+velbo_add_bench(bench_overlaypictures ${CMAKE_CURRENT_LIST_DIR}/bench_overlaypictures.cpp)
+target_link_libraries(bench_overlaypictures PRIVATE velbo_overlay)
+velbo_add_bench(bench_vehiclerun ${CMAKE_CURRENT_LIST_DIR}/bench_vehiclerun.cpp)
+target_link_libraries(bench_vehiclerun PRIVATE velbo_overlay)

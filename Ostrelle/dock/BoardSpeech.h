@@ -59,6 +59,9 @@ void say(const QString &text, bool afterMenu);
 // Speaks a short notice at once, behind anything being said.
 void announce(const QString &text);
 
+// Whether a screen reader runs, as last reported.
+bool screenReaderRunning();
+
 // What say and announce use; every part left empty is the system's: the
 // AT-SPI status on the session bus, espeak-ng playing to the audio output
 // (made on first speech), the system clock. Not owned; each must outlive its

@@ -83,6 +83,11 @@ bool shouldSpeak(const QString &text)
 
 } // namespace
 
+bool screenReaderRunning()
+{
+    return screenReader().isRunning();
+}
+
 QString stopSentence(const DepartureStore &store)
 {
     return stopSentence(Board::of(store, clock().now()));

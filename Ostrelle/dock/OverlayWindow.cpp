@@ -7,10 +7,15 @@
 #include <QAccessibleWidget>
 #include <QBitmap>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTransform>
+#include <QWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -19,6 +24,24 @@ namespace {
 constexpr double shadowOpacity = 0.4;
 constexpr double shadowRadius = 5;
 constexpr double shadowDrop = 2;
+
+// Alpha masks kept for pictures the cut no longer uses: enough for the door
+// frames, signs and buttons of a few vehicles.
+constexpr size_t maskCacheSize = 64;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Only the full-screen board takes the keyboard; at the dock a click on the
+// window must leave the focus where it is.
+bool takesFocusAt(WindowShaper::Level level)
+{
+    return level == WindowShaper::Level::fullScreen;
+}
+
+QRect deviceRect(const QRectF &topDownPoints, double dpr)
+{
+    return QRectF(topDownPoints.topLeft() * dpr, topDownPoints.size() * dpr).toAlignedRect();
+}
 
 // A screen reader sees the board as one static text whose value is the
 // board read aloud.
@@ -48,7 +71,8 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 } // namespace
 
 OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
+                          | Qt::WindowDoesNotAcceptFocus)
     , m_shaper(std::move(shaper))
 {
     static const bool factoryInstalled = [] {
@@ -75,6 +99,8 @@ void OverlayWindow::setScreenFrame(const QRect &frame)
         return;
     // The board keeps its y-up place: it moves with the bottom edge.
     setGeometry(frame);
+    if (m_acceptsMouse)
+        applyInputShape();
     applyBoundingShape();
     update();
 }
@@ -84,6 +110,8 @@ void OverlayWindow::setBoardPicture(const QImage &picture)
     const bool newShape = picture.size() != m_picture.size();
     m_picture = picture;
     if (newShape) {
+        // The board's outline depends on its size only, not on what it shows.
+        m_boardMask.reset();
         updateShadow();
         applyBoundingShape();
     }
@@ -100,6 +128,34 @@ void OverlayWindow::setBoardRect(const QRectF &rect)
     update(before.united(dirtyArea()));
 }
 
+void OverlayWindow::setScene(OverlayScene *scene)
+{
+    if (scene == m_scene)
+        return;
+    if (m_scene)
+        disconnect(m_scene, nullptr, this, nullptr);
+    m_scene = scene;
+    if (scene) {
+        connect(scene, &OverlayScene::changed, this, &OverlayWindow::sceneChanged);
+        connect(scene, &QObject::destroyed, this, [this] {
+            update();
+            scheduleShape();
+        });
+    }
+    update();
+    scheduleShape();
+}
+
+void OverlayWindow::sceneChanged(const QRectF &areaYUp)
+{
+    const QRectF topDown(areaYUp.x(), height() - areaYUp.y() - areaYUp.height(), areaYUp.width(), areaYUp.height());
+    // A point more on every side: pictures land on whole device pixels, which
+    // may lie just outside their exact place.
+    update(topDown.toAlignedRect().adjusted(-1, -1, 1, 1));
+    if (!m_compositor)
+        scheduleShape();
+}
+
 void OverlayWindow::setLevel(Level level)
 {
     if (level == m_level)
@@ -107,13 +163,70 @@ void OverlayWindow::setLevel(Level level)
     m_level = level;
     if (!testAttribute(Qt::WA_WState_Created)) {
         // Before the native window exists Qt's own flags carry the level.
-        setWindowFlag(Qt::WindowStaysOnTopHint, level == Level::aboveWindows);
+        setWindowFlag(Qt::WindowStaysOnTopHint, level != Level::desktop);
         setWindowFlag(Qt::WindowStaysOnBottomHint, level == Level::desktop);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takesFocusAt(level));
         return;
     }
-    // Changing Qt's flags now would recreate the window; ask the window manager.
+    applyFocusPolicy();
+    // Changing the widget's flags now would recreate the window; ask the
+    // window manager.
     if (isVisible())
         m_shaper->applyHints(winId(), m_level);
+}
+
+bool OverlayWindow::applyFocusPolicy()
+{
+    return setFocusable(takesFocusAt(m_level));
+}
+
+bool OverlayWindow::setFocusable(bool focusable)
+{
+    // On the native window alone: the widget's flags would recreate it.
+    QWindow *window = windowHandle();
+    if (!window || window->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == !focusable)
+        return false;
+    window->setFlag(Qt::WindowDoesNotAcceptFocus, !focusable);
+    return true;
+}
+
+void OverlayWindow::activate()
+{
+    // Qt rewrites the window's states with its flags; ours go back on top.
+    if (setFocusable(true) && isVisible())
+        m_shaper->applyHints(winId(), m_level);
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void OverlayWindow::setAcceptsMouse(bool accepts)
+{
+    if (accepts == m_acceptsMouse)
+        return;
+    m_acceptsMouse = accepts;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
+    applyInputShape();
+}
+
+void OverlayWindow::setCursorHidden(bool hidden)
+{
+    if (hidden == m_cursorHidden)
+        return;
+    m_cursorHidden = hidden;
+    if (hidden)
+        setCursor(Qt::BlankCursor);
+    else
+        unsetCursor();
+}
+
+void OverlayWindow::setRootOpacity(double opacity)
+{
+    opacity = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    if (opacity == m_rootOpacity)
+        return;
+    m_rootOpacity = opacity;
+    setWindowOpacity(opacity);
 }
 
 void OverlayWindow::present()
@@ -130,11 +243,11 @@ void OverlayWindow::present()
 void OverlayWindow::refreshShape()
 {
     const bool compositor = m_shaper->hasCompositor();
-    if (compositor == m_compositor && (compositor || m_shapedToBoard))
-        return;
+    const bool changed = compositor != m_compositor;
     m_compositor = compositor;
     applyBoundingShape();
-    update(dirtyArea());
+    if (changed)
+        update(dirtyArea()); // the board's shadow shows only with a compositor
 }
 
 void OverlayWindow::setAccessibleValue(const QString &value)
@@ -192,7 +305,26 @@ void OverlayWindow::updateShadow()
 
 void OverlayWindow::applyInputShape()
 {
-    m_shaper->setInputRegion(winId(), QRegion());
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    const double dpr = devicePixelRatioF();
+    const QRegion all(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    m_shaper->setInputRegion(winId(), m_acceptsMouse ? all : QRegion());
+}
+
+void OverlayWindow::scheduleShape()
+{
+    if (m_compositor || m_shapePending)
+        return;
+    // Once per turn of the event loop, however many sprites moved.
+    m_shapePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_shapePending = false;
+            applyBoundingShape();
+        },
+        Qt::QueuedConnection);
 }
 
 void OverlayWindow::applyBoundingShape()
@@ -200,22 +332,84 @@ void OverlayWindow::applyBoundingShape()
     if (!testAttribute(Qt::WA_WState_Created))
         return;
     if (m_compositor) {
-        if (m_shapedToBoard)
+        if (m_sentBounding)
             m_shaper->setBoundingRegion(winId(), std::nullopt);
+        m_sentBounding.reset();
         m_shapedToBoard = false;
         return;
     }
-    // No compositor: show only the board's own pixels, never a black screen.
+    // No compositor: show only what is drawn, never a black screen.
+    QRegion region = contentRegion();
+    m_shapedToBoard = true;
+    if (m_sentBounding && *m_sentBounding == region)
+        return;
+    m_shaper->setBoundingRegion(winId(), region);
+    m_sentBounding = std::move(region);
+}
+
+QRegion OverlayWindow::contentRegion()
+{
     const double dpr = devicePixelRatioF();
+    ++m_shapePass;
+    QRegion region;
     const QRect board = paintedBoardRect();
     const QPoint at(qRound(board.x() * dpr), qRound(board.y() * dpr));
-    QRegion region;
-    if (!m_picture.isNull())
-        region = QRegion(QBitmap::fromImage(m_picture.createAlphaMask())).translated(at);
-    else if (!board.isEmpty())
+    if (!m_picture.isNull()) {
+        if (!m_boardMask)
+            m_boardMask = QRegion(QBitmap::fromImage(m_picture.createAlphaMask()));
+        const double pictureScale = m_picture.width() / std::max(1.0, m_boardRect.width());
+        if (std::abs(pictureScale - dpr) < 0.01)
+            region = m_boardMask->translated(at);
+        else
+            region = QTransform::fromScale(dpr / pictureScale, dpr / pictureScale).map(*m_boardMask).translated(at);
+    } else if (!board.isEmpty()) {
         region = QRegion(QRect(at, board.size() * dpr));
-    m_shaper->setBoundingRegion(winId(), region);
-    m_shapedToBoard = true;
+    }
+    if (m_scene) {
+        for (const OverlayScene::Layer *layer : m_scene->paintOrder()) {
+            if (OverlayScene::isVisible(*layer))
+                region += spriteRegion(*layer, dpr);
+        }
+    }
+    if (m_masks.size() > maskCacheSize) {
+        for (auto it = m_masks.begin(); it != m_masks.end();)
+            it = it->second.lastUse == m_shapePass ? std::next(it) : m_masks.erase(it);
+    }
+    return region;
+}
+
+QRegion OverlayWindow::spriteRegion(const OverlayScene::Layer &layer, double dpr)
+{
+    const double h = height();
+    const auto topDown = [h](const QRectF &r) { return QRectF(r.x(), h - r.y() - r.height(), r.width(), r.height()); };
+    QRegion region;
+    // A fill (the backdrop) shows its whole box.
+    if (layer.fill.isValid())
+        region = deviceRect(topDown(OverlayScene::frameOf(layer)), dpr);
+    if (layer.image.isNull())
+        return region;
+    const QRectF device(topDown(OverlayScene::pictureRect(layer)).topLeft() * dpr,
+                        topDown(OverlayScene::pictureRect(layer)).size() * dpr);
+    const QRegion &mask = alphaRegion(layer.image);
+    const double sx = device.width() / layer.image.width();
+    const double sy = device.height() / layer.image.height();
+    if (std::abs(sx - 1) < 0.001 && std::abs(sy - 1) < 0.001) {
+        // Where paint() puts it: on whole pixels.
+        return region + mask.translated(qRound(device.x()), qRound(device.y()));
+    }
+    QTransform t;
+    t.translate(device.x(), device.y());
+    t.scale(sx, sy);
+    return region + t.map(mask);
+}
+
+const QRegion &OverlayWindow::alphaRegion(const QImage &picture)
+{
+    Mask &mask = m_masks[picture.cacheKey()];
+    if (mask.lastUse == 0)
+        mask.region = QRegion(QBitmap::fromImage(picture.createAlphaMask()));
+    mask.lastUse = m_shapePass;
+    return mask.region;
 }
 
 void OverlayWindow::paintEvent(QPaintEvent *event)
@@ -224,20 +418,110 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(event->rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QRectF r = event->rect();
+    const QRectF area(r.x(), height() - r.y() - r.height(), r.width(), r.height());
+    // Without a compositor the shadow would only darken the board's edge.
+    paintLayers(p, area, height(), m_compositor);
+}
+
+void OverlayWindow::paintContents(QPainter &painter, const QRectF &areaYUp) const
+{
+    paintLayers(painter, areaYUp, height(), true);
+}
+
+void OverlayWindow::paintLayers(QPainter &painter, const QRectF &areaYUp, double height, bool boardShadow) const
+{
+    if (m_scene)
+        m_scene->paint(painter, areaYUp, height, -infinity, OverlayScene::boardZ);
+    if (boardTouches(areaYUp)) {
+        painter.save();
+        // The board stands where it does in this window, however high the
+        // device: its y-up place counts from the device's bottom.
+        painter.translate(0, height - this->height());
+        paintBoard(painter, boardShadow);
+        painter.restore();
+    }
+    if (m_scene)
+        m_scene->paint(painter, areaYUp, height, OverlayScene::boardZ, infinity);
+}
+
+bool OverlayWindow::boardTouches(const QRectF &areaYUp) const
+{
     if (m_picture.isNull() || m_boardRect.isEmpty())
-        return;
-    const double dpr = devicePixelRatioF();
+        return false;
+    const double margin = m_shadowMargin * m_boardRect.width() / m_picture.width() + 1;
+    return m_boardRect.adjusted(-margin, -margin, margin, margin).intersects(areaYUp);
+}
+
+void OverlayWindow::paintBoard(QPainter &p, bool shadow) const
+{
     const QRect board = paintedBoardRect();
     // Drawn pixel for pixel: the picture was rendered at this zoom and scale.
-    QImage picture = m_picture;
-    picture.setDevicePixelRatio(m_picture.width() / m_boardRect.width());
-    if (m_compositor && !m_shadow.isNull()) {
-        QImage shadow = m_shadow;
-        shadow.setDevicePixelRatio(picture.devicePixelRatio());
-        const double margin = m_shadowMargin / picture.devicePixelRatio();
-        p.drawImage(QPointF(board.x() - margin, board.y() - margin), shadow);
+    const double scale = m_picture.width() / m_boardRect.width();
+    if (shadow && !m_shadow.isNull()) {
+        const double margin = m_shadowMargin / scale;
+        OverlayScene::drawPicture(p, m_shadow,
+                                  QRectF(board.x() - margin, board.y() - margin, m_shadow.width() / scale,
+                                         m_shadow.height() / scale));
     }
-    p.drawImage(QPointF(std::round(board.x() * dpr) / dpr, std::round(board.y() * dpr) / dpr), picture);
+    OverlayScene::drawPicture(p, m_picture,
+                              QRectF(board.x(), board.y(), m_picture.width() / scale, m_picture.height() / scale));
+}
+
+QImage OverlayWindow::snapshot(double scale, std::optional<QColor> background) const
+{
+    if (!std::isfinite(scale) || scale <= 0)
+        return {};
+    const double w = std::floor(width() * scale);
+    const double h = std::floor(height() * scale);
+    if (w < 1 || h < 1 || w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max())
+        return {};
+    QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(background ? *background : QColor(Qt::transparent));
+    image.setDevicePixelRatio(scale);
+    QPainter p(&image);
+    // The y-up origin is the picture's bottom edge, also when cutting to
+    // whole pixels made it a fraction of a point lower than the window.
+    const double height = h / scale;
+    paintLayers(p, QRectF(0, 0, width(), height), height, true);
+    return image;
+}
+
+QPointF OverlayWindow::yUp(QPointF topDown) const
+{
+    return {topDown.x(), height() - topDown.y()};
+}
+
+void OverlayWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_acceptsMouse || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (onDown)
+        onDown(yUp(event->position()));
+}
+
+void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_acceptsMouse || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if (onDrag)
+        onDrag(yUp(event->position()));
+}
+
+void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_acceptsMouse || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    if (onUp)
+        onUp(yUp(event->position()));
 }
 
 bool OverlayWindow::event(QEvent *event)
@@ -246,7 +530,9 @@ bool OverlayWindow::event(QEvent *event)
         // A new native window starts without our shapes.
         applyInputShape();
         m_shapedToBoard = false;
+        m_sentBounding.reset();
         applyBoundingShape();
+        applyFocusPolicy();
     }
     return QWidget::event(event);
 }

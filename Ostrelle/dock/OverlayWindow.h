@@ -1,27 +1,37 @@
 #pragma once
 
+#include "OverlayScene.h"
 #include "WindowShaper.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 // The board's window: translucent, frameless, click-through, covering one
 // whole screen above the dock, on every desktop and in no taskbar. It only
 // shows what the controller gives it: the board picture at a place given in
-// y-up points from the screen's lower-left corner.
+// y-up points from the screen's lower-left corner, and the sprites of a scene
+// (vehicles, controls, signs, the backdrop) below and above the board.
 //
 // Without a compositor transparent pixels turn black, so the window is then
-// cut to the board itself.
+// cut to what it shows: the board and the visible sprites (the whole window
+// while a full-screen backdrop shows).
 class OverlayWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     using Level = WindowShaper::Level;
+    using PointCallback = std::function<void(QPointF)>;
 
     explicit OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *parent = nullptr);
     ~OverlayWindow() override;
@@ -36,15 +46,53 @@ public:
     void setBoardRect(const QRectF &rect);
     const QRectF &boardRect() const { return m_boardRect; }
 
+    // The sprites around the board; not owned, forgotten when it goes. The
+    // window repaints what the scene reports as changed.
+    void setScene(OverlayScene *scene);
+    OverlayScene *scene() const { return m_scene; }
+
+    // Paints what the window shows inside `areaYUp` (points, y up): the
+    // sprites below the board, the board with its shadow, the sprites above.
+    // The painter's device is top-down and as high as this window.
+    void paintContents(QPainter &painter, const QRectF &areaYUp) const;
+    // The window's contents as an ARGB32-premultiplied picture of its size
+    // times `scale` (each side cut to whole pixels), on `background` when
+    // given, else on transparency. Null when no such picture can be made.
+    QImage snapshot(double scale, std::optional<QColor> background) const;
+
+    // Left-button presses, drags and releases, with the pointer in y-up
+    // window points; only while the window accepts mouse input.
+    PointCallback onDown;
+    PointCallback onDrag;
+    PointCallback onUp;
+
+    // False: clicks go through to what lies below (the start). True: the
+    // whole window takes them, the first click included.
+    void setAcceptsMouse(bool accepts);
+    bool acceptsMouse() const { return m_acceptsMouse; }
+
+    // A blank pointer over the window until told otherwise.
+    void setCursorHidden(bool hidden);
+    bool isCursorHidden() const { return m_cursorHidden; }
+
+    // The whole overlay's opacity, applied by the compositor without a repaint.
+    void setRootOpacity(double opacity);
+    double rootOpacity() const { return m_rootOpacity; }
+
     void setLevel(Level level);
     Level level() const { return m_level; }
 
     // Shows the window without taking the focus from anyone and re-applies
     // the hints that Qt rewrites on mapping.
     void present();
+    // Raises the window and takes the keyboard (the full-screen board). Only
+    // a full-screen level keeps the window focusable: any other level makes
+    // it leave the focus alone again.
+    void activate();
 
     // Re-asks whether a compositor runs and shapes the window accordingly.
     void refreshShape();
+    // Cut to what it shows, for want of a compositor.
     bool isShapedToBoard() const { return m_shapedToBoard; }
 
     // What a screen reader reads: the board's spoken text.
@@ -57,21 +105,59 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // `height`: points from the device's top to the y-up origin.
+    void paintLayers(QPainter &painter, const QRectF &areaYUp, double height, bool boardShadow) const;
+    void paintBoard(QPainter &painter, bool shadow) const;
+    bool boardTouches(const QRectF &areaYUp) const;
+    void sceneChanged(const QRectF &areaYUp);
+    QPointF yUp(QPointF topDown) const;
     // The area the board and its shadow cover, top-down.
     QRect dirtyArea() const;
     void updateShadow();
     void applyInputShape();
     void applyBoundingShape();
+    void scheduleShape();
+    // Whether the window manager may give the window the focus; true when
+    // that changed.
+    bool applyFocusPolicy();
+    bool setFocusable(bool focusable);
+    // What the window shows, in device pixels: the cut without a compositor.
+    QRegion contentRegion();
+    QRegion spriteRegion(const OverlayScene::Layer &layer, double dpr);
+    const QRegion &alphaRegion(const QImage &picture);
 
     std::unique_ptr<WindowShaper> m_shaper;
     QImage m_picture;
     QImage m_shadow;
+    // The board's opaque pixels, in picture pixels: the same for every
+    // picture of one size, so made again only when the size changes, and
+    // only when the window is cut.
+    std::optional<QRegion> m_boardMask;
     int m_shadowMargin = 0; // device pixels around the picture
     QRectF m_boardRect;
+    QPointer<OverlayScene> m_scene;
     Level m_level = Level::aboveWindows;
     bool m_compositor = true;
     bool m_shapedToBoard = false;
+    bool m_shapePending = false;
+    bool m_acceptsMouse = false;
+    bool m_cursorHidden = false;
+    double m_rootOpacity = 1;
+    // The bounding shape last sent; none while the window is unshaped.
+    std::optional<QRegion> m_sentBounding;
+    // Opaque pixels of the pictures, by cacheKey, for the cut; with the
+    // shaping pass that last used each, so the cache keeps to what shows.
+    struct Mask
+    {
+        QRegion region;
+        quint64 lastUse = 0;
+    };
+    std::unordered_map<qint64, Mask> m_masks;
+    quint64 m_shapePass = 0;
     QString m_accessibleValue;
 };

@@ -1,13 +1,17 @@
 #include "OverlayController.h"
+#include "OverlayControllerPrivate.h"
 
 #include "BoardRenderer.h"
 #include "BoardSpeech.h"
 #include "DepartureStore.h"
 #include "DockProbe.h"
 #include "OverlayWindow.h"
+#include "TramArt.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -94,7 +98,28 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     , m_defaults(services.defaults ? std::move(*services.defaults) : Defaults::standard())
     , m_makeShaper(services.makeShaper ? std::move(services.makeShaper) : &WindowShaper::createNative)
     , m_render(services.render ? std::move(services.render) : &BoardRenderer::image)
+    , m_makePointerWatch(services.makePointerWatch ? std::move(services.makePointerWatch)
+                                                   : &PointerWatch::createNative)
+    , m_picture(services.picture ? std::move(services.picture) : &TramArt::image)
+    , m_lights(services.lights ? std::move(services.lights) : &TramArt::lights)
+    , m_drawPictures(std::move(services.drawPictures))
+    , m_motion(std::make_unique<VehicleMotion>(VehicleMotion::Timing()))
+    , m_scene(std::make_unique<OverlayScene>(m_clock))
 {
+    if (!m_drawPictures) {
+        // Drawn on the global pool: the drawing layer's own fills run there
+        // too, and a frame is never held up by a spawn.
+        m_drawPictures = [this](std::function<void()> draw, std::function<void()> done) {
+            const QPointer<OverlayController> self(this);
+            QThreadPool::globalInstance()->start([draw = std::move(draw), done = std::move(done), self] {
+                draw();
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [done, self] {
+                    if (self)
+                        done();
+                }, Qt::QueuedConnection);
+            });
+        };
+    }
     m_isDimmed = m_defaults.boolean(QStringLiteral("cinemaMode")).value_or(false);
     m_showsVehicles = m_defaults.boolean(QStringLiteral("showsVehicles")).value_or(true);
     // A stored index out of range must never pick a size that is not there.
@@ -118,13 +143,30 @@ void OverlayController::start()
     m_clockTimer = m_clock.repeating(clockInterval, [this] { tick(); });
     connect(&m_probe, &DockProbe::changed, this, &OverlayController::tick);
     m_probe.start();
+    m_pointer = m_makePointerWatch();
+    startHoverWatch();
     tick();
 }
 
 void OverlayController::buildWindow()
 {
     m_window = std::make_unique<OverlayWindow>(m_makeShaper());
+    m_window->setScene(m_scene.get());
+    const QPointer<OverlayController> self(this);
+    m_window->onDown = [self](QPointF p) {
+        if (self)
+            self->mouseDown(p);
+    };
+    m_window->onDrag = [self](QPointF p) {
+        if (self)
+            self->mouseDragged(p);
+    };
+    m_window->onUp = [self](QPointF p) {
+        if (self)
+            self->mouseUp(p);
+    };
     m_window->setLevel(level());
+    buildControls();
     if (m_boardVisible)
         m_window->present();
 }
@@ -177,6 +219,7 @@ void OverlayController::placeBoard(QPointF origin)
     if (!m_window)
         return;
     m_window->setBoardRect(QRectF(origin, BoardPlacement::boardSize(placementInputs())));
+    placeButtons(origin);
 }
 
 void OverlayController::tick()
@@ -195,6 +238,7 @@ void OverlayController::tick()
         else
             layout();
     }
+    vehicleStep();
 }
 
 bool OverlayController::dockMoved() const
@@ -246,14 +290,9 @@ void OverlayController::updateBoard()
     m_window->setBoardPicture(m_render(content, boardZoom() * backingScale()));
 }
 
-void OverlayController::fadeOutRuns()
-{
-    // Vehicles of the previous platforms leave with them; none run yet.
-}
-
 bool OverlayController::vehiclesOnScreen() const
 {
-    return false;
+    return !m_runs.empty();
 }
 
 void OverlayController::setBoardVisible(bool visible)
@@ -265,8 +304,11 @@ void OverlayController::setBoardVisible(bool visible)
         if (m_window)
             m_window->present();
         layout();
-    } else if (m_window) {
-        m_window->hide();
+    } else {
+        if (m_isFullScreen)
+            toggleFullScreen();
+        if (m_window)
+            m_window->hide();
     }
     if (m_onBoardVisibilityChange)
         m_onBoardVisibilityChange();

@@ -5,6 +5,14 @@
 #include "Clock.h"
 #include "Defaults.h"
 #include "DockGeometry.h"
+#include "GlintEmitter.h"
+#include "HoverLayout.h"
+#include "OverlayScene.h"
+#include "PointerWatch.h"
+#include "TramRun.h"
+#include "VehicleCasting.h"
+#include "VehicleMotion.h"
+#include "VehicleTheme.h"
 #include "WindowShaper.h"
 
 #include <QImage>
@@ -12,19 +20,25 @@
 #include <QPointF>
 #include <QString>
 
+#include <array>
+#include <list>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DepartureStore;
 class DockProbe;
 class OverlayWindow;
 class QScreen;
+struct Departure;
 
 // The board at the dock: owns the board's window, keeps it on the board's
 // screen at the dock (or where the user dragged it), redraws the board when
 // what it shows changes and lays out again when the screens or the dock
-// change. Main thread only.
+// change. It runs the vehicles along the dock, shows the hover controls when
+// the pointer comes near, dims, and turns the board into a full-screen
+// station display. Main thread only.
 class OverlayController : public QObject
 {
     Q_OBJECT
@@ -42,6 +56,18 @@ public:
         std::optional<Defaults> defaults;           // the standard domain when absent
         std::function<std::unique_ptr<WindowShaper>()> makeShaper; // the platform's when empty
         std::function<QImage(const BoardContent &, double scale)> render; // the board renderer when empty
+        // Where the pointer is and when it moves; the platform's when empty.
+        std::function<std::unique_ptr<PointerWatch>()> makePointerWatch;
+        // The vehicle pictures and light frames; the family table's when empty.
+        std::function<QImage(QStringView family, const QString &line, const QString &headsign,
+                             const std::optional<QString> &fleet, double doors, bool facingLeft, double scale,
+                             std::optional<VehicleTheme> theme)>
+            picture;
+        std::function<QImage(QStringView family, VehicleTheme theme, int frame, bool facingLeft, double scale)> lights;
+        // Runs `draw` (which may take a few frames' time) and hands its result
+        // to `done` on the main thread. Empty: a worker of the global thread
+        // pool. Tests run both at once.
+        std::function<void(std::function<void()> draw, std::function<void()> done)> drawPictures;
     };
 
     // Reads the overlay's settings; no window until start().
@@ -87,11 +113,42 @@ public:
     std::optional<DesktopInfo::Screen> boardScreen() const;
     const std::optional<DockGeometry> &geometry() const { return m_geometry; }
 
-    // Modes kept for the shell and the settings window.
+    // Dimmed mode: the whole overlay at 40 % while the pointer is away.
+    // Every assignment is stored ("cinemaMode").
     bool isDimmed() const { return m_isDimmed; }
+    void setDimmed(bool dimmed);
+
+    // The full-screen station display; nothing without a window, and entering
+    // needs the board shown.
     bool isFullScreen() const { return m_isFullScreen; }
+    void toggleFullScreen();
+
+    // Vehicles. The shell stores "showsVehicles", fades the vehicles out when
+    // turning them off, and ticks.
     bool showsVehicles() const { return m_showsVehicles; }
     void setShowsVehicles(bool shows) { m_showsVehicles = shows; }
+    // Removes every vehicle, fading it out.
+    void fadeOutRuns();
+
+    // A test vehicle of `family`, or the next of the parade; decorated with
+    // `theme`; with backsOut it is later sent back as delayed.
+    void spawnTestTram(bool backsOut, const std::optional<QString> &family = {},
+                       const std::optional<VehicleTheme> &theme = {});
+    // A vehicle of a random family that comes at once and closes up on the
+    // one in front.
+    void sendEarlyVehicle();
+    // Writes a PNG of the overlay with its controls showing; a failure writes
+    // nothing.
+    void snapshot(const QString &path);
+
+    // The rotation of test vehicles.
+    static const QStringList &parade();
+    static bool isChristmasSeason(const QDateTime &now);
+
+    // The window's pointer callbacks: y-up points in the window.
+    void mouseDown(QPointF p);
+    void mouseDragged(QPointF p);
+    void mouseUp(QPointF p);
 
     // The shell's callbacks: the board's buttons, and changes of visibility
     // and mode.
@@ -105,13 +162,76 @@ public:
     OverlayWindow *window() const { return m_window.get(); }
     const std::optional<BoardContent> &lastBoard() const { return m_lastBoard; }
 
+    // What the overlay shows now, for tests and the snapshot.
+    OverlayScene &scene() { return *m_scene; }
+    const std::vector<TramRun> &runs() const { return m_runs; }
+    bool isAnimating() const { return m_animator != nullptr; }
+    bool isHoverWatching() const { return m_hoverTimer != nullptr; }
+    const QString &hoveredRunID() const { return m_hoveredRunID; }
+    OverlayScene::LayerID label() const { return m_label; }
+    OverlayScene::LayerID buttonLayer(HoverLayout::Button button) const;
+    double stopX() const;
+    double rootOpacity() const { return m_rootOpacity; }
+    const VehicleMotion &motion() const { return *m_motion; }
+    // Spawns whose pictures are still being drawn.
+    int pendingSpawns() const;
+
 private:
+    struct PendingSpawn;
+    struct SpawnRequest;
     void buildWindow();
     void placeBoard(QPointF origin);
     void updateBoard();
     bool dockMoved() const;
-    void fadeOutRuns();
     bool vehiclesOnScreen() const;
+
+    // Vehicles.
+    void vehicleStep();
+    void spawn(const Departure &departure, const QDateTime &time, const QDateTime &now);
+    void requestSpawn(SpawnRequest request);
+    void deliverSpawns();
+    void addRun(PendingSpawn &spawn);
+    void startAnimating();
+    void frame();
+    void removeRun(const TramRun &run);
+    double vehicleScale() const;
+    double groundY() const;
+    double screenWidth() const;
+    double vehicleRoom() const;
+    VehicleCasting::Fits fitsRoom() const;
+    void spawnTest(const QString &id, const QString &family, const QString &line, const QString &headsign,
+                   const std::optional<QString> &fleet, const QString &title, const QString &detail,
+                   bool withLights, const QDateTime &departure, bool passesThrough, bool queuesClosely);
+
+    // Delay signs, greying and glints.
+    void configureSign(OverlayScene::LayerID layer, const QString &text, const QColor &colour, const QString &detail);
+    void showDelay(const std::optional<VehicleMotion::DelayNotice> &notice, TramRun &run);
+    void placeBadge(const TramRun &run, double x);
+    const QList<QImage> &greyFrames(TramRun &run);
+    void updateGlints(const TramRun *run, double seconds);
+
+    // Hover controls and dimming.
+    void buildControls();
+    void placeButtons(QPointF boardOrigin);
+    void startHoverWatch();
+    void watchPointer();
+    bool pointerIsNear() const;
+    std::optional<QPointF> pointerInWindow() const;
+    void hoverTick();
+    void clearHoverLabel();
+    void positionLabel();
+    void updateDim(std::optional<bool> near);
+    void updateDimButton();
+    std::optional<HoverLayout::Button> buttonAt(QPointF p) const;
+    void perform(HoverLayout::Button button);
+    void setButtonsShowing(bool showing);
+    QRectF boardFrame() const;
+    bool anyRunVisible() const;
+
+    // Full screen.
+    class KeyMonitor;
+    void rebuildSigns();
+    void fadeRootOpacity(double target);
     void watchScreens();
     void watchScreen(QScreen *screen);
     BoardPlacement::Inputs placementInputs() const;
@@ -136,7 +256,13 @@ private:
     Defaults m_defaults;
     std::function<std::unique_ptr<WindowShaper>()> m_makeShaper;
     std::function<QImage(const BoardContent &, double)> m_render;
+    std::function<std::unique_ptr<PointerWatch>()> m_makePointerWatch;
+    decltype(Services::picture) m_picture;
+    decltype(Services::lights) m_lights;
+    decltype(Services::drawPictures) m_drawPictures;
 
+    std::unique_ptr<VehicleMotion> m_motion;
+    std::unique_ptr<OverlayScene> m_scene;
     std::unique_ptr<OverlayWindow> m_window;
     std::optional<DockGeometry> m_geometry;
     // Taken from the store at their first use.
@@ -151,7 +277,42 @@ private:
     bool m_isDimmed;
     bool m_showsVehicles;
     bool m_isFullScreen = false;
+    bool m_dimIgnoresPointer = false;
+    double m_rootOpacity = 1;
+    double m_rootTarget = 1;
+    std::unique_ptr<Clock::Timer> m_rootFade;
+
+    // Vehicles.
+    std::vector<TramRun> m_runs;
+    std::list<PendingSpawn> m_pending;
+    quint64 m_spawnSerial = 0;
+    std::unique_ptr<Clock::Timer> m_animator;
+    int m_testIndex = 0;
+    std::optional<QString> m_lastEarlyFamily;
+    std::vector<std::unique_ptr<Clock::Timer>> m_sendBacks;
+    OverlayScene::LayerID m_glintLayer = 0;
+    std::optional<GlintEmitter> m_glints;
+    std::optional<std::chrono::milliseconds> m_lastFrameAt;
+
+    // Hover controls.
+    OverlayScene::LayerID m_backdrop = 0;
+    std::array<OverlayScene::LayerID, HoverLayout::buttonCount> m_buttons{};
+    HoverLayout::ButtonPlaces m_buttonPlaces;
+    double m_dimWidth = 0;
+    OverlayScene::LayerID m_label = 0;
+    QString m_hoveredRunID;
+    std::optional<HoverLayout::Button> m_pressed;
+    std::unique_ptr<PointerWatch> m_pointer;
+    std::unique_ptr<Clock::Timer> m_hoverTimer;
+    std::unique_ptr<Clock::Timer> m_nearnessTimer;
+    QPointF m_lastMouse;
+    std::chrono::milliseconds m_lastMouseMove{0};
+    bool m_cursorHidden = false;
+    std::unique_ptr<KeyMonitor> m_keyMonitor;
+
     bool m_dragging = false;
+    QPointF m_dragOffset;
+    bool m_dragMoved = false;
     std::optional<QPointF> m_customBoardOrigin;
     std::optional<QString> m_boardDisplayID;
     int m_boardSize;

@@ -16,9 +16,10 @@
 class WindowShaper
 {
 public:
-    // Where the window stacks: above ordinary windows, or just above the
-    // desktop, beneath them.
-    enum class Level { aboveWindows, desktop };
+    // Where the window stacks: above ordinary windows; just above the
+    // desktop, beneath them; or, for a window that already covers its
+    // screen, full screen above everything, panels included.
+    enum class Level { aboveWindows, desktop, fullScreen };
 
     virtual ~WindowShaper() = default;
 

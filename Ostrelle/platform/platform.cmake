@@ -8,6 +8,7 @@ add_library(velbo_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/DesktopInfo.h
     ${CMAKE_CURRENT_LIST_DIR}/linux/X11DesktopInfo.h
     ${CMAKE_CURRENT_LIST_DIR}/linux/X11DesktopInfoPrivate.h
+    ${CMAKE_CURRENT_LIST_DIR}/linux/XcbReply.h
     ${CMAKE_CURRENT_LIST_DIR}/linux/X11DesktopInfo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/X11DesktopInfoScreens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakeDesktopInfo.h

@@ -8,7 +8,11 @@
 #include "OverlayController.h"
 #include "VelboAPI.h"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
+
+#include <cmath>
 
 AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *parent)
     : QObject(parent)
@@ -74,6 +78,70 @@ void AppDelegate::applicationDidFinishLaunching()
     m_store->start();
 
     decideOnboarding();
+
+    scheduleDelayedModes();
+}
+
+void AppDelegate::scheduleDelayedModes()
+{
+    using namespace std::chrono_literals;
+    const QPointer<AppDelegate> self(this);
+    // Runs `action` on the overlay after `delay`, unless the delegate is gone.
+    const auto later = [self](std::chrono::milliseconds delay, std::function<void(OverlayController &)> action) {
+        QTimer::singleShot(delay, QCoreApplication::instance(), [self, action] {
+            if (self)
+                action(self->overlay());
+        });
+    };
+
+    if (m_commandLine.has(QStringLiteral("--demo")))
+        later(1s, [](OverlayController &o) { o.spawnTestTram(false); });
+    if (m_commandLine.has(QStringLiteral("--full-screen")))
+        later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
+    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
+        double seconds = 5;
+        if (const auto values = m_commandLine.valuesAfter(QStringLiteral("--snapshot"), 2)) {
+            bool ok = false;
+            const double parsed = values->at(1).toDouble(&ok);
+            if (ok && std::isfinite(parsed) && parsed >= 0)
+                seconds = std::min(parsed, 24.0 * 3600);
+        }
+        const QString file = *path;
+        QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))),
+                           QCoreApplication::instance(), [self, file] {
+                               if (self)
+                                   self->overlay().snapshot(file);
+                               // Done, whether or not the picture could be written.
+                               QCoreApplication::exit(0);
+                           });
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-early"))) {
+        for (const auto delay : {3s, 4s, 5s})
+            later(delay, [](OverlayController &o) { o.sendEarlyVehicle(); });
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-christmas"))) {
+        // The decorated families in turn, starting again after the last.
+        auto counter = std::make_shared<int>(0);
+        const auto next = [self, counter] {
+            static const QStringList families = {
+                QStringLiteral("tram_tatra_t3rp"), QStringLiteral("tram_tatra_t3_classic"),
+                QStringLiteral("tram_skoda_14t"), QStringLiteral("tram_skoda_15t_yellow"),
+                QStringLiteral("bus_sor_nb12")};
+            const QString family = families.at(*counter % families.size());
+            ++*counter;
+            if (self)
+                self->overlay().spawnTestTram(false, family, VehicleTheme::christmas);
+        };
+        QTimer::singleShot(1s, QCoreApplication::instance(), next);
+        auto *timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(25s);
+        QObject::connect(timer, &QTimer::timeout, timer, next);
+        timer->start();
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
+        later(1s, [](OverlayController &o) { o.spawnTestTram(false, QStringLiteral("tram_lubricating_5572")); });
+    if (m_commandLine.has(QStringLiteral("--demo-delay")))
+        later(1s, [](OverlayController &o) { o.spawnTestTram(true); });
 }
 
 void AppDelegate::switchPlatform()

@@ -45,6 +45,8 @@ private:
     void switchPlatform();
     void updateActivity();
     void decideOnboarding();
+    // The demo, full-screen and snapshot flags, each after its delay.
+    void scheduleDelayedModes();
 
     CommandLine m_commandLine;
     Options m_options;

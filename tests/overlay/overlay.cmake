@@ -28,3 +28,10 @@ velbo_add_test(tst_overlaywindow_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overl
     LIBS velbo_overlay velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE LABELS x11)
 target_compile_definitions(tst_overlaywindow_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
 add_dependencies(tst_overlaywindow_x11 velbo-dockpanel)
+
+# Vehicles, controls and effects over the board.
+include(${CMAKE_CURRENT_LIST_DIR}/scene.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/pictures.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/pointer.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/runplan.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/vehicles.cmake)

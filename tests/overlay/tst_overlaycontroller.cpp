@@ -1,115 +1,17 @@
 // The overlay controller with a fake clock, store, desktop and window
 // system: when it lays out, when it redraws, and what it keeps in the settings.
 
-#include "../data/tst_departurestore_fixture.h"
+#include "OverlayBench.h"
 
 #include "BoardSpeech.h"
-#include "DockProbe.h"
-#include "FakeDesktopInfo.h"
-#include "FakeWindowShaper.h"
 #include "L.h"
-#include "OverlayController.h"
-#include "OverlayWindow.h"
 
 #include <QApplication>
 #include <QTest>
 
 using namespace StoreFixture;
+using namespace OverlayFixture;
 
-namespace {
-
-const QRectF screenFrame(0, 0, 1440, 900);
-// A 640 × 48 panel at x 400 on the bottom edge: ground 50, pill 394…1046.
-const QRectF panel(400, 0, 640, 48);
-
-DesktopInfo::DockWindow panelWindow(const QRectF &frame)
-{
-    return {7, frame, {0, 0, 0, frame.height()}};
-}
-
-// Monday 5 January 2026, 08:00:01 UTC: one second past a five-second relayout.
-QDateTime startTime()
-{
-    return FakeClock::defaultStart().addSecs(1);
-}
-
-// A store, a desktop with a panel, a probe that samples only when told,
-// and a controller drawing through a counting renderer.
-struct Bench
-{
-    Rig rig;
-    FakeDesktopInfo *desktop = nullptr; // owned by the probe
-    std::unique_ptr<DockProbe> probe;
-    std::shared_ptr<FakeWindowShaper::State> shaper = std::make_shared<FakeWindowShaper::State>();
-    std::unique_ptr<OverlayController> overlay;
-    int renders = 0;
-    double lastScale = 0;
-
-    explicit Bench(const QByteArray &settings = {})
-    {
-        rig.clock.setWallClock(startTime());
-        if (!settings.isEmpty())
-            rig.writeSettings("[General]\n" + settings);
-        auto fake = std::make_unique<FakeDesktopInfo>();
-        desktop = fake.get();
-        setPanel(panel);
-        // Never samples by itself: the test samples when the panel changed.
-        probe = std::make_unique<DockProbe>(std::move(fake), std::chrono::hours(1));
-        probe->sample();
-
-        DepartureStore &store = rig.make();
-        OverlayController::Services services;
-        services.clock = &rig.clock;
-        services.defaults = rig.defaults();
-        services.makeShaper = [state = shaper] { return std::make_unique<FakeWindowShaper>(state); };
-        services.render = [this](const BoardContent &content, double scale) {
-            ++renders;
-            lastScale = scale;
-            QImage picture(int(250 * scale), int(BoardPlacement::naturalHeight(content.rowCount) * scale),
-                           QImage::Format_ARGB32_Premultiplied);
-            picture.fill(Qt::black);
-            return picture;
-        };
-        overlay = std::make_unique<OverlayController>(store, *probe, std::move(services));
-        store.setOnChange([this] { overlay->storeChanged(); });
-    }
-
-    ~Bench()
-    {
-        overlay.reset();
-        probe.reset();
-    }
-
-    void setPanel(const std::optional<QRectF> &frame)
-    {
-        desktop->setScreens({FakeDesktopInfo::screen(screenFrame, frame ? frame->height() : 0, 1, QStringLiteral("LAPTOP"))});
-        desktop->setDockWindows(frame ? QList{panelWindow(*frame)} : QList<DesktopInfo::DockWindow>());
-    }
-
-    // The panel changed: the probe notices, and its announcement arrives.
-    void movePanel(const std::optional<QRectF> &frame)
-    {
-        setPanel(frame);
-        probe->sample();
-        QCoreApplication::processEvents();
-    }
-
-    void answer(QList<Departure> departures)
-    {
-        rig.service.lastDepartures().answer(response(std::move(departures)));
-        settle();
-    }
-
-    void tickSeconds(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            rig.clock.advance(std::chrono::seconds(1));
-    }
-
-    QRectF boardRect() const { return overlay->window()->boardRect(); }
-};
-
-} // namespace
 
 class TestOverlayController : public QObject
 {

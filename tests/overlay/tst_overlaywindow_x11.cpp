@@ -5,8 +5,10 @@
 #include "../data/tst_departurestore_fixture.h"
 
 #include "DockProbe.h"
+#include "FakeClock.h"
 #include "L.h"
 #include "OverlayController.h"
+#include "OverlayScene.h"
 #include "OverlayWindow.h"
 #include "X11DesktopInfo.h"
 #include "X11TestServer.h"
@@ -42,6 +44,24 @@ struct FreeDeleter
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
+QImage solid(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// A window of its own beside the controller's, over the whole screen, with
+// a 250 × 120 board at (100, 100): top-down at (100, 680).
+std::unique_ptr<OverlayWindow> ownWindow()
+{
+    auto window = std::make_unique<OverlayWindow>(WindowShaper::createNative());
+    window->setScreenFrame(QRect(QPoint(0, 0), rootSize));
+    window->setBoardRect(QRectF(100, 100, 250, 120));
+    window->setBoardPicture(solid(QSize(250, 120), Qt::darkGray));
+    return window;
+}
+
 } // namespace
 
 class TestOverlayWindowX11 : public QObject
@@ -52,16 +72,23 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void bareServerCutsWindowToBoard();
+    void bareServerCutsWindowToSprites();
+    void acceptsMouseTakesClicks();
     void compositorShowsWholeWindow();
     void boardStandsAtPanel();
     void boardFollowsPanelAway();
+    void onlyFullScreenTakesFocus();
 
 private:
     X11DesktopInfo::Options options() const;
     xcb_window_t window() const { return xcb_window_t(m_overlay->window()->winId()); }
-    // Queried over the test's own connection, as any other client sees it.
-    int inputRectangles() const;
-    bool boundingShaped(QRect *extents = nullptr) const;
+    // Queried over the test's own connection, as any other client sees it;
+    // of the controller's window unless told another.
+    int inputRectangles(xcb_window_t w = XCB_NONE) const;
+    QRect inputExtents(xcb_window_t w) const;
+    bool boundingShaped(QRect *extents = nullptr, xcb_window_t w = XCB_NONE) const;
+    std::optional<bool> inputHint(xcb_window_t w) const;
+    void sendButton(xcb_window_t w, bool press, QPoint at) const;
     QRect rootGeometry() const;
     QList<QByteArray> netWmState() const;
     std::optional<quint32> cardinal(xcb_window_t w, const char *property) const;
@@ -119,17 +146,65 @@ void TestOverlayWindowX11::cleanupTestCase()
         xcb_disconnect(m_x);
 }
 
-int TestOverlayWindowX11::inputRectangles() const
+int TestOverlayWindowX11::inputRectangles(xcb_window_t w) const
 {
-    Reply<xcb_shape_get_rectangles_reply_t> reply(
-        xcb_shape_get_rectangles_reply(m_x, xcb_shape_get_rectangles(m_x, window(), XCB_SHAPE_SK_INPUT), nullptr));
+    Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+        m_x, xcb_shape_get_rectangles(m_x, w == XCB_NONE ? window() : w, XCB_SHAPE_SK_INPUT), nullptr));
     return reply ? int(reply->rectangles_len) : -1;
 }
 
-bool TestOverlayWindowX11::boundingShaped(QRect *extents) const
+QRect TestOverlayWindowX11::inputExtents(xcb_window_t w) const
+{
+    Reply<xcb_shape_get_rectangles_reply_t> reply(
+        xcb_shape_get_rectangles_reply(m_x, xcb_shape_get_rectangles(m_x, w, XCB_SHAPE_SK_INPUT), nullptr));
+    QRect extents;
+    if (!reply)
+        return extents;
+    const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < int(reply->rectangles_len); ++i)
+        extents |= QRect(r[i].x, r[i].y, r[i].width, r[i].height);
+    return extents;
+}
+
+std::optional<bool> TestOverlayWindowX11::inputHint(xcb_window_t w) const
+{
+    // WM_HINTS: flags, then input; InputHint is the flags' lowest bit.
+    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
+        m_x, xcb_get_property(m_x, 0, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+    if (!prop || xcb_get_property_value_length(prop.get()) < 8)
+        return std::nullopt;
+    const auto *hints = static_cast<const quint32 *>(xcb_get_property_value(prop.get()));
+    if (!(hints[0] & 1))
+        return std::nullopt;
+    return hints[1] != 0;
+}
+
+void TestOverlayWindowX11::sendButton(xcb_window_t w, bool press, QPoint at) const
+{
+    // Sent to the window itself: what the server would deliver for a click
+    // there, without a pointer to move.
+    xcb_button_press_event_t event;
+    std::memset(&event, 0, sizeof event);
+    event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+    event.detail = 1;
+    event.time = XCB_CURRENT_TIME;
+    event.root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
+    event.event = w;
+    event.child = XCB_NONE;
+    event.root_x = int16_t(at.x());
+    event.root_y = int16_t(at.y());
+    event.event_x = int16_t(at.x());
+    event.event_y = int16_t(at.y());
+    event.state = press ? 0 : XCB_BUTTON_MASK_1;
+    event.same_screen = 1;
+    xcb_send_event(m_x, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_flush(m_x);
+}
+
+bool TestOverlayWindowX11::boundingShaped(QRect *extents, xcb_window_t w) const
 {
     Reply<xcb_shape_query_extents_reply_t> reply(
-        xcb_shape_query_extents_reply(m_x, xcb_shape_query_extents(m_x, window()), nullptr));
+        xcb_shape_query_extents_reply(m_x, xcb_shape_query_extents(m_x, w == XCB_NONE ? window() : w), nullptr));
     if (!reply)
         return false;
     if (extents) {
@@ -212,6 +287,62 @@ void TestOverlayWindowX11::bareServerCutsWindowToBoard()
     QCOMPARE(board.top(), 900 - 4 - 127);
 }
 
+void TestOverlayWindowX11::bareServerCutsWindowToSprites()
+{
+    FakeClock clock;
+    OverlayScene scene(clock);
+    auto own = ownWindow();
+    own->setScene(&scene);
+    own->present();
+    const auto w = xcb_window_t(own->winId());
+    QRect extents;
+    QTRY_VERIFY(boundingShaped(&extents, w));
+    QCOMPARE(extents, QRect(100, 680, 250, 120));
+
+    // A vehicle far from the board: the cut takes it in.
+    OverlayScene::Layer vehicle;
+    vehicle.bounds = QSizeF(100, 40);
+    vehicle.position = QPointF(900, 300);
+    vehicle.image = solid(QSize(100, 40), Qt::red);
+    const auto id = scene.add(vehicle);
+    QTRY_VERIFY((boundingShaped(&extents, w), extents == QRect(100, 560, 900, 240)));
+    // The backdrop: the whole window.
+    OverlayScene::Layer backdrop;
+    backdrop.bounds = QSizeF(rootSize);
+    backdrop.fill = Qt::black;
+    const auto full = scene.add(backdrop);
+    QTRY_VERIFY((boundingShaped(&extents, w), extents == QRect(QPoint(0, 0), rootSize)));
+    scene.remove(full);
+    scene.modify(id, [](OverlayScene::Layer &l) { l.hidden = true; });
+    QTRY_VERIFY((boundingShaped(&extents, w), extents == QRect(100, 680, 250, 120)));
+    // Click-through all along.
+    QCOMPARE(inputRectangles(w), 0);
+}
+
+void TestOverlayWindowX11::acceptsMouseTakesClicks()
+{
+    auto own = ownWindow();
+    QList<QPointF> downs;
+    QList<QPointF> ups;
+    own->onDown = [&downs](QPointF p) { downs.append(p); };
+    own->onUp = [&ups](QPointF p) { ups.append(p); };
+    own->present();
+    QVERIFY(QTest::qWaitForWindowExposed(own.get()));
+    const auto w = xcb_window_t(own->winId());
+    QCOMPARE(inputRectangles(w), 0);
+
+    own->setAcceptsMouse(true);
+    QTRY_COMPARE(inputExtents(w), QRect(QPoint(0, 0), rootSize));
+    sendButton(w, true, QPoint(150, 700));
+    sendButton(w, false, QPoint(150, 700));
+    QTRY_COMPARE(ups.size(), 1);
+    QCOMPARE(downs, QList<QPointF>{QPointF(150, 200)});
+    QCOMPARE(ups, QList<QPointF>{QPointF(150, 200)});
+
+    own->setAcceptsMouse(false);
+    QTRY_COMPARE(inputRectangles(w), 0);
+}
+
 void TestOverlayWindowX11::compositorShowsWholeWindow()
 {
     if (!X11TestServer::installed(QStringLiteral("xcompmgr")))
@@ -262,6 +393,26 @@ void TestOverlayWindowX11::boardFollowsPanelAway()
     m_panel.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), fallbackOrigin, 10000);
     QVERIFY(!m_overlay->geometry()->isExact);
+}
+
+void TestOverlayWindowX11::onlyFullScreenTakesFocus()
+{
+    if (!m_windowManager)
+        QSKIP("needs the window manager");
+    auto own = ownWindow();
+    own->present();
+    QVERIFY(QTest::qWaitForWindowExposed(own.get()));
+    const auto w = xcb_window_t(own->winId());
+    // At the dock a click must leave the focus where it is.
+    QTRY_COMPARE(inputHint(w), std::optional<bool>(false));
+
+    own->setLevel(OverlayWindow::Level::fullScreen);
+    own->activate();
+    QTRY_COMPARE(inputHint(w), std::optional<bool>(true));
+    QTRY_COMPARE(QApplication::activeWindow(), own.get());
+
+    own->setLevel(OverlayWindow::Level::aboveWindows);
+    QTRY_COMPARE(inputHint(w), std::optional<bool>(false));
 }
 
 // The X server has to exist before the application connects to it: start it

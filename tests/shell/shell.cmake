@@ -12,3 +12,11 @@ velbo_add_test(tst_datatools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_datatools.cpp
 target_compile_definitions(tst_datatools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
     VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
 add_dependencies(tst_datatools velbo velbo-standin)
+
+# The demo on a private X server with a compositor: the test tram photographed
+# at the board.
+velbo_add_test(tst_demosnapshot_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_demosnapshot_x11.cpp
+    LIBS velbo_boardkit velbo_x11testserver LABELS x11 slow)
+target_compile_definitions(tst_demosnapshot_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
+    VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+add_dependencies(tst_demosnapshot_x11 velbo velbo-standin)

@@ -7,20 +7,14 @@
 #include <QHash>
 #include <QString>
 
+#include "XcbReply.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
 
 namespace X11 {
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 // Waits for a reply and swallows its error: an error that nobody collects
 // would sit in the event queue of a connection that never reads events.

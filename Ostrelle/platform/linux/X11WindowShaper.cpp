@@ -7,6 +7,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include "XcbReply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,13 +16,7 @@
 
 namespace {
 
-// Frees an xcb reply when it goes out of scope.
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using X11::Reply;
 
 // EWMH _NET_WM_STATE actions.
 constexpr uint32_t stateRemove = 0;
@@ -175,12 +171,20 @@ void X11WindowShaper::applyHints(WId window, Level level)
     const auto w = xcb_window_t(window);
     const uint32_t above = atom("_NET_WM_STATE_ABOVE");
     const uint32_t below = atom("_NET_WM_STATE_BELOW");
+    const uint32_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    const bool onDesktop = level == Level::desktop;
     // The window is mapped, so the window manager owns the state property:
     // ask it by message (EWMH), as a pager would.
     sendState(w, true, atom("_NET_WM_STATE_STICKY"));
     sendState(w, true, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
-    sendState(w, false, level == Level::desktop ? above : below);
-    sendState(w, true, level == Level::desktop ? below : above);
+    if (level != Level::fullScreen)
+        sendState(w, false, fullScreen);
+    sendState(w, false, onDesktop ? above : below);
+    sendState(w, true, onDesktop ? below : above);
+    // Full screen lifts the window over panels, which stay above windows
+    // that are merely "above".
+    if (level == Level::fullScreen)
+        sendState(w, true, fullScreen);
 
     xcb_client_message_event_t desktop;
     std::memset(&desktop, 0, sizeof desktop);
@@ -194,13 +198,14 @@ void X11WindowShaper::applyHints(WId window, Level level)
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&desktop));
 
-    // Without a window manager nobody stacks for us.
-    const uint32_t stack = level == Level::desktop ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
+    // Without a window manager nobody stacks for us. Full screen asks for the
+    // top even with one: it is raised within its layer.
+    const uint32_t stack = onDesktop ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
     Reply<xcb_get_selection_owner_reply_t> wm(xcb_get_selection_owner_reply(
         m_connection,
         xcb_get_selection_owner(m_connection, atom(("WM_S" + QByteArray::number(m_screenNumber)).constData())),
         nullptr));
-    if (!wm || wm->owner == XCB_NONE)
+    if (level == Level::fullScreen || !wm || wm->owner == XCB_NONE)
         xcb_configure_window(m_connection, w, XCB_CONFIG_WINDOW_STACK_MODE, &stack);
     xcb_flush(m_connection);
 }

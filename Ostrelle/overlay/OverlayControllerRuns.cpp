@@ -1,0 +1,463 @@
+// The vehicles along the dock: which departures get one, drawing their
+// pictures, the 60 Hz animator, delay signs, greying and glints.
+
+#include "OverlayController.h"
+#include "OverlayControllerPrivate.h"
+
+#include "DepartureStore.h"
+#include "HoverLayout.h"
+#include "LEDSign.h"
+#include "OverlayPictures.h"
+#include "OverlayWindow.h"
+#include "RunPlan.h"
+#include "ShadowPicture.h"
+#include "TramArt.h"
+#include "VehicleGreying.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+constexpr std::chrono::milliseconds frameInterval{16};
+constexpr int doorPictures = 5;
+constexpr int twinkleFrames = 16;
+// The light strings twinkle at this many frames per second, all in step.
+constexpr double twinkleRate = 9;
+// Seconds from the Unix epoch to 1 January 2001, the twinkle's phase origin.
+constexpr double twinkleEpoch = 978307200;
+constexpr double fullScreenVehicleScale = 1.7;
+constexpr double fullScreenGround = 2;
+constexpr double fadeOutSeconds = 0.4;
+// A vehicle's soft shadow, in picture points.
+constexpr double shadowOpacity = 0.3;
+constexpr double shadowBlur = 2.5;
+constexpr QPointF shadowOffset{0, -1.5};
+// Room kept free at the right screen edge, and the width assumed without a
+// measured screen.
+constexpr double roomMargin = 24;
+constexpr double widthWithoutGeometry = 1400;
+constexpr double defaultBackingScale = 2;
+
+} // namespace
+
+double OverlayController::vehicleScale() const
+{
+    return m_isFullScreen ? fullScreenVehicleScale : 1;
+}
+
+double OverlayController::groundY() const
+{
+    if (m_isFullScreen)
+        return fullScreenGround;
+    return m_geometry ? m_geometry->groundY : 0;
+}
+
+double OverlayController::screenWidth() const
+{
+    return m_geometry ? m_geometry->screen.frame.width() : widthWithoutGeometry;
+}
+
+double OverlayController::vehicleRoom() const
+{
+    return screenWidth() - stopX() - roomMargin;
+}
+
+VehicleCasting::Fits OverlayController::fitsRoom() const
+{
+    return RunPlan::fitsRoom(vehicleRoom(), vehicleScale());
+}
+
+double OverlayController::stopX() const
+{
+    HoverLayout::StopInputs in;
+    in.geometry = m_geometry;
+    in.fullScreen = m_isFullScreen;
+    in.board = {boardOrigin(), boardZoom(), BoardPlacement::naturalHeight(m_store.rowCount())};
+    return HoverLayout::stopX(in);
+}
+
+void OverlayController::vehicleStep()
+{
+    const QDateTime now = m_clock.now();
+    QList<Departure> upcoming;
+    QList<VehicleMotion::Departure> list;
+    if (m_showsVehicles) {
+        upcoming = m_store.upcoming(now);
+        list = RunPlan::motionDepartures(upcoming);
+    }
+    // Handed on even when empty: the listed vehicles then leave.
+    const QList<VehicleMotion::Departure> fresh = m_motion->follow(list, now);
+    for (const VehicleMotion::Departure &d : fresh) {
+        for (const Departure &departure : std::as_const(upcoming)) {
+            if (departure.id == d.id && RunPlan::isDrawable(departure.route.type) && departure.time()) {
+                spawn(departure, d.time, now);
+                break;
+            }
+        }
+    }
+    if (!m_motion->isIdle())
+        startAnimating();
+}
+
+void OverlayController::spawn(const Departure &departure, const QDateTime &time, const QDateTime &now)
+{
+    const RunPlan::Plan plan = RunPlan::forDeparture(departure, m_store.locality(), fitsRoom());
+    SpawnRequest request;
+    request.id = departure.id;
+    request.family = plan.family;
+    request.line = plan.line;
+    request.headsign = plan.headsign;
+    request.fleet = plan.isKnown ? plan.fleet : std::nullopt;
+    request.title = plan.title;
+    request.detail = plan.detail;
+    if (plan.christmasLights)
+        request.lights = VehicleTheme::christmas;
+    request.departure = time;
+    request.passesThrough = plan.passesThrough;
+    request.handedOutAt = now;
+    requestSpawn(std::move(request));
+}
+
+void OverlayController::requestSpawn(SpawnRequest request)
+{
+    PendingSpawn pending;
+    pending.serial = ++m_spawnSerial;
+    pending.vehicleScale = vehicleScale();
+    pending.request = request;
+    m_pending.push_back(std::move(pending));
+
+    const quint64 serial = m_spawnSerial;
+    const double s = vehicleScale();
+    const double scale = backingScale() * s;
+    auto result = std::make_shared<PendingSpawn::Pictures>();
+    auto draw = [result, request, s, scale, picture = m_picture, lights = m_lights] {
+        for (int i = 0; i < doorPictures; ++i) {
+            QImage frame = picture(request.family, request.line, request.headsign, request.fleet, i * 0.25, true,
+                                   scale, std::nullopt);
+            if (frame.isNull())
+                return;
+            // Pixels per point of the sprite, which is the picture's size
+            // at the vehicle scale it was drawn for.
+            frame.setDevicePixelRatio(scale / s);
+            result->frames.append(frame);
+        }
+        result->shadow = ShadowPicture::make(result->frames.first(), shadowBlur * s, shadowOffset * s, shadowOpacity);
+        if (request.lights) {
+            for (int i = 0; i < twinkleFrames; ++i) {
+                QImage frame = lights(request.family, *request.lights, i, true, scale);
+                if (frame.isNull())
+                    continue;
+                frame.setDevicePixelRatio(scale / s);
+                result->lights.append(frame);
+            }
+        }
+    };
+    auto done = [this, serial, result] {
+        for (PendingSpawn &p : m_pending) {
+            if (p.serial == serial) {
+                p.pictures = std::move(*result);
+                p.ready = true;
+                break;
+            }
+        }
+        deliverSpawns();
+    };
+    m_drawPictures(std::move(draw), std::move(done));
+}
+
+int OverlayController::pendingSpawns() const
+{
+    return int(m_pending.size());
+}
+
+void OverlayController::deliverSpawns()
+{
+    // In the order the timeline handed the departures out, so queueing is as
+    // if each had been drawn at once.
+    while (!m_pending.empty() && m_pending.front().ready) {
+        PendingSpawn spawn = std::move(m_pending.front());
+        m_pending.pop_front();
+        // Without all five pictures there is no vehicle; the departure stays
+        // handed out and is not offered again.
+        if (spawn.pictures.frames.size() == doorPictures)
+            addRun(spawn);
+    }
+}
+
+void OverlayController::addRun(PendingSpawn &spawn)
+{
+    const SpawnRequest &request = spawn.request;
+    const QSizeF size = TramArt::size(request.family);
+    TramRun run;
+    run.id = request.id;
+    run.frames = spawn.pictures.frames;
+    run.length = size.width();
+    run.drawnScale = spawn.vehicleScale;
+    run.title = request.title;
+    run.detail = request.detail;
+
+    OverlayScene::Layer layer;
+    layer.bounds = size * run.drawnScale;
+    layer.scale = vehicleScale() / run.drawnScale;
+    layer.image = run.frames.first();
+    layer.shadow = spawn.pictures.shadow;
+    layer.hidden = true;
+    layer.z = 0;
+    run.layer = m_scene->add(layer);
+    if (!spawn.pictures.lights.isEmpty()) {
+        run.lights = spawn.pictures.lights;
+        OverlayScene::Layer lights = layer;
+        lights.image = run.lights.first();
+        lights.shadow.reset();
+        run.lightsLayer = m_scene->add(lights);
+    }
+    m_runs.push_back(std::move(run));
+
+    m_motion->add(request.id, request.departure, request.passesThrough, request.queuesClosely, request.handedOutAt);
+    if (request.backsOut) {
+        if (const std::optional<QDateTime> arrival = m_motion->arrival(request.id)) {
+            // It stands 4 s, then its departure slips by 4 minutes.
+            const qint64 wait = m_clock.now().msecsTo(*arrival) + 4000;
+            const QString id = request.id;
+            std::erase_if(m_sendBacks, [](const auto &t) { return !t->isActive(); });
+            m_sendBacks.push_back(m_clock.singleShot(std::chrono::milliseconds(std::max<qint64>(wait, 0)),
+                                                     [this, id] { m_motion->sendBack(id, 4, 240, m_clock.now()); }));
+        }
+    }
+    startAnimating();
+}
+
+void OverlayController::startAnimating()
+{
+    if (m_animator)
+        return;
+    m_lastFrameAt.reset();
+    m_animator = m_clock.repeating(frameInterval, [this] { frame(); });
+}
+
+void OverlayController::frame()
+{
+    if (!m_geometry)
+        return;
+    const QDateTime now = m_clock.now();
+    const double s = vehicleScale();
+    const double ground = groundY();
+    const double width = screenWidth();
+    const std::chrono::milliseconds monotonic = m_clock.monotonic();
+    const double elapsed = m_lastFrameAt ? std::chrono::duration<double>(monotonic - *m_lastFrameAt).count() : 0;
+    m_lastFrameAt = monotonic;
+
+    QHash<QString, double> lengths;
+    for (const TramRun &run : m_runs)
+        lengths.insert(run.id, run.length);
+    VehicleMotion::Stage stage;
+    stage.width = width;
+    stage.stop = VehicleMotion::Stop::front(stopX());
+    stage.scale = s;
+    const VehicleMotion::Frame result =
+        m_motion->frame(now, stage, [&lengths, s](const QString &id) { return lengths.value(id, 0) * s; });
+    QHash<QString, const VehicleMotion::Vehicle *> vehicles;
+    for (const VehicleMotion::Vehicle &v : result.vehicles)
+        vehicles.insert(v.id, &v);
+
+    const double twinkle = now.toMSecsSinceEpoch() / 1000.0 - twinkleEpoch;
+    // The last run passing through trails the glints.
+    const TramRun *through = nullptr;
+    for (TramRun &run : m_runs) {
+        const VehicleMotion::Vehicle *v = vehicles.value(run.id);
+        if (!v) {
+            // Its entry time has not come.
+            m_scene->modify(run.layer, [](OverlayScene::Layer &l) { l.hidden = true; });
+            if (run.lightsLayer)
+                m_scene->modify(*run.lightsLayer, [](OverlayScene::Layer &l) { l.hidden = true; });
+            continue;
+        }
+        const int last = int(run.frames.size()) - 1;
+        const int k = std::clamp(int(std::round(v->doors * last)), 0, last);
+        QImage picture;
+        if (k != run.shownFrame || v->isGreyed != run.shownGrey) {
+            run.shownFrame = k;
+            run.shownGrey = v->isGreyed;
+            picture = v->isGreyed ? greyFrames(run).at(k) : run.frames.at(k);
+        }
+        const QPointF at(v->x, ground);
+        const double layerScale = s / run.drawnScale;
+        m_scene->modify(run.layer, [&](OverlayScene::Layer &l) {
+            l.hidden = false;
+            l.position = at;
+            l.scale = layerScale;
+            if (!picture.isNull())
+                l.image = picture;
+        });
+        if (run.lightsLayer) {
+            const int j = int(qint64(std::floor(twinkle * twinkleRate)) % run.lights.size());
+            QImage lights;
+            if (j != run.shownLights) {
+                run.shownLights = j;
+                lights = run.lights.at(j);
+            }
+            // Light strings are off on a greyed vehicle.
+            const bool hidden = v->isGreyed;
+            m_scene->modify(*run.lightsLayer, [&](OverlayScene::Layer &l) {
+                l.hidden = hidden;
+                l.position = at;
+                l.scale = layerScale;
+                if (!lights.isNull())
+                    l.image = lights;
+            });
+        }
+        showDelay(v->delayNotice, run);
+        if (run.badge)
+            placeBadge(run, v->x);
+        if (v->passesThrough)
+            through = &run;
+    }
+    updateGlints(through, elapsed);
+    positionLabel();
+
+    const QStringList ids = m_motion->vehicleIDs();
+    const QSet<QString> alive(ids.cbegin(), ids.cend());
+    for (const TramRun &run : m_runs) {
+        if (!alive.contains(run.id))
+            removeRun(run);
+    }
+    std::erase_if(m_runs, [&alive](const TramRun &run) { return !alive.contains(run.id); });
+    if (m_runs.empty())
+        m_animator.reset();
+}
+
+void OverlayController::removeRun(const TramRun &run)
+{
+    m_scene->remove(run.layer);
+    if (run.lightsLayer)
+        m_scene->remove(*run.lightsLayer);
+    if (run.badge)
+        m_scene->remove(*run.badge);
+    if (m_hoveredRunID == run.id) {
+        m_hoveredRunID.clear();
+        m_scene->animateOpacity(m_label, 0, 0);
+    }
+}
+
+void OverlayController::fadeOutRuns()
+{
+    std::vector<TramRun> old = std::move(m_runs);
+    m_runs.clear();
+    // Pictures still being drawn belong to what is going away.
+    m_pending.clear();
+    m_motion->removeAll();
+    m_hoveredRunID.clear();
+    m_scene->animateOpacity(m_label, 0, 0);
+    for (const TramRun &run : old) {
+        for (const std::optional<OverlayScene::LayerID> &id : {std::optional(run.layer), run.lightsLayer, run.badge}) {
+            if (!id)
+                continue;
+            OverlayScene *scene = m_scene.get();
+            const OverlayScene::LayerID layer = *id;
+            m_scene->animateOpacity(layer, 0, fadeOutSeconds, [scene, layer] { scene->remove(layer); });
+        }
+    }
+}
+
+void OverlayController::configureSign(OverlayScene::LayerID layer, const QString &text, const QColor &colour,
+                                      const QString &detail)
+{
+    const double zoom = m_isFullScreen ? 1.5 : 1;
+    const OverlayPictures::Sign sign = OverlayPictures::sign(text, colour, detail, backingScale() * zoom);
+    m_scene->modify(layer, [&](OverlayScene::Layer &l) {
+        l.anchor = QPointF(0.5, 0);
+        l.bounds = sign.bounds;
+        l.image = sign.image;
+        l.imageRect = sign.imageRect;
+        l.scale = zoom;
+    });
+}
+
+void OverlayController::showDelay(const std::optional<VehicleMotion::DelayNotice> &notice, TramRun &run)
+{
+    if (!notice) {
+        if (run.badgeNotice) {
+            run.badgeNotice.reset();
+            if (run.badge)
+                m_scene->remove(*run.badge);
+            run.badge.reset();
+        }
+        return;
+    }
+    if (run.badgeNotice == notice)
+        return;
+    run.badgeNotice = notice;
+    if (!run.badge) {
+        OverlayScene::Layer layer;
+        layer.z = 13;
+        run.badge = m_scene->add(layer);
+    }
+    const QString text =
+        OverlayPictures::delayText(notice->kind == VehicleMotion::DelayNotice::Kind::slipped, notice->minutes);
+    configureSign(*run.badge, text, OverlayPictures::delayRed(), QString());
+}
+
+void OverlayController::placeBadge(const TramRun &run, double x)
+{
+    const double s = vehicleScale();
+    const double width = m_scene->layer(*run.badge).bounds.width();
+    const QPointF at(HoverLayout::signCentreX(x, width, m_isFullScreen, screenWidth()),
+                     groundY() + HoverLayout::railPictureHeight * s - 6);
+    m_scene->modify(*run.badge, [at](OverlayScene::Layer &l) { l.position = at; });
+}
+
+const QList<QImage> &OverlayController::greyFrames(TramRun &run)
+{
+    if (!run.greyFrames) {
+        QList<QImage> grey;
+        for (const QImage &frame : std::as_const(run.frames)) {
+            const QImage g = VehicleGreying::greyed(frame);
+            grey.append(g.isNull() ? frame : g);
+        }
+        run.greyFrames = grey;
+    }
+    return *run.greyFrames;
+}
+
+void OverlayController::updateGlints(const TramRun *run, double seconds)
+{
+    if (!m_glints) {
+        m_glints.emplace();
+        OverlayScene::Layer layer;
+        layer.z = 9;
+        layer.hidden = true;
+        m_glintLayer = m_scene->add(layer);
+    }
+    const double s = vehicleScale();
+    if (run) {
+        const double width = screenWidth();
+        const double tail = m_scene->layer(run->layer).position.x() + run->length * s;
+        m_glints->setBirthRate(tail > 0 && tail < width ? 1 : 0);
+        m_glints->setPosition(QPointF(std::min(width, std::max(tail, 0.0)), groundY() + 2 * s));
+        m_glints->setScale(0.14 * s);
+    } else {
+        m_glints->setBirthRate(0);
+    }
+    const bool wasEmpty = m_glints->isEmpty();
+    m_glints->advance(seconds);
+    if (m_glints->isEmpty()) {
+        if (!wasEmpty)
+            m_scene->modify(m_glintLayer, [](OverlayScene::Layer &l) {
+                l.hidden = true;
+                l.image = QImage();
+            });
+        return;
+    }
+    const QRectF bounds = m_glints->bounds();
+    const QImage picture = m_glints->render(backingScale());
+    m_scene->modify(m_glintLayer, [&](OverlayScene::Layer &l) {
+        l.hidden = false;
+        l.bounds = bounds.size();
+        l.position = bounds.topLeft(); // y up: the lower-left corner
+        l.image = picture;
+        l.imageRect = QRectF();
+    });
+}

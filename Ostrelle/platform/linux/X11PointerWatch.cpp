@@ -1,0 +1,214 @@
+#include "X11PointerWatch.h"
+
+#include "XcbReply.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xinput.h>
+
+#include <cmath>
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcPointer, "velbo.platform.pointer")
+
+namespace {
+
+using X11::Reply;
+
+// Raw events keep coming during another client's grab only for clients that
+// announce 2.1 or later; 2.2 is the newest the selection below needs.
+constexpr uint16_t inputMajor = 2;
+constexpr uint16_t inputMinor = 2;
+
+// Without an X server (the offscreen platform): Qt's own idea of the pointer,
+// and no word of motion.
+class CursorOnlyWatch final : public PointerWatch
+{
+public:
+    std::optional<QPoint> position() const override { return QCursor::pos(); }
+    void setOnMove(std::function<void()>) override {}
+};
+
+QList<X11PointerWatch::ScreenScale> qtScreens()
+{
+    QList<X11PointerWatch::ScreenScale> out;
+    if (!qGuiApp)
+        return out;
+    // Primary first: it takes points on no screen, as in Qt.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        out.append({screen->geometry(), screen->devicePixelRatio()});
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<PointerWatch> PointerWatch::createNative()
+{
+    // Only beside Qt's own X connection: elsewhere X coordinates would not
+    // be Qt's. Qt connects to the display in DISPLAY as well.
+    if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (auto x11 = X11PointerWatch::connect())
+            return x11;
+    }
+    return std::make_unique<CursorOnlyWatch>();
+}
+
+void X11PointerWatch::Disconnect::operator()(xcb_connection_t *connection) const
+{
+    xcb_disconnect(connection);
+}
+
+std::unique_ptr<X11PointerWatch> X11PointerWatch::connect(const QByteArray &displayName)
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        // A failed connection is still an object to free.
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11PointerWatch>(new X11PointerWatch(connection, screenNumber));
+}
+
+X11PointerWatch::X11PointerWatch(xcb_connection_t *connection, int screenNumber)
+    : m_connection(connection)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (it.rem > 0)
+        m_root = it.data->root;
+
+    if (m_root == XCB_NONE || !selectRawMotion()) {
+        qCInfo(lcPointer) << "no raw pointer motion from the X server; the pointer is checked only periodically";
+        return;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+    // Events read while the selection's reply was awaited.
+    takeQueuedEvents();
+}
+
+X11PointerWatch::~X11PointerWatch() = default;
+
+bool X11PointerWatch::selectRawMotion()
+{
+    xcb_connection_t *c = m_connection.get();
+    const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
+    if (!input || !input->present)
+        return false;
+    Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, inputMajor, inputMinor), nullptr));
+    if (!version || version->major_version < 2)
+        return false;
+    if (version->major_version == 2 && version->minor_version < 1)
+        qCInfo(lcPointer) << "X input 2.0 only: drags in other applications go unnoticed";
+
+    struct
+    {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+    Reply<xcb_generic_error_t> error(
+        xcb_request_check(c, xcb_input_xi_select_events_checked(c, m_root, 1, &mask.head)));
+    if (error)
+        return false;
+    m_inputOpcode = input->major_opcode;
+    return true;
+}
+
+bool X11PointerWatch::isRawMotion(const void *event) const
+{
+    const auto *generic = static_cast<const xcb_ge_generic_event_t *>(event);
+    return (generic->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_inputOpcode
+        && generic->event_type == XCB_INPUT_RAW_MOTION;
+}
+
+void X11PointerWatch::readEvents()
+{
+    xcb_connection_t *c = m_connection.get();
+    bool moved = false;
+    // Drain to the end: the notifier fires again only for bytes still unread.
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
+        moved = isRawMotion(event.get()) || moved;
+    if (xcb_connection_has_error(c)) {
+        // A closed socket stays readable: stop listening or spin for ever.
+        qCWarning(lcPointer) << "lost the X connection; the pointer is no longer watched";
+        m_notifier->setEnabled(false);
+    }
+    if (moved)
+        callSoon();
+}
+
+void X11PointerWatch::takeQueuedEvents() const
+{
+    bool moved = false;
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_connection.get())})
+        moved = isRawMotion(event.get()) || moved;
+    if (moved)
+        callSoon();
+}
+
+void X11PointerWatch::callSoon() const
+{
+    if (m_callDue || !m_notifier)
+        return;
+    m_callDue = true;
+    // One call for everything read before the loop comes round; the notifier
+    // is the context, so a call still due dies with the watch.
+    QMetaObject::invokeMethod(m_notifier.get(), [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void X11PointerWatch::deliver() const
+{
+    m_callDue = false;
+    // A copy: the callback may replace itself.
+    if (const std::function<void()> call = m_onMove)
+        call();
+}
+
+void X11PointerWatch::setOnMove(std::function<void()> onMove)
+{
+    m_onMove = std::move(onMove);
+}
+
+std::optional<QPoint> X11PointerWatch::position() const
+{
+    xcb_connection_t *c = m_connection.get();
+    if (m_root == XCB_NONE || xcb_connection_has_error(c))
+        return std::nullopt;
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_root), nullptr));
+    takeQueuedEvents();
+    // On another X screen the coordinates are that screen's.
+    if (!pointer || !pointer->same_screen)
+        return std::nullopt;
+    return logicalPosition(QPoint(pointer->root_x, pointer->root_y), qtScreens());
+}
+
+QPoint X11PointerWatch::logicalPosition(QPoint devicePixels, const QList<ScreenScale> &screens)
+{
+    if (screens.isEmpty())
+        return devicePixels;
+    const ScreenScale *on = &screens.first();
+    for (const ScreenScale &screen : screens) {
+        const QRect native(screen.geometry.topLeft(),
+                           QSize(int(std::lround(screen.geometry.width() * screen.devicePixelRatio)),
+                                 int(std::lround(screen.geometry.height() * screen.devicePixelRatio))));
+        if (native.contains(devicePixels)) {
+            on = &screen;
+            break;
+        }
+    }
+    if (on->devicePixelRatio <= 0)
+        return devicePixels;
+    const QPoint origin = on->geometry.topLeft();
+    return origin + (devicePixels - origin) / on->devicePixelRatio;
+}

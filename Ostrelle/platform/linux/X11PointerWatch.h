@@ -1,0 +1,75 @@
+#pragma once
+
+#include "PointerWatch.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+
+#include <cstdint>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+// The pointer watch for X11. It keeps a connection of its own, so that its
+// input-extension version and event selection leave Qt's alone, and listens
+// for raw motion on the root window for every master pointer: raw events come
+// wherever the pointer is and, from input-extension 2.1 on, even while
+// another client grabs the pointer (a drag, an open menu). Pointer warps by
+// other clients make no raw motion; the periodic check sees them.
+//
+// Costs nothing per event beyond reading it: no polling, no request.
+class X11PointerWatch final : public PointerWatch
+{
+public:
+    // A screen as Qt sees it: its logical frame and device pixel ratio.
+    struct ScreenScale
+    {
+        QRect geometry;
+        double devicePixelRatio = 1;
+    };
+
+    // Connects to the display named (DISPLAY when empty); null when no X
+    // server answers.
+    static std::unique_ptr<X11PointerWatch> connect(const QByteArray &displayName = {});
+
+    ~X11PointerWatch() override;
+    X11PointerWatch(const X11PointerWatch &) = delete;
+    X11PointerWatch &operator=(const X11PointerWatch &) = delete;
+
+    std::optional<QPoint> position() const override;
+    void setOnMove(std::function<void()> onMove) override;
+
+    // Whether the server reports motion to us; without the input extension
+    // 2.x only position() works.
+    bool reportsMotion() const { return m_notifier != nullptr; }
+
+    // The X server's pixel position as Qt's global logical position: Qt keeps
+    // each screen's top-left corner in device pixels and divides distances
+    // from it by the screen's ratio. Points on no screen go by the first
+    // (primary); without screens nothing changes.
+    static QPoint logicalPosition(QPoint devicePixels, const QList<ScreenScale> &screens);
+
+private:
+    struct Disconnect
+    {
+        void operator()(xcb_connection_t *connection) const;
+    };
+
+    X11PointerWatch(xcb_connection_t *connection, int screenNumber);
+    bool selectRawMotion();
+    void readEvents();
+    // Events a reply wait has read into the connection's queue raise no
+    // socket notification: take them on the spot.
+    void takeQueuedEvents() const;
+    bool isRawMotion(const void *event) const;
+    void callSoon() const;
+    void deliver() const;
+
+    std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
+    uint32_t m_root = 0;
+    uint8_t m_inputOpcode = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::function<void()> m_onMove;
+    mutable bool m_callDue = false;
+};

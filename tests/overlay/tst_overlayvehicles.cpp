@@ -1,0 +1,377 @@
+// Vehicles along the dock with a fake clock, the real timeline and plain
+// block pictures: which departures get one, their label texts, test and
+// early vehicles, delay signs and greying, fading out, and the snapshot.
+
+#include "OverlayBench.h"
+
+#include "L.h"
+#include "OverlayPictures.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace OverlayFixture;
+
+namespace {
+
+Departure withVehicle(Departure d, const QString &family, std::optional<QString> registration,
+                      std::optional<QString> model, std::optional<QString> vehicleId)
+{
+    VehicleInfo vehicle;
+    vehicle.vehicleVisualFamily = family;
+    vehicle.vehicleRegistrationNumber = std::move(registration);
+    if (model) {
+        VehicleInfo::Profile profile;
+        profile.vehicleModel = model;
+        vehicle.vehicleProfile = profile;
+    }
+    vehicle.vehicleId = std::move(vehicleId);
+    d.trip.vehicle = vehicle;
+    return d;
+}
+
+// The front of a run's vehicle, or none while it is off stage.
+std::optional<double> frontOf(Bench &bench, const TramRun &run)
+{
+    const OverlayScene::Layer layer = bench.overlay->scene().layer(run.layer);
+    if (layer.hidden)
+        return std::nullopt;
+    return layer.position.x();
+}
+
+} // namespace
+
+class TestOverlayVehicles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { L::overrideForTesting(false); }
+    void spawnTexts_data();
+    void spawnTexts();
+    void missingPicturesGiveNoRun();
+    void worksTramPassesThrough();
+    void vehiclesStopBesideTheBoard();
+    void fadeOutStopsTheAnimator();
+    void vehiclesOffSendsThemAway();
+    void delayedTestVehicleBacksOutGreyed();
+    void testVehicleWithoutDepartures();
+    void paradeWrapsAround();
+    void worksTramLights_data();
+    void worksTramLights();
+    void earlyVehiclesNeverRepeat();
+    void nothingWhileVehiclesOff();
+    void snapshot_data();
+    void snapshot();
+    void snapshotToUnwritablePath();
+};
+
+void TestOverlayVehicles::spawnTexts_data()
+{
+    QTest::addColumn<Departure>("departure");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("detail");
+
+    const QDateTime at = startTime().addSecs(60);
+    Departure tram = departureAt(QStringLiteral("tram"), at, QStringLiteral("9"));
+    QTest::newRow("unknown tram: no detail") << tram << true << QStringLiteral("9  Sídliště Spořilov") << QString();
+
+    Departure bus = departureAt(QStringLiteral("bus"), at, QStringLiteral("136"));
+    bus.route.type = 3;
+    QTest::newRow("known bus: model and number")
+        << withVehicle(bus, QStringLiteral("bus_sor_nb12"), QStringLiteral("1234"), QStringLiteral("SOR NB 12"),
+                       QStringLiteral("v-1"))
+        << true << QStringLiteral("136  Sídliště Spořilov") << QStringLiteral("SOR NB 12 · 1234");
+    QTest::newRow("known bus without registration: the vehicle id")
+        << withVehicle(bus, QStringLiteral("bus_sor_nb12"), std::nullopt, QStringLiteral("SOR NB 12"),
+                       QStringLiteral("77"))
+        << true << QStringLiteral("136  Sídliště Spořilov") << QStringLiteral("SOR NB 12 · 77");
+    QTest::newRow("generic family: not known")
+        << withVehicle(tram, QStringLiteral("tram_generic"), QStringLiteral("9999"), QStringLiteral("X"), std::nullopt)
+        << true << QStringLiteral("9  Sídliště Spořilov") << QString();
+
+    Departure cable = tram;
+    cable.route.type = 5;
+    QTest::newRow("cable car: no vehicle") << cable << false << QString() << QString();
+    Departure untyped = tram;
+    untyped.route.type.reset();
+    QTest::newRow("no route type: no vehicle") << untyped << false << QString() << QString();
+}
+
+void TestOverlayVehicles::spawnTexts()
+{
+    QFETCH(Departure, departure);
+    QFETCH(bool, runs);
+    Bench bench;
+    bench.overlay->start();
+    bench.rig.store->start();
+    settle();
+    bench.answer({departure});
+    // Picked up 40 s ahead of its departure.
+    bench.tickSeconds(25);
+    QCOMPARE(bench.overlay->runs().size(), size_t(runs ? 1 : 0));
+    if (!runs)
+        return;
+    const TramRun &run = bench.overlay->runs().front();
+    QCOMPARE(run.id, departure.id);
+    QTEST(run.title, "title");
+    QTEST(run.detail, "detail");
+    QCOMPARE(run.frames.size(), 5);
+    QVERIFY(bench.overlay->isAnimating());
+}
+
+void TestOverlayVehicles::missingPicturesGiveNoRun()
+{
+    Bench bench;
+    bench.failing.insert(QStringLiteral("bus_sor_nb12"));
+    bench.overlay->start();
+    bench.rig.store->start();
+    settle();
+    Departure bus = departureAt(QStringLiteral("bus"), startTime().addSecs(60), QStringLiteral("136"));
+    bus.route.type = 3;
+    bench.answer({withVehicle(bus, QStringLiteral("bus_sor_nb12"), std::nullopt, std::nullopt, std::nullopt)});
+    bench.tickSeconds(25);
+    QVERIFY(bench.overlay->runs().empty());
+    const qsizetype asked = bench.pictures.size();
+    QVERIFY(asked > 0);
+    // Handed out once: not offered again while it stays listed.
+    bench.tickSeconds(10);
+    QCOMPARE(bench.pictures.size(), asked);
+    QVERIFY(bench.overlay->runs().empty());
+}
+
+void TestOverlayVehicles::worksTramPassesThrough()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_lubricating_5572"));
+    QCOMPARE(bench.overlay->runs().size(), size_t(1));
+    QCOMPARE(bench.overlay->runs().front().title, QStringLiteral("Mazačka"));
+    QCOMPARE(bench.overlay->runs().front().detail, QStringLiteral("5572"));
+    // Once on stage it only ever moves left: it never stops at the board.
+    std::optional<double> previous;
+    for (int i = 0; i < 60 * 40 && !bench.overlay->runs().empty(); ++i) {
+        bench.run(16);
+        if (bench.overlay->runs().empty())
+            break;
+        const std::optional<double> x = frontOf(bench, bench.overlay->runs().front());
+        if (x && previous)
+            QVERIFY2(*x < *previous, qPrintable(QStringLiteral("stood at %1").arg(*x)));
+        if (x)
+            previous = x;
+    }
+    QVERIFY(previous);
+}
+
+void TestOverlayVehicles::vehiclesStopBesideTheBoard()
+{
+    Bench bench;
+    bench.overlay->start();
+    // The board stands on the panel at (404, 51), 250 wide: vehicles stop
+    // 10 points right of it.
+    QCOMPARE(bench.overlay->stopX(), 404 + 250 + 10.0);
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    bench.run(27000);
+    const std::optional<double> x = frontOf(bench, bench.overlay->runs().front());
+    QVERIFY(x);
+    QCOMPARE(*x, 664.0);
+    QCOMPARE(bench.overlay->scene().layer(bench.overlay->runs().front().layer).position.y(), 50.0);
+}
+
+void TestOverlayVehicles::fadeOutStopsTheAnimator()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    bench.run(27000);
+    const OverlayScene::LayerID layer = bench.overlay->runs().front().layer;
+    bench.overlay->fadeOutRuns();
+    QVERIFY(bench.overlay->runs().empty());
+    QVERIFY(bench.overlay->motion().isIdle());
+    bench.run(20);
+    QVERIFY(!bench.overlay->isAnimating());
+    // Fading, then gone.
+    QVERIFY(bench.overlay->scene().contains(layer));
+    bench.run(450);
+    QVERIFY(!bench.overlay->scene().contains(layer));
+}
+
+void TestOverlayVehicles::vehiclesOffSendsThemAway()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.rig.store->start();
+    settle();
+    bench.answer({departureAt(QStringLiteral("a"), startTime().addSecs(60))});
+    bench.tickSeconds(50);
+    QCOMPARE(bench.overlay->runs().size(), size_t(1));
+    bench.overlay->setShowsVehicles(false);
+    // The ticks now hand the timeline nothing: the listed vehicle leaves.
+    bench.tickSeconds(40);
+    QVERIFY(bench.overlay->runs().empty());
+    QVERIFY(!bench.overlay->isAnimating());
+}
+
+void TestOverlayVehicles::delayedTestVehicleBacksOutGreyed()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(true, QStringLiteral("tram_skoda_14t"));
+    const QString id = bench.overlay->runs().front().id;
+    QVERIFY(id.startsWith(QLatin1String("test-")));
+    // Arrives after the 26-second approach and stands.
+    bench.run(27000);
+    QCOMPARE(frontOf(bench, bench.overlay->runs().front()), std::optional(664.0));
+    QVERIFY(!bench.overlay->runs().front().badge);
+    // Four seconds later its departure slips by four minutes.
+    bench.run(3500);
+    const TramRun &run = bench.overlay->runs().front();
+    QVERIFY(run.badge);
+    QCOMPARE(run.badgeNotice, std::optional(VehicleMotion::DelayNotice::reported(4)));
+    const OverlayScene::Layer badge = bench.overlay->scene().layer(*run.badge);
+    QVERIFY(!badge.image.isNull());
+    QCOMPARE(badge.z, 13.0);
+    // Greyed once it backs out, and it leaves to the right.
+    bool greyed = false;
+    double rightmost = 0;
+    for (int i = 0; i < 60 * 30 && !bench.overlay->runs().empty(); ++i) {
+        bench.run(16);
+        if (bench.overlay->runs().empty())
+            break;
+        const TramRun &r = bench.overlay->runs().front();
+        greyed = greyed || r.shownGrey;
+        if (const auto x = frontOf(bench, r))
+            rightmost = std::max(rightmost, *x);
+    }
+    QVERIFY(greyed);
+    QVERIFY(rightmost > 700);
+}
+
+void TestOverlayVehicles::testVehicleWithoutDepartures()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_14t"));
+    const TramRun &run = bench.overlay->runs().front();
+    QCOMPARE(run.title, QStringLiteral("10  Sídliště Řepy"));
+    QCOMPARE(run.detail, QStringLiteral("14T · 9135"));
+}
+
+void TestOverlayVehicles::paradeWrapsAround()
+{
+    Bench bench;
+    bench.overlay->start();
+    for (int i = 0; i < 26; ++i)
+        bench.overlay->spawnTestTram(false);
+    const QStringList families = bench.spawnedFamilies();
+    QCOMPARE(families.size(), 26);
+    QCOMPARE(families.at(0), QStringLiteral("tram_skoda_15t_yellow"));
+    QCOMPARE(families.at(25), QStringLiteral("tram_skoda_15t_yellow"));
+    // Metro and trains get their car count.
+    QVERIFY(families.at(3).startsWith(QLatin1String("metro_m1#")));
+    QVERIFY(families.at(18).startsWith(QLatin1String("train_pendolino#")));
+    // An explicit family does not move the rotation on.
+    bench.overlay->spawnTestTram(false, QStringLiteral("bus_sor_nb12"));
+    bench.overlay->spawnTestTram(false);
+    QCOMPARE(bench.spawnedFamilies().constLast(), QStringLiteral("tram_skoda_52t"));
+}
+
+void TestOverlayVehicles::worksTramLights_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<bool>("themed");
+    QTest::addColumn<bool>("lights");
+    const QTime noon(12, 0);
+    QTest::newRow("summer") << QDateTime(QDate(2026, 7, 1), noon) << false << false;
+    QTest::newRow("15 December") << QDateTime(QDate(2026, 12, 15), noon) << false << true;
+    QTest::newRow("summer, themed") << QDateTime(QDate(2026, 7, 1), noon) << true << true;
+}
+
+void TestOverlayVehicles::worksTramLights()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(bool, themed);
+    QFETCH(bool, lights);
+    Bench bench({}, now);
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_lubricating_5572"),
+                                 themed ? std::optional(VehicleTheme::christmas) : std::nullopt);
+    QCOMPARE(bench.overlay->runs().front().lights.size(), lights ? 16 : 0);
+    QCOMPARE(bench.overlay->runs().front().lightsLayer.has_value(), lights);
+}
+
+void TestOverlayVehicles::earlyVehiclesNeverRepeat()
+{
+    Bench bench;
+    bench.overlay->start();
+    for (int i = 0; i < 40; ++i)
+        bench.overlay->sendEarlyVehicle();
+    const QStringList families = bench.spawnedFamilies();
+    QCOMPARE(families.size(), 40);
+    for (qsizetype i = 1; i < families.size(); ++i) {
+        const QString a = families.at(i - 1).section(QLatin1Char('#'), 0, 0);
+        const QString b = families.at(i).section(QLatin1Char('#'), 0, 0);
+        QVERIFY2(a != b, qPrintable(a));
+        QVERIFY(!b.contains(QLatin1String("lubricating")));
+    }
+    for (const TramRun &run : bench.overlay->runs()) {
+        QVERIFY(run.id.startsWith(QLatin1String("early-")));
+        QCOMPARE(run.title, QStringLiteral("Velbo"));
+    }
+}
+
+void TestOverlayVehicles::nothingWhileVehiclesOff()
+{
+    Bench bench("showsVehicles=false\n");
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false);
+    bench.overlay->sendEarlyVehicle();
+    QVERIFY(bench.overlay->runs().empty());
+    QVERIFY(bench.pictures.isEmpty());
+}
+
+void TestOverlayVehicles::snapshot_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<QColor>("corner");
+    QTest::newRow("at the dock: blue-grey desktop") << false << QColor(51, 71, 92);
+    QTest::newRow("full screen: black backdrop") << true << QColor(Qt::black);
+}
+
+void TestOverlayVehicles::snapshot()
+{
+    QFETCH(bool, fullScreen);
+    Bench bench;
+    bench.overlay->start();
+    if (fullScreen)
+        bench.overlay->toggleFullScreen();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    bench.run(28000);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("overlay.png"));
+    bench.overlay->snapshot(path);
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    const double scale = bench.overlay->window()->devicePixelRatioF();
+    QCOMPARE(picture.size(), (QSizeF(1440, 900) * scale).toSize());
+    QTEST(QColor(picture.pixel(2, 2)), "corner");
+    // The standing vehicle's label shows.
+    QCOMPARE(bench.overlay->hoveredRunID(), bench.overlay->runs().front().id);
+    QCOMPARE(bench.overlay->scene().targetOpacity(bench.overlay->label()), 1.0);
+}
+
+void TestOverlayVehicles::snapshotToUnwritablePath()
+{
+    Bench bench;
+    bench.overlay->start();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/folder/overlay.png"));
+    bench.overlay->snapshot(path);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+QTEST_MAIN(TestOverlayVehicles)
+#include "tst_overlayvehicles.moc"

@@ -1,0 +1,590 @@
+// The pointer watch and the full-screen window level against a real X server:
+// a private Xvfb, later openbox, each started here and stopped by its PID.
+// Pointer input comes through the XTEST extension, as a device's would: only
+// such input makes raw motion (a warp moves the pointer without any).
+
+#include "X11PointerWatch.h"
+#include "X11TestServer.h"
+#include "X11WindowShaper.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QTest>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#include <xcb/xinput.h>
+
+#include <poll.h>
+#include <sys/uio.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QSize rootSize(1024, 768);
+constexpr int eventTimeoutMs = 10000;
+
+X11TestServer *server = nullptr;
+
+struct FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// XTEST's FakeInput, sent by hand: the extension's client library is not part
+// of the build, and the request is one fixed block.
+xcb_extension_t xtest{"XTEST", 0};
+constexpr uint8_t fakeInputOpcode = 2;
+
+struct FakeInputRequest
+{
+    uint8_t major = 0; // filled in by xcb
+    uint8_t minor = 0;
+    uint16_t length = 0;
+    uint8_t type = 0;
+    uint8_t detail = 0;
+    uint8_t pad0[2] = {};
+    uint32_t time = XCB_CURRENT_TIME;
+    xcb_window_t root = XCB_NONE;
+    uint8_t pad1[8] = {};
+    int16_t rootX = 0;
+    int16_t rootY = 0;
+    uint8_t pad2[7] = {};
+    uint8_t deviceId = 0;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+using States = QList<QByteArray>;
+
+enum class Situation { plain, drag, grab };
+
+} // namespace
+
+class TestPointerWatchX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void logicalPosition_data();
+    void logicalPosition();
+    void unreachableDisplay();
+
+    void nativeWatchOnXcb();
+    void positionIsQtGlobal_data();
+    void positionIsQtGlobal();
+    void motionCallsBack_data();
+    void motionCallsBack();
+    void burstCallsOnce();
+    void motionReadByPositionQueryCallsBack();
+    void clearedCallbackIsNotCalled();
+    void watchGoneWithCallDue();
+
+    void fullScreenLevel_data();
+    void fullScreenLevel();
+
+private:
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root; }
+    void sync() const;
+    void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const;
+    void moveTo(QPoint at) const { fakeInput(XCB_MOTION_NOTIFY, 0, at); }
+    void warpTo(QPoint at) const;
+    // Raw motion reaches every client that asked for it in the same flush: once
+    // the test's connection has seen `count` of them, so has the watch's socket.
+    bool awaitRawMotions(int count);
+    void drainObserver();
+    xcb_atom_t atom(const char *name) const;
+    States netWmState(xcb_window_t window) const;
+    QList<xcb_window_t> stacking() const;
+    bool awaitWindowManager() const;
+    QRect rootGeometry(xcb_window_t window) const;
+
+    xcb_connection_t *m_x = nullptr;
+    uint8_t m_inputOpcode = 0;
+    bool m_hasXTest = false;
+    std::unique_ptr<X11PointerWatch> m_watch;
+    int m_calls = 0;
+    std::unique_ptr<QProcess> m_windowManager;
+};
+
+void TestPointerWatchX11::initTestCase()
+{
+    if (!server)
+        return; // the pure tests run; the rest skip
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_x = xcb_connect(server->display().constData(), nullptr);
+    QVERIFY(!xcb_connection_has_error(m_x));
+
+    const xcb_query_extension_reply_t *xtestPresent = xcb_get_extension_data(m_x, &xtest);
+    m_hasXTest = xtestPresent && xtestPresent->present;
+
+    // The test's own connection watches raw motion too, to know when the
+    // server has sent what the test made.
+    const xcb_query_extension_reply_t *input = xcb_get_extension_data(m_x, &xcb_input_id);
+    QVERIFY(input && input->present);
+    m_inputOpcode = input->major_opcode;
+    Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(m_x, xcb_input_xi_query_version(m_x, 2, 2), nullptr));
+    QVERIFY(version && version->major_version == 2);
+    struct
+    {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_MOTION};
+    xcb_input_xi_select_events(m_x, root(), 1, &mask.head);
+    sync();
+}
+
+void TestPointerWatchX11::cleanupTestCase()
+{
+    m_watch.reset();
+    if (m_windowManager)
+        X11TestServer::stopProcess(*m_windowManager);
+    if (m_x)
+        xcb_disconnect(m_x);
+}
+
+void TestPointerWatchX11::init()
+{
+    m_calls = 0;
+    if (!server || m_watch)
+        return;
+    m_watch = X11PointerWatch::connect(server->display());
+    QVERIFY(m_watch);
+    QVERIFY(m_watch->reportsMotion());
+    m_watch->setOnMove([this] { ++m_calls; });
+}
+
+void TestPointerWatchX11::sync() const
+{
+    // A round trip: everything sent before has been handled.
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
+}
+
+void TestPointerWatchX11::fakeInput(uint8_t type, uint8_t detail, QPoint at) const
+{
+    FakeInputRequest request;
+    request.type = type;
+    request.detail = detail;
+    request.root = root();
+    request.rootX = int16_t(at.x());
+    request.rootY = int16_t(at.y());
+    iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof request;
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = 0;
+    const xcb_protocol_request_t protocol{2, &xtest, fakeInputOpcode, 1};
+    xcb_send_request(m_x, 0, parts + 2, &protocol);
+    xcb_flush(m_x);
+}
+
+void TestPointerWatchX11::warpTo(QPoint at) const
+{
+    xcb_warp_pointer(m_x, XCB_NONE, root(), 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
+    sync();
+}
+
+bool TestPointerWatchX11::awaitRawMotions(int count)
+{
+    const QDeadlineTimer deadline(eventTimeoutMs);
+    int seen = 0;
+    for (;;) {
+        while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_x)}) {
+            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event.get());
+            if ((generic->response_type & 0x7f) == XCB_GE_GENERIC && generic->extension == m_inputOpcode
+                && generic->event_type == XCB_INPUT_RAW_MOTION)
+                ++seen;
+        }
+        if (seen >= count)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        pollfd socket{xcb_get_file_descriptor(m_x), POLLIN, 0};
+        ::poll(&socket, 1, int(deadline.remainingTime()));
+    }
+}
+
+void TestPointerWatchX11::drainObserver()
+{
+    sync();
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_x)}) {
+    }
+}
+
+xcb_atom_t TestPointerWatchX11::atom(const char *name) const
+{
+    Reply<xcb_intern_atom_reply_t> r(
+        xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_NONE);
+}
+
+States TestPointerWatchX11::netWmState(xcb_window_t window) const
+{
+    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
+        m_x, xcb_get_property(m_x, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
+    States names;
+    if (!prop)
+        return names;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(prop.get()));
+    const int n = xcb_get_property_value_length(prop.get()) / int(sizeof(xcb_atom_t));
+    for (int i = 0; i < n; ++i) {
+        Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(m_x, xcb_get_atom_name(m_x, atoms[i]), nullptr));
+        if (name)
+            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
+    }
+    return names;
+}
+
+QList<xcb_window_t> TestPointerWatchX11::stacking() const
+{
+    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
+        m_x, xcb_get_property(m_x, 0, root(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
+        nullptr));
+    QList<xcb_window_t> windows;
+    if (!prop)
+        return windows;
+    const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(prop.get()));
+    const int n = xcb_get_property_value_length(prop.get()) / int(sizeof(xcb_window_t));
+    windows.append(QList<xcb_window_t>(ids, ids + n));
+    return windows;
+}
+
+bool TestPointerWatchX11::awaitWindowManager() const
+{
+    // Openbox drops map requests that come while it starts up: it runs once
+    // it has taken a window of ours in.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+    const xcb_window_t probe = xcb_generate_id(m_x);
+    xcb_create_window(m_x, XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const QDeadlineTimer deadline(eventTimeoutMs);
+    bool managed = false;
+    while (!managed && !deadline.hasExpired()) {
+        xcb_map_window(m_x, probe);
+        sync();
+        managed = QTest::qWaitFor([&] { return stacking().contains(probe); }, 250);
+    }
+    xcb_destroy_window(m_x, probe);
+    sync();
+    return managed;
+}
+
+QRect TestPointerWatchX11::rootGeometry(xcb_window_t window) const
+{
+    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_x, xcb_get_geometry(m_x, window), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> at(
+        xcb_translate_coordinates_reply(m_x, xcb_translate_coordinates(m_x, window, root(), 0, 0), nullptr));
+    if (!geometry || !at)
+        return {};
+    return {at->dst_x, at->dst_y, geometry->width, geometry->height};
+}
+
+void TestPointerWatchX11::logicalPosition_data()
+{
+    using Screens = QList<X11PointerWatch::ScreenScale>;
+    QTest::addColumn<Screens>("screens");
+    QTest::addColumn<QPoint>("devicePixels");
+    QTest::addColumn<QPoint>("logical");
+
+    const Screens single{{QRect(0, 0, 1920, 1080), 1}};
+    const Screens doubled{{QRect(0, 0, 960, 540), 2}};
+    // A 1920 × 1080 screen at ratio 1 and, right of it, a 2560 × 1440 one at 2.
+    const Screens mixed{{QRect(0, 0, 1920, 1080), 1}, {QRect(1920, 0, 1280, 720), 2}};
+    const Screens fractional{{QRect(0, 0, 1280, 720), 1.5}};
+
+    QTest::newRow("no screens") << Screens{} << QPoint(700, 500) << QPoint(700, 500);
+    QTest::newRow("ratio 1") << single << QPoint(700, 500) << QPoint(700, 500);
+    QTest::newRow("ratio 2") << doubled << QPoint(1000, 600) << QPoint(500, 300);
+    QTest::newRow("mixed: first screen") << mixed << QPoint(1919, 1000) << QPoint(1919, 1000);
+    QTest::newRow("mixed: second screen, from its corner") << mixed << QPoint(1920 + 800, 400)
+                                                           << QPoint(1920 + 400, 200);
+    QTest::newRow("mixed: below the first screen's end, on the second") << mixed << QPoint(1920 + 100, 1300)
+                                                                         << QPoint(1920 + 50, 650);
+    QTest::newRow("on no screen: by the primary") << doubled << QPoint(3000, 2000) << QPoint(1500, 1000);
+    QTest::newRow("ratio 1.5, rounded") << fractional << QPoint(1001, 4) << QPoint(667, 3);
+}
+
+void TestPointerWatchX11::logicalPosition()
+{
+    QFETCH(QList<X11PointerWatch::ScreenScale>, screens);
+    QFETCH(QPoint, devicePixels);
+    QFETCH(QPoint, logical);
+    QCOMPARE(X11PointerWatch::logicalPosition(devicePixels, screens), logical);
+}
+
+void TestPointerWatchX11::unreachableDisplay()
+{
+    QVERIFY(!X11PointerWatch::connect("no-such-host-for-velbo.invalid:99"));
+}
+
+void TestPointerWatchX11::nativeWatchOnXcb()
+{
+    if (!server)
+        QSKIP("Xvfb is not installed or did not start");
+    const std::unique_ptr<PointerWatch> watch = PointerWatch::createNative();
+    const auto *x11 = dynamic_cast<const X11PointerWatch *>(watch.get());
+    QVERIFY(x11);
+    QVERIFY(x11->reportsMotion());
+}
+
+void TestPointerWatchX11::positionIsQtGlobal_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::newRow("top-left corner") << QPoint(0, 0);
+    QTest::newRow("middle") << QPoint(512, 384);
+    QTest::newRow("bottom-right corner") << QPoint(1023, 767);
+}
+
+void TestPointerWatchX11::positionIsQtGlobal()
+{
+    if (!server)
+        QSKIP("Xvfb is not installed or did not start");
+    QFETCH(QPoint, at);
+    warpTo(at);
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(at));
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(QCursor::pos()));
+}
+
+void TestPointerWatchX11::motionCallsBack_data()
+{
+    QTest::addColumn<Situation>("situation");
+    QTest::newRow("plain motion") << Situation::plain;
+    // Pressing over a window of another client grabs the pointer for it: the
+    // motion is a drag there, and still reaches the watch.
+    QTest::newRow("left drag in another client") << Situation::drag;
+    // An open menu elsewhere holds an active grab.
+    QTest::newRow("another client's grab") << Situation::grab;
+}
+
+void TestPointerWatchX11::motionCallsBack()
+{
+    if (!server || !m_hasXTest)
+        QSKIP("needs Xvfb with XTEST");
+    QFETCH(Situation, situation);
+    drainObserver();
+
+    xcb_window_t window = XCB_NONE;
+    const auto cleanUp = qScopeGuard([&] {
+        if (situation == Situation::drag)
+            fakeInput(XCB_BUTTON_RELEASE, 1);
+        xcb_ungrab_pointer(m_x, XCB_CURRENT_TIME);
+        if (window != XCB_NONE)
+            xcb_destroy_window(m_x, window);
+        sync();
+    });
+    if (situation != Situation::plain) {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+        window = xcb_generate_id(m_x);
+        const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE;
+        xcb_create_window(m_x, XCB_COPY_FROM_PARENT, window, root(), 0, 0, uint16_t(rootSize.width()),
+                          uint16_t(rootSize.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_EVENT_MASK, &events);
+        xcb_map_window(m_x, window);
+        sync();
+    }
+    if (situation == Situation::drag) {
+        moveTo({100, 100});
+        fakeInput(XCB_BUTTON_PRESS, 1);
+        // What the set-up moved is not this row's motion.
+        QVERIFY(awaitRawMotions(1));
+    } else if (situation == Situation::grab) {
+        Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
+            m_x,
+            xcb_grab_pointer(m_x, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+            nullptr));
+        QVERIFY(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
+    }
+    sync();
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    m_calls = 0;
+
+    moveTo({300, 200});
+    QTRY_VERIFY_WITH_TIMEOUT(m_calls > 0, eventTimeoutMs);
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(300, 200)));
+}
+
+void TestPointerWatchX11::burstCallsOnce()
+{
+    if (!server || !m_hasXTest)
+        QSKIP("needs Xvfb with XTEST");
+    QCoreApplication::processEvents();
+    drainObserver();
+    m_calls = 0;
+
+    // All of it waits in the watch's socket before the loop runs again.
+    const int motions = 40;
+    for (int i = 0; i < motions; ++i)
+        moveTo({10 + 5 * i, 700 - 5 * i});
+    QVERIFY(awaitRawMotions(motions));
+    QTRY_COMPARE_WITH_TIMEOUT(m_calls, 1, eventTimeoutMs);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    QCOMPARE(m_calls, 1);
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(10 + 5 * (motions - 1), 700 - 5 * (motions - 1))));
+}
+
+void TestPointerWatchX11::motionReadByPositionQueryCallsBack()
+{
+    if (!server || !m_hasXTest)
+        QSKIP("needs Xvfb with XTEST");
+    QCoreApplication::processEvents();
+    drainObserver();
+    m_calls = 0;
+
+    moveTo({640, 480});
+    QVERIFY(awaitRawMotions(1));
+    // The query's reply wait reads the motion off the socket first: no
+    // socket notification will tell of it any more.
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(640, 480)));
+    QTRY_COMPARE_WITH_TIMEOUT(m_calls, 1, eventTimeoutMs);
+}
+
+void TestPointerWatchX11::clearedCallbackIsNotCalled()
+{
+    if (!server || !m_hasXTest)
+        QSKIP("needs Xvfb with XTEST");
+    QCoreApplication::processEvents();
+    drainObserver();
+
+    // Cleared with a call already due and motion still unread.
+    moveTo({50, 60});
+    QVERIFY(awaitRawMotions(1));
+    QVERIFY(m_watch->position()); // makes the call due
+    moveTo({55, 65});
+    QVERIFY(awaitRawMotions(1));
+    m_watch->setOnMove({});
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    QCOMPARE(m_calls, 0);
+
+    // A new callback gets the next motion, the old one nothing.
+    int laterCalls = 0;
+    m_watch->setOnMove([&laterCalls] { ++laterCalls; });
+    moveTo({70, 80});
+    QTRY_VERIFY_WITH_TIMEOUT(laterCalls > 0, eventTimeoutMs);
+    QCOMPARE(m_calls, 0);
+    m_watch->setOnMove([this] { ++m_calls; });
+}
+
+void TestPointerWatchX11::watchGoneWithCallDue()
+{
+    if (!server || !m_hasXTest)
+        QSKIP("needs Xvfb with XTEST");
+    auto watch = X11PointerWatch::connect(server->display());
+    QVERIFY(watch);
+    bool called = false;
+    watch->setOnMove([&called] { called = true; });
+    moveTo({90, 90});
+    QVERIFY(awaitRawMotions(1));
+    QVERIFY(watch->position()); // makes the call due
+    watch.reset();
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    QVERIFY(!called);
+}
+
+void TestPointerWatchX11::fullScreenLevel_data()
+{
+    using Level = WindowShaper::Level;
+    QTest::addColumn<Level>("from");
+    QTest::addColumn<Level>("to");
+    QTest::addColumn<States>("present");
+    QTest::addColumn<States>("absent");
+
+    const QByteArray above("_NET_WM_STATE_ABOVE");
+    const QByteArray below("_NET_WM_STATE_BELOW");
+    const QByteArray full("_NET_WM_STATE_FULLSCREEN");
+
+    QTest::newRow("above windows to full screen") << Level::aboveWindows << Level::fullScreen << States{above, full}
+                                                  << States{below};
+    QTest::newRow("full screen to above windows") << Level::fullScreen << Level::aboveWindows << States{above}
+                                                  << States{full, below};
+    QTest::newRow("full screen to desktop") << Level::fullScreen << Level::desktop << States{below}
+                                            << States{full, above};
+    QTest::newRow("desktop to full screen") << Level::desktop << Level::fullScreen << States{above, full}
+                                            << States{below};
+}
+
+void TestPointerWatchX11::fullScreenLevel()
+{
+    if (!server)
+        QSKIP("Xvfb is not installed or did not start");
+    if (!m_windowManager) {
+        if (!X11TestServer::installed(QStringLiteral("openbox")))
+            QSKIP("openbox is not installed");
+        m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_windowManager);
+        QVERIFY(awaitWindowManager());
+    }
+    QFETCH(WindowShaper::Level, from);
+    QFETCH(WindowShaper::Level, to);
+    QFETCH(States, present);
+    QFETCH(States, absent);
+
+    // A frameless window over the whole screen. An ordinary one: openbox
+    // grants the full-screen state to ordinary windows and dialogs only, not
+    // to tool (utility) windows such as the board's.
+    QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setGeometry(QRect(QPoint(0, 0), rootSize));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto w = xcb_window_t(window.winId());
+    QTRY_VERIFY_WITH_TIMEOUT(stacking().contains(w), eventTimeoutMs);
+
+    const std::unique_ptr<X11WindowShaper> shaper = X11WindowShaper::forQt();
+    QVERIFY(shaper);
+    shaper->applyHints(window.winId(), from);
+    const QByteArray fromState = from == WindowShaper::Level::desktop ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE";
+    QTRY_VERIFY_WITH_TIMEOUT(netWmState(w).contains(fromState), eventTimeoutMs);
+    if (from == WindowShaper::Level::fullScreen)
+        QTRY_VERIFY_WITH_TIMEOUT(netWmState(w).contains("_NET_WM_STATE_FULLSCREEN"), eventTimeoutMs);
+
+    shaper->applyHints(window.winId(), to);
+    const auto matches = [&] {
+        const States state = netWmState(w);
+        return std::all_of(present.begin(), present.end(), [&](const QByteArray &s) { return state.contains(s); })
+            && std::none_of(absent.begin(), absent.end(), [&](const QByteArray &s) { return state.contains(s); });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(matches(), netWmState(w).join(' ').constData(), eventTimeoutMs);
+    // Still off every taskbar and pager, and still over the whole screen.
+    QVERIFY(netWmState(w).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+    QVERIFY(netWmState(w).contains("_NET_WM_STATE_SKIP_PAGER"));
+    QTRY_COMPARE(rootGeometry(w), QRect(QPoint(0, 0), rootSize));
+}
+
+// The X server has to exist before the application connects to it: start it
+// first, run the suite on it, and stop it only after the application is gone.
+int main(int argc, char **argv)
+{
+    X11TestServer xserver;
+    if (xserver.start(rootSize)) {
+        qputenv("DISPLAY", xserver.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        server = &xserver;
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestPointerWatchX11 test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    xserver.stop();
+    return status;
+}
+
+#include "tst_pointerwatch_x11.moc"

@@ -1,0 +1,122 @@
+// The demo end to end: Velbo on a private X server with a compositor, against
+// the stand-in service, sends its test tram and photographs the overlay while
+// the tram stands at the board with its doors open.
+
+#include "X11TestServer.h"
+
+#include "TramArt.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A bare X server has no panel: the board stands on the fallback ground line
+// 3 points above the bottom edge, 10 points into the 520-point stretch centred
+// on the 1440-point screen, and vehicles stop 10 points right of it.
+constexpr QSize screenSize(1440, 900);
+constexpr double groundY = 3;
+constexpr double stopX = 470 + 250 + 10;
+
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+} // namespace
+
+class TestDemoSnapshotX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tramStandsWithDoorsOpen();
+};
+
+void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
+{
+    for (const char *program : {"Xvfb", "xcompmgr"}) {
+        if (!X11TestServer::installed(QString::fromLatin1(program)))
+            QSKIP("Xvfb or xcompmgr is not installed");
+    }
+    X11TestServer server;
+    QVERIFY(server.start(screenSize));
+    const std::unique_ptr<QProcess> compositor = server.launch(QStringLiteral("xcompmgr"), {});
+    QVERIFY(compositor);
+
+    QProcess standin;
+    standin.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
+    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    standin.start();
+    QVERIFY(standin.waitForStarted());
+    QVERIFY(standin.waitForReadyRead(10000));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"))
+                                          .match(QString::fromUtf8(standin.readLine()));
+    QVERIFY(m.hasMatch());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("demo.png"));
+    QProcess velbo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:") + m.captured(1));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    velbo.setProcessEnvironment(env);
+    velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
+    // The test tram spawns after 1 s, arrives 26 s later, opens its doors and
+    // stands until 34 s; the snapshot is taken at 30 s.
+    velbo.setArguments({QStringLiteral("--demo"), QStringLiteral("--snapshot"), path, QStringLiteral("30")});
+    velbo.start();
+    const bool finished = velbo.waitForFinished(90000);
+    if (!finished)
+        X11TestServer::stopProcess(velbo);
+    X11TestServer::stopProcess(standin);
+    QVERIFY2(finished, velbo.readAllStandardError().constData());
+    QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velbo.exitCode(), 0);
+
+    QImage shot(path);
+    QVERIFY(!shot.isNull());
+    QCOMPARE(shot.size(), screenSize);
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    // The desktop is painted blue-grey.
+    QCOMPARE(QColor(shot.pixel(5, 5)), QColor(51, 71, 92));
+
+    // Where the doors of the first test tram differ between closed and open,
+    // the picture must look like the open one.
+    const QString family = QStringLiteral("tram_skoda_15t_yellow");
+    const QImage closed = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 0, true, 1,
+                                         std::nullopt).convertToFormat(QImage::Format_ARGB32);
+    const QImage open = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 1, true, 1,
+                                       std::nullopt).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!closed.isNull() && closed.size() == open.size());
+    const QPoint origin(int(stopX), screenSize.height() - int(groundY) - open.height());
+    int doorPixels = 0;
+    int likeOpen = 0;
+    for (int y = 0; y < open.height(); ++y) {
+        for (int x = 0; x < open.width(); ++x) {
+            const QRgb c = closed.pixel(x, y);
+            const QRgb o = open.pixel(x, y);
+            if (qAlpha(c) < 250 || qAlpha(o) < 250 || distance(c, o) < 120)
+                continue;
+            const QPoint at = origin + QPoint(x, y);
+            if (!shot.rect().contains(at))
+                continue;
+            ++doorPixels;
+            const QRgb s = shot.pixel(at);
+            if (distance(s, o) < distance(s, c))
+                ++likeOpen;
+        }
+    }
+    QVERIFY2(doorPixels > 200, qPrintable(QString::number(doorPixels)));
+    QVERIFY2(likeOpen > doorPixels * 8 / 10, qPrintable(QStringLiteral("%1 of %2").arg(likeOpen).arg(doorPixels)));
+}
+
+QTEST_MAIN(TestDemoSnapshotX11)
+#include "tst_demosnapshot_x11.moc"
