@@ -169,6 +169,7 @@ public:
     bool isHoverWatching() const { return m_hoverTimer != nullptr; }
     const QString &hoveredRunID() const { return m_hoveredRunID; }
     OverlayScene::LayerID label() const { return m_label; }
+    OverlayScene::LayerID glintLayer() const { return m_glintLayer; }
     OverlayScene::LayerID buttonLayer(HoverLayout::Button button) const;
     double stopX() const;
     double rootOpacity() const { return m_rootOpacity; }

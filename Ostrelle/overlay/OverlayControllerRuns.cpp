@@ -325,7 +325,8 @@ void OverlayController::frame()
             removeRun(run);
     }
     std::erase_if(m_runs, [&alive](const TramRun &run) { return !alive.contains(run.id); });
-    if (m_runs.empty())
+    // Glints already in the air live out their lives after the works tram.
+    if (m_runs.empty() && (!m_glints || m_glints->isEmpty()))
         m_animator.reset();
 }
 

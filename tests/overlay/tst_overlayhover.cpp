@@ -62,6 +62,7 @@ private Q_SLOTS:
     void neverDimsInFullScreen();
     void fullScreenGeometry();
     void fullScreenRescalesRunningVehicles();
+    void fullScreenRebuildsSigns();
     void fullScreenKeys();
     void enteringWhileHiddenDoesNothing();
     void hidingLeavesFullScreen();
@@ -276,6 +277,26 @@ void TestOverlayHover::fullScreenRescalesRunningVehicles()
     QCOMPARE(layer.scale, 1.7);
     QCOMPARE(bench.pictures.size(), drawn);
     QCOMPARE(layer.position.y(), 2.0);
+}
+
+void TestOverlayHover::fullScreenRebuildsSigns()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(true, QStringLiteral("tram_skoda_14t"));
+    // Standing, then sent back with its delay sign.
+    bench.run(31000);
+    const TramRun &run = bench.overlay->runs().front();
+    QVERIFY(run.badge);
+    const OverlayScene::Layer before = bench.overlay->scene().layer(*run.badge);
+    bench.overlay->toggleFullScreen();
+    const OverlayScene::Layer after = bench.overlay->scene().layer(*run.badge);
+    // Drawn anew for the larger scale, not stretched.
+    QCOMPARE(after.scale, 1.5);
+    QCOMPARE(after.bounds, before.bounds);
+    QVERIFY(qAbs(after.image.width() - before.image.width() * 1.5) <= 2);
+    bench.overlay->toggleFullScreen();
+    QCOMPARE(bench.overlay->scene().layer(*run.badge).image.width(), before.image.width());
 }
 
 void TestOverlayHover::fullScreenKeys()

@@ -151,9 +151,12 @@ void TestOverlayVehicles::worksTramPassesThrough()
     QCOMPARE(bench.overlay->runs().front().title, QStringLiteral("Mazačka"));
     QCOMPARE(bench.overlay->runs().front().detail, QStringLiteral("5572"));
     // Once on stage it only ever moves left: it never stops at the board.
+    // Glints trail it.
     std::optional<double> previous;
+    bool glinted = false;
     for (int i = 0; i < 60 * 40 && !bench.overlay->runs().empty(); ++i) {
         bench.run(16);
+        glinted = glinted || !bench.overlay->scene().layer(bench.overlay->glintLayer()).hidden;
         if (bench.overlay->runs().empty())
             break;
         const std::optional<double> x = frontOf(bench, bench.overlay->runs().front());
@@ -163,6 +166,12 @@ void TestOverlayVehicles::worksTramPassesThrough()
             previous = x;
     }
     QVERIFY(previous);
+    QVERIFY(glinted);
+    // The last glints live out their lives, then the animation stops.
+    QVERIFY(bench.overlay->runs().empty());
+    bench.run(4000);
+    QVERIFY(bench.overlay->scene().layer(bench.overlay->glintLayer()).hidden);
+    QVERIFY(!bench.overlay->isAnimating());
 }
 
 void TestOverlayVehicles::vehiclesStopBesideTheBoard()
