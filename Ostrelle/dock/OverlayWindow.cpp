@@ -19,6 +19,9 @@
 
 namespace {
 
+// Device rows painted at a time (see paintEvent).
+constexpr int bandPixels = 60;
+
 // The board's shadow: 40 % black, blurred by 5 points, 2 points down; in
 // board points, so it grows with the zoom.
 constexpr double shadowOpacity = 0.4;
@@ -415,13 +418,22 @@ const QRegion &OverlayWindow::alphaRegion(const QImage &picture)
 void OverlayWindow::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(event->rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QRectF r = event->rect();
-    const QRectF area(r.x(), height() - r.y() - r.height(), r.width(), r.height());
-    // Without a compositor the shadow would only darken the board's edge.
-    paintLayers(p, area, height(), m_compositor);
+    // Painted in bands a few dozen pixels high: Qt hands every fill or blend
+    // of more rows to its worker threads, and waking them for each frame of
+    // a moving vehicle costs more than the blending itself.
+    const int band = std::max(1, int(bandPixels / devicePixelRatioF()));
+    for (const QRect &rect : event->region()) {
+        for (int top = rect.top(); top <= rect.bottom(); top += band) {
+            const QRect r(rect.left(), top, rect.width(), std::min(band, rect.bottom() + 1 - top));
+            p.setClipRect(r);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(r, Qt::transparent);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            const QRectF area(r.x(), height() - r.y() - r.height(), r.width(), r.height());
+            // Without a compositor the shadow would only darken the board's edge.
+            paintLayers(p, area, height(), m_compositor);
+        }
+    }
 }
 
 void OverlayWindow::paintContents(QPainter &painter, const QRectF &areaYUp) const

@@ -82,6 +82,19 @@ void AppDelegate::applicationDidFinishLaunching()
     scheduleDelayedModes();
 }
 
+std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandLine)
+{
+    double seconds = 5;
+    if (const auto values = commandLine.valuesAfter(QStringLiteral("--snapshot"), 2)) {
+        bool ok = false;
+        const double parsed = values->at(1).toDouble(&ok);
+        // A day at most: beyond that the timer's milliseconds would overflow.
+        if (ok && std::isfinite(parsed) && parsed >= 0)
+            seconds = std::min(parsed, 24.0 * 3600);
+    }
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
 void AppDelegate::scheduleDelayedModes()
 {
     using namespace std::chrono_literals;
@@ -99,21 +112,13 @@ void AppDelegate::scheduleDelayedModes()
     if (m_commandLine.has(QStringLiteral("--full-screen")))
         later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
     if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
-        double seconds = 5;
-        if (const auto values = m_commandLine.valuesAfter(QStringLiteral("--snapshot"), 2)) {
-            bool ok = false;
-            const double parsed = values->at(1).toDouble(&ok);
-            if (ok && std::isfinite(parsed) && parsed >= 0)
-                seconds = std::min(parsed, 24.0 * 3600);
-        }
         const QString file = *path;
-        QTimer::singleShot(std::chrono::milliseconds(qint64(std::llround(seconds * 1000))),
-                           QCoreApplication::instance(), [self, file] {
-                               if (self)
-                                   self->overlay().snapshot(file);
-                               // Done, whether or not the picture could be written.
-                               QCoreApplication::exit(0);
-                           });
+        QTimer::singleShot(snapshotDelay(m_commandLine), QCoreApplication::instance(), [self, file] {
+            if (self)
+                self->overlay().snapshot(file);
+            // Done, whether or not the picture could be written.
+            QCoreApplication::exit(0);
+        });
     }
     if (m_commandLine.has(QStringLiteral("--demo-early"))) {
         for (const auto delay : {3s, 4s, 5s})

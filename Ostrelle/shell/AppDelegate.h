@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <memory>
 
 class DepartureStore;
@@ -36,6 +37,10 @@ public:
 
     // The start-up sequence, once the application object exists.
     void applicationDidFinishLaunching();
+
+    // How long --snapshot waits: its seconds after the path, or 5 s when
+    // they are missing or no usable number.
+    static std::chrono::milliseconds snapshotDelay(const CommandLine &commandLine);
 
     // Whether this run takes the first-run decisions (onboarding, opening
     // at login); never while a query tool runs.

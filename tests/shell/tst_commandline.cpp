@@ -1,3 +1,4 @@
+#include "AppDelegate.h"
 #include "CommandLine.h"
 
 #include <QDir>
@@ -12,7 +13,30 @@ private Q_SLOTS:
     void valueAfter();
     void valuesAfterNeedsEnough();
     void relativePathsBecomeAbsolute();
+    void snapshotDelay_data();
+    void snapshotDelay();
 };
+
+void TestCommandLine::snapshotDelay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<qint64>("milliseconds");
+    const QString prog = QStringLiteral("/usr/bin/velbo");
+    const QString snap = QStringLiteral("--snapshot");
+    const QString path = QStringLiteral("/tmp/a.png");
+    QTest::newRow("path alone") << QStringList{prog, snap, path} << qint64(5000);
+    QTest::newRow("1.5 seconds") << QStringList{prog, snap, path, QStringLiteral("1.5")} << qint64(1500);
+    QTest::newRow("another flag follows") << QStringList{prog, snap, path, QStringLiteral("--demo")} << qint64(5000);
+    QTest::newRow("negative") << QStringList{prog, snap, path, QStringLiteral("-3")} << qint64(5000);
+    QTest::newRow("not a number") << QStringList{prog, snap, path, QStringLiteral("nan")} << qint64(5000);
+    QTest::newRow("beyond a day") << QStringList{prog, snap, path, QStringLiteral("1e12")} << qint64(86400000);
+}
+
+void TestCommandLine::snapshotDelay()
+{
+    QFETCH(QStringList, arguments);
+    QTEST(qint64(AppDelegate::snapshotDelay(CommandLine(arguments)).count()), "milliseconds");
+}
 
 void TestCommandLine::valueAfter_data()
 {
