@@ -113,10 +113,13 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
             const QPointer<OverlayController> self(this);
             QThreadPool::globalInstance()->start([draw = std::move(draw), done = std::move(done), self] {
                 draw();
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [done, self] {
-                    if (self)
-                        done();
-                }, Qt::QueuedConnection);
+                // The application waits for the pool before it goes.
+                if (QCoreApplication *app = QCoreApplication::instance()) {
+                    QMetaObject::invokeMethod(app, [done, self] {
+                        if (self)
+                            done();
+                    }, Qt::QueuedConnection);
+                }
             });
         };
     }
