@@ -49,7 +49,10 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
 
     QProcess standin;
     standin.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
-    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+    // Every answer a failure: the board shows its no-connection row and no
+    // departure sends a vehicle of its own, which would hold the test tram
+    // back in the queue at the stop.
+    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--status"), QStringLiteral("503")});
     standin.start();
     QVERIFY(standin.waitForStarted());
     QVERIFY(standin.waitForReadyRead(10000));
