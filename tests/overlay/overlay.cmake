@@ -29,7 +29,9 @@ velbo_add_test(tst_overlaywindow_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overl
 target_compile_definitions(tst_overlaywindow_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
 add_dependencies(tst_overlaywindow_x11 velbo-dockpanel)
 
-# Vehicles, controls and effects over the board.
+# Vehicles, controls and effects over the board; X11 tests send input
+# through XTEST.
+pkg_check_modules(VELBO_XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
 include(${CMAKE_CURRENT_LIST_DIR}/scene.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pictures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pointer.cmake)

@@ -15,11 +15,10 @@
 #include <QWidget>
 
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 #include <xcb/xinput.h>
+#include <xcb/xtest.h>
 
 #include <poll.h>
-#include <sys/uio.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,28 +37,6 @@ struct FreeDeleter
 template <typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-// XTEST's FakeInput, sent by hand: the extension's client library is not part
-// of the build, and the request is one fixed block.
-xcb_extension_t xtest{"XTEST", 0};
-constexpr uint8_t fakeInputOpcode = 2;
-
-struct FakeInputRequest
-{
-    uint8_t major = 0; // filled in by xcb
-    uint8_t minor = 0;
-    uint16_t length = 0;
-    uint8_t type = 0;
-    uint8_t detail = 0;
-    uint8_t pad0[2] = {};
-    uint32_t time = XCB_CURRENT_TIME;
-    xcb_window_t root = XCB_NONE;
-    uint8_t pad1[8] = {};
-    int16_t rootX = 0;
-    int16_t rootY = 0;
-    uint8_t pad2[7] = {};
-    uint8_t deviceId = 0;
-};
-static_assert(sizeof(FakeInputRequest) == 36);
 
 using States = QList<QByteArray>;
 
@@ -125,7 +102,7 @@ void TestPointerWatchX11::initTestCase()
     m_x = xcb_connect(server->display().constData(), nullptr);
     QVERIFY(!xcb_connection_has_error(m_x));
 
-    const xcb_query_extension_reply_t *xtestPresent = xcb_get_extension_data(m_x, &xtest);
+    const xcb_query_extension_reply_t *xtestPresent = xcb_get_extension_data(m_x, &xcb_test_id);
     m_hasXTest = xtestPresent && xtestPresent->present;
 
     // The test's own connection watches raw motion too, to know when the
@@ -173,19 +150,7 @@ void TestPointerWatchX11::sync() const
 
 void TestPointerWatchX11::fakeInput(uint8_t type, uint8_t detail, QPoint at) const
 {
-    FakeInputRequest request;
-    request.type = type;
-    request.detail = detail;
-    request.root = root();
-    request.rootX = int16_t(at.x());
-    request.rootY = int16_t(at.y());
-    iovec parts[4];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof request;
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = 0;
-    const xcb_protocol_request_t protocol{2, &xtest, fakeInputOpcode, 1};
-    xcb_send_request(m_x, 0, parts + 2, &protocol);
+    xcb_test_fake_input(m_x, type, detail, XCB_CURRENT_TIME, root(), int16_t(at.x()), int16_t(at.y()), 0);
     xcb_flush(m_x);
 }
 

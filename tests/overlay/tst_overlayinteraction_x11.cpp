@@ -1,0 +1,180 @@
+// The board under a real pointer and keyboard: a private Xvfb, input sent
+// through the XTEST extension as a device's would be, the real pointer watch,
+// click-through shape and focus. The pointer comes near and the buttons show,
+// a click on the full-screen button enters full screen, Escape leaves it.
+
+#include "../data/tst_departurestore_fixture.h"
+
+#include "DockProbe.h"
+#include "L.h"
+#include "OverlayController.h"
+#include "OverlayScene.h"
+#include "OverlayWindow.h"
+#include "X11DesktopInfo.h"
+#include "X11TestServer.h"
+#include "XcbReply.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+using namespace StoreFixture;
+using X11::Reply;
+using HoverLayout::Button;
+
+namespace {
+
+constexpr QSize rootSize(1440, 900);
+constexpr uint8_t escapeKeycode = 9;
+constexpr uint8_t leftButton = 1;
+X11TestServer *server = nullptr;
+
+} // namespace
+
+class TestOverlayInteractionX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void pointerNearShowsButtons();
+    void clickEntersFullScreenAndEscapeLeaves();
+
+private:
+    // A point in the window's y-up points as the root window's pixels.
+    QPoint onRoot(QPointF p) const { return {qRound(p.x()), rootSize.height() - qRound(p.y())}; }
+    void moveTo(QPoint at) const;
+    void send(uint8_t type, uint8_t detail) const;
+    int inputRectangles() const;
+
+    xcb_connection_t *m_x = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+    std::unique_ptr<Rig> m_rig;
+    std::unique_ptr<X11DesktopInfo> m_desktop;
+    std::unique_ptr<DockProbe> m_probe;
+    std::unique_ptr<OverlayController> m_overlay;
+};
+
+void TestOverlayInteractionX11::initTestCase()
+{
+    if (!server || !server->isRunning())
+        QSKIP("Xvfb is not installed or did not start");
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    L::overrideForTesting(false);
+    m_x = xcb_connect(server->display().constData(), nullptr);
+    QVERIFY(!xcb_connection_has_error(m_x));
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
+    const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_x, &xcb_test_id);
+    if (!xtest || !xtest->present)
+        QSKIP("the X server has no XTEST");
+
+    X11DesktopInfo::Options options;
+    options.displayName = server->display();
+    m_rig = std::make_unique<Rig>();
+    DepartureStore &store = m_rig->make();
+    m_desktop = std::make_unique<X11DesktopInfo>(options);
+    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
+    // The real clock: the pointer watch and the hover checks run as in use.
+    OverlayController::Services services;
+    services.desktop = m_desktop.get();
+    services.defaults = m_rig->defaults();
+    m_overlay = std::make_unique<OverlayController>(store, *m_probe, std::move(services));
+    m_overlay->start();
+    QVERIFY(QTest::qWaitForWindowExposed(m_overlay->window()));
+}
+
+void TestOverlayInteractionX11::cleanupTestCase()
+{
+    m_overlay.reset();
+    m_probe.reset();
+    if (m_x)
+        xcb_disconnect(m_x);
+}
+
+void TestOverlayInteractionX11::moveTo(QPoint at) const
+{
+    xcb_test_fake_input(m_x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()), int16_t(at.y()), 0);
+    xcb_flush(m_x);
+}
+
+void TestOverlayInteractionX11::send(uint8_t type, uint8_t detail) const
+{
+    xcb_test_fake_input(m_x, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(m_x);
+}
+
+int TestOverlayInteractionX11::inputRectangles() const
+{
+    const auto w = xcb_window_t(m_overlay->window()->winId());
+    Reply<xcb_shape_get_rectangles_reply_t> reply(
+        xcb_shape_get_rectangles_reply(m_x, xcb_shape_get_rectangles(m_x, w, XCB_SHAPE_SK_INPUT), nullptr));
+    return reply ? int(reply->rectangles_len) : -1;
+}
+
+void TestOverlayInteractionX11::pointerNearShowsButtons()
+{
+    const OverlayScene &scene = m_overlay->scene();
+    const OverlayScene::LayerID close = m_overlay->buttonLayer(Button::close);
+    moveTo(QPoint(5, 5));
+    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_COMPARE(inputRectangles(), 0);
+    QCOMPARE(scene.targetOpacity(close), 0.0);
+
+    // Over the board: the buttons fade in and the window takes the pointer.
+    moveTo(onRoot(m_overlay->window()->boardRect().center()));
+    QTRY_VERIFY(m_overlay->window()->acceptsMouse());
+    QTRY_COMPARE(scene.targetOpacity(close), 1.0);
+    QVERIFY(inputRectangles() > 0);
+
+    // Away again: click-through.
+    moveTo(QPoint(5, 5));
+    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_COMPARE(inputRectangles(), 0);
+    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+}
+
+void TestOverlayInteractionX11::clickEntersFullScreenAndEscapeLeaves()
+{
+    const QPoint full = onRoot(m_overlay->scene().frame(m_overlay->buttonLayer(Button::full)).center());
+    moveTo(full);
+    QTRY_VERIFY(m_overlay->window()->acceptsMouse());
+    send(XCB_BUTTON_PRESS, leftButton);
+    send(XCB_BUTTON_RELEASE, leftButton);
+    QTRY_VERIFY(m_overlay->isFullScreen());
+    QTRY_VERIFY(m_overlay->window()->isActiveWindow());
+
+    send(XCB_KEY_PRESS, escapeKeycode);
+    send(XCB_KEY_RELEASE, escapeKeycode);
+    QTRY_VERIFY(!m_overlay->isFullScreen());
+    // Back at the dock, click-through once the pointer is away.
+    moveTo(QPoint(5, 5));
+    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+}
+
+// The X server has to exist before the application connects to it: start it
+// first, run the suite on it, and stop it only after the application is gone.
+int main(int argc, char **argv)
+{
+    X11TestServer xserver;
+    if (xserver.start(rootSize)) {
+        qputenv("DISPLAY", xserver.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        server = &xserver;
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestOverlayInteractionX11 test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    xserver.stop();
+    return status;
+}
+
+#include "tst_overlayinteraction_x11.moc"
