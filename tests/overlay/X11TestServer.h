@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtTest/qtestcase.h>
+
 #include <memory>
 
 // A private X server for one test program: Xvfb on a display it picks itself
@@ -41,3 +43,29 @@ private:
     std::unique_ptr<QProcess> m_server;
     QByteArray m_display;
 };
+
+// Runs the QtTest suite `Suite` in an application of type `App` on a private
+// X server of `size`, which `server` points at while it runs (null when Xvfb
+// could not start: the suite then runs offscreen and skips what needs X).
+// The server exists before the application connects and goes after it.
+template <typename Suite, typename App>
+int runOnPrivateServer(int argc, char **argv, QSize size, X11TestServer *&server)
+{
+    X11TestServer xserver;
+    if (xserver.start(size)) {
+        qputenv("DISPLAY", xserver.display());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        server = &xserver;
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    int status = 0;
+    {
+        App app(argc, argv);
+        Suite test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    server = nullptr;
+    xserver.stop();
+    return status;
+}

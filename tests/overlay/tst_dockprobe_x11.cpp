@@ -227,26 +227,9 @@ void TestDockProbeX11::windowManagerGone()
     QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, panelFrame}));
 }
 
-// The X server has to exist before the application connects to it: start it
-// first, run the suite on it, and stop it only after the application is gone.
 int main(int argc, char **argv)
 {
-    X11TestServer xserver;
-    if (xserver.start(rootSize)) {
-        qputenv("DISPLAY", xserver.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        server = &xserver;
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int status = 0;
-    {
-        QGuiApplication app(argc, argv);
-        TestDockProbeX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xserver.stop();
-    return status;
+    return runOnPrivateServer<TestDockProbeX11, QGuiApplication>(argc, argv, rootSize, server);
 }
 
 #include "tst_dockprobe_x11.moc"

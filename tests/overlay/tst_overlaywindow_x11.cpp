@@ -415,26 +415,9 @@ void TestOverlayWindowX11::onlyFullScreenTakesFocus()
     QTRY_COMPARE(inputHint(w), std::optional<bool>(false));
 }
 
-// The X server has to exist before the application connects to it: start it
-// first, run the suite on it, and stop it only after the application is gone.
 int main(int argc, char **argv)
 {
-    X11TestServer xserver;
-    if (xserver.start(rootSize)) {
-        qputenv("DISPLAY", xserver.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        server = &xserver;
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestOverlayWindowX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xserver.stop();
-    return status;
+    return runOnPrivateServer<TestOverlayWindowX11, QApplication>(argc, argv, rootSize, server);
 }
 
 #include "tst_overlaywindow_x11.moc"

@@ -530,26 +530,9 @@ void TestPointerWatchX11::fullScreenLevel()
     QTRY_COMPARE(rootGeometry(w), QRect(QPoint(0, 0), rootSize));
 }
 
-// The X server has to exist before the application connects to it: start it
-// first, run the suite on it, and stop it only after the application is gone.
 int main(int argc, char **argv)
 {
-    X11TestServer xserver;
-    if (xserver.start(rootSize)) {
-        qputenv("DISPLAY", xserver.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        server = &xserver;
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        TestPointerWatchX11 test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    xserver.stop();
-    return status;
+    return runOnPrivateServer<TestPointerWatchX11, QApplication>(argc, argv, rootSize, server);
 }
 
 #include "tst_pointerwatch_x11.moc"
