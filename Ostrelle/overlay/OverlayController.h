@@ -300,6 +300,7 @@ private:
     std::array<OverlayScene::LayerID, HoverLayout::buttonCount> m_buttons{};
     HoverLayout::ButtonPlaces m_buttonPlaces;
     double m_dimWidth = 0;
+    double m_controlsScale = 0;
     OverlayScene::LayerID m_label = 0;
     QString m_hoveredRunID;
     std::optional<HoverLayout::Button> m_pressed;

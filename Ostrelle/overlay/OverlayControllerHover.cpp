@@ -121,6 +121,7 @@ bool OverlayController::KeyMonitor::eventFilter(QObject *watched, QEvent *event)
 void OverlayController::buildControls()
 {
     const double scale = backingScale();
+    m_controlsScale = scale;
     OverlayScene::Layer backdrop;
     backdrop.fill = Qt::black;
     backdrop.z = -1;
@@ -160,10 +161,16 @@ void OverlayController::placeButtons(QPointF origin)
     m_buttonPlaces = HoverLayout::placeButtons(board, m_isFullScreen && m_geometry, screen,
                                                m_store.nextSibling().has_value());
     const double scale = backingScale();
+    // Drawn again for a screen of another backing scale; the full-screen
+    // button's symbol follows the mode.
+    const bool rescaled = scale != m_controlsScale;
+    m_controlsScale = scale;
+    if (rescaled)
+        updateDimButton();
     for (int i = 0; i < HoverLayout::buttonCount; ++i) {
         const auto button = Button(i);
         QImage icon;
-        if (button == Button::full)
+        if (button == Button::full || (rescaled && button != Button::cinema))
             icon = OverlayPictures::roundButton(symbolOf(button, m_isFullScreen), scale);
         m_scene->modify(m_buttons[i], [&](OverlayScene::Layer &l) {
             l.position = m_buttonPlaces.origin[i];
