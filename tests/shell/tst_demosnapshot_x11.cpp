@@ -17,7 +17,7 @@ namespace {
 // A bare X server has no panel: the board stands on the fallback ground line
 // 3 points above the bottom edge, 10 points into the 520-point stretch centred
 // on the 1440-point screen, and vehicles stop 10 points right of it.
-constexpr QSize screenSize(1440, 900);
+constexpr QSize screenPoints(1440, 900);
 constexpr double groundY = 3;
 constexpr double stopX = 470 + 250 + 10;
 
@@ -33,11 +33,23 @@ class TestDemoSnapshotX11 : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void tramStandsWithDoorsOpen_data();
     void tramStandsWithDoorsOpen();
 };
 
+void TestDemoSnapshotX11::tramStandsWithDoorsOpen_data()
+{
+    // Device pixels per point: a plain screen, and a scaled desktop whose X
+    // server counts twice the pixels of Qt's points.
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1 pixel per point") << 1;
+    QTest::newRow("2 pixels per point") << 2;
+}
+
 void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
 {
+    QFETCH(int, scale);
+    const QSize screenSize = screenPoints * scale;
     for (const char *program : {"Xvfb", "xcompmgr"}) {
         if (!X11TestServer::installed(QString::fromLatin1(program)))
             QSKIP("Xvfb or xcompmgr is not installed");
@@ -69,7 +81,7 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:") + m.captured(1));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     velbo.setProcessEnvironment(env);
     velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
     // The test tram spawns after 1 s, arrives 26 s later, opens its doors and
@@ -94,12 +106,12 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
     // Where the doors of the first test tram differ between closed and open,
     // the picture must look like the open one.
     const QString family = QStringLiteral("tram_skoda_15t_yellow");
-    const QImage closed = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 0, true, 1,
+    const QImage closed = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 0, true, scale,
                                          std::nullopt).convertToFormat(QImage::Format_ARGB32);
-    const QImage open = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 1, true, 1,
+    const QImage open = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 1, true, scale,
                                        std::nullopt).convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!closed.isNull() && closed.size() == open.size());
-    const QPoint origin(int(stopX), screenSize.height() - int(groundY) - open.height());
+    const QPoint origin(int(stopX * scale), screenSize.height() - int(groundY * scale) - open.height());
     int doorPixels = 0;
     int likeOpen = 0;
     for (int y = 0; y < open.height(); ++y) {

@@ -3,7 +3,9 @@
 #include "X11DesktopInfoPrivate.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QScreen>
 #include <QSet>
 #include <QSysInfo>
 
@@ -402,5 +404,11 @@ DesktopInfo::EstimateInputs X11DesktopInfo::estimateInputs() const
 
 std::unique_ptr<DesktopInfo> DesktopInfo::createNative()
 {
-    return std::make_unique<X11DesktopInfo>();
+    X11DesktopInfo::Options options;
+    // X11 measures in device pixels, the application in Qt's points: on a
+    // scaled desktop (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Xft.dpi) the
+    // two differ by the screen's device pixel ratio.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        options.pixelsPerPoint = screen->devicePixelRatio();
+    return std::make_unique<X11DesktopInfo>(options);
 }
