@@ -200,9 +200,6 @@ private:
     double screenWidth() const;
     double vehicleRoom() const;
     VehicleCasting::Fits fitsRoom() const;
-    void spawnTest(const QString &id, const QString &family, const QString &line, const QString &headsign,
-                   const std::optional<QString> &fleet, const QString &title, const QString &detail,
-                   bool withLights, const QDateTime &departure, bool passesThrough, bool queuesClosely);
 
     // Delay signs, greying and glints.
     void configureSign(OverlayScene::LayerID layer, const QString &text, const QColor &colour, const QString &detail);
