@@ -242,6 +242,10 @@ void TestOverlayVehicles::delayedTestVehicleBacksOutGreyed()
     const OverlayScene::Layer badge = bench.overlay->scene().layer(*run.badge);
     QVERIFY(!badge.image.isNull());
     QCOMPARE(badge.z, 13.0);
+    // The same notice on the next frames: the sign is not drawn again.
+    bench.run(100);
+    QCOMPARE(bench.overlay->scene().layer(*bench.overlay->runs().front().badge).image.cacheKey(),
+             badge.image.cacheKey());
     // Greyed once it backs out, and it leaves to the right.
     bool greyed = false;
     double rightmost = 0;
