@@ -3,7 +3,8 @@
 #include <QColor>
 #include <QImage>
 
-// Internal to the drawing layer: the blur behind Context's shadows.
+// The blur behind Context's shadows; also makes the shadows of pictures
+// that are drawn once and moved around (the overlay's vehicles).
 namespace Canvas::ShadowBlur {
 
 // The blur margin, in pixels, that a Gaussian of this sigma needs.
