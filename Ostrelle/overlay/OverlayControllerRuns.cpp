@@ -75,7 +75,11 @@ double OverlayController::stopX() const
     HoverLayout::StopInputs in;
     in.geometry = m_geometry;
     in.fullScreen = m_isFullScreen;
-    in.board = {boardOrigin(), boardZoom(), BoardPlacement::naturalHeight(m_store.rowCount())};
+    // Where the board was placed: asked every frame, and working the place
+    // out anew can ask the window system for its screens.
+    const QRectF board = boardFrame();
+    const double naturalHeight = BoardPlacement::naturalHeight(m_store.rowCount());
+    in.board = {board.topLeft(), board.width() / BoardPlacement::naturalWidth, naturalHeight};
     return HoverLayout::stopX(in);
 }
 
