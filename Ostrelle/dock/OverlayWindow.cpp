@@ -22,8 +22,8 @@ namespace {
 // Device rows painted at a time (see paintEvent).
 constexpr int bandPixels = 60;
 
-// The board's shadow: 40 % black, blurred by 5 points, 2 points down; in
-// board points, so it grows with the zoom.
+// The board's shadow: 40 % black, blurred by 5 points, 2 points down, in the
+// board's own points before its zoom.
 constexpr double shadowOpacity = 0.4;
 constexpr double shadowRadius = 5;
 constexpr double shadowDrop = 2;
@@ -108,11 +108,13 @@ void OverlayWindow::setScreenFrame(const QRect &frame)
     update();
 }
 
-void OverlayWindow::setBoardPicture(const QImage &picture)
+void OverlayWindow::setBoardPicture(const QImage &picture, double zoom)
 {
     const bool newShape = picture.size() != m_picture.size();
+    const bool newZoom = zoom != m_boardZoom;
     m_picture = picture;
-    if (newShape) {
+    m_boardZoom = zoom;
+    if (newShape || newZoom) {
         // The board's outline depends on its size only, not on what it shows.
         m_boardMask.reset();
         updateShadow();
@@ -287,7 +289,8 @@ void OverlayWindow::updateShadow()
     m_shadowMargin = 0;
     if (m_picture.isNull() || m_boardRect.isEmpty())
         return;
-    const double scale = m_picture.width() / m_boardRect.width();
+    // Device pixels per board point before the zoom.
+    const double scale = m_picture.width() / m_boardRect.width() * std::max(m_boardZoom, 0.01);
     const double blur = shadowRadius * scale;
     const double drop = shadowDrop * scale;
     m_shadowMargin = int(std::ceil(blur * 1.5 + drop));

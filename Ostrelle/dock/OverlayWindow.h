@@ -40,7 +40,9 @@ public:
     void setScreenFrame(const QRect &frame);
 
     // The board picture in device pixels; a null image empties the board.
-    void setBoardPicture(const QImage &picture);
+    // The board's picture, drawn at `zoom` times the board's natural size:
+    // its shadow grows with the zoom as if the board were drawn then zoomed.
+    void setBoardPicture(const QImage &picture, double zoom = 1);
     const QImage &boardPicture() const { return m_picture; }
     // Lower-left corner and size of the board, y-up points in the window.
     void setBoardRect(const QRectF &rect);
@@ -133,6 +135,7 @@ private:
 
     std::unique_ptr<WindowShaper> m_shaper;
     QImage m_picture;
+    double m_boardZoom = 1;
     QImage m_shadow;
     // The board's opaque pixels, in picture pixels: the same for every
     // picture of one size, so made again only when the size changes, and

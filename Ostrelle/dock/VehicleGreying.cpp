@@ -3,83 +3,65 @@
 #include <QColorSpace>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace VehicleGreying {
 namespace {
 
-// Rec. 709 luma weights.
+// Rec. 709 luma weights, applied to linear light.
 constexpr float lumaRed = 0.2125f;
 constexpr float lumaGreen = 0.7154f;
 constexpr float lumaBlue = 0.0721f;
 
-// The colour controls are linear in the colour, so they work on the
-// premultiplied components directly: a · clamp(c', 0, 1) = clamp(a · c', 0, a),
-// and the brightness added to the colour is brightness · a added to the
-// premultiplied value. No division per pixel, alpha is untouched, and a
-// transparent pixel stays (0, 0, 0, 0) without a branch.
-//
-// c' = s · c + (1 − s) · luma + brightness, worked on four pixels at a time
-// with the compiler's portable vector types (the plain loop is not
-// vectorised at -O2).
-class Controls
+float srgbToLinear(float c)
+{
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+float linearToSrgb(float c)
+{
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+// The colour controls work in linear light, as a colour-managed image
+// pipeline does; in sRGB values the same numbers darken far too much. Both
+// conversions go through tables: 256 entries in, and in steps fine enough
+// out that every 8-bit result rounds as the exact curve would.
+class Curves
 {
 public:
-    Controls(double saturation, double brightness)
-        : m_saturation(float(saturation))
-        , m_luma{float((1 - saturation) * lumaRed), float((1 - saturation) * lumaGreen),
-                 float((1 - saturation) * lumaBlue)}
-        , m_brightness(float(brightness))
+    static constexpr int outSteps = 4096;
+
+    Curves()
     {
+        for (int i = 0; i < 256; ++i)
+            toLinear[size_t(i)] = srgbToLinear(float(i) / 255.0f);
+        for (int i = 0; i <= outSteps; ++i)
+            toSrgb[size_t(i)] = linearToSrgb(float(i) / float(outSteps));
     }
 
-    void apply(const uint32_t *in, uint32_t *out, int count) const
+    // A linear value, clamped to 0…1, back to sRGB 0…1.
+    float srgb(float linear) const
     {
-        int x = 0;
-        for (; x + lanes <= count; x += lanes) {
-            u32 p;
-            std::memcpy(&p, in + x, sizeof p);
-            const f32 a = __builtin_convertvector(p >> 24, f32);
-            const f32 r = __builtin_convertvector((p >> 16) & 0xff, f32);
-            const f32 g = __builtin_convertvector((p >> 8) & 0xff, f32);
-            const f32 b = __builtin_convertvector(p & 0xff, f32);
-            // The shared part, with the half for rounding to nearest.
-            const f32 t = m_luma[0] * r + m_luma[1] * g + m_luma[2] * b + m_brightness * a + 0.5f;
-            const f32 top = a + 0.5f;
-            const u32 q = (p & 0xff000000u) | (component(r, t, top) << 16) | (component(g, t, top) << 8)
-                          | component(b, t, top);
-            std::memcpy(out + x, &q, sizeof q);
-        }
-        for (; x < count; ++x) {
-            const uint32_t p = in[x];
-            const float a = float(p >> 24);
-            const float r = float((p >> 16) & 0xff);
-            const float g = float((p >> 8) & 0xff);
-            const float b = float(p & 0xff);
-            const float t = m_luma[0] * r + m_luma[1] * g + m_luma[2] * b + m_brightness * a + 0.5f;
-            auto component = [&](float c) { return uint32_t(std::clamp(m_saturation * c + t, 0.0f, a + 0.5f)); };
-            out[x] = (p & 0xff000000u) | (component(r) << 16) | (component(g) << 8) | component(b);
-        }
+        const float position = std::clamp(linear, 0.0f, 1.0f) * float(outSteps);
+        const auto below = size_t(position);
+        if (below >= size_t(outSteps))
+            return toSrgb[size_t(outSteps)];
+        const float t = position - float(below);
+        return toSrgb[below] + t * (toSrgb[below + 1] - toSrgb[below]);
     }
 
-private:
-    static constexpr int lanes = 4;
-    using u32 = uint32_t __attribute__((vector_size(4 * lanes)));
-    using f32 = float __attribute__((vector_size(4 * lanes)));
-
-    u32 component(f32 c, f32 t, f32 top) const
-    {
-        f32 v = m_saturation * c + t;
-        v = v < 0.0f ? 0.0f : v;
-        v = v > top ? top : v;
-        return __builtin_convertvector(v, u32);
-    }
-
-    float m_saturation;
-    float m_luma[3];
-    float m_brightness;
+    std::array<float, 256> toLinear{};
+    std::array<float, outSteps + 1> toSrgb{};
 };
+
+const Curves &curves()
+{
+    static const Curves table;
+    return table;
+}
 
 } // namespace
 
@@ -98,11 +80,33 @@ QImage greyed(const QImage &picture, double saturation, double brightness)
     result.setDevicePixelRatio(picture.devicePixelRatio());
     result.setColorSpace(source.colorSpace());
 
-    const Controls controls(saturation, brightness);
+    const Curves &table = curves();
+    const auto s = float(saturation);
+    const auto offset = float(brightness);
     const int width = source.width();
     for (int y = 0; y < source.height(); ++y) {
-        controls.apply(reinterpret_cast<const uint32_t *>(source.constScanLine(y)),
-                       reinterpret_cast<uint32_t *>(result.scanLine(y)), width);
+        const auto *in = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+        auto *out = reinterpret_cast<uint32_t *>(result.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = in[x];
+            const uint32_t alpha = p >> 24;
+            if (alpha == 0) {
+                out[x] = 0;
+                continue;
+            }
+            // Unpremultiply to the nearest 8-bit straight colour.
+            auto straight = [&](int shift) {
+                const uint32_t c = (p >> shift) & 0xff;
+                return table.toLinear[std::min<uint32_t>(255, (c * 255 + alpha / 2) / alpha)];
+            };
+            const float r = straight(16);
+            const float g = straight(8);
+            const float b = straight(0);
+            const float luma = (1 - s) * (lumaRed * r + lumaGreen * g + lumaBlue * b) + offset;
+            // Back to sRGB and premultiplied, rounded to nearest.
+            auto component = [&](float c) { return uint32_t(table.srgb(s * c + luma) * float(alpha) + 0.5f); };
+            out[x] = (alpha << 24) | (component(r) << 16) | (component(g) << 8) | component(b);
+        }
     }
     return result;
 }

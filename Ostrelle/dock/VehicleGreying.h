@@ -9,7 +9,8 @@ namespace VehicleGreying {
 inline constexpr double saturation = 0.1;
 inline constexpr double brightness = -0.04;
 
-// Colour controls per pixel on the unpremultiplied colour: the colour is
+// Colour controls per pixel on the unpremultiplied colour in linear light
+// (Rec. 709 luma weights): the colour is
 // mixed towards its luma by `saturation` and `brightness` is added, clamped
 // to 0…1. Keeps the picture's size, alpha and devicePixelRatio; a null
 // picture gives a null picture.

@@ -290,7 +290,7 @@ void OverlayController::updateBoard()
         return;
     m_window->setAccessibleValue(BoardSpeech::stopSentence(m_store) + QLatin1Char(' ')
                                  + BoardSpeech::departuresText(m_store));
-    m_window->setBoardPicture(m_render(content, boardZoom() * backingScale()));
+    m_window->setBoardPicture(m_render(content, boardZoom() * backingScale()), boardZoom());
 }
 
 bool OverlayController::vehiclesOnScreen() const

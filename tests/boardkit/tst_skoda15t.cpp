@@ -488,8 +488,7 @@ void TestSkoda15T::matchesTheFamilyTablePicture()
     for (bool facingLeft : {false, true}) {
         const QImage table = TramArt::image(family, args.line, args.headsign, args.fleet, args.doors, facingLeft,
                                             args.scale, std::nullopt);
-        if (table.isNull())
-            QSKIP("the family table does not draw the 15T yet");
+        QVERIFY2(!table.isNull(), "the family table draws no 15T");
         Args framed = args;
         framed.facingLeft = facingLeft;
         QCOMPARE(table, picture(family, livery, framed));

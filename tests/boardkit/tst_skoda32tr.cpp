@@ -343,8 +343,7 @@ void TestSkoda32Tr::familyTableDrawsThisPicture()
     for (const bool facingLeft : {false, true}) {
         const QImage fromTable =
             TramArt::image(family, texts.line, texts.headsign, texts.fleet, 0.25, facingLeft, 2, std::nullopt);
-        if (fromTable.isNull())
-            QSKIP("the family table does not draw the 32Tr yet");
+        QVERIFY2(!fromTable.isNull(), "the family table draws no 32Tr");
         QCOMPARE(fromTable.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  picture(family, texts, 0.25, facingLeft, 2));
     }

@@ -111,8 +111,7 @@ void TestTramArtPictures::sizes()
     QFETCH(double, scale);
     const QSizeF points = TramArt::size(family);
     const QImage image = picture(family, scale);
-    if (image.isNull())
-        QSKIP("no drawing for this model yet");
+    QVERIFY2(!image.isNull(), qPrintable(family + QStringLiteral(" has no drawing")));
     // Each side of the point size times the scale, the fraction dropped.
     QCOMPARE(image.size(), QSize(int(points.width() * scale), int(points.height() * scale)));
     QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);

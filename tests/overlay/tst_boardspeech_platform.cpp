@@ -1,5 +1,6 @@
 // The spoken board's platform side: espeak-ng synthesizing to buffers, and the
 // AT-SPI screen-reader status against a stand-in launcher on a private bus.
+#include "MissingTool.h"
 #include "AtspiScreenReaderStatus.h"
 #include "BoardSpeech.h"
 #include "EspeakSynthesizer.h"
@@ -182,7 +183,7 @@ void TestBoardSpeechPlatform::cleanup()
 void TestBoardSpeechPlatform::requireBus()
 {
     if (m_address.isEmpty())
-        QSKIP("dbus-daemon is not installed");
+        VELBO_MISSING_TOOL("dbus-daemon is not installed");
 }
 
 void TestBoardSpeechPlatform::synthesizesBothLanguages()

@@ -1,6 +1,7 @@
 // The dock probe against a real X server: a private Xvfb, openbox as the
 // window manager and velbo-dockpanel as the panel, all started here.
 
+#include "MissingTool.h"
 #include "DockGeometry.h"
 #include "DockProbe.h"
 #include "X11DesktopInfo.h"
@@ -66,7 +67,7 @@ std::unique_ptr<QProcess> TestDockProbeX11::launchPanel(const QStringList &argum
 void TestDockProbeX11::initTestCase()
 {
     if (!server || !server->isRunning())
-        QSKIP("Xvfb is not installed or did not start");
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_desktop = std::make_unique<X11DesktopInfo>(options());
     QVERIFY(m_desktop->isConnected());
@@ -141,7 +142,7 @@ void TestDockProbeX11::ownPanelIsIgnored()
 void TestDockProbeX11::panelUnderWindowManager()
 {
     if (!X11TestServer::installed(QStringLiteral("openbox")))
-        QSKIP("openbox is not installed");
+        VELBO_MISSING_TOOL("openbox is not installed");
     QVERIFY(m_panel);
     m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY(m_windowManager);
@@ -169,7 +170,7 @@ void TestDockProbeX11::panelUnderWindowManager()
 void TestDockProbeX11::runningApplicationsCountByClass()
 {
     if (!m_windowManager)
-        QSKIP("needs the window manager");
+        VELBO_MISSING_TOOL("needs the window manager");
     QCOMPARE(m_desktop->estimateInputs().extra, 0);
     for (const char *cls : {"Alpha", "Alpha", "Beta"}) {
         m_windows.push_back(launchPanel({QStringLiteral("normal"), QString::fromLatin1(cls)}));
@@ -214,7 +215,7 @@ void TestDockProbeX11::panelGoneFallsBack()
 void TestDockProbeX11::windowManagerGone()
 {
     if (!m_windowManager)
-        QSKIP("needs the window manager");
+        VELBO_MISSING_TOOL("needs the window manager");
     // Killed, openbox leaves its client list and work area on the root window.
     m_windowManager->kill();
     QVERIFY(m_windowManager->waitForFinished());

@@ -3,6 +3,7 @@
 // click-through shape and focus. The pointer comes near and the buttons show,
 // a click on the full-screen button enters full screen, Escape leaves it.
 
+#include "MissingTool.h"
 #include "../data/tst_departurestore_fixture.h"
 
 #include "DockProbe.h"
@@ -62,7 +63,7 @@ private:
 void TestOverlayInteractionX11::initTestCase()
 {
     if (!server || !server->isRunning())
-        QSKIP("Xvfb is not installed or did not start");
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     L::overrideForTesting(false);
     m_x = xcb_connect(server->display().constData(), nullptr);
@@ -70,7 +71,7 @@ void TestOverlayInteractionX11::initTestCase()
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
     const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_x, &xcb_test_id);
     if (!xtest || !xtest->present)
-        QSKIP("the X server has no XTEST");
+        VELBO_MISSING_TOOL("the X server has no XTEST");
 
     X11DesktopInfo::Options options;
     options.displayName = server->display();
@@ -122,13 +123,13 @@ void TestOverlayInteractionX11::pointerNearShowsButtons()
     moveTo(QPoint(5, 5));
     QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
     QTRY_COMPARE(inputRectangles(), 0);
-    QCOMPARE(scene.targetOpacity(close), 0.0);
+    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
 
     // Over the board: the buttons fade in and the window takes the pointer.
     moveTo(onRoot(m_overlay->window()->boardRect().center()));
     QTRY_VERIFY(m_overlay->window()->acceptsMouse());
     QTRY_COMPARE(scene.targetOpacity(close), 1.0);
-    QVERIFY(inputRectangles() > 0);
+    QTRY_VERIFY(inputRectangles() > 0);
 
     // Away again: click-through.
     moveTo(QPoint(5, 5));
@@ -142,6 +143,8 @@ void TestOverlayInteractionX11::clickEntersFullScreenAndEscapeLeaves()
     const QPoint full = onRoot(m_overlay->scene().frame(m_overlay->buttonLayer(Button::full)).center());
     moveTo(full);
     QTRY_VERIFY(m_overlay->window()->acceptsMouse());
+    // The window takes the press only once the server has its input shape.
+    QTRY_VERIFY(inputRectangles() > 0);
     send(XCB_BUTTON_PRESS, leftButton);
     send(XCB_BUTTON_RELEASE, leftButton);
     QTRY_VERIFY(m_overlay->isFullScreen());

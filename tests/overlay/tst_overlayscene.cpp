@@ -99,6 +99,7 @@ private Q_SLOTS:
     void noCallbackAfterSceneGone();
 
     void windowPaintsAroundBoard();
+    void boardShadowGrowsWithZoom();
     void snapshot_data();
     void snapshot();
     void windowRepaintsChangedArea();
@@ -544,6 +545,27 @@ void TestOverlayScene::windowPaintsAroundBoard()
     VELBO_COMPARE_COLOR(partProbe.at(65, 70), red, 0);
     VELBO_COMPARE_COLOR(partProbe.at(150, 100), clear, 0);
     VELBO_COMPARE_COLOR(partProbe.at(220, 70), clear, 0);
+}
+
+void TestOverlayScene::boardShadowGrowsWithZoom()
+{
+    // 5 points of blur and 2 of drop on the board before its zoom: at twice
+    // the zoom the shadow reaches twice as far below the board.
+    auto alphaBelow = [](double zoom, double distance) {
+        WindowRig rig;
+        rig.window->setBoardPicture(solid(QSizeF(100, 60), green), zoom);
+        QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            rig.window->paintContents(p, QRectF(0, 0, 300, 200));
+        }
+        return PixelProbe(image, 1).at(150, 50 - distance).alpha();
+    };
+    QVERIFY(alphaBelow(1, 3) > 0);
+    QCOMPARE(alphaBelow(1, 13), 0);
+    QVERIFY(alphaBelow(2, 13) > 0);
+    QVERIFY(alphaBelow(2, 6) > alphaBelow(1, 6));
 }
 
 void TestOverlayScene::snapshot_data()

@@ -2,6 +2,7 @@
 // compositor (xcompmgr), a window manager (openbox) and a panel
 // (velbo-dockpanel), each started here and stopped by its PID.
 
+#include "MissingTool.h"
 #include "../data/tst_departurestore_fixture.h"
 
 #include "DockProbe.h"
@@ -115,7 +116,7 @@ X11DesktopInfo::Options TestOverlayWindowX11::options() const
 void TestOverlayWindowX11::initTestCase()
 {
     if (!server || !server->isRunning())
-        QSKIP("Xvfb is not installed or did not start");
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     L::overrideForTesting(false);
     m_x = xcb_connect(server->display().constData(), nullptr);
@@ -346,7 +347,7 @@ void TestOverlayWindowX11::acceptsMouseTakesClicks()
 void TestOverlayWindowX11::compositorShowsWholeWindow()
 {
     if (!X11TestServer::installed(QStringLiteral("xcompmgr")))
-        QSKIP("xcompmgr is not installed");
+        VELBO_MISSING_TOOL("xcompmgr is not installed");
     m_compositor = server->launch(QStringLiteral("xcompmgr"), {});
     QVERIFY(m_compositor);
     // Noticed at the next layout.
@@ -357,7 +358,7 @@ void TestOverlayWindowX11::compositorShowsWholeWindow()
 void TestOverlayWindowX11::boardStandsAtPanel()
 {
     if (!X11TestServer::installed(QStringLiteral("openbox")))
-        QSKIP("openbox is not installed");
+        VELBO_MISSING_TOOL("openbox is not installed");
     m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     QVERIFY(m_windowManager);
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), 10000);
@@ -388,7 +389,7 @@ void TestOverlayWindowX11::boardStandsAtPanel()
 void TestOverlayWindowX11::boardFollowsPanelAway()
 {
     if (!m_panel)
-        QSKIP("needs the panel");
+        VELBO_MISSING_TOOL("needs the panel");
     X11TestServer::stopProcess(*m_panel);
     m_panel.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), fallbackOrigin, 10000);
@@ -398,7 +399,7 @@ void TestOverlayWindowX11::boardFollowsPanelAway()
 void TestOverlayWindowX11::onlyFullScreenTakesFocus()
 {
     if (!m_windowManager)
-        QSKIP("needs the window manager");
+        VELBO_MISSING_TOOL("needs the window manager");
     auto own = ownWindow();
     own->present();
     QVERIFY(QTest::qWaitForWindowExposed(own.get()));

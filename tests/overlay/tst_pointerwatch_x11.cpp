@@ -3,6 +3,7 @@
 // Pointer input comes through the XTEST extension, as a device's would: only
 // such input makes raw motion (a warp moves the pointer without any).
 
+#include "MissingTool.h"
 #include "X11PointerWatch.h"
 #include "X11TestServer.h"
 #include "X11WindowShaper.h"
@@ -296,7 +297,7 @@ void TestPointerWatchX11::unreachableDisplay()
 void TestPointerWatchX11::nativeWatchOnXcb()
 {
     if (!server)
-        QSKIP("Xvfb is not installed or did not start");
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     const std::unique_ptr<PointerWatch> watch = PointerWatch::createNative();
     const auto *x11 = dynamic_cast<const X11PointerWatch *>(watch.get());
     QVERIFY(x11);
@@ -314,7 +315,7 @@ void TestPointerWatchX11::positionIsQtGlobal_data()
 void TestPointerWatchX11::positionIsQtGlobal()
 {
     if (!server)
-        QSKIP("Xvfb is not installed or did not start");
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     QFETCH(QPoint, at);
     warpTo(at);
     QCOMPARE(m_watch->position(), std::optional<QPoint>(at));
@@ -335,7 +336,7 @@ void TestPointerWatchX11::motionCallsBack_data()
 void TestPointerWatchX11::motionCallsBack()
 {
     if (!server || !m_hasXTest)
-        QSKIP("needs Xvfb with XTEST");
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     QFETCH(Situation, situation);
     drainObserver();
 
@@ -384,7 +385,7 @@ void TestPointerWatchX11::motionCallsBack()
 void TestPointerWatchX11::burstCallsOnce()
 {
     if (!server || !m_hasXTest)
-        QSKIP("needs Xvfb with XTEST");
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     QCoreApplication::processEvents();
     drainObserver();
     m_calls = 0;
@@ -404,7 +405,7 @@ void TestPointerWatchX11::burstCallsOnce()
 void TestPointerWatchX11::motionReadByPositionQueryCallsBack()
 {
     if (!server || !m_hasXTest)
-        QSKIP("needs Xvfb with XTEST");
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     QCoreApplication::processEvents();
     drainObserver();
     m_calls = 0;
@@ -420,7 +421,7 @@ void TestPointerWatchX11::motionReadByPositionQueryCallsBack()
 void TestPointerWatchX11::clearedCallbackIsNotCalled()
 {
     if (!server || !m_hasXTest)
-        QSKIP("needs Xvfb with XTEST");
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     QCoreApplication::processEvents();
     drainObserver();
 
@@ -447,7 +448,7 @@ void TestPointerWatchX11::clearedCallbackIsNotCalled()
 void TestPointerWatchX11::watchGoneWithCallDue()
 {
     if (!server || !m_hasXTest)
-        QSKIP("needs Xvfb with XTEST");
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     auto watch = X11PointerWatch::connect(server->display());
     QVERIFY(watch);
     bool called = false;
@@ -486,10 +487,10 @@ void TestPointerWatchX11::fullScreenLevel_data()
 void TestPointerWatchX11::fullScreenLevel()
 {
     if (!server)
-        QSKIP("Xvfb is not installed or did not start");
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     if (!m_windowManager) {
         if (!X11TestServer::installed(QStringLiteral("openbox")))
-            QSKIP("openbox is not installed");
+            VELBO_MISSING_TOOL("openbox is not installed");
         m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_windowManager);
         QVERIFY(awaitWindowManager());

@@ -32,24 +32,27 @@ private Q_SLOTS:
 
 void TestVehicleGreying::colours_data()
 {
-    // Expected values worked by hand: luma with the Rec. 709 weights, the
-    // colour moved to a tenth of its distance from the luma, less 0.04.
+    // Expected values worked out in linear light: sRGB decoded, the colour
+    // moved to a tenth of its distance from its Rec. 709 luma, less 0.04,
+    // encoded again.
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<double>("saturation");
     QTest::addColumn<double>("brightness");
     QTest::addColumn<QColor>("expected");
     QTest::addColumn<int>("tolerance");
-    QTest::newRow("red turns nearly grey") << QColor(255, 0, 0) << 0.1 << -0.04 << QColor(64, 39, 39) << 1;
+    QTest::newRow("15T red turns a warm grey") << QColor(216, 18, 31) << 0.1 << -0.04 << QColor(113, 88, 88) << 1;
+    QTest::newRow("cream stays light") << QColor(243, 231, 195) << 0.1 << -0.04 << QColor(227, 226, 223) << 1;
+    QTest::newRow("red") << QColor(255, 0, 0) << 0.1 << -0.04 << QColor(137, 108, 108) << 1;
     QTest::newRow("half-transparent red keeps its alpha")
-        << QColor(255, 0, 0, 128) << 0.1 << -0.04 << QColor(64, 39, 39, 128) << 2;
-    QTest::newRow("green") << QColor(0, 255, 0) << 0.1 << -0.04 << QColor(154, 179, 154) << 1;
-    QTest::newRow("white a touch darker") << QColor(255, 255, 255) << 0.1 << -0.04 << QColor(245, 245, 245) << 1;
+        << QColor(255, 0, 0, 128) << 0.1 << -0.04 << QColor(137, 108, 108, 128) << 2;
+    QTest::newRow("green") << QColor(0, 255, 0) << 0.1 << -0.04 << QColor(204, 218, 204) << 1;
+    QTest::newRow("white a touch darker") << QColor(255, 255, 255) << 0.1 << -0.04 << QColor(250, 250, 250) << 1;
     QTest::newRow("black clamps at 0") << QColor(0, 0, 0) << 0.1 << -0.04 << QColor(0, 0, 0) << 0;
     QTest::newRow("transparent stays transparent") << QColor(0, 0, 0, 0) << 0.1 << -0.04 << QColor(0, 0, 0, 0) << 0;
     QTest::newRow("brighter clamps at 1") << QColor(250, 250, 250) << 1.0 << 0.5 << QColor(255, 255, 255) << 0;
     QTest::newRow("saturation 1, brightness 0 changes nothing")
         << QColor(200, 100, 30, 200) << 1.0 << 0.0 << QColor(200, 100, 30, 200) << 1;
-    QTest::newRow("saturation 0 is the luma") << QColor(0, 0, 255) << 0.0 << 0.0 << QColor(18, 18, 18) << 1;
+    QTest::newRow("saturation 0 is the luma") << QColor(0, 0, 255) << 0.0 << 0.0 << QColor(76, 76, 76) << 1;
 }
 
 void TestVehicleGreying::colours()
@@ -111,7 +114,7 @@ void TestVehicleGreying::pictureKeepsItsShape()
     QCOMPARE(grey.size(), picture.size());
     QCOMPARE(grey.devicePixelRatio(), 2.5);
     QVERIFY(grey.hasAlphaChannel());
-    VELBO_COMPARE_COLOR(grey.pixelColor(3, 2), QColor(64, 39, 39, 128), 2);
+    VELBO_COMPARE_COLOR(grey.pixelColor(3, 2), QColor(137, 108, 108, 128), 2);
     // The input is left as it was.
     VELBO_COMPARE_COLOR(picture.pixelColor(3, 2), QColor(255, 0, 0, 128), 1);
 }

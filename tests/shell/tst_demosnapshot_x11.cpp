@@ -2,6 +2,7 @@
 // the stand-in service, sends its test tram and photographs the overlay while
 // the tram stands at the board with its doors open.
 
+#include "MissingTool.h"
 #include "X11TestServer.h"
 
 #include "TramArt.h"
@@ -52,7 +53,7 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
     const QSize screenSize = screenPoints * scale;
     for (const char *program : {"Xvfb", "xcompmgr"}) {
         if (!X11TestServer::installed(QString::fromLatin1(program)))
-            QSKIP("Xvfb or xcompmgr is not installed");
+            VELBO_MISSING_TOOL("Xvfb or xcompmgr is not installed");
     }
     X11TestServer server;
     QVERIFY(server.start(screenSize));
