@@ -25,3 +25,7 @@ add_dependencies(tst_demosnapshot_x11 velbo velbo-standin)
 # process; both tools run as a user runs them, their files read back.
 velbo_add_test(tst_linkvideo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linkvideo.cpp
     LIBS velbo_shell velbo_videoprobe)
+velbo_add_test(tst_linktools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linktools.cpp
+    LIBS velbo_shell velbo_videoprobe LABELS slow)
+target_compile_definitions(tst_linktools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_linktools velbo)
