@@ -27,7 +27,7 @@ QString reserveTemporaryPath(const QString &finalPath, QString *error)
     // Hidden, in the same folder so that the final rename stays on one file system.
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString candidate = target.dir().filePath(
-            QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16,
+            QStringLiteral(".%1.%2.part").arg(target.fileName().left(80)).arg(QRandomGenerator::global()->generate(), 8, 16,
                                                                        QLatin1Char('0')));
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -266,6 +266,9 @@ bool VideoEncoder::finish()
             d->error = QStringLiteral("not open");
         return false;
     }
+    // A file without a single frame would not play.
+    if (d->frames == 0)
+        return d->fail(QStringLiteral("no frames to write"));
     if (const int code = avcodec_send_frame(d->codec.get(), nullptr); code < 0)
         return d->fail("encoding failed", code);
     if (!d->writePackets())

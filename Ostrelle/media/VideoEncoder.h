@@ -53,7 +53,8 @@ public:
 
     // Flushes the encoder, completes the file and renames it to its final
     // path, replacing what was there. False (and nothing renamed) after any
-    // failure. The encoder is closed afterwards either way.
+    // failure or without a single frame. The encoder is closed afterwards
+    // either way.
     bool finish();
 
     bool isOpen() const;

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void unusableSettingsOpenNothing_data();
     void unusableSettingsOpenNothing();
     void aProtocolLikeNameIsAFile();
+    void withoutFramesNothingIsWritten();
+    void theLongestFileNameStillFits();
     void aFrameOfTheWrongSizeAbandonsTheFile();
     void anUnfinishedFileNeverReachesItsName();
     void finishReplacesAnExistingFile();
@@ -220,6 +222,25 @@ void TestVideoEncoder::aProtocolLikeNameIsAFile()
     QDir::setCurrent(previous.path());
     QVERIFY(written);
     QCOMPARE(filesInFolder(), QStringList{QStringLiteral("pipe:1")});
+}
+
+// A file without a single frame would not play.
+void TestVideoEncoder::withoutFramesNothingIsWritten()
+{
+    VideoEncoder encoder;
+    QVERIFY(encoder.open(path(QStringLiteral("empty.mp4")), {QSize(64, 48)}));
+    QVERIFY(!encoder.finish());
+    QVERIFY(!encoder.errorString().isEmpty());
+    QVERIFY(filesInFolder().isEmpty());
+}
+
+// The temporary name beside it must not outgrow the file system's limit.
+void TestVideoEncoder::theLongestFileNameStillFits()
+{
+    const QString name = QString(251, u'v') + QStringLiteral(".mp4");
+    const QSize size(64, 48);
+    QVERIFY(encode(path(name), {size}, 2, [&](int n) { return testFrame(size, n); }));
+    QCOMPARE(filesInFolder(), QStringList{name});
 }
 
 void TestVideoEncoder::aFrameOfTheWrongSizeAbandonsTheFile()
