@@ -20,3 +20,12 @@ velbo_add_test(tst_demosnapshot_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_demosn
 target_compile_definitions(tst_demosnapshot_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
     VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
 add_dependencies(tst_demosnapshot_x11 velbo velbo-standin)
+
+# The link pictures: the tram's timetable, the mark and the video's frames in
+# process; both tools run as a user runs them, their files read back.
+velbo_add_test(tst_linkvideo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linkvideo.cpp
+    LIBS velbo_shell velbo_videoprobe)
+velbo_add_test(tst_linktools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linktools.cpp
+    LIBS velbo_shell velbo_videoprobe LABELS slow)
+target_compile_definitions(tst_linktools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_linktools velbo)
