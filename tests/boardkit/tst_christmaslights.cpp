@@ -231,11 +231,10 @@ void TestChristmasLights::inset_data()
     QTest::newRow("clockwise square shrinks") << cw << 0.1 << cwShrunk;
     QTest::newRow("two points unchanged") << PointList{{0, 0}, {1, 0}} << 0.1 << PointList{{0, 0}, {1, 0}};
     QTest::newRow("empty") << PointList() << 0.1 << PointList();
-    // A point whose neighbours coincide stays finite.
-    const PointList folded{{0, 0}, {1, 0}, {0, 0}};
-    const std::vector<QPointF> out = ChristmasLights::inset(std::vector<QPointF>(folded.begin(), folded.end()), 0.1);
+    // A point whose neighbours coincide stays where it is (its chord counts
+    // as 0.0001 long); no area counts as clockwise.
     QTest::newRow("coincident neighbours")
-        << folded << 0.1 << PointList(out.begin(), out.end());
+        << PointList{{0, 0}, {1, 0}, {0, 0}} << 0.1 << PointList{{0, -0.1}, {1, 0}, {0, 0.1}};
 }
 
 void TestChristmasLights::inset()
@@ -243,7 +242,8 @@ void TestChristmasLights::inset()
     QFETCH(PointList, polygon);
     QFETCH(double, distance);
     QFETCH(PointList, expected);
-    const std::vector<QPointF> out = ChristmasLights::inset(std::vector<QPointF>(polygon.begin(), polygon.end()), distance);
+    const std::vector<QPointF> out =
+        ChristmasLights::inset(std::vector<QPointF>(polygon.begin(), polygon.end()), distance);
     QCOMPARE(int(out.size()), int(expected.size()));
     for (std::size_t i = 0; i < out.size(); ++i) {
         QVERIFY(std::isfinite(out[i].x()) && std::isfinite(out[i].y()));

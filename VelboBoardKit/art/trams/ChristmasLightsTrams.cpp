@@ -70,8 +70,8 @@ void icicles(Decoration &out, double x0, double x1, const Tone &tone, const Ligh
         icicle.wireWidth = 2 * sizes.icicleBulb;
         icicle.wireAlpha = 0.5;
         for (double d = 0.03; length >= 0.03 && d <= length; d += step) {
-            const double b = 0.65 + 0.35 * random.next();
-            icicle.bulbs.push_back({Bulb::Kind::dot, {v, top - d}, sizes.icicleBulb, twinkled(b, random, lighting.twinkle)});
+            const double b = twinkled(0.65 + 0.35 * random.next(), random, lighting.twinkle);
+            icicle.bulbs.push_back({Bulb::Kind::dot, {v, top - d}, sizes.icicleBulb, b});
         }
         out.push_back(std::move(icicle));
         v += (0.085 + 0.05 * random.next()) * step / 0.055;
@@ -148,8 +148,8 @@ Decoration lubricator(const Lighting &lighting)
                 break;
             const double dx = (random.next() - 0.5) * 0.04;
             const double dy = (random.next() - 0.5) * 0.04;
-            const double b = 0.7 + 0.3 * random.next();
-            net.bulbs.push_back({Bulb::Kind::haloed, {x + dx, y + dy}, sizes.netBulb, twinkled(b, random, lighting.twinkle)});
+            const double b = twinkled(0.7 + 0.3 * random.next(), random, lighting.twinkle);
+            net.bulbs.push_back({Bulb::Kind::haloed, {x + dx, y + dy}, sizes.netBulb, b});
         }
     }
     out.push_back(std::move(net));
