@@ -1,4 +1,5 @@
 #include "TramArt.h"
+#include "TramArtLights.h"
 
 #include "Kit.h"
 #include "art/GenericTram.h"
@@ -232,24 +233,19 @@ Drawing drawingFor(const Model &model, const Texts &texts)
                       model.value);
 }
 
-// No-op hook for the light strings of a decorated model (garlands and drops along
-// its sections, with one glow for all of them). They arrive with the light
-// string drawings; until then a decorated picture carries the night wash only
-// and a light frame only the silhouette.
-void christmasLights(const Kit &, const Model &)
-{
-}
-
 // A bitmap of the model's picture at scale, with the context set up in metres
 // (mirrored for facingLeft, padded at both ends) and handed to paint as a kit.
-// Null when no bitmap can be made.
+// The drawing starts on `underlay` when one of the picture's size is given,
+// else on transparency. Null when no bitmap can be made.
 QImage paintPicture(const Model &model, bool facingLeft, double scale, std::optional<double> twinkle,
-                    const std::function<void(const Kit &)> &paint)
+                    const std::function<void(const Kit &)> &paint, const QImage &underlay = QImage())
 {
     const QSizeF points = model.pictureSize();
     std::optional<QImage> bitmap = Canvas::Bitmap::forPoints(points, scale);
     if (!bitmap)
         return {};
+    if (!underlay.isNull() && underlay.size() == bitmap->size())
+        *bitmap = underlay.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     {
         // Base scale 1: undoing the transformation lands in device pixels.
         Canvas::Context context(*bitmap);
@@ -266,13 +262,32 @@ QImage paintPicture(const Model &model, bool facingLeft, double scale, std::opti
     return std::move(*bitmap);
 }
 
-// Fills the whole bitmap with the night wash in the blend mode, in device pixels.
-void washPixels(Canvas::Context &context, Canvas::BlendMode mode)
+// Fills the whole bitmap with the night wash, in device pixels, source-atop:
+// only the vehicle's own pixels darken.
+void washPixels(Canvas::Context &context)
 {
     const QSize pixels = context.pixelSize();
-    context.setBlendMode(mode);
+    context.setBlendMode(Canvas::BlendMode::SourceAtop);
     context.setFillColor(nightWash());
     context.fillRect(QRectF(0, 0, pixels.width(), pixels.height()));
+}
+
+// The picture's silhouette in the night wash: what a source-in fill of the
+// wash over the picture leaves, the wash times each pixel's coverage. Done
+// per pixel, as it is done once for every light frame.
+QImage silhouette(const QImage &picture)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb wash = qPremultiply(nightWash().rgba());
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int coverage = qAlpha(row[x]);
+            const auto part = [coverage](int level) { return (level * coverage + 127) / 255; };
+            row[x] = qRgba(part(qRed(wash)), part(qGreen(wash)), part(qBlue(wash)), part(qAlpha(wash)));
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -288,10 +303,9 @@ QImage image(QStringView family, const QString &line, const QString &headsign, c
     return paintPicture(vehicle, facingLeft, scale, std::nullopt, [&](const Kit &kit) {
         drawing(kit);
         if (theme && vehicle.hasLights()) {
-            // Source-atop keeps the wash on the vehicle's own pixels.
             kit.context.save();
             kit.context.concat(kit.context.ctm().inverted());
-            washPixels(kit.context, Canvas::BlendMode::SourceAtop);
+            washPixels(kit.context);
             kit.context.restore();
             christmasLights(kit, vehicle);
         }
@@ -310,15 +324,10 @@ QImage lights(QStringView family, VehicleTheme, int frame, bool facingLeft, doub
     // Only the frame modulo the cycle counts; a negative frame wraps the same way.
     const int phase = (frame % twinkleFrames + twinkleFrames) % twinkleFrames;
     const double twinkle = phase / double(twinkleFrames);
-    return paintPicture(vehicle, facingLeft, scale, twinkle, [&](const Kit &kit) {
-        // The vehicle's silhouette in the translucent night colour.
-        kit.context.save();
-        kit.context.concat(kit.context.ctm().inverted());
-        kit.context.drawImage(plain, QRectF(0, 0, plain.width(), plain.height()));
-        washPixels(kit.context, Canvas::BlendMode::SourceIn);
-        kit.context.restore();
-        christmasLights(kit, vehicle);
-    });
+    // The lights hang over the vehicle's silhouette in the translucent night colour.
+    return paintPicture(
+        vehicle, facingLeft, scale, twinkle, [&](const Kit &kit) { christmasLights(kit, vehicle); },
+        silhouette(plain));
 }
 
 } // namespace TramArt

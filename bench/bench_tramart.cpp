@@ -38,6 +38,26 @@ void doorPictures(benchmark::State &state, const QString &family, double scale)
     }
 }
 
+// The light frames of a decorated vehicle, drawn at spawn with its door pictures.
+void lightFrames(benchmark::State &state, const QString &family, double scale)
+{
+    for (auto _ : state) {
+        for (int frame = 0; frame < TramArt::twinkleFrames; ++frame) {
+            QImage image = TramArt::lights(family, VehicleTheme::christmas, frame, true, scale);
+            benchmark::DoNotOptimize(image);
+        }
+    }
+}
+
+// The steady decorated picture: night wash and strings over the vehicle.
+void decoratedPicture(benchmark::State &state, const QString &family, double scale)
+{
+    for (auto _ : state) {
+        QImage image = TramArt::image(family, line, headsign, fleet, 0, true, scale, VehicleTheme::christmas);
+        benchmark::DoNotOptimize(image);
+    }
+}
+
 const QString skoda15T = QStringLiteral("tram_skoda_15t_yellow");
 const QString sorNB18 = QStringLiteral("bus_sor_nb18");
 const QString generic = QStringLiteral("tram_generic");
@@ -50,6 +70,9 @@ BENCHMARK_CAPTURE(picture, generic_scale2, generic, 2.0)->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(doorPictures, skoda15T_scale2, skoda15T, 2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(doorPictures, sorNB18_scale2, sorNB18, 2.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(doorPictures, generic_scale2, generic, 2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lightFrames, skoda15T_scale2, skoda15T, 2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lightFrames, tatraT3_scale2, QStringLiteral("tram_tatra_t3rp"), 2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decoratedPicture, skoda15T_scale2, skoda15T, 2.0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ArtTestSupport.h"
 #include "TramArt.h"
+#include "TramArtLights.h"
 
 #include <QTest>
 
@@ -87,6 +88,30 @@ MirrorMismatch compareNearby(const QImage &a, const QImage &b)
         }
     }
     return result;
+}
+
+// The pixels that the light strings of a decorated family and their glow can
+// reach: every strand's bounds grown by 0.6 m (glow, band, star rays).
+std::vector<QRect> nearLights(const QString &family, const QImage &image, double scale, bool facingLeft)
+{
+    const TramArt::Model model = TramArt::model(family);
+    const double onePixel = 1 / (scale * TramArt::ppm * model.scale());
+    std::vector<QRectF> areas;
+    for (const ChristmasLights::Strand &strand : TramArt::lightStrings(model, {onePixel, std::nullopt})) {
+        std::vector<QPointF> points = strand.wire;
+        for (const ChristmasLights::Bulb &bulb : strand.bulbs)
+            points.push_back(bulb.centre);
+        if (points.empty())
+            continue;
+        QPointF low = points.front();
+        QPointF high = points.front();
+        for (const QPointF &p : points) {
+            low = {std::min(low.x(), p.x()), std::min(low.y(), p.y())};
+            high = {std::max(high.x(), p.x()), std::max(high.y(), p.y())};
+        }
+        areas.push_back(QRectF(low, high).adjusted(-0.6, -0.6, 0.6, 0.6));
+    }
+    return ArtTest::pixelsOf(family, areas, image, scale, 0, facingLeft);
 }
 
 // The night colour sRGB (0.02, 0.04, 0.10) at alpha 0.3, premultiplied, in levels.
@@ -218,7 +243,8 @@ void TestTramArtPictures::facingLeftIsTheMirrorImage()
 void TestTramArtPictures::themeWithoutLightsChangesNothing()
 {
     // Models without lights: no wash, no strings, and no light frames.
-    for (const QString &family : {QStringLiteral("tram_generic"), QStringLiteral("trolleybus_skoda_32tr")}) {
+    for (const QString &family : {QStringLiteral("tram_generic"), QStringLiteral("trolleybus_skoda_32tr"),
+                                  QStringLiteral("tram_tatra_t3g_brno"), QStringLiteral("tram_tatra_kt8")}) {
         QCOMPARE(picture(family, 2, 0, false, VehicleTheme::christmas), picture(family, 2));
         QVERIFY(TramArt::lights(family, VehicleTheme::christmas, 0, false, 2).isNull());
     }
@@ -243,10 +269,16 @@ void TestTramArtPictures::nightWashDarkensOnlyTheVehicle()
     QVERIFY(!plain.isNull());
     QCOMPARE(washed.size(), plain.size());
     // Source-atop: the night colour over every painted pixel, in proportion
-    // to its coverage; the alpha and the sky stay as they were.
+    // to its coverage; the alpha and the sky stay as they were. Away from
+    // the light strings, which hang over the wash.
+    const std::vector<QRect> lit = nearLights(family, plain, 2, facingLeft);
     int worst = 0;
+    int compared = 0;
     for (int y = 0; y < plain.height(); ++y) {
         for (int x = 0; x < plain.width(); ++x) {
+            if (ArtTest::insideAny({x, y}, lit))
+                continue;
+            ++compared;
             const QRgb p = plain.pixel(x, y);
             const QRgb w = washed.pixel(x, y);
             const double coverage = qAlpha(p) / 255.0;
@@ -259,6 +291,7 @@ void TestTramArtPictures::nightWashDarkensOnlyTheVehicle()
         }
     }
     QVERIFY2(worst <= 2, qPrintable(QStringLiteral("off by %1 levels").arg(worst)));
+    QVERIFY(compared > plain.width() * plain.height() / 2);
 }
 
 void TestTramArtPictures::lightFrames()
@@ -269,10 +302,14 @@ void TestTramArtPictures::lightFrames()
     QVERIFY(!frame.isNull());
     QCOMPARE(frame.size(), plain.size());
 
-    // The vehicle's silhouette in the translucent night colour.
+    // The vehicle's silhouette in the translucent night colour, away from
+    // the light strings that hang over it.
+    const std::vector<QRect> lit = nearLights(family, plain, 2, true);
     int worst = 0;
     for (int y = 0; y < plain.height(); ++y) {
         for (int x = 0; x < plain.width(); ++x) {
+            if (ArtTest::insideAny({x, y}, lit))
+                continue;
             const double coverage = qAlpha(plain.pixel(x, y)) / 255.0;
             const QRgb f = frame.pixel(x, y);
             worst = std::max(worst, int(std::lround(std::abs(qAlpha(f) - 255 * washAlpha * coverage))));
