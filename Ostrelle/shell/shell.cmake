@@ -13,4 +13,4 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.cpp
 )
 target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_shell PUBLIC velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_warnings)
+target_link_libraries(velbo_shell PUBLIC velbo_ui velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_warnings)
