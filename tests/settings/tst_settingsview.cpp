@@ -384,27 +384,32 @@ void TestSettingsView::linkOpensThePhoneAppPage()
 
 void TestSettingsView::formIsFixedWidthAndDrawsInBothPalettes()
 {
-    Recorder recorder;
-    recorder.boardRows = 5;
-    QWidget window;
-    auto *view = new SettingsView(recorder.actions(true), m_fixture->services(true), &window);
-    view->adjustSize();
-    QCOMPARE(view->width(), SettingsView::formWidth);
-    QVERIFY(view->height() >= view->minimumSizeHint().height());
-    window.resize(view->size());
-
     const QByteArray pictures = qgetenv("VELBO_SETTINGS_PICTURES"); // a folder, to look at them
-    for (const auto scheme : {WindowPalette::Scheme::light, WindowPalette::Scheme::dark}) {
-        const WindowPalette palette = WindowPalette::forScheme(scheme);
-        palette.applyTo(window);
-        const QImage image = WindowSnapshot::render(window);
-        QVERIFY(!image.isNull());
-        // The ground is the palette's window colour, and text is drawn on it.
-        QCOMPARE(image.pixelColor(2, 2).rgb(), palette.window.rgb());
-        if (!pictures.isEmpty())
-            image.save(QString::fromLocal8Bit(pictures) + (scheme == WindowPalette::Scheme::dark ? "/dark.png" : "/light.png"));
+    for (const bool czech : {false, true}) {
+        L::overrideForTesting(czech);
+        Recorder recorder;
+        recorder.boardRows = 5;
+        QWidget window;
+        auto *view = new SettingsView(recorder.actions(true), m_fixture->services(true), &window);
+        view->adjustSize();
+        QCOMPARE(view->width(), SettingsView::formWidth);
+        QVERIFY(view->height() >= view->minimumSizeHint().height());
+        window.resize(view->size());
+
+        for (const auto scheme : {WindowPalette::Scheme::light, WindowPalette::Scheme::dark}) {
+            const WindowPalette palette = WindowPalette::forScheme(scheme);
+            palette.applyTo(window);
+            const QImage image = WindowSnapshot::render(window);
+            QVERIFY(!image.isNull());
+            // The ground is the palette's window colour.
+            QCOMPARE(image.pixelColor(2, 2).rgb(), palette.window.rgb());
+            if (!pictures.isEmpty())
+                image.save(QStringLiteral("%1/%2-%3.png")
+                               .arg(QString::fromLocal8Bit(pictures), czech ? "cs" : "en",
+                                    scheme == WindowPalette::Scheme::dark ? "dark" : "light"));
+        }
+        QVERIFY(recorder.writes.isEmpty());
     }
-    QVERIFY(recorder.writes.isEmpty());
 }
 
 QTEST_MAIN(TestSettingsView)
