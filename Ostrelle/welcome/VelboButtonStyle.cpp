@@ -1,0 +1,146 @@
+#include "VelboButtonStyle.h"
+
+#include "canvas/Fonts.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr double pressedScale = 0.96;
+constexpr double pressedProminentOpacity = 0.82;
+constexpr double disabledOpacity = 0.4;
+constexpr double tintPressed = 0.14;
+constexpr double tintResting = 0.08;
+// The symbol is as tall as the label's capitals, a little more.
+constexpr double symbolToFont = 1.05;
+constexpr double symbolGap = 6;
+
+QPainterPath capsule(const QRectF &r)
+{
+    QPainterPath p;
+    const double radius = std::min(r.width(), r.height()) / 2;
+    p.addRoundedRect(r, radius, radius);
+    return p;
+}
+
+} // namespace
+
+VelboButtonStyle::VelboButtonStyle(const QString &text, Options options, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_options(options)
+{
+    setText(text);
+    setFont(labelFont());
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void VelboButtonStyle::setSymbol(std::optional<Symbols::Symbol> symbol)
+{
+    m_symbol = symbol;
+    updateGeometry();
+    update();
+}
+
+VelboButtonStyle::Look VelboButtonStyle::lookFor(const WindowPalette &palette, const Options &options, bool pressed,
+                                                 bool enabled)
+{
+    Look look;
+    look.foreground = options.prominent ? palette.onAccent : palette.accent;
+    look.fill = options.prominent ? palette.accent
+                                  : WindowPalette::withOpacity(palette.accent, pressed ? tintPressed : tintResting);
+    if (!enabled)
+        look.opacity = disabledOpacity;
+    else if (pressed && options.prominent)
+        look.opacity = pressedProminentOpacity;
+    look.scale = pressed ? pressedScale : 1;
+    return look;
+}
+
+VelboButtonStyle::Look VelboButtonStyle::look() const
+{
+    return lookFor(WindowPalette::of(*this), m_options, isDown(), isEnabled());
+}
+
+QFont VelboButtonStyle::labelFont() const
+{
+    return Canvas::Fonts::font(Canvas::FontWeight::Bold, int(fontSize(m_options.compact)));
+}
+
+QSize VelboButtonStyle::sizeHint() const
+{
+    const QFontMetricsF metrics(labelFont());
+    double content = metrics.horizontalAdvance(text());
+    if (m_symbol)
+        content += fontSize(m_options.compact) * symbolToFont + (text().isEmpty() ? 0 : symbolGap);
+    double width = content + 2 * horizontalInset(m_options.compact);
+    if (m_options.width)
+        width = std::max(width, *m_options.width);
+    const double height = std::max(minimumHeight(m_options.compact), metrics.height());
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+QRectF VelboButtonStyle::capsuleRect() const
+{
+    return QRectF(rect());
+}
+
+void VelboButtonStyle::paintEvent(QPaintEvent *)
+{
+    const Look l = look();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setOpacity(l.opacity);
+
+    const QPointF centre = capsuleRect().center();
+    painter.translate(centre);
+    painter.scale(l.scale, l.scale);
+    painter.translate(-centre);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(l.fill);
+    painter.drawPath(capsule(capsuleRect()));
+
+    // Label and symbol centred together.
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    const double symbolSide = m_symbol ? fontSize(m_options.compact) * symbolToFont : 0;
+    const double gap = m_symbol && !text().isEmpty() ? symbolGap : 0;
+    const double textWidth = metrics.horizontalAdvance(text());
+    const double total = symbolSide + gap + textWidth;
+    double x = centre.x() - total / 2;
+    if (m_symbol) {
+        Symbols::paint(painter, *m_symbol, QRectF(x, centre.y() - symbolSide / 2, symbolSide, symbolSide),
+                       l.foreground);
+        x += symbolSide + gap;
+    }
+    painter.setFont(font);
+    painter.setPen(l.foreground);
+    const double baseline = centre.y() + (metrics.ascent() - metrics.descent()) / 2;
+    painter.drawText(QPointF(x, baseline), text());
+
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(WindowPalette::withOpacity(WindowPalette::of(*this).accent, 0.5), 2));
+        painter.drawPath(capsule(capsuleRect().adjusted(1, 1, -1, -1)));
+    }
+}
+
+bool VelboButtonStyle::hitButton(const QPoint &pos) const
+{
+    return capsule(capsuleRect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+void VelboButtonStyle::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}

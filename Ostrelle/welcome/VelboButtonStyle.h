@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Symbols.h"
+#include "WindowPalette.h"
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <optional>
+
+// How a capsule button is drawn.
+struct VelboButtonOptions
+{
+    bool prominent = false; // filled in the accent; tinted with it otherwise
+    bool compact = false;
+    std::optional<double> width; // minimum width in points; none lets the label decide
+};
+
+// The windows' capsule button: filled in the accent (prominent) or tinted
+// with it, in a large and a compact size. Pressing shrinks it a little and,
+// when filled, fades it; disabled it is drawn at 40% opacity. Colours come
+// from the window's palette (WindowPalette).
+class VelboButtonStyle : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    using Options = VelboButtonOptions;
+
+    // What one state of the button looks like.
+    struct Look
+    {
+        QColor fill;       // the capsule
+        QColor foreground; // label and symbol
+        double opacity = 1;
+        double scale = 1;
+
+        bool operator==(const Look &) const = default;
+    };
+
+    explicit VelboButtonStyle(const QString &text, Options options = {}, QWidget *parent = nullptr);
+
+    const Options &options() const { return m_options; }
+    // A symbol drawn before the label, in the label's colour.
+    void setSymbol(std::optional<Symbols::Symbol> symbol);
+
+    static double fontSize(bool compact) { return compact ? 12 : 15; }
+    static double horizontalInset(bool compact) { return compact ? 14 : 24; }
+    static double minimumHeight(bool compact) { return compact ? 30 : 48; }
+
+    static Look lookFor(const WindowPalette &palette, const Options &options, bool pressed, bool enabled);
+    Look look() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    // Only the capsule takes clicks, not the corners outside it.
+    bool hitButton(const QPoint &pos) const override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QFont labelFont() const;
+    QRectF capsuleRect() const;
+
+    Options m_options;
+    std::optional<Symbols::Symbol> m_symbol;
+};

@@ -1,0 +1,56 @@
+#include "WindowSnapshot.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcWindowSnapshot, "velbo.ui.snapshot")
+
+namespace WindowSnapshot {
+
+QImage render(QWidget &window)
+{
+    window.ensurePolished();
+    const QScreen *screen = window.screen();
+    const double scale = screen ? screen->devicePixelRatio() : 1.0;
+    const QSize pixels(int(std::ceil(window.width() * scale)), int(std::ceil(window.height() * scale)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(window.palette().color(QPalette::Window));
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+bool write(QWidget &window, const QString &path)
+{
+    const QImage image = render(window);
+    QSaveFile file(path);
+    if (image.isNull() || !file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcWindowSnapshot) << "cannot write" << path;
+        return false;
+    }
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void writeLaterAndQuit(QWidget &window, const QString &path, std::chrono::milliseconds delay)
+{
+    const QPointer<QWidget> target(&window);
+    QTimer::singleShot(delay, QCoreApplication::instance(), [target, path] {
+        if (target)
+            write(*target, path);
+        QCoreApplication::exit(0);
+    });
+}
+
+} // namespace WindowSnapshot

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+
+class QWidget;
+
+// The picture of a window's widget tree, at its screen's scale, for the
+// windows' --…-snapshot flags.
+namespace WindowSnapshot {
+
+// The window's widgets drawn into an image of its size times the scale of
+// its screen (1 without one).
+QImage render(QWidget &window);
+
+// Renders and writes a PNG atomically: the file is replaced only by a whole
+// picture. False when nothing was written.
+bool write(QWidget &window, const QString &path);
+
+// After `delay` writes the window's picture (when the window still exists)
+// and ends the process with status 0, written or not.
+void writeLaterAndQuit(QWidget &window, const QString &path, std::chrono::milliseconds delay);
+
+} // namespace WindowSnapshot

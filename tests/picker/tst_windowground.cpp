@@ -1,0 +1,225 @@
+// The ground the windows share: capsule buttons, symbols, palettes and the
+// window snapshot.
+#include "Symbols.h"
+#include "VelboButtonStyle.h"
+#include "WindowPalette.h"
+#include "WindowSnapshot.h"
+
+#include <QDBusVariant>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+using Scheme = WindowPalette::Scheme;
+Q_DECLARE_METATYPE(WindowPalette::Scheme)
+Q_DECLARE_METATYPE(Symbols::Symbol)
+
+class TestWindowGround : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void buttonLook_data();
+    void buttonLook();
+    void buttonSizes();
+    void buttonClicksOnlyInsideTheCapsule();
+    void paletteRoundTrip();
+    void portalValue_data();
+    void portalValue();
+    void noPortalMeansLight();
+    void symbols_data();
+    void symbols();
+    void snapshotAtScale();
+    void snapshotToUnwritablePath();
+};
+
+void TestWindowGround::buttonLook_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<bool>("prominent");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("fill");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<double>("scale");
+
+    const QColor ink(9, 9, 9);
+    QTest::newRow("light prominent") << Scheme::light << true << false << true << ink << QColor(Qt::white) << 1.0 << 1.0;
+    QTest::newRow("light prominent pressed")
+        << Scheme::light << true << true << true << ink << QColor(Qt::white) << 0.82 << 0.96;
+    QTest::newRow("light tinted") << Scheme::light << false << false << true << QColor(9, 9, 9, 20) << ink << 1.0 << 1.0;
+    QTest::newRow("light tinted pressed: deeper tint, no fade")
+        << Scheme::light << false << true << true << QColor(9, 9, 9, 36) << ink << 1.0 << 0.96;
+    QTest::newRow("dark prominent") << Scheme::dark << true << false << true << QColor(Qt::white) << QColor(Qt::black)
+                                    << 1.0 << 1.0;
+    QTest::newRow("disabled prominent") << Scheme::light << true << false << false << ink << QColor(Qt::white) << 0.4
+                                        << 1.0;
+    QTest::newRow("disabled wins over pressed")
+        << Scheme::dark << true << true << false << QColor(Qt::white) << QColor(Qt::black) << 0.4 << 0.96;
+}
+
+void TestWindowGround::buttonLook()
+{
+    QFETCH(Scheme, scheme);
+    QFETCH(bool, prominent);
+    QFETCH(bool, pressed);
+    QFETCH(bool, enabled);
+    VelboButtonStyle::Options options;
+    options.prominent = prominent;
+    const auto look = VelboButtonStyle::lookFor(WindowPalette::forScheme(scheme), options, pressed, enabled);
+    QFETCH(QColor, fill);
+    QFETCH(QColor, foreground);
+    QCOMPARE(look.fill.rgba(), fill.rgba());
+    QCOMPARE(look.foreground.rgba(), foreground.rgba());
+    QTEST(look.opacity, "opacity");
+    QTEST(look.scale, "scale");
+}
+
+void TestWindowGround::buttonSizes()
+{
+    VelboButtonStyle large(QStringLiteral("Continue"));
+    VelboButtonStyle compact(QStringLiteral("Continue"), {.prominent = false, .compact = true, .width = {}});
+    VelboButtonStyle wide(QStringLiteral("Go"), {.prominent = true, .compact = false, .width = 200.0});
+    QCOMPARE(large.sizeHint().height(), 48);
+    QCOMPARE(compact.sizeHint().height(), 30);
+    QVERIFY(compact.sizeHint().width() < large.sizeHint().width());
+    QCOMPARE(wide.sizeHint().width(), 200);
+    // The label decides when it is wider than the minimum.
+    VelboButtonStyle label(QStringLiteral("A rather long label for a button"), {.prominent = false, .compact = false, .width = 20.0});
+    QVERIFY(label.sizeHint().width() > 20 + 2 * 24);
+}
+
+void TestWindowGround::buttonClicksOnlyInsideTheCapsule()
+{
+    VelboButtonStyle button(QStringLiteral("Try Again"), {.prominent = false, .compact = true, .width = {}});
+    button.resize(button.sizeHint());
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+    QCOMPARE(clicked.count(), 1);
+    button.setEnabled(false);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
+    QCOMPARE(clicked.count(), 1);
+}
+
+void TestWindowGround::paletteRoundTrip()
+{
+    for (const Scheme scheme : {Scheme::light, Scheme::dark}) {
+        const WindowPalette p = WindowPalette::forScheme(scheme);
+        QWidget window;
+        QWidget child(&window);
+        p.applyTo(window);
+        // Children draw in the window's scheme.
+        QCOMPARE(WindowPalette::of(child), p);
+    }
+}
+
+void TestWindowGround::portalValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("no preference") << QVariant::fromValue(0u) << Scheme::light;
+    QTest::newRow("prefers dark") << QVariant::fromValue(1u) << Scheme::dark;
+    QTest::newRow("prefers light") << QVariant::fromValue(2u) << Scheme::light;
+    QTest::newRow("unknown number") << QVariant::fromValue(7u) << Scheme::light;
+    QTest::newRow("wrapped once (ReadOne)") << QVariant::fromValue(QDBusVariant(1u)) << Scheme::dark;
+    QTest::newRow("wrapped twice (Read)")
+        << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1u)))) << Scheme::dark;
+    QTest::newRow("text is no value") << QVariant(QStringLiteral("1")) << Scheme::light;
+    QTest::newRow("nothing") << QVariant() << Scheme::light;
+}
+
+void TestWindowGround::portalValue()
+{
+    QFETCH(QVariant, value);
+    QTEST(SystemColorScheme::fromPortalValue(value), "scheme");
+}
+
+void TestWindowGround::noPortalMeansLight()
+{
+    // The suite runs without a session bus: the answer is light, and later.
+    std::optional<Scheme> answer;
+    QObject context;
+    SystemColorScheme::request(&context, [&answer](Scheme s) { answer = s; });
+    QVERIFY(!answer);
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, Scheme::light);
+}
+
+void TestWindowGround::symbols_data()
+{
+    QTest::addColumn<Symbols::Symbol>("symbol");
+    // Points on a 20 × 20 box, y down: one inside the ink, one inside a hole.
+    QTest::addColumn<QPointF>("ink");
+    QTest::addColumn<QPointF>("hole");
+    QTest::newRow("ring") << Symbols::Symbol::ring << QPointF(1.4, 10) << QPointF(10, 10);
+    QTest::newRow("check mark: disc with the tick cut out")
+        << Symbols::Symbol::checkmark << QPointF(10, 4) << QPointF(7.5, 12.5);
+    QTest::newRow("clear: disc with the cross cut out") << Symbols::Symbol::clear << QPointF(10, 4)
+                                                        << QPointF(10, 10);
+    QTest::newRow("magnifying glass: lens open") << Symbols::Symbol::magnifyingGlass << QPointF(17, 17)
+                                                 << QPointF(8.4, 8.4);
+    QTest::newRow("location arrow") << Symbols::Symbol::location << QPointF(12, 10) << QPointF(3, 17);
+}
+
+void TestWindowGround::symbols()
+{
+    QFETCH(Symbols::Symbol, symbol);
+    QFETCH(QPointF, ink);
+    QFETCH(QPointF, hole);
+    for (const int scale : {1, 2}) {
+        QImage image(20 * scale, 20 * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            Symbols::paint(painter, symbol, QRectF(0, 0, 20, 20), QColor(200, 0, 0));
+        }
+        // The pixel that holds the point.
+        const auto pixel = [scale](QPointF p) { return QPoint(int(p.x() * scale), int(p.y() * scale)); };
+        const QColor inked = image.pixelColor(pixel(ink));
+        QVERIFY2(inked.alpha() > 200, qPrintable(QStringLiteral("scale %1: no ink").arg(scale)));
+        QCOMPARE(inked.red(), 200);
+        QVERIFY2(image.pixelColor(pixel(hole)).alpha() < 40,
+                 qPrintable(QStringLiteral("scale %1: hole filled").arg(scale)));
+    }
+}
+
+void TestWindowGround::snapshotAtScale()
+{
+    QTemporaryDir dir;
+    QWidget window;
+    window.resize(60, 40);
+    WindowPalette::dark().applyTo(window);
+    QWidget child(&window);
+    child.setGeometry(30, 0, 30, 40);
+    child.setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    child.setPalette(red);
+
+    const QString path = dir.filePath(QStringLiteral("w.png"));
+    QVERIFY(WindowSnapshot::write(window, path));
+    QImage read(path);
+    const double scale = window.screen() ? window.screen()->devicePixelRatio() : 1.0;
+    QCOMPARE(read.size(), QSize(qRound(60 * scale), qRound(40 * scale)));
+    QCOMPARE(read.pixelColor(5, 5), WindowPalette::dark().window);
+    QCOMPARE(read.pixelColor(read.width() - 5, 5), QColor(Qt::red));
+}
+
+void TestWindowGround::snapshotToUnwritablePath()
+{
+    QTemporaryDir dir;
+    QWidget window;
+    window.resize(10, 10);
+    const QString path = dir.filePath(QStringLiteral("missing/folder/w.png"));
+    QVERIFY(!WindowSnapshot::write(window, path));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(TestWindowGround)
+#include "tst_windowground.moc"
