@@ -6,6 +6,8 @@
 #include "DockProbe.h"
 #include "InstallID.h"
 #include "OverlayController.h"
+#include "StopPickerWindow.h"
+#include "WindowSnapshot.h"
 #include "VelboAPI.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
 
 AppDelegate::~AppDelegate()
 {
+    // The picker's closures call into the store.
+    m_pickerWindow.reset();
     // The overlay reads the store and the probe: it goes first.
     m_overlay.reset();
 }
@@ -68,7 +72,11 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->updateActivity();
     });
-    // Choosing a stop and the settings open windows that join later.
+    board.setOnChooseStop([self] {
+        if (self)
+            self->chooseStop();
+    });
+    // The settings window joins later.
 
     // Screen-reader users hear the board; the status arrives asynchronously,
     // so it is watched from the start.
@@ -79,7 +87,49 @@ void AppDelegate::applicationDidFinishLaunching()
 
     decideOnboarding();
 
+    if (m_commandLine.has(QStringLiteral("--picker-snapshot")))
+        chooseStop();
+
     scheduleDelayedModes();
+}
+
+void AppDelegate::chooseStop()
+{
+    if (!m_pickerWindow) {
+        m_pickerWindow = std::make_unique<StopPickerWindow>();
+        m_pickerWindow->followSystemScheme();
+    }
+    const QPointer<AppDelegate> self(this);
+    StopPickerInputs inputs;
+    inputs.currentIDs = m_store->platformIDs();
+    inputs.history = m_store->history();
+    inputs.onPick = [self](const StopSearchResult &platform) {
+        if (self)
+            self->m_store->select(platform, {});
+    };
+    inputs.onClose = [self] {
+        if (self && self->m_pickerWindow)
+            self->m_pickerWindow->close();
+    };
+    inputs.onToggle = [self](const StopSearchResult &platform) {
+        if (self)
+            self->m_store->toggle(platform);
+    };
+    inputs.mode = std::make_shared<StopPickerMode>(!m_store->additional().isEmpty());
+    inputs.boardPlatforms = [self] { return self ? self->m_store->platformIDs() : QStringList(); };
+    StopPickerModel::Services services;
+    services.announce = &BoardSpeech::announce;
+    m_pickerWindow->present(std::move(inputs), std::move(services));
+
+    m_pickerWindow->centre();
+    m_pickerWindow->show();
+    m_pickerWindow->raise();
+    m_pickerWindow->activateWindow();
+
+    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--picker-snapshot"))) {
+        m_pickerWindow->setScheme(WindowPalette::Scheme::light);
+        WindowSnapshot::writeLaterAndQuit(*m_pickerWindow, *path, std::chrono::seconds(3));
+    }
 }
 
 std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandLine)

@@ -11,6 +11,7 @@ class DepartureStore;
 class DesktopInfo;
 class DockProbe;
 class OverlayController;
+class StopPickerWindow;
 
 // Owns what lives for the whole run (the departure store, the board overlay,
 // the dock probe) and wires it together at start-up in a fixed order.
@@ -38,6 +39,10 @@ public:
     // The start-up sequence, once the application object exists.
     void applicationDidFinishLaunching();
 
+    // Shows the stop picker, fresh, centred; builds its window on first use.
+    void chooseStop();
+    StopPickerWindow *pickerWindow() const { return m_pickerWindow.get(); }
+
     // How long --snapshot waits: its seconds after the path, or 5 s when
     // they are missing or no usable number.
     static std::chrono::milliseconds snapshotDelay(const CommandLine &commandLine);
@@ -59,4 +64,5 @@ private:
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<DepartureStore> m_store;
     std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<StopPickerWindow> m_pickerWindow;
 };
