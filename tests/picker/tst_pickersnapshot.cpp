@@ -14,11 +14,20 @@ class TestPickerSnapshot : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void snapshotWithHistory_data();
     void snapshotWithHistory();
 };
 
+void TestPickerSnapshot::snapshotWithHistory_data()
+{
+    QTest::addColumn<bool>("combined");
+    QTest::newRow("one platform: Combine") << false;
+    QTest::newRow("two platforms on the board: Done") << true;
+}
+
 void TestPickerSnapshot::snapshotWithHistory()
 {
+    QFETCH(bool, combined);
     QProcess standin;
     standin.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
     standin.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
@@ -38,7 +47,10 @@ void TestPickerSnapshot::snapshotWithHistory()
     palmovka.platformCode = QStringLiteral("C");
     palmovka.lines = QList<StopSearchResult::Line>{{QStringLiteral("140"), QStringLiteral("Miškovice"), {}}};
     palmovka.nextStops = QList<StopSearchResult::NextStop>{{QStringLiteral("Balabenka")}};
-    QVERIFY(Defaults(QStringLiteral("velbo")).setData(QStringLiteral("history"), StopSearchResult::storedList({palmovka})));
+    Defaults defaults(QStringLiteral("velbo"));
+    QVERIFY(defaults.setData(QStringLiteral("history"), StopSearchResult::storedList({palmovka})));
+    if (combined)
+        QVERIFY(defaults.setData(QStringLiteral("additionalPlatforms"), StopSearchResult::storedList({palmovka})));
 
     const QString picture = config.filePath(QStringLiteral("picker.png"));
     QProcess velbo;
@@ -69,6 +81,13 @@ void TestPickerSnapshot::snapshotWithHistory()
     // Light: the ground is light, and the search field's capsule is drawn.
     QVERIFY(image.pixelColor(3, 3).lightness() > 200);
     QVERIFY(image.pixelColor(210, 28 + 14 + 18).lightness() < image.pixelColor(3, 3).lightness());
+    // The mode button at the header's trailing end: "Combine" reaches further
+    // left than "Done" does.
+    bool ink = false;
+    for (int x = 340; x < 365; ++x)
+        for (int y = 6; y < 22; ++y)
+            ink = ink || image.pixelColor(x, y).lightness() < 120;
+    QCOMPARE(ink, !combined);
 }
 
 QTEST_GUILESS_MAIN(TestPickerSnapshot)
