@@ -524,8 +524,7 @@ void AppDelegate::readDeparture(const QString &departureID)
 
 void AppDelegate::menuOpening()
 {
-    if (!m_store->isActive())
-        m_store->refreshIfStale();
+    StatusMenu::refreshWhenStale(*m_store);
 }
 
 bool AppDelegate::showsInDock() const

@@ -5,7 +5,6 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QVariantMap>
@@ -15,15 +14,16 @@ namespace {
 Q_LOGGING_CATEGORY(lcInstance, "velbo.shell.instance")
 
 // org.freedesktop.Application on the instance's object path.
-class ApplicationAdaptor : public QDBusAbstractAdaptor, protected QDBusContext
+class ApplicationAdaptor : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
 public:
-    ApplicationAdaptor(QObject *parent, SingleInstance &instance)
+    ApplicationAdaptor(QObject *parent, SingleInstance &instance, QDBusConnection bus)
         : QDBusAbstractAdaptor(parent)
         , m_instance(instance)
+        , m_bus(std::move(bus))
     {
     }
 
@@ -34,12 +34,16 @@ public Q_SLOTS:
         m_instance.activate();
     }
 
-    void ActivateAction(const QString &name, const QVariantList &parameter, const QVariantMap &platformData)
+    void ActivateAction(const QString &name, const QVariantList &parameter, const QVariantMap &platformData,
+                        const QDBusMessage &message)
     {
         Q_UNUSED(parameter);
         Q_UNUSED(platformData);
-        if (!m_instance.runAction(name) && calledFromDBus())
-            sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such action"));
+        if (m_instance.runAction(name))
+            return;
+        // The caller hears that nothing ran.
+        message.setDelayedReply(true);
+        m_bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such action")));
     }
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
@@ -52,6 +56,7 @@ public Q_SLOTS:
 
 private:
     SingleInstance &m_instance;
+    QDBusConnection m_bus;
 };
 
 QVariantMap platformData()
@@ -102,7 +107,9 @@ bool SingleInstance::ask(const QDBusConnection &bus, const QString &name, const 
         calls.append(call);
     }
     for (const QDBusMessage &call : calls) {
-        const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+        // Events keep flowing while it waits: the instance asked may live in
+        // this very thread (as in tests).
+        const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, timeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage) {
             qCWarning(lcInstance) << "the running instance did not answer:" << reply.errorMessage();
             return false;
@@ -117,7 +124,7 @@ SingleInstance::SingleInstance(QDBusConnection bus, QString name, QObject *paren
     , m_name(std::move(name))
     , m_path(AppIdentity::objectPath(m_name))
 {
-    new ApplicationAdaptor(this, *this);
+    new ApplicationAdaptor(this, *this, m_bus);
 }
 
 SingleInstance::~SingleInstance()
@@ -161,6 +168,7 @@ void SingleInstance::release()
 
 void SingleInstance::activate()
 {
+    qCInfo(lcInstance) << "activated by another launch";
     if (m_actions.activate)
         m_actions.activate();
 }
@@ -169,6 +177,7 @@ bool SingleInstance::runAction(const QString &name)
 {
     if (!actionNames.contains(name))
         return false;
+    qCInfo(lcInstance) << "action" << name << "asked by another launch";
     if (m_actions.action)
         m_actions.action(name);
     return true;

@@ -104,6 +104,12 @@ QString headerTitle(const State &state)
     return title;
 }
 
+void refreshWhenStale(DepartureStore &store)
+{
+    if (!store.isActive())
+        store.refreshIfStale();
+}
+
 QList<Row> rows(const State &state)
 {
     QList<Row> rows;

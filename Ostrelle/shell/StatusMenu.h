@@ -81,6 +81,10 @@ struct State
 
 QList<Row> rows(const State &state);
 
+// The menu opens: a store that does not poll fetches once when its last
+// success is 20 s or more old; an active store is left alone.
+void refreshWhenStale(DepartureStore &store);
+
 // "Departures" when an additional platform belongs to another stop, else the
 // stop's name; the badge follows after a space.
 QString headerTitle(const State &state);

@@ -3,6 +3,7 @@
 #include "DataTools.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,9 +46,12 @@ TrayItem::TrayItem(Hooks hooks, QObject *parent)
     m_tray.setToolTip(QStringLiteral("Velbo"));
     m_tray.setContextMenu(m_menu.get());
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayItem::opening);
-    connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason) {
+    connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (m_hooks.activated)
             m_hooks.activated();
+        // A plain click opens the menu too, as the second button does.
+        if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
+            m_menu->popup(QCursor::pos());
     });
     rebuild();
 }
