@@ -37,3 +37,8 @@ velbo_add_test(tst_singleinstance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_singlein
     LIBS velbo_shell velbo_shelltestsupport)
 target_compile_definitions(tst_singleinstance PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_singleinstance velbo velbo-standin)
+
+# Activity gating through the fake observer, and the D-Bus observer against
+# a fake logind and screen saver on a private bus.
+velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activitygate.cpp
+    LIBS velbo_shell velbo_shelltestsupport velbo_fakeclock)
