@@ -513,13 +513,8 @@ void AppDelegate::readBoard(bool afterMenu)
 
 void AppDelegate::readDeparture(const QString &departureID)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const Departure &departure : m_store->upcoming(now)) {
-        if (departure.id == departureID) {
-            BoardSpeech::say(BoardSpeech::departureSentence(departure, m_store->timeZone(), now), true);
-            return;
-        }
-    }
+    if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, QDateTime::currentDateTimeUtc()))
+        BoardSpeech::say(*sentence, true);
 }
 
 void AppDelegate::menuOpening()

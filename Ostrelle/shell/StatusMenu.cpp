@@ -104,6 +104,15 @@ QString headerTitle(const State &state)
     return title;
 }
 
+std::optional<QString> departureReading(const DepartureStore &store, const QString &departureID, const QDateTime &now)
+{
+    for (const Departure &departure : store.upcoming(now)) {
+        if (departure.id == departureID)
+            return BoardSpeech::departureSentence(departure, store.timeZone(), now);
+    }
+    return std::nullopt;
+}
+
 void refreshWhenStale(DepartureStore &store)
 {
     if (!store.isActive())

@@ -81,6 +81,10 @@ struct State
 
 QList<Row> rows(const State &state);
 
+// What a screen-reader row says when chosen: the sentence of the departure
+// of that identity among those upcoming at `now`; none once it has left.
+std::optional<QString> departureReading(const DepartureStore &store, const QString &departureID, const QDateTime &now);
+
 // The menu opens: a store that does not poll fetches once when its last
 // success is 20 s or more old; an active store is left alone.
 void refreshWhenStale(DepartureStore &store);

@@ -42,3 +42,8 @@ add_dependencies(tst_singleinstance velbo velbo-standin)
 # a fake logind and screen saver on a private bus.
 velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activitygate.cpp
     LIBS velbo_shell velbo_shelltestsupport velbo_fakeclock)
+
+# The tray menu's rows, time texts, stale refresh and screen-reader rows; the
+# process runs far from the stops' zone, so a clock in the wrong zone shows.
+velbo_add_test(tst_statusmenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statusmenu.cpp
+    LIBS velbo_shell velbo_fakeclock ENVIRONMENT TZ=Pacific/Kiritimati)
