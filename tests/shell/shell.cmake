@@ -65,3 +65,8 @@ velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp
     LIBS velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11)
 target_compile_definitions(tst_tray_x11 PRIVATE VELBO_SCREENSHOT_PATH="$<TARGET_FILE:velbo-screenshot>")
 add_dependencies(tst_tray_x11 velbo-screenshot)
+
+# Installation into temporary prefixes, checked by the desktops' validators.
+velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIBS velbo_shelltestsupport)
+target_compile_definitions(tst_install PRIVATE VELBO_CMAKE="${CMAKE_COMMAND}")
+add_dependencies(tst_install velbo velbo-standin)
