@@ -7,6 +7,7 @@
 #include "DataTools.h"
 #include "DepartureStore.h"
 #include "DockGeometry.h"
+#include "LocationProvider.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
@@ -126,6 +127,9 @@ int main(int argc, char **argv)
         Relauncher::setHandOver([&instance] { instance->release(); }, [&instance] { instance->claim(); });
 
     SettingsMigration::run();
+
+    // The location service asks the user by the launcher entry's name.
+    LocationProvider::setDesktopEntryId(AppIdentity::desktopEntryId());
 
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.

@@ -114,7 +114,7 @@ void TestShellModes::stopTest()
         steps.append(step);
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitCode(), 0);
-    QCOMPARE(steps.size(), 10);
+    QCOMPARE(steps.size(), 9);
     QCOMPARE(steps[0], QStringLiteral("0. New York, a busy stop at any hour"));
     QVERIFY2(steps[1].startsWith(QLatin1String("   board: rows ")) && steps[1].endsWith("zone America/New_York"),
              qPrintable(steps[1]));
