@@ -97,11 +97,12 @@ void TestShellModes::pollingTest()
                                  "open the menu, then Show Board at once (expect one request)",
                                  "Hide Velbo (expect no requests until unhide)", "unhide (expect one request)",
                                  "done"}));
-    // Before the first step the start-up fetched; then: nothing while the
-    // board is hidden (the wake included), one for the menu and the board
+    // The start-up fetched (its answer may come after the board closed on a
+    // busy machine); then nothing for the 22 s from the wake to the menu,
+    // though a poll would have fallen due; one for the menu and the board
     // shown at once, none while hidden, one on unhiding.
-    QVERIFY(requests[0] >= 1);
-    QCOMPARE(requests.mid(1), (QList<int>{0, 0, 1, 0, 1}));
+    QCOMPARE(requests[0] + requests[1], 1);
+    QCOMPARE(requests.mid(2), (QList<int>{0, 1, 0, 1}));
 }
 
 void TestShellModes::stopTest()
