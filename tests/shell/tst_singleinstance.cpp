@@ -4,6 +4,7 @@
 
 #include "CommandLine.h"
 #include "PrivateBus.h"
+#include "Relauncher.h"
 #include "SingleInstance.h"
 #include "StandinProcess.h"
 
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void secondClaimAsksTheFirst();
     void releasedNameIsFree();
     void noBusRunsAlone();
+    void relaunchHandsTheNameOver_data();
+    void relaunchHandsTheNameOver();
 
     void secondLaunchActivatesTheFirst_data();
     void secondLaunchActivatesTheFirst();
@@ -137,6 +140,28 @@ void TestSingleInstance::noBusRunsAlone()
     QCOMPARE(alone.claim(), SingleInstance::Claim::noBus);
     QVERIFY(!SingleInstance::ask(none, name, {}));
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+void TestSingleInstance::relaunchHandsTheNameOver_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("the new process starts") << "/bin/true" << QStringList{"release"};
+    QTest::newRow("it cannot start") << "/nonexistent/velbo" << QStringList{"release", "reclaim"};
+}
+
+void TestSingleInstance::relaunchHandsTheNameOver()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, calls);
+    // The name is free before the new process looks for it, and taken back
+    // when there is no new process.
+    QStringList heard;
+    Relauncher::setHandOver([&] { heard << QStringLiteral("release"); }, [&] { heard << QStringLiteral("reclaim"); });
+    const bool started = Relauncher::system().launch(program, {});
+    Relauncher::setHandOver({}, {});
+    QCOMPARE(started, calls.size() == 1);
+    QCOMPARE(heard, calls);
 }
 
 void TestSingleInstance::secondLaunchActivatesTheFirst_data()
