@@ -77,15 +77,16 @@ void TestShellModes::pollingTest()
     QVERIFY(standin.isRunning());
     Run run(standin, {QStringLiteral("--polling-test")});
 
-    // Requests counted at each step: what came since the step before.
+    // Requests counted 1.5 s after each step (the steps are 2 s apart or
+    // more), so each count holds what the step itself caused.
     QStringList steps;
     QList<int> requests;
     int seen = 0;
     for (int i = 0; i < 6; ++i) {
         const QString step = run.nextStep(30000);
         QVERIFY2(!step.isEmpty(), qPrintable(QStringLiteral("step %1 never came").arg(i)));
-        // Requests are logged as the stand-in answers: let late lines arrive.
-        QTest::qWait(300);
+        // Requests are logged as the stand-in answers them.
+        QTest::qWait(1500);
         const int now = standin.departureRequests();
         requests.append(now - seen);
         seen = now;
@@ -97,12 +98,11 @@ void TestShellModes::pollingTest()
                                  "open the menu, then Show Board at once (expect one request)",
                                  "Hide Velbo (expect no requests until unhide)", "unhide (expect one request)",
                                  "done"}));
-    // The start-up fetched (its answer may come after the board closed on a
-    // busy machine); then nothing for the 22 s from the wake to the menu,
-    // though a poll would have fallen due; one for the menu and the board
-    // shown at once, none while hidden, one on unhiding.
-    QCOMPARE(requests[0] + requests[1], 1);
-    QCOMPARE(requests.mid(2), (QList<int>{0, 1, 0, 1}));
+    // The start-up fetched; closing the board and the wake fetch nothing; in
+    // the 22 s up to the menu, though a poll would have fallen due, only the
+    // menu and the board shown at once fetch, once; nothing while hidden;
+    // one on unhiding.
+    QCOMPARE(requests, (QList<int>{1, 0, 1, 0, 1, 0}));
 }
 
 void TestShellModes::stopTest()
