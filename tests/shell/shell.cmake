@@ -29,3 +29,52 @@ velbo_add_test(tst_linktools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linktools.cpp
     LIBS velbo_shell velbo_videoprobe LABELS slow)
 target_compile_definitions(tst_linktools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_linktools velbo)
+# Shell test support: a private D-Bus daemon, and the stand-in service with
+# the environment that points Velbo at it.
+add_library(velbo_shelltestsupport STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.h
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.h
+    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.cpp)
+target_include_directories(velbo_shelltestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_shelltestsupport PUBLIC Qt6::Core Qt6::Test PRIVATE velbo_warnings)
+target_compile_definitions(velbo_shelltestsupport PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+
+# One instance over the session bus: the service in process, and real launches.
+velbo_add_test(tst_singleinstance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_singleinstance.cpp
+    LIBS velbo_shell velbo_shelltestsupport)
+target_compile_definitions(tst_singleinstance PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_singleinstance velbo velbo-standin)
+
+# Activity gating through the fake observer, and the D-Bus observer against
+# a fake logind and screen saver on a private bus.
+velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activitygate.cpp
+    LIBS velbo_shell velbo_shelltestsupport velbo_fakeclock)
+
+# The tray menu's rows, time texts, stale refresh and screen-reader rows; the
+# process runs far from the stops' zone, so a clock in the wrong zone shows.
+velbo_add_test(tst_statusmenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statusmenu.cpp
+    LIBS velbo_shell velbo_fakeclock ENVIRONMENT TZ=Pacific/Kiritimati)
+
+# The scripted test modes and the status-item line, end to end against the
+# stand-in (the polling test alone runs a minute).
+velbo_add_test(tst_shellmodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_shellmodes.cpp
+    LIBS velbo_shelltestsupport LABELS slow)
+target_compile_definitions(tst_shellmodes PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_shellmodes velbo velbo-standin)
+
+# The delegate's start-up order, reopen and activity through fakes, and the
+# application-wide keys.
+velbo_add_test(tst_appdelegate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appdelegate.cpp
+    LIBS velbo_shell velbo_fakeclock)
+
+# The tray item docked in a real tray host on a private X server.
+velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp
+    LIBS velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11)
+target_compile_definitions(tst_tray_x11 PRIVATE VELBO_SCREENSHOT_PATH="$<TARGET_FILE:velbo-screenshot>")
+add_dependencies(tst_tray_x11 velbo-screenshot)
+
+# Installation into temporary prefixes, checked by the desktops' validators.
+velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIBS velbo_shelltestsupport)
+target_compile_definitions(tst_install PRIVATE VELBO_CMAKE="${CMAKE_COMMAND}")
+add_dependencies(tst_install velbo velbo-standin)
