@@ -1,6 +1,7 @@
 #include "DataTools.h"
 
 #include "CommandLine.h"
+#include "ServiceText.h"
 #include "VehicleCasting.h"
 
 #include <QTimer>
@@ -66,8 +67,9 @@ void DataTools::enqueue(const Queue &queue)
 
 void DataTools::print(const QString &line)
 {
+    // The lines carry the service's texts: nothing in them may steer the terminal.
     if (!m_finished)
-        m_services.printLine(line);
+        m_services.printLine(ServiceText::printable(line));
 }
 
 void DataTools::finish()
