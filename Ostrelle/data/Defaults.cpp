@@ -11,8 +11,6 @@
 #include <QSet>
 #include <QSettings>
 
-#include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -38,16 +36,35 @@ std::chrono::milliseconds lockWait = std::chrono::seconds(2);
 // Problems of a whole file are told once per process, not once per key.
 enum class Trouble { unreadable, malformed, locked };
 
+QMutex troubleMutex;
+QSet<QString> troubles[3];
+
+bool hasTrouble(Trouble trouble, const QString &path)
+{
+    const QMutexLocker locker(&troubleMutex);
+    return troubles[int(trouble)].contains(path);
+}
+
+// True the first time this trouble is met for the file.
 bool firstTime(Trouble trouble, const QString &path)
 {
-    static QMutex mutex;
-    static QSet<QString> told[3];
-    const QMutexLocker locker(&mutex);
-    QSet<QString> &paths = told[int(trouble)];
+    const QMutexLocker locker(&troubleMutex);
+    QSet<QString> &paths = troubles[int(trouble)];
     if (paths.contains(path))
         return false;
     paths.insert(path);
     return true;
+}
+
+bool isUnreadable(const QString &path)
+{
+    return QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What QSettings met while reading the file, as a read problem.
@@ -64,7 +81,7 @@ void noteReadProblem(const QSettings &settings)
     case QSettings::AccessError:
         // Also the status of a file that can be read but not written: only a
         // file that is there and cannot be opened is a read problem.
-        if (QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly) && firstTime(Trouble::unreadable, path))
+        if (isUnreadable(path) && firstTime(Trouble::unreadable, path))
             qCWarning(lcSettings).noquote() << "could not read settings file" << path << "- using the defaults";
         break;
     }
@@ -80,28 +97,49 @@ bool lockIsFree(const QString &path)
     if (!QDir().mkpath(folder))
         return true;
     QLockFile probe(path + QStringLiteral(".lock"));
-    const bool blockedBefore = !firstTime(Trouble::locked, path);
+    const bool blockedBefore = hasTrouble(Trouble::locked, path);
     if (probe.tryLock(blockedBefore ? std::chrono::milliseconds(0) : lockWait)) {
         probe.unlock();
         return true;
     }
-    if (!blockedBefore)
+    if (firstTime(Trouble::locked, path))
         qCWarning(lcSettings).noquote() << "could not lock settings file" << path << "- changes are kept in memory only";
     return false;
 }
 
-// Syncs a write and tells whether it reached the file. A read problem met
-// before the write stays in QSettings' status and would hide how the write
-// went, so the file is then read back.
-bool finishWrite(QSettings &settings, QSettings::Status beforeWrite, const QString &what,
-                 const std::function<bool()> &landed)
+void warnWriteFailed(const QString &what, const QString &path)
 {
+    qCWarning(lcSettings).noquote() << "could not write" << what << "to" << path;
+}
+
+// Whether a write may go ahead: not while the lock cannot be taken, and not
+// over a file that cannot be read, which a write would replace with only the
+// keys of this process.
+bool mayWrite(const QString &path, const QString &what)
+{
+    if (!lockIsFree(path))
+        return false;
+    if (isUnreadable(path)) {
+        warnWriteFailed(what, path);
+        return false;
+    }
+    return true;
+}
+
+// Syncs a write and tells whether it reached the file. A malformed file keeps
+// QSettings' status at FormatError, which would hide how the write went; a
+// write that landed has then replaced the file with one of QSettings' own form.
+bool finishWrite(QSettings &settings, const QString &what)
+{
+    const QSettings::Status beforeWrite = settings.status();
+    const QByteArray before = beforeWrite == QSettings::FormatError ? fileBytes(settings.fileName()) : QByteArray();
     settings.sync();
     const QSettings::Status status = settings.status();
     const bool ok = status == QSettings::NoError
-        || (status == beforeWrite && QFileInfo(settings.fileName()).isReadable() && landed());
+        || (status == QSettings::FormatError && beforeWrite == QSettings::FormatError
+            && fileBytes(settings.fileName()) != before);
     if (!ok)
-        qCWarning(lcSettings).noquote() << "could not write" << what << "to" << settings.fileName();
+        warnWriteFailed(what, settings.fileName());
     return ok;
 }
 
@@ -183,22 +221,15 @@ std::optional<QVariant> Defaults::stored(const QString &key) const
 
 bool Defaults::store(const QString &key, const std::optional<QVariant> &value)
 {
-    if (!lockIsFree(m_filePath))
-        return false;
     QSettings settings(m_filePath, QSettings::IniFormat);
     noteReadProblem(settings);
-    const QSettings::Status beforeWrite = settings.status();
+    if (!mayWrite(m_filePath, key))
+        return false;
     if (value)
         settings.setValue(key, *value);
     else
         settings.remove(key);
-    return finishWrite(settings, beforeWrite, key, [&] {
-        const QSettings back(m_filePath, QSettings::IniFormat);
-        if (!value)
-            return !back.contains(key);
-        return back.contains(key)
-            && DefaultsCoercion::fileForm(back.value(key)) == DefaultsCoercion::fileForm(*value);
-    });
+    return finishWrite(settings, key);
 }
 
 std::optional<QString> Defaults::text(const QString &key) const
@@ -289,18 +320,14 @@ bool Defaults::copyAllFrom(const Defaults &source)
     noteReadProblem(from);
     if (from.status() != QSettings::NoError)
         return false;
-    if (!lockIsFree(m_filePath))
-        return false;
+    const QString what = QStringLiteral("the settings of ") + source.m_domain;
     QSettings to(m_filePath, QSettings::IniFormat);
     noteReadProblem(to);
-    const QSettings::Status beforeWrite = to.status();
-    const QStringList keys = from.allKeys();
-    for (const QString &key : keys)
+    if (!mayWrite(m_filePath, what))
+        return false;
+    for (const QString &key : from.allKeys())
         to.setValue(key, from.value(key));
-    return finishWrite(to, beforeWrite, QStringLiteral("the settings of ") + source.m_domain, [&] {
-        const QSettings back(m_filePath, QSettings::IniFormat);
-        return std::all_of(keys.begin(), keys.end(), [&](const QString &key) { return back.contains(key); });
-    });
+    return finishWrite(to, what);
 }
 
 bool Defaults::sync()

@@ -14,3 +14,6 @@ endif()
 velbo_add_test(tst_velboapi_hostile
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_hostile.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
     LIBS velbo_data velbo_fakeclock)
+
+# The tools' file writer.
+velbo_add_test(tst_safefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_safefile.cpp LIBS velbo_data)
