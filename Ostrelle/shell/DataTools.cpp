@@ -58,8 +58,7 @@ void DataTools::enqueue(const Queue &queue)
     if (queue.trainTest)
         QTimer::singleShot(0, this, &DataTools::runTrainTest);
     if (queue.nearby) {
-        const auto [latitude, longitude] = *queue.nearby;
-        QTimer::singleShot(0, this, [this, latitude, longitude] { runNearby(latitude, longitude); });
+        QTimer::singleShot(0, this, [this, at = *queue.nearby] { runNearby(at.first, at.second); });
     }
     if (queue.dump)
         QTimer::singleShot(0, this, &DataTools::runDump);
