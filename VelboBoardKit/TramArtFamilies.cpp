@@ -223,6 +223,9 @@ struct Cases : F...
 {
     using F::operator()...;
 };
+// Spelled out: not every compiler deduces an aggregate's arguments on its own.
+template<typename... F>
+Cases(F...) -> Cases<F...>;
 
 } // namespace
 

@@ -5,8 +5,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QSet>
 #include <QSettings>
+
 
 namespace {
 
@@ -27,13 +31,116 @@ bool isInside(const QString &path, const QString &folder)
     return !file.isEmpty() && !dir.isEmpty() && file.startsWith(dir + u'/');
 }
 
-bool finish(QSettings &settings, const QString &key)
+std::chrono::milliseconds lockWait = std::chrono::seconds(2);
+
+// Problems of a whole file are told once per process, not once per key.
+enum class Trouble { unreadable, malformed, locked };
+
+QMutex troubleMutex;
+QSet<QString> troubles[3];
+
+bool hasTrouble(Trouble trouble, const QString &path)
 {
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    const QMutexLocker locker(&troubleMutex);
+    return troubles[int(trouble)].contains(path);
+}
+
+// True the first time this trouble is met for the file.
+bool firstTime(Trouble trouble, const QString &path)
+{
+    const QMutexLocker locker(&troubleMutex);
+    QSet<QString> &paths = troubles[int(trouble)];
+    if (paths.contains(path))
+        return false;
+    paths.insert(path);
+    return true;
+}
+
+bool isUnreadable(const QString &path)
+{
+    return QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What QSettings met while reading the file, as a read problem.
+void noteReadProblem(const QSettings &settings)
+{
+    const QString path = settings.fileName();
+    switch (settings.status()) {
+    case QSettings::NoError:
+        break;
+    case QSettings::FormatError:
+        if (firstTime(Trouble::malformed, path))
+            qCWarning(lcSettings).noquote() << "settings file" << path << "is malformed: lines that cannot be read are ignored";
+        break;
+    case QSettings::AccessError:
+        // Also the status of a file that can be read but not written: only a
+        // file that is there and cannot be opened is a read problem.
+        if (isUnreadable(path) && firstTime(Trouble::unreadable, path))
+            qCWarning(lcSettings).noquote() << "could not read settings file" << path << "- using the defaults";
+        break;
+    }
+}
+
+// QSettings waits for its lock file without end; one that can never be taken
+// (left behind undeletable, or a folder of that name) would hang the caller.
+// A lock held by another writer is let go within moments.
+bool lockIsFree(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    // Without the folder there is no lock to wait for; QSettings reports the write.
+    if (!QDir().mkpath(folder))
         return true;
-    qCWarning(lcSettings) << "could not write" << key << "to" << settings.fileName();
+    QLockFile probe(path + QStringLiteral(".lock"));
+    const bool blockedBefore = hasTrouble(Trouble::locked, path);
+    if (probe.tryLock(blockedBefore ? std::chrono::milliseconds(0) : lockWait)) {
+        probe.unlock();
+        return true;
+    }
+    if (firstTime(Trouble::locked, path))
+        qCWarning(lcSettings).noquote() << "could not lock settings file" << path << "- changes are kept in memory only";
     return false;
+}
+
+void warnWriteFailed(const QString &what, const QString &path)
+{
+    qCWarning(lcSettings).noquote() << "could not write" << what << "to" << path;
+}
+
+// Whether a write may go ahead: not while the lock cannot be taken, and not
+// over a file that cannot be read, which a write would replace with only the
+// keys of this process.
+bool mayWrite(const QString &path, const QString &what)
+{
+    if (!lockIsFree(path))
+        return false;
+    if (isUnreadable(path)) {
+        warnWriteFailed(what, path);
+        return false;
+    }
+    return true;
+}
+
+// Syncs a write and tells whether it reached the file. A malformed file keeps
+// QSettings' status at FormatError, which would hide how the write went; a
+// write that landed has then replaced the file with one of QSettings' own form.
+bool finishWrite(QSettings &settings, const QString &what)
+{
+    const QSettings::Status beforeWrite = settings.status();
+    const QByteArray before = beforeWrite == QSettings::FormatError ? fileBytes(settings.fileName()) : QByteArray();
+    settings.sync();
+    const QSettings::Status status = settings.status();
+    const bool ok = status == QSettings::NoError
+        || (status == QSettings::FormatError && beforeWrite == QSettings::FormatError
+            && fileBytes(settings.fileName()) != before);
+    if (!ok)
+        warnWriteFailed(what, settings.fileName());
+    return ok;
 }
 
 } // namespace
@@ -79,14 +186,23 @@ QString Defaults::configHome()
     return QDir::homePath() + QStringLiteral("/.config");
 }
 
+void Defaults::setLockWait(std::chrono::milliseconds wait)
+{
+    lockWait = wait;
+}
+
 bool Defaults::contains(const QString &key) const
 {
-    return QSettings(m_filePath, QSettings::IniFormat).contains(key);
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    noteReadProblem(settings);
+    return settings.contains(key);
 }
 
 QStringList Defaults::keys() const
 {
-    return QSettings(m_filePath, QSettings::IniFormat).allKeys();
+    const QSettings settings(m_filePath, QSettings::IniFormat);
+    noteReadProblem(settings);
+    return settings.allKeys();
 }
 
 bool Defaults::isReadable() const
@@ -97,6 +213,7 @@ bool Defaults::isReadable() const
 std::optional<QVariant> Defaults::stored(const QString &key) const
 {
     const QSettings settings(m_filePath, QSettings::IniFormat);
+    noteReadProblem(settings);
     if (!settings.contains(key))
         return std::nullopt;
     return DefaultsCoercion::fileForm(settings.value(key));
@@ -105,11 +222,14 @@ std::optional<QVariant> Defaults::stored(const QString &key) const
 bool Defaults::store(const QString &key, const std::optional<QVariant> &value)
 {
     QSettings settings(m_filePath, QSettings::IniFormat);
+    noteReadProblem(settings);
+    if (!mayWrite(m_filePath, key))
+        return false;
     if (value)
         settings.setValue(key, *value);
     else
         settings.remove(key);
-    return finish(settings, key);
+    return finishWrite(settings, key);
 }
 
 std::optional<QString> Defaults::text(const QString &key) const
@@ -197,17 +317,23 @@ bool Defaults::remove(const QString &key)
 bool Defaults::copyAllFrom(const Defaults &source)
 {
     const QSettings from(source.m_filePath, QSettings::IniFormat);
+    noteReadProblem(from);
     if (from.status() != QSettings::NoError)
         return false;
+    const QString what = QStringLiteral("the settings of ") + source.m_domain;
     QSettings to(m_filePath, QSettings::IniFormat);
+    noteReadProblem(to);
+    if (!mayWrite(m_filePath, what))
+        return false;
     for (const QString &key : from.allKeys())
         to.setValue(key, from.value(key));
-    return finish(to, source.m_domain);
+    return finishWrite(to, what);
 }
 
 bool Defaults::sync()
 {
     QSettings settings(m_filePath, QSettings::IniFormat);
+    noteReadProblem(settings);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

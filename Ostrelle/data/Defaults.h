@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // One settings domain: the INI file "<domain>.conf" in the user's XDG config
@@ -29,6 +30,10 @@ public:
     static QString executableName();
     // $XDG_CONFIG_HOME when set to an absolute path, else ~/.config.
     static QString configHome();
+
+    // How long a write waits for the settings file's lock before it gives up
+    // and the change stays in memory; later writes to that file do not wait.
+    static void setLockWait(std::chrono::milliseconds wait);
 
     const QString &domain() const { return m_domain; }
     const QString &filePath() const { return m_filePath; }

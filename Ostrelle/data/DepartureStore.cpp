@@ -29,7 +29,9 @@ const QString defaultLocality = QStringLiteral("Praha");
 const QString czechStopPrefix = QStringLiteral("cz_");
 const QByteArray czechZone = QByteArrayLiteral("Europe/Prague");
 
-QList<StopSearchResult> storedList(const Defaults &defaults, const QString &key)
+// The first `limit` platforms of the list stored under `key`: the file may
+// hold more than the store ever writes.
+QList<StopSearchResult> storedList(const Defaults &defaults, const QString &key, qsizetype limit)
 {
     const auto data = defaults.data(key);
     if (!data)
@@ -40,7 +42,10 @@ QList<StopSearchResult> storedList(const Defaults &defaults, const QString &key)
         qCInfo(lcStore) << "ignoring unreadable" << key;
         return {};
     }
-    return std::move(decoded).value();
+    QList<StopSearchResult> platforms = std::move(decoded).value();
+    if (platforms.size() > limit)
+        platforms.resize(limit);
+    return platforms;
 }
 
 QStringList idsOf(const QList<StopSearchResult> &platforms)
@@ -99,10 +104,10 @@ DepartureStore::DepartureStore(Services services, QObject *parent)
                           : QCoreApplication::arguments().contains(QStringLiteral("--demo-christmas")))
     , m_lastSuccess(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())
 {
-    m_additional = storedList(m_defaults, additionalKey);
+    m_additional = storedList(m_defaults, additionalKey, additionalLimit);
     const qint64 rows = m_defaults.integer(boardRowsKey).value_or(0);
     m_rowCount = rows >= 2 && rows <= 8 ? int(rows) : defaultRowCount;
-    m_history = storedList(m_defaults, historyKey);
+    m_history = storedList(m_defaults, historyKey, historyLimit);
     m_savedZones = m_defaults.textDictionary(timeZonesKey).value_or(Defaults::TextDictionary());
 
     const std::optional<QString> storedStopID = m_defaults.text(stopIDKey);

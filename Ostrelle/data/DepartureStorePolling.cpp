@@ -127,6 +127,11 @@ void DepartureStore::applySuccess(const DeparturesResponse &response)
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const Departure &a, const Departure &b) { return *a.time() < *b.time(); });
+    // No more than were asked for: a server that sends thousands would have
+    // every one of them drawn as a vehicle.
+    const qsizetype asked = VelboAPI::departuresLimit(platformIDs().size());
+    if (kept.size() > asked)
+        kept.resize(asked);
     setDepartures(std::move(kept));
 
     if (m_additional.isEmpty() && !response.stops.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "JsonDecoder.h"
 
+#include "ServiceText.h"
+
 namespace JsonDecoder {
 
 using JsonReader::Value;
@@ -120,14 +122,14 @@ const Value &Node::expect(Value::Kind kind, const char *what) const
 
 QString Node::text() const
 {
-    return expect(Value::Kind::string, "a text").text;
+    return ServiceText::cut(expect(Value::Kind::string, "a text").text);
 }
 
 qint64 Node::integer() const
 {
     const std::optional<qint64> value = JsonReader::integerValue(expect(Value::Kind::number, "an integer").text);
     if (!value)
-        fail(QStringLiteral("number %1 is not a 64-bit integer").arg(m_value->text));
+        fail(QStringLiteral("number %1 is not a 64-bit integer").arg(ServiceText::quoted(m_value->text)));
     return *value;
 }
 
@@ -135,7 +137,7 @@ double Node::number() const
 {
     const std::optional<double> value = JsonReader::numberValue(expect(Value::Kind::number, "a number").text);
     if (!value)
-        fail(QStringLiteral("number %1 is out of range").arg(m_value->text));
+        fail(QStringLiteral("number %1 is out of range").arg(ServiceText::quoted(m_value->text)));
     return *value;
 }
 
@@ -149,7 +151,7 @@ QDateTime Node::instant() const
     const QString &text = expect(Value::Kind::string, "a date text").text;
     const std::optional<QDateTime> instant = parseInstant(text);
     if (!instant)
-        fail(QStringLiteral("Bad date ") + text);
+        fail(QStringLiteral("Bad date ") + ServiceText::quoted(text));
     return *instant;
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace VelboAPI {
 namespace {
@@ -72,7 +73,11 @@ public:
 
     void start(const QNetworkRequest &request)
     {
+        const Setup &setup = currentSetup();
+        Clock &clock = setup.clock ? *setup.clock : Clock::system();
+        m_deadline = clock.singleShot(setup.deadline, [this] { finish(makeError(Error::Kind::timedOut)); });
         m_reply = network()->get(request);
+        m_reply->setReadBufferSize(readBufferSize);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { checkLength(); });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { readBody(); });
         connect(m_reply, &QNetworkReply::finished, this, [this] { finished(); });
@@ -96,6 +101,7 @@ public:
 private:
     void dropReply()
     {
+        m_deadline.reset();
         if (!m_reply)
             return;
         m_reply->disconnect(this);
@@ -131,7 +137,10 @@ private:
 
     void readBody()
     {
-        m_body += m_reply->readAll();
+        // Never more than one byte over the cap, whatever the transport holds.
+        const qint64 room = maximumBodySize + 1 - m_body.size();
+        if (room > 0)
+            m_body += m_reply->read(room);
         if (m_body.size() > maximumBodySize)
             failTooLarge();
     }
@@ -180,6 +189,7 @@ private:
     }
 
     Done m_done;
+    std::unique_ptr<Clock::Timer> m_deadline;
     QNetworkReply *m_reply = nullptr; // owned by the manager; deleted through dropReply()
     QByteArray m_body;
 };
@@ -334,12 +344,17 @@ QString logLine(const QDateTime &now, const QString &path)
         + QStringLiteral(" (install ID)");
 }
 
+int departuresLimit(qsizetype platforms)
+{
+    return platforms < 2 ? 12 : 20;
+}
+
 Request departures(const QStringList &stopIDs, Callback<DeparturesResponse> done)
 {
     QList<std::pair<QString, QString>> items;
     for (const QString &id : stopIDs)
         items.append({QStringLiteral("ids"), id});
-    items.append({QStringLiteral("limit"), stopIDs.size() < 2 ? QStringLiteral("12") : QStringLiteral("20")});
+    items.append({QStringLiteral("limit"), QString::number(departuresLimit(stopIDs.size()))});
     items.append({QStringLiteral("minutes_after"), QStringLiteral("180")});
     return get(QStringLiteral("departures"), items, decoding(std::move(done), &ServiceDecoder::departures));
 }

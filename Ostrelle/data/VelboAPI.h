@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AroundMeResponse.h"
+#include "Clock.h"
 #include "DeparturesResponse.h"
 #include "Result.h"
 #include "StopSearchResult.h"
@@ -78,6 +79,11 @@ struct Setup
     std::function<QString()> installID;
     // A request that moves no data for this long fails as timed out.
     std::chrono::milliseconds timeout = std::chrono::seconds(15);
+    // A request still running this long after it started fails as timed out,
+    // however steadily a slow server keeps sending.
+    std::chrono::milliseconds deadline = std::chrono::seconds(60);
+    // Times the deadline; the system clock when absent. Not owned.
+    Clock *clock = nullptr;
     // The request log's clock.
     std::function<QDateTime()> now;
     // Where the request log goes (one line with its newline); standard output when empty.
@@ -89,6 +95,9 @@ void setInstallID(std::function<QString()> installID);
 
 // Bodies above this size are refused as a bad server response.
 inline constexpr qint64 maximumBodySize = 4 * 1024 * 1024;
+// What the transport may hold for a reply before the client has read it:
+// without a bound it keeps queueing whatever the server sends.
+inline constexpr qint64 readBufferSize = 64 * 1024;
 
 // The service root, chosen once (ServiceRoot::fromEnvironment).
 QUrl base();
@@ -103,6 +112,8 @@ QUrl requestUrl(const QUrl &root, const QString &path, const QList<std::pair<QSt
 // The request log line without its newline: "2025-03-01T08:15:00Z GET departures (install ID)".
 QString logLine(const QDateTime &now, const QString &path);
 
+// How many departures a request for this many platforms asks for.
+int departuresLimit(qsizetype platforms);
 Request departures(const QStringList &stopIDs, Callback<DeparturesResponse> done);
 // The platform with this identifier; nothing when the service knows none.
 Request stop(const QString &id, Callback<std::optional<StopSearchResult>> done);

@@ -5,6 +5,10 @@ target_sources(velbo_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/JsonReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/JsonDecoder.h
     ${CMAKE_CURRENT_LIST_DIR}/JsonDecoder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ServiceText.h
+    ${CMAKE_CURRENT_LIST_DIR}/ServiceText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SafeFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/SafeFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransitMode.h
     ${CMAKE_CURRENT_LIST_DIR}/TransitMode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VehicleInfo.h

@@ -24,6 +24,9 @@ namespace {
 constexpr std::chrono::milliseconds frameInterval{16};
 constexpr int doorPictures = 5;
 constexpr int twinkleFrames = 16;
+// Vehicles whose pictures are still being drawn. More than a board's worth of
+// departures at once means a flood; those beyond are not drawn at all.
+constexpr std::size_t maximumPendingSpawns = 32;
 // The light strings twinkle at this many frames per second, all in step.
 constexpr double twinkleRate = 9;
 // Seconds from the Unix epoch to 1 January 2001, the twinkle's phase origin.
@@ -127,6 +130,8 @@ void OverlayController::spawn(const Departure &departure, const QDateTime &time,
 
 void OverlayController::requestSpawn(SpawnRequest request)
 {
+    if (m_pending.size() >= maximumPendingSpawns)
+        return;
     PendingSpawn pending;
     pending.serial = ++m_spawnSerial;
     pending.vehicleScale = vehicleScale();

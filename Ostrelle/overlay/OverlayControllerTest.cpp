@@ -8,10 +8,9 @@
 #include "LEDSign.h"
 #include "OverlayWindow.h"
 #include "RunPlan.h"
+#include "SafeFile.h"
 
-#include <QBuffer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -145,13 +144,6 @@ void OverlayController::snapshot(const QString &path)
     const QImage picture = m_window->snapshot(backingScale(), background);
     if (picture.isNull())
         return;
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
-        return;
-    // All or nothing: a half-written file would pass for a snapshot.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
-        return;
-    file.commit();
+    // All or nothing over a file; a device or pipe (/dev/stdout) is written, never replaced.
+    SafeFile::writePng(path, picture);
 }

@@ -1,12 +1,12 @@
 #include "ArtPreview.h"
 
+#include "SafeFile.h"
 #include "TramArt.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace ArtPreview {
 namespace {
@@ -27,16 +27,6 @@ QJsonObject vehicleEntry(const QString &family, const QString &stem)
     };
 }
 
-// Writes whole or not at all.
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) == bytes.size())
-        file.commit();
-}
-
 } // namespace
 
 void exportAssets(const QString &directory)
@@ -51,7 +41,7 @@ void exportAssets(const QString &directory)
             const QImage frame = TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true,
                                                 exportScale, std::nullopt);
             if (!frame.isNull())
-                frame.save(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), "PNG");
+                SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame);
         }
         vehicles.append(vehicleEntry(family, stem));
     }
@@ -64,7 +54,7 @@ void exportAssets(const QString &directory)
         {QStringLiteral("vehicles"), vehicles},
     };
     // QJsonObject keeps its keys sorted, so every object is written in key order.
-    writeFile(dir.filePath(QStringLiteral("manifest.json")), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+    SafeFile::write(dir.filePath(QStringLiteral("manifest.json")), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
 }
 
 } // namespace ArtPreview

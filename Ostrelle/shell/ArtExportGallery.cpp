@@ -1,5 +1,6 @@
 #include "ArtPreview.h"
 
+#include "SafeFile.h"
 #include "TramArt.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Color.h"
@@ -132,7 +133,7 @@ void renderGalleryRow(const QDir &dir, const GalleryRow &row)
                 context.drawImage(picture, QRectF(10, y, w, h));
         }
     }
-    bitmap->save(dir.filePath(QString::fromUtf8(row.name) + QStringLiteral(".png")), "PNG");
+    SafeFile::writePng(dir.filePath(QString::fromUtf8(row.name) + QStringLiteral(".png")), *bitmap);
 }
 
 // Many vehicles facing left at scale 2, as large as they run along the Dock.
@@ -159,7 +160,7 @@ void renderDockSize(const QDir &dir)
             context.drawImage(picture, QRectF(8, (last - k) * rowPitch + 2, size.width(), size.height()));
         }
     }
-    bitmap->save(dir.filePath(QStringLiteral("dock-size.png")), "PNG");
+    SafeFile::writePng(dir.filePath(QStringLiteral("dock-size.png")), *bitmap);
 }
 
 } // namespace

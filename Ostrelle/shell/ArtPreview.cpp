@@ -2,6 +2,7 @@
 
 #include "BoardContent.h"
 #include "BoardRenderer.h"
+#include "SafeFile.h"
 #include "L.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Color.h"
@@ -69,7 +70,7 @@ void boardTest(const QString &path)
                 context.drawImage(picture, {10, tops[i], 250, 126.76});
         }
     }
-    bitmap->save(path, "PNG");
+    SafeFile::writePng(path, *bitmap);
 }
 
 } // namespace ArtPreview

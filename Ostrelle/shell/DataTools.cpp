@@ -1,6 +1,7 @@
 #include "DataTools.h"
 
 #include "CommandLine.h"
+#include "ServiceText.h"
 #include "VehicleCasting.h"
 
 #include <QTimer>
@@ -57,8 +58,7 @@ void DataTools::enqueue(const Queue &queue)
     if (queue.trainTest)
         QTimer::singleShot(0, this, &DataTools::runTrainTest);
     if (queue.nearby) {
-        const auto [latitude, longitude] = *queue.nearby;
-        QTimer::singleShot(0, this, [this, latitude, longitude] { runNearby(latitude, longitude); });
+        QTimer::singleShot(0, this, [this, at = *queue.nearby] { runNearby(at.first, at.second); });
     }
     if (queue.dump)
         QTimer::singleShot(0, this, &DataTools::runDump);
@@ -66,8 +66,9 @@ void DataTools::enqueue(const Queue &queue)
 
 void DataTools::print(const QString &line)
 {
+    // The lines carry the service's texts: nothing in them may steer the terminal.
     if (!m_finished)
-        m_services.printLine(line);
+        m_services.printLine(ServiceText::printable(line));
 }
 
 void DataTools::finish()

@@ -1,6 +1,7 @@
 # Service records, the strict decoder and the departures-service client.
 velbo_add_test(tst_servicerecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_servicerecords.cpp LIBS velbo_data)
-velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp LIBS velbo_data)
+velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
+    LIBS velbo_data)
 
 # The client against the stand-in service, when the tree builds one.
 if(TARGET velbo-standin)
@@ -8,3 +9,11 @@ if(TARGET velbo-standin)
     target_compile_definitions(tst_velboapi_standin PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
     add_dependencies(tst_velboapi_standin velbo-standin)
 endif()
+
+# The client and the store against endless, huge and trickling answers.
+velbo_add_test(tst_velboapi_hostile
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_hostile.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
+    LIBS velbo_data velbo_fakeclock)
+
+# The tools' file writer.
+velbo_add_test(tst_safefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_safefile.cpp LIBS velbo_data)

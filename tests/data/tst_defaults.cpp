@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,37 @@ QByteArray readFile(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The settings layer's log while it lives.
+class SettingsLog
+{
+public:
+    SettingsLog()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (s_current && QLatin1String(context.category) == QLatin1String("velbo.data.settings"))
+                s_current->lines.append(text);
+            else if (s_current && s_current->m_previous)
+                s_current->m_previous(type, context, text);
+        });
+    }
+    ~SettingsLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    qsizetype count(const QString &pattern) const
+    {
+        return lines.filter(QRegularExpression(pattern)).size();
+    }
+
+    QStringList lines;
+
+private:
+    static inline SettingsLog *s_current = nullptr;
+    QtMessageHandler m_previous;
+};
 
 } // namespace
 
@@ -317,6 +350,52 @@ private Q_SLOTS:
         QVERIFY(!reader.contains(QStringLiteral("boardRows")));
         QVERIFY(reader.keys().isEmpty());
         QVERIFY(writer.sync());
+    }
+
+    void malformedLineIsAReadProblemOnly()
+    {
+        Defaults defaults(QStringLiteral("malformed"));
+        writeFile(defaults.filePath(), readFile(QStringLiteral(VELBO_TEST_DATA_DIR "/data/settings/malformed.conf")));
+        SettingsLog log;
+        QCOMPARE(defaults.text(QStringLiteral("stopID")), QStringLiteral("cz_road:czbp_3dc10ec66314568285f8"));
+        QVERIFY(defaults.setTextDictionary(QStringLiteral("timeZones"), {{QStringLiteral("U1"), QStringLiteral("Europe/Prague")}}));
+        QVERIFY(defaults.setText(QStringLiteral("stopName"), QStringLiteral("Anděl")));
+        QCOMPARE(defaults.text(QStringLiteral("stopName")), QStringLiteral("Anděl"));
+        QCOMPARE(log.count(QStringLiteral("could not write")), 0);
+        QCOMPARE(log.count(QStringLiteral("^settings file .*malformed\\.conf is malformed")), 1);
+        QCOMPARE(log.lines.size(), 1);
+    }
+
+    void unreadableFileIsReportedOnceAsARead()
+    {
+        // A folder where the file should be: nothing can open it, whoever runs the test.
+        Defaults defaults(QStringLiteral("unreadable"));
+        QVERIFY(QDir().mkpath(defaults.filePath()));
+        SettingsLog log;
+        QCOMPARE(defaults.text(QStringLiteral("installID")), std::nullopt);
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), std::nullopt);
+        QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
+        QCOMPARE(log.count(QStringLiteral("^could not read settings file .*unreadable\\.conf")), 1);
+        QCOMPARE(log.count(QStringLiteral("^could not write installID to .*unreadable\\.conf")), 1);
+        QCOMPARE(log.lines.size(), 2);
+    }
+
+    void blockedLockGivesUpInsteadOfHanging()
+    {
+        Defaults defaults(QStringLiteral("locked"));
+        QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 5));
+        // A lock no one can ever take: a folder of its name.
+        QVERIFY(QDir().mkpath(defaults.filePath() + QStringLiteral(".lock")));
+        Defaults::setLockWait(std::chrono::milliseconds(0));
+        SettingsLog log;
+        QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
+        QVERIFY(!defaults.remove(QStringLiteral("boardRows")));
+        Defaults::setLockWait(std::chrono::seconds(2));
+        // Reading goes on, and the file is as it was.
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 5);
+        QVERIFY(!defaults.contains(QStringLiteral("installID")));
+        QCOMPARE(log.count(QStringLiteral("^could not lock settings file .*locked\\.conf")), 1);
+        QCOMPARE(log.lines.size(), 1);
     }
 
     void unwritableFolderReportsFailure()

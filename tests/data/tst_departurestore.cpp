@@ -165,6 +165,21 @@ private Q_SLOTS:
                  0);
     }
 
+    void storedListsAreCappedWhenRead()
+    {
+        Rig rig;
+        QList<StopSearchResult> many;
+        for (int i = 0; i < 500; ++i)
+            many.append(platform(QStringLiteral("cz_p%1").arg(i)));
+        QVERIFY(rig.defaults().setData(QStringLiteral("additionalPlatforms"), StopSearchResult::storedList(many)));
+        QVERIFY(rig.defaults().setData(QStringLiteral("history"), StopSearchResult::storedList(many)));
+        DepartureStore &store = rig.make();
+        QCOMPARE(store.additional(), many.mid(0, DepartureStore::additionalLimit));
+        QCOMPARE(store.history(), many.mid(0, DepartureStore::historyLimit));
+        store.refresh();
+        QCOMPARE(rig.service.lastDepartures().ids.size(), 1 + DepartureStore::additionalLimit);
+    }
+
     void whatTheStoreWritesReadsBackEqual()
     {
         Rig rig;

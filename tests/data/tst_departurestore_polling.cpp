@@ -300,6 +300,35 @@ private Q_SLOTS:
         QCOMPARE(ids, (QStringList{"early", "b", "notCanceled", "tie1", "tie2"}));
     }
 
+    void keepsNoMoreDeparturesThanAskedFor_data()
+    {
+        QTest::addColumn<int>("additional");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("one platform") << 0 << 12;
+        QTest::newRow("two platforms") << 1 << 20;
+    }
+
+    void keepsNoMoreDeparturesThanAskedFor()
+    {
+        QFETCH(int, additional);
+        QFETCH(int, kept);
+        Rig rig;
+        DepartureStore &store = rig.make();
+        for (int i = 0; i < additional; ++i)
+            store.toggle(platform(QStringLiteral("extra%1").arg(i)));
+        settle();
+        store.refresh();
+        // Latest first, so the kept ones must be chosen by time, not by place.
+        const QDateTime now = rig.clock.now();
+        QList<Departure> flood;
+        for (int i = 9000; i > 0; --i)
+            flood.append(departureAt(QString::number(i), now.addSecs(i)));
+        rig.service.lastDepartures().answer(response(flood));
+        QCOMPARE(store.departures().size(), kept);
+        QCOMPARE(store.departures().first().id, QStringLiteral("1"));
+        QCOMPARE(store.departures().last().id, QString::number(kept));
+    }
+
     void stopDetailsFromTheAnswer_data()
     {
         QTest::addColumn<bool>("withAdditional");

@@ -1,5 +1,6 @@
 #include "JsonReader.h"
 #include "ServiceDecoder.h"
+#include "ServiceText.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -164,6 +165,20 @@ private Q_SLOTS:
         QCOMPARE(summary(decoded.value().departures[0]), expected);
     }
 
+    void longTextsAreCut()
+    {
+        // A megabyte destination would be laid out and painted whole; the
+        // cut keeps a character whose two halves straddle the limit out.
+        const QString emoji = QStringLiteral("\U0001F68B");
+        const QString headsign = QString(ServiceText::maximumLength - 1, u'a') + emoji + QString(1024 * 1024, u'b');
+        const QByteArray body = answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"short_name": "9"}, "trip": {"headsign": ")"
+                                           + headsign.toUtf8() + R"("}})");
+        const auto decoded = ServiceDecoder::departures(body);
+        QVERIFY(decoded.ok());
+        QCOMPARE(*decoded.value().departures[0].trip.headsign, QString(ServiceText::maximumLength - 1, u'a'));
+        QCOMPARE(*decoded.value().departures[0].route.shortName, QStringLiteral("9"));
+    }
+
     void emptyLists()
     {
         const auto decoded = ServiceDecoder::departures(R"({"stops": [], "departures": []})");
@@ -217,6 +232,15 @@ private Q_SLOTS:
         QTest::newRow("number for an instant")
             << answerWith(R"({"id": "d1", "departure_timestamp": {"scheduled": 1740816900}, "route": {}, "trip": {}})")
             << "departures[0].departureTimestamp.scheduled" << "expected a date text";
+        // A quoted value is cut: a 3 MB number would make a 3 MB message.
+        const QByteArray longDigits(3 * 1024 * 1024, '9');
+        const QString quoted = QString(80, u'9') + QChar(0x2026);
+        QTest::newRow("3 MB integer")
+            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"type": )" + longDigits + R"(}, "trip": {}})")
+            << "departures[0].route.type" << QStringLiteral("number %1 is not a 64-bit integer").arg(quoted);
+        QTest::newRow("long bad date")
+            << answerWith(R"({"id": "d1", "departure_timestamp": {"scheduled": ")" + QByteArray(5000, '9') + R"("}, "route": {}, "trip": {}})")
+            << "departures[0].departureTimestamp.scheduled" << QStringLiteral("Bad date ") + quoted;
         QTest::newRow("null element") << answerWith("null") << "departures[0]" << "expected an object";
         QTest::newRow("stop without name")
             << QByteArray(R"({"stops": [{"platform_code": "A"}], "departures": []})") << "stops[0].displayName"

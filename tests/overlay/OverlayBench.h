@@ -17,6 +17,9 @@
 
 #include <QSet>
 
+#include <functional>
+#include <vector>
+
 using namespace StoreFixture;
 
 namespace OverlayFixture {
@@ -53,6 +56,9 @@ struct Bench
     QList<QString> lightFamilies;
     // Families whose pictures stop after the first two door frames.
     QSet<QString> failing;
+    // While set, pictures wait in heldDrawings until the test draws them.
+    bool holdDrawing = false;
+    std::vector<std::function<void()>> heldDrawings;
 
     explicit Bench(const QByteArray &settings = {}, QDateTime start = startTime())
     {
@@ -98,7 +104,11 @@ struct Bench
             frame.fill(Qt::transparent);
             return frame;
         };
-        services.drawPictures = [](std::function<void()> draw, std::function<void()> done) {
+        services.drawPictures = [this](std::function<void()> draw, std::function<void()> done) {
+            if (holdDrawing) {
+                heldDrawings.push_back([draw, done] { draw(); done(); });
+                return;
+            }
             draw();
             done();
         };

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void delayedTestVehicleBacksOutGreyed();
     void testVehicleWithoutDepartures();
     void paradeWrapsAround();
+    void floodOfVehiclesWaitsBounded();
     void worksTramLights_data();
     void worksTramLights();
     void earlyVehiclesNeverRepeat();
@@ -270,6 +271,22 @@ void TestOverlayVehicles::testVehicleWithoutDepartures()
     const TramRun &run = bench.overlay->runs().front();
     QCOMPARE(run.title, QStringLiteral("10  Sídliště Řepy"));
     QCOMPARE(run.detail, QStringLiteral("14T · 9135"));
+}
+
+void TestOverlayVehicles::floodOfVehiclesWaitsBounded()
+{
+    // Pictures drawn slower than vehicles are asked for: those waiting stay few.
+    Bench bench;
+    bench.overlay->start();
+    bench.holdDrawing = true;
+    for (int i = 0; i < 500; ++i)
+        bench.overlay->spawnTestTram(false);
+    QCOMPARE(bench.overlay->pendingSpawns(), 32);
+    QCOMPARE(bench.heldDrawings.size(), size_t(32));
+    for (const auto &drawing : std::exchange(bench.heldDrawings, {}))
+        drawing();
+    QCOMPARE(bench.overlay->pendingSpawns(), 0);
+    QCOMPARE(int(bench.overlay->runs().size()), 32);
 }
 
 void TestOverlayVehicles::paradeWrapsAround()

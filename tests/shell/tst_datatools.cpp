@@ -93,6 +93,8 @@ private Q_SLOTS:
     void trainTestFailureIsSilent();
     void nearbyFailurePrintsError();
     void dumpWithoutDock();
+    void serviceTextIsPrintedSafely_data();
+    void serviceTextIsPrintedSafely();
     void firstToFinishEndsTheRun();
     void dumpAgainstStandin();
 };
@@ -301,6 +303,60 @@ void TestDataTools::nearbyFailurePrintsError()
     console.rig.service.nearby[0]->answer(failure(QStringLiteral("The Internet connection appears to be offline.")));
     QCOMPARE(console.lines, QStringList{QStringLiteral("failed: The Internet connection appears to be offline.")});
     QCOMPARE(console.finishes, 1);
+}
+
+void TestDataTools::serviceTextIsPrintedSafely_data()
+{
+    const QString bad(QChar::ReplacementCharacter);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("terminal title escape") << QStringLiteral("\x1b]0;owned\x07" "Anděl")
+                                           << bad + QStringLiteral("]0;owned") + bad + QStringLiteral("Anděl");
+    QTest::newRow("carriage return") << QStringLiteral("Anděl\rFAKE") << QStringLiteral("Anděl") + bad + QStringLiteral("FAKE");
+    QTest::newRow("tab and newline") << QStringLiteral("a\tb\nc") << QStringLiteral("a") + bad + QStringLiteral("b") + bad + QStringLiteral("c");
+    QTest::newRow("C1 control sequence introducer") << QStringLiteral("\u009b31mA") << bad + QStringLiteral("31mA");
+    QTest::newRow("delete") << QStringLiteral("A\u007f") << QStringLiteral("A") + bad;
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202egnp.exe") << bad + QStringLiteral("gnp.exe");
+    QTest::newRow("embedding and pop") << QStringLiteral("\u202bx\u202c") << bad + QStringLiteral("x") + bad;
+    QTest::newRow("isolates") << QStringLiteral("\u2066x\u2067y\u2068z\u2069") << bad + "x" + bad + "y" + bad + "z" + bad;
+    QTest::newRow("Czech text unchanged") << QStringLiteral("Náměstí Míru – Žižkov, „U Čápa“")
+                                          << QStringLiteral("Náměstí Míru – Žižkov, „U Čápa“");
+}
+
+void TestDataTools::serviceTextIsPrintedSafely()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+
+    Console nearby;
+    DataTools nearbyTool(nearby.services());
+    nearbyTool.runNearby(50.08, 14.43);
+    StopSearchResult platform;
+    platform.id = QStringLiteral("p");
+    platform.displayName = text;
+    nearby.rig.service.nearby[0]->answer(QList<StopSearchResult>{platform});
+    QCOMPARE(nearby.lines, QStringList{QStringLiteral("• %1 ? -1 m ").arg(printed)});
+
+    Console failing;
+    DataTools failingTool(failing.services());
+    failingTool.runNearby(50.08, 14.43);
+    failing.rig.service.nearby[0]->answer(failure(text));
+    QCOMPARE(failing.lines, QStringList{QStringLiteral("failed: ") + printed});
+
+    Console train;
+    DataTools trainTool(train.services());
+    trainTool.runTrainTest();
+    train.rig.service.lastDepartures().answer(response({trainDeparture(QStringLiteral("Os 1"), {}, {}, text)}));
+    QCOMPARE(train.lines.size(), 1);
+    QVERIFY2(train.lines[0].startsWith(QStringLiteral("Os 1 |  | - | ") + printed + QStringLiteral(" -> ")),
+             qPrintable(train.lines[0]));
+
+    Console dump;
+    DataTools dumpTool(dump.services());
+    dumpTool.runDump();
+    settle();
+    dump.rig.service.lastDepartures().answer(response({}, {{text, QStringLiteral("A"), {}, {}}}));
+    QCOMPARE(dump.lines.value(0), printed + QStringLiteral(" A "));
 }
 
 void TestDataTools::dumpWithoutDock()

@@ -111,7 +111,9 @@ template<typename Sections, typename OutlineOf, typename PaintBody>
 void sections(Canvas::Context &context, const Sections &table, OutlineOf &&outlineOf, PaintBody &&paintBody)
 {
     for (std::size_t i = 0; i < table.size(); ++i) {
-        const auto [x0, x1] = table[i];
+        // Named copies: older compilers cannot capture a structured binding in a lambda.
+        const double x0 = table[i].start;
+        const double x1 = table[i].end;
         const bool first = i == 0;
         const bool last = i + 1 == table.size();
         section(context, outlineOf(x0, x1, first, last), [&] { paintBody(x0, x1, first, last); });

@@ -46,7 +46,9 @@ constexpr QColor bellowsPleat{107, 111, 116};
 
 Path sectionOutline(std::size_t index)
 {
-    const auto [s, e] = sections[index];
+    // Named copies: older compilers cannot capture a structured binding in a lambda.
+    const double s = sections[index].start;
+    const double e = sections[index].end;
     const auto &profile = endProfile();
     Path path;
     if (index == 0) {

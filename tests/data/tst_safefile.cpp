@@ -1,0 +1,143 @@
+// The tools' file writer: atomic over a regular file or a new path, in place
+// over a device or FIFO (which must survive as what they are), refused over a
+// folder.
+#include "SafeFile.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool isFifo(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+} // namespace
+
+class TestSafeFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void regularFiles_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: no file yet
+        QTest::newRow("new path") << QByteArray();
+        QTest::newRow("over a file") << QByteArray("an older, longer picture");
+    }
+
+    void regularFiles()
+    {
+        QFETCH(QByteArray, before);
+        const QString target = path(QTest::currentDataTag());
+        if (!before.isEmpty()) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        QVERIFY(SafeFile::write(target, "PNG"));
+        QCOMPARE(contents(target), QByteArray("PNG"));
+        QVERIFY(QFileInfo(target).isFile());
+    }
+
+    void linkKeepsPointingAtItsTarget()
+    {
+        const QString target = path("target.png");
+        const QString link = path("link.png");
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, link));
+        QVERIFY(SafeFile::write(link, "new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(contents(target), QByteArray("new"));
+    }
+
+    void fifoIsWrittenNotReplaced()
+    {
+        const QString fifo = path("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // A reader first, so that opening the writing end does not block.
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        QVERIFY(SafeFile::write(fifo, "snapshot"));
+        char buffer[32] = {};
+        const ssize_t got = ::read(reader, buffer, sizeof buffer);
+        ::close(reader);
+        QCOMPARE(QByteArray(buffer, int(got)), QByteArray("snapshot"));
+        QVERIFY(isFifo(fifo));
+    }
+
+    void deviceIsWrittenInPlace()
+    {
+        // Replacing it would take a rename in /dev; writing it takes nothing.
+        QVERIFY(SafeFile::write(QStringLiteral("/dev/null"), "snapshot"));
+        struct stat st {};
+        QCOMPARE(::stat("/dev/null", &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+    }
+
+    void folderIsRefused()
+    {
+        const QString folder = path("folder");
+        QVERIFY(QDir().mkpath(folder));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not writing over the folder")));
+        QVERIFY(!SafeFile::write(folder, "PNG"));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        // The temporary file cannot be made in a read-only folder: the old picture stays.
+        if (::geteuid() == 0)
+            QSKIP("root writes into read-only folders");
+        const QString folder = path("readonly");
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + QStringLiteral("/old.png");
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write")));
+        const bool written = SafeFile::write(target, "new");
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!written);
+        QCOMPARE(contents(target), QByteArray("old"));
+    }
+
+    void pictureIsEncodedAsPng()
+    {
+        QImage image(4, 3, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const QString target = path("picture.png");
+        QVERIFY(SafeFile::writePng(target, image));
+        const QImage back(target, "PNG");
+        QCOMPARE(back.size(), QSize(4, 3));
+        QCOMPARE(back.pixelColor(2, 1), QColor(Qt::red));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSafeFile)
+#include "tst_safefile.moc"
