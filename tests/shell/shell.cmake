@@ -20,3 +20,6 @@ velbo_add_test(tst_demosnapshot_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_demosn
 target_compile_definitions(tst_demosnapshot_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
     VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
 add_dependencies(tst_demosnapshot_x11 velbo velbo-standin)
+
+# The shell's stand-ins for desktop services.
+include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
