@@ -5,4 +5,6 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TouchBarPictures.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VelboTouchBar.h
     ${CMAKE_CURRENT_LIST_DIR}/VelboTouchBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReadHotKey.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReadHotKey.cpp
 )
