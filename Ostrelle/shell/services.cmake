@@ -7,4 +7,12 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/VelboTouchBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReadHotKey.h
     ${CMAKE_CURRENT_LIST_DIR}/ReadHotKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseFolder.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseMove.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseMove.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppLocation.h
+    ${CMAKE_CURRENT_LIST_DIR}/AppLocation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MoveOffer.h
+    ${CMAKE_CURRENT_LIST_DIR}/MoveOffer.cpp
 )
