@@ -15,4 +15,20 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AppLocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveOffer.h
     ${CMAKE_CURRENT_LIST_DIR}/MoveOffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Notice.h
+    ${CMAKE_CURRENT_LIST_DIR}/Notice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateFeed.h
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateFeed.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseSignature.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseSignature.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseArchive.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseArchive.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseUpdater.h
+    ${CMAKE_CURRENT_LIST_DIR}/ReleaseUpdater.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Updates.h
+    ${CMAKE_CURRENT_LIST_DIR}/Updates.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UpdateFramework.h
 )
+
+pkg_check_modules(VELBO_SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
+target_link_libraries(velbo_shell PRIVATE PkgConfig::VELBO_SODIUM)

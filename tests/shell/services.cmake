@@ -2,3 +2,9 @@ velbo_add_test(tst_touchbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_touchbar.cpp L
 velbo_add_test(tst_readhotkey_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_readhotkey_x11.cpp
     LIBS velbo_shell velbo_platform velbo_x11testserver PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_XTEST LABELS x11)
 velbo_add_test(tst_relocation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relocation.cpp LIBS velbo_shell)
+
+add_library(velbo_loopbackhttp STATIC ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.h ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.cpp)
+target_include_directories(velbo_loopbackhttp PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_loopbackhttp PUBLIC Qt6::Network PRIVATE velbo_warnings)
+velbo_add_test(tst_updates SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updates.cpp
+    LIBS velbo_shell velbo_loopbackhttp PkgConfig::VELBO_SODIUM)
