@@ -28,6 +28,12 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Updates.h
     ${CMAKE_CURRENT_LIST_DIR}/Updates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateFramework.h
+    ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.h
+    ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CrashClient.h
+    ${CMAKE_CURRENT_LIST_DIR}/CrashClient.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CrashReports.h
+    ${CMAKE_CURRENT_LIST_DIR}/CrashReports.cpp
 )
 
 pkg_check_modules(VELBO_SODIUM REQUIRED IMPORTED_TARGET GLOBAL libsodium)
