@@ -1,5 +1,8 @@
 #include "LocationProvider.h"
 
+#include "AppInfo.h"
+#include "Defaults.h"
+
 #include <QGeoCoordinate>
 #include <QMetaObject>
 
@@ -30,13 +33,20 @@ double metresBetween(const LocationProvider::Coordinate &a, const LocationProvid
     return QGeoCoordinate(a.latitude, a.longitude).distanceTo(QGeoCoordinate(b.latitude, b.longitude));
 }
 
+// The location service asks the user by the application's name, found
+// through its desktop entry; a bare build has none installed.
+QString desktopEntryId()
+{
+    return Defaults::isBareBuild() ? QString() : QString::fromUtf8(AppInfo::identifier);
+}
+
 } // namespace
 
 LocationProvider::LocationProvider(QObject *parent) : LocationProvider(Setup{}, parent) {}
 
 LocationProvider::LocationProvider(Setup setup, QObject *parent)
     : QObject(parent),
-      m_source(setup.source ? std::move(setup.source) : PositionSource::createNative()),
+      m_source(setup.source ? std::move(setup.source) : PositionSource::createNative(desktopEntryId())),
       m_switches(setup.switches ? *setup.switches : processSwitches()),
       m_log(setup.log ? std::move(setup.log) : LogSink(&LocationProvider::systemLog))
 {

@@ -14,8 +14,12 @@ struct Relauncher
     // Ends the running instance through the event loop.
     std::function<void()> quit;
 
-    // QProcess::startDetached and QCoreApplication::quit.
+    // QProcess::startDetached and QCoreApplication::quit. Around the start it
+    // runs the hand-over hooks: `release` before the new process starts (the
+    // application's single-instance name, which the new process must be able
+    // to take), `reclaim` when it could not start.
     static Relauncher system();
+    static void setHandOver(std::function<void()> release, std::function<void()> reclaim);
     // This executable as the kernel knows it: the first argument may be a bare
     // name found through PATH, or a relative path from another folder.
     static QString program();

@@ -23,3 +23,4 @@ target_include_directories(velbo_platform PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}/linux
     ${CMAKE_CURRENT_LIST_DIR}/fake)
 target_link_libraries(velbo_platform PUBLIC Qt6::Gui PRIVATE PkgConfig::VELBO_XCB velbo_warnings)
+include(${CMAKE_CURRENT_LIST_DIR}/activity.cmake)

@@ -1,33 +1,61 @@
 #include "AppDelegate.h"
 
+#include "ActivityGate.h"
+#include "AppHider.h"
+#include "AppShortcuts.h"
 #include "BoardSpeech.h"
-#include "DepartureStore.h"
+#include "DBusActivityObserver.h"
 #include "DesktopInfo.h"
 #include "DockProbe.h"
 #include "InstallID.h"
 #include "OverlayController.h"
+#include "SingleInstance.h"
+#include "StatusMenu.h"
+#include "TestModes.h"
+#include "TrayItem.h"
 #include "VelboAPI.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
+#include <cstdio>
+
+namespace {
+
+void printLine(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+const QString lubricator = QStringLiteral("tram_lubricating_5572");
+
+} // namespace
 
 AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *parent)
     : QObject(parent)
     , m_commandLine(std::move(commandLine))
-    , m_options(options)
+    , m_options(std::move(options))
     , m_desktop(DesktopInfo::createNative())
     // The probe samples on its own thread, on a display connection of its own.
     , m_probe(std::make_unique<DockProbe>(DesktopInfo::createNative()))
-    , m_store(std::make_unique<DepartureStore>())
+    , m_hider(std::make_unique<AppHider>())
 {
+    DepartureStore::Services services;
+    services.client = m_options.client;
+    m_store = std::make_unique<DepartureStore>(std::move(services));
 }
 
 AppDelegate::~AppDelegate()
 {
-    // The overlay reads the store and the probe: it goes first.
+    // The tray and the gate call into the overlay and the store; the overlay
+    // reads the store and the probe: they go first, in that order.
+    m_tray.reset();
+    m_gate.reset();
     m_overlay.reset();
 }
 
@@ -41,45 +69,250 @@ OverlayController &AppDelegate::overlay()
     return *m_overlay;
 }
 
+void AppDelegate::step(const QString &name)
+{
+    if (m_options.trace)
+        m_options.trace(name);
+}
+
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // The menu-bar item (the tray) comes first once it exists.
+    setUpTray();
+    printStatusItemLater();
 
     // The install identifier, made and saved at the first launch; every
     // request carries it.
+    step(QStringLiteral("install identifier"));
     VelboAPI::setInstallID([] { return UsageCount::installID(); });
     UsageCount::installID();
 
-    // The main menu, the dock-icon policy and the windows asked for on the
-    // command line follow here.
+    setUpShortcuts();
+    step(QStringLiteral("taskbar"));
+    applyDockVisibility();
+    showWindowsAskedFor();
+    setUpStoreCallback();
+    step(QStringLiteral("touch bar"));
+    setUpTouchBar();
+    setUpOverlayCallbacks();
 
+    // Screen-reader users hear the board; the status arrives asynchronously,
+    // so it is watched from the start.
+    BoardSpeech::watchScreenReader();
+    step(QStringLiteral("overlay start"));
+    overlay().start();
+    step(QStringLiteral("store start"));
+    m_store->start();
+
+    step(QStringLiteral("hot key"));
+    armReadAloudHotKey();
+    scheduleSpeechTest();
+    observeActivity();
+
+    const QPointer<AppDelegate> self(this);
+    if (isSnapshotRun(m_commandLine)) {
+        decideOnboarding();
+    } else {
+        step(QStringLiteral("relocation"));
+        offerRelocation([self] {
+            if (self)
+                self->decideOnboarding();
+        });
+    }
+
+    scheduleDelayedModes();
+    scheduleTestModes();
+}
+
+bool AppDelegate::isSnapshotRun(const CommandLine &commandLine)
+{
+    const QStringList &arguments = commandLine.arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].endsWith(QLatin1String("-snapshot")) || arguments[i] == QLatin1String("--snapshot"))
+            return true;
+    }
+    return false;
+}
+
+void AppDelegate::setUpTray()
+{
+    step(QStringLiteral("tray"));
+    const QPointer<AppDelegate> self(this);
+    TrayItem::Hooks hooks;
+    hooks.state = [self] {
+        if (!self)
+            return StatusMenu::State{};
+        AppDelegate &d = *self;
+        StatusMenu::State state = StatusMenu::State::of(*d.m_store, QDateTime::currentDateTimeUtc());
+        state.screenReader = BoardSpeech::screenReaderRunning();
+        OverlayController &board = d.overlay();
+        state.isFullScreen = board.isFullScreen();
+        state.boardVisible = board.boardVisible();
+        state.isDimmed = board.isDimmed();
+        state.showsVehicles = board.showsVehicles();
+        state.hasUpdater = d.hasUpdater();
+        return state;
+    };
+    hooks.opening = [self] {
+        if (self)
+            self->menuOpening();
+    };
+    hooks.activated = [self] {
+        if (self)
+            self->m_hider->unhide();
+    };
+    hooks.perform = [self](StatusMenu::Command command, const QString &departureID) {
+        if (!self)
+            return;
+        using C = StatusMenu::Command;
+        switch (command) {
+        case C::chooseStop: return self->chooseStop();
+        case C::switchPlatform: return self->switchPlatform();
+        case C::fullScreen: return self->fullScreen();
+        case C::toggleBoard: return self->toggleBoard();
+        case C::toggleCinema: return self->toggleCinema();
+        case C::sendVehicle: return self->sendVehicle();
+        case C::sendLubricator: return self->sendLubricator();
+        case C::showSettings: return self->showSettings();
+        case C::checkForUpdates: return self->checkForUpdates();
+        case C::readBoard: return self->readBoard(true);
+        case C::readDeparture: return self->readDeparture(departureID);
+        case C::quit: return QCoreApplication::quit();
+        case C::none: return;
+        }
+    };
+    m_tray = std::make_unique<TrayItem>(std::move(hooks));
+    // Where no tray exists, the board's buttons, the launcher and reopen
+    // remain the ways in.
+    m_tray->show();
+}
+
+void AppDelegate::printStatusItemLater()
+{
+    if (!m_commandLine.has(QStringLiteral("--status-item")))
+        return;
+    const QPointer<TrayItem> tray(m_tray.get());
+    QTimer::singleShot(std::chrono::seconds(2), QCoreApplication::instance(), [tray] {
+        if (tray)
+            printLine(tray->statusLine());
+        QCoreApplication::exit(0);
+    });
+}
+
+void AppDelegate::setUpShortcuts()
+{
+    step(QStringLiteral("main menu"));
+    const QPointer<AppDelegate> self(this);
+    m_shortcuts = std::make_unique<AppShortcuts>([self](AppShortcuts::Command command) {
+        if (!self)
+            return;
+        switch (command) {
+        case AppShortcuts::Command::settings:
+            return self->showSettings();
+        case AppShortcuts::Command::quit:
+            return QCoreApplication::quit();
+        case AppShortcuts::Command::closeWindow:
+            if (QWidget *window = QApplication::activeWindow())
+                window->close();
+            return;
+        case AppShortcuts::Command::hide:
+            return self->m_hider->hide();
+        case AppShortcuts::Command::fullScreen:
+            return self->fullScreen();
+        }
+    });
+    m_shortcuts->install();
+}
+
+void AppDelegate::showWindowsAskedFor()
+{
+    step(QStringLiteral("windows"));
+    if (m_commandLine.has(QStringLiteral("--settings-snapshot")) || m_commandLine.has(QStringLiteral("--settings")))
+        showSettings();
+    if (m_commandLine.has(QStringLiteral("--picker-snapshot")) || m_commandLine.has(QStringLiteral("--choose-stop")))
+        chooseStop();
+}
+
+void AppDelegate::setUpStoreCallback()
+{
+    step(QStringLiteral("store callback"));
     const QPointer<AppDelegate> self(this);
     m_store->setOnChange([self] {
         if (self)
             self->overlay().storeChanged();
+        if (self)
+            self->refreshTouchBar();
+        // Some tray hosts read the menu without announcing it opens.
+        if (self && self->m_tray)
+            self->m_tray->rebuild();
     });
+}
 
+void AppDelegate::setUpOverlayCallbacks()
+{
+    step(QStringLiteral("overlay callbacks"));
+    const QPointer<AppDelegate> self(this);
     OverlayController &board = overlay();
+    board.setOnChooseStop([self] {
+        if (self)
+            self->chooseStop();
+    });
     board.setOnSwitchPlatform([self] {
         if (self)
             self->switchPlatform();
+    });
+    board.setOnOpenSettings([self] {
+        if (self)
+            self->showSettings();
     });
     board.setOnBoardVisibilityChange([self] {
         if (self)
             self->updateActivity();
     });
-    // Choosing a stop and the settings open windows that join later.
+}
 
-    // Screen-reader users hear the board; the status arrives asynchronously,
-    // so it is watched from the start.
-    BoardSpeech::watchScreenReader();
+void AppDelegate::scheduleSpeechTest()
+{
+    if (!m_commandLine.has(QStringLiteral("--speech-test")))
+        return;
+    const QPointer<AppDelegate> self(this);
+    QTimer::singleShot(std::chrono::seconds(4), QCoreApplication::instance(), [self] {
+        if (self)
+            printLine(BoardSpeech::stopSentence(*self->m_store) + u' ' + BoardSpeech::departuresText(*self->m_store));
+        QCoreApplication::exit(0);
+    });
+}
 
-    board.start();
-    m_store->start();
+void AppDelegate::observeActivity()
+{
+    step(QStringLiteral("activity"));
+    const QPointer<AppDelegate> self(this);
+    ActivityGate::Inputs inputs;
+    inputs.boardVisible = [self] { return self && self->overlay().boardVisible(); };
+    inputs.onboardingVisible = [self] { return self && self->onboardingVisible(); };
+    m_gate = std::make_unique<ActivityGate>(*m_store, std::move(inputs));
+    m_activity = m_options.makeActivityObserver ? m_options.makeActivityObserver()
+                                                : std::make_unique<DBusActivityObserver>();
+    m_gate->observe(*m_activity);
+    connect(m_hider.get(), &AppHider::hiddenChanged, m_gate.get(), &ActivityGate::setAppHidden);
+}
 
-    decideOnboarding();
+void AppDelegate::updateActivity()
+{
+    if (m_gate)
+        m_gate->update();
+    else
+        // Before the observers exist only the board decides.
+        m_store->setActive(overlay().boardVisible() || onboardingVisible());
+}
 
-    scheduleDelayedModes();
+void AppDelegate::decideOnboarding()
+{
+    step(QStringLiteral("onboarding"));
+    // A query tool only reads: it must neither use up the first-run
+    // onboarding nor switch on opening at login.
+    if (!decidesOnboarding())
+        return;
+    // The onboarding and the login-item default are decided here once they exist.
 }
 
 std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandLine)
@@ -97,6 +330,7 @@ std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandL
 
 void AppDelegate::scheduleDelayedModes()
 {
+    step(QStringLiteral("delayed modes"));
     using namespace std::chrono_literals;
     const QPointer<AppDelegate> self(this);
     // Runs `action` on the overlay after `delay`, unless the delegate is gone.
@@ -107,6 +341,12 @@ void AppDelegate::scheduleDelayedModes()
         });
     };
 
+    if (m_commandLine.has(QStringLiteral("--check-updates"))) {
+        QTimer::singleShot(3s, QCoreApplication::instance(), [self] {
+            if (self)
+                self->checkForUpdates();
+        });
+    }
     if (m_commandLine.has(QStringLiteral("--demo")))
         later(1s, [](OverlayController &o) { o.spawnTestTram(false); });
     if (m_commandLine.has(QStringLiteral("--full-screen")))
@@ -144,9 +384,95 @@ void AppDelegate::scheduleDelayedModes()
         timer->start();
     }
     if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
-        later(1s, [](OverlayController &o) { o.spawnTestTram(false, QStringLiteral("tram_lubricating_5572")); });
-    if (m_commandLine.has(QStringLiteral("--demo-delay")))
-        later(1s, [](OverlayController &o) { o.spawnTestTram(true); });
+        later(1s, [](OverlayController &o) { o.spawnTestTram(false, lubricator); });
+}
+
+void AppDelegate::scheduleTestModes()
+{
+    using namespace std::chrono_literals;
+    const bool polling = m_commandLine.has(QStringLiteral("--polling-test"));
+    const bool stops = m_commandLine.has(QStringLiteral("--stop-test"));
+    if (polling || stops) {
+        TestModes::Output output;
+        output.printLine = printLine;
+        output.exit = [](int status) { QCoreApplication::exit(status); };
+        output.now = [] { return QDateTime::currentDateTimeUtc(); };
+        m_testModes = std::make_unique<TestModes>(std::move(output));
+    }
+    const QPointer<AppDelegate> self(this);
+    if (polling) {
+        TestModes::PollingActions actions;
+        actions.closeBoard = [self] {
+            if (self)
+                self->overlay().setBoardVisible(false);
+        };
+        actions.wake = [self] {
+            if (self && self->m_gate)
+                self->m_gate->woke();
+        };
+        actions.openMenu = [self] {
+            if (self)
+                self->menuOpening();
+            if (self && self->m_tray)
+                self->m_tray->rebuild();
+        };
+        actions.showBoard = [self] {
+            if (self)
+                self->overlay().setBoardVisible(true);
+        };
+        actions.hide = [self] {
+            if (self)
+                self->m_hider->hide();
+        };
+        actions.unhide = [self] {
+            if (self)
+                self->m_hider->unhide();
+        };
+        m_testModes->runPollingTest(std::move(actions));
+    }
+    if (stops)
+        m_testModes->runStopTest(*m_store, m_options.client.value_or(DepartureStore::Client::live()));
+    if (m_commandLine.has(QStringLiteral("--demo-delay"))) {
+        QTimer::singleShot(1s, QCoreApplication::instance(), [self] {
+            if (self)
+                self->overlay().spawnTestTram(true);
+        });
+    }
+}
+
+void AppDelegate::serve(SingleInstance &instance)
+{
+    const QPointer<AppDelegate> self(this);
+    SingleInstance::Actions actions;
+    actions.activate = [self] {
+        if (self)
+            self->reopen();
+    };
+    actions.action = [self](const QString &name) {
+        if (self)
+            self->activateAction(name);
+    };
+    instance.setActions(std::move(actions));
+}
+
+void AppDelegate::reopen()
+{
+    m_hider->unhide();
+    if (overlay().boardVisible())
+        showSettings();
+    else
+        overlay().setBoardVisible(true);
+}
+
+void AppDelegate::activateAction(const QString &name)
+{
+    m_hider->unhide();
+    if (name == QLatin1String("settings"))
+        showSettings();
+    else if (name == QLatin1String("full-screen"))
+        fullScreen();
+    else if (name == QLatin1String("choose-stop"))
+        chooseStop();
 }
 
 void AppDelegate::switchPlatform()
@@ -155,17 +481,60 @@ void AppDelegate::switchPlatform()
         m_store->select(*next, {});
 }
 
-void AppDelegate::updateActivity()
+void AppDelegate::fullScreen()
 {
-    // Polling only while the board shows.
-    m_store->setActive(overlay().boardVisible());
+    overlay().toggleFullScreen();
 }
 
-void AppDelegate::decideOnboarding()
+void AppDelegate::toggleBoard()
 {
-    // A query tool only reads: it must neither use up the first-run
-    // onboarding nor switch on opening at login.
-    if (!decidesOnboarding())
-        return;
-    // The onboarding and the login-item default are decided here once they exist.
+    overlay().setBoardVisible(!overlay().boardVisible());
 }
+
+void AppDelegate::toggleCinema()
+{
+    overlay().setDimmed(!overlay().isDimmed());
+}
+
+void AppDelegate::sendVehicle()
+{
+    overlay().sendEarlyVehicle();
+}
+
+void AppDelegate::sendLubricator()
+{
+    overlay().spawnTestTram(false, lubricator);
+}
+
+void AppDelegate::readBoard(bool afterMenu)
+{
+    BoardSpeech::say(BoardSpeech::stopSentence(*m_store) + u' ' + BoardSpeech::departuresText(*m_store), afterMenu);
+}
+
+void AppDelegate::readDeparture(const QString &departureID)
+{
+    if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, QDateTime::currentDateTimeUtc()))
+        BoardSpeech::say(*sentence, true);
+}
+
+void AppDelegate::menuOpening()
+{
+    StatusMenu::refreshWhenStale(*m_store);
+}
+
+bool AppDelegate::showsInDock() const
+{
+    return Defaults::standard().boolean(QStringLiteral("showInDock")).value_or(true);
+}
+
+void AppDelegate::applyDockVisibility()
+{
+    // The windows take the taskbar policy as they show.
+}
+
+// --- Windows: their bodies come with the window branches; drop this block at merge. ---
+void AppDelegate::showSettings() {}
+void AppDelegate::chooseStop() {}
+void AppDelegate::showWelcome() {}
+bool AppDelegate::onboardingVisible() const { return false; }
+// --- end of the block to drop ---

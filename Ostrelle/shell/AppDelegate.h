@@ -1,19 +1,28 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "DepartureStore.h"
 
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
-class DepartureStore;
+class ActivityGate;
+class ActivityObserver;
+class AppHider;
+class AppShortcuts;
 class DesktopInfo;
 class DockProbe;
 class OverlayController;
+class SingleInstance;
+class TestModes;
+class TrayItem;
 
 // Owns what lives for the whole run (the departure store, the board overlay,
-// the dock probe) and wires it together at start-up in a fixed order.
+// the dock probe, the tray item, the activity gate) and wires it together at
+// start-up in a fixed order.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -23,6 +32,12 @@ public:
     {
         // A query tool runs: the start-up must not change the user's state.
         bool queryToolQueued = false;
+        // The service; the live one when absent.
+        std::optional<DepartureStore::Client> client;
+        // The desktop's presence reports; the D-Bus observer when empty.
+        std::function<std::unique_ptr<ActivityObserver>()> makeActivityObserver;
+        // Told the name of each start-up step as it runs.
+        std::function<void(const QString &)> trace;
     };
 
     AppDelegate(CommandLine commandLine, Options options, QObject *parent = nullptr);
@@ -34,9 +49,16 @@ public:
     DockProbe &dockProbe() { return *m_probe; }
     // The desktop as the main thread reads it; the probe samples its own.
     const DesktopInfo &desktop() const { return *m_desktop; }
+    // Exist once launching has finished.
+    TrayItem *tray() const { return m_tray.get(); }
+    ActivityGate *activityGate() const { return m_gate.get(); }
+    AppHider &hider() { return *m_hider; }
 
     // The start-up sequence, once the application object exists.
     void applicationDidFinishLaunching();
+
+    // Serves the single-instance requests of later launches (not owned).
+    void serve(SingleInstance &instance);
 
     // How long --snapshot waits: its seconds after the path, or 5 s when
     // they are missing or no usable number.
@@ -46,12 +68,65 @@ public:
     // at login); never while a query tool runs.
     bool decidesOnboarding() const { return !m_options.queryToolQueued; }
 
-private:
+    // A run that photographs a window or the overlay: no relocation offer.
+    static bool isSnapshotRun(const CommandLine &commandLine);
+
+    // The launcher (or a second launch) asked again: unhides; shows the board
+    // when it is hidden, else opens the settings.
+    void reopen();
+    // A desktop action by name ("settings", "full-screen", "choose-stop").
+    void activateAction(const QString &name);
+
+    // Menu actions.
     void switchPlatform();
+    void fullScreen();
+    void toggleBoard();
+    void toggleCinema();
+    void sendVehicle();
+    void sendLubricator();
+    void readBoard(bool afterMenu);
+    // Reads the departure of that identity, if it is still upcoming.
+    void readDeparture(const QString &departureID);
+    // The tray menu opens: a store that does not poll fetches once when stale.
+    void menuOpening();
+
+    // "showInDock": whether the application's windows show in the taskbar.
+    bool showsInDock() const;
+    void applyDockVisibility();
+
+    // The windows (their own branches hold the bodies).
+    void showSettings();
+    void chooseStop();
+    void showWelcome();
+    bool onboardingVisible() const;
+
+private:
+    void step(const QString &name);
+    void setUpTray();
+    void printStatusItemLater();
+    void setUpShortcuts();
+    void showWindowsAskedFor();
+    void setUpStoreCallback();
+    void setUpOverlayCallbacks();
+    void scheduleSpeechTest();
+    void observeActivity();
     void updateActivity();
     void decideOnboarding();
     // The demo, full-screen and snapshot flags, each after its delay.
     void scheduleDelayedModes();
+    void scheduleTestModes();
+
+    // Hooks of the shell's services built beside this class: the Touch Bar
+    // model, the read-aloud hot key, updates and the relocation offer
+    // (AppDelegateServices.cpp).
+    void setUpTouchBar();
+    void refreshTouchBar();
+    void armReadAloudHotKey();
+    // Shows the move offer when this copy is misplaced and runs `then` when
+    // it is declined; runs `then` at once otherwise.
+    void offerRelocation(std::function<void()> then);
+    bool hasUpdater() const;
+    void checkForUpdates();
 
     CommandLine m_commandLine;
     Options m_options;
@@ -59,4 +134,10 @@ private:
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<DepartureStore> m_store;
     std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<AppHider> m_hider;
+    std::unique_ptr<TrayItem> m_tray;
+    std::unique_ptr<AppShortcuts> m_shortcuts;
+    std::unique_ptr<ActivityObserver> m_activity;
+    std::unique_ptr<ActivityGate> m_gate;
+    std::unique_ptr<TestModes> m_testModes;
 };

@@ -1,14 +1,19 @@
 #include "EntryPoint.h"
 
 #include "AppDelegate.h"
+#include "AppIdentity.h"
 #include "ArtPreview.h"
 #include "CommandLine.h"
 #include "DataTools.h"
 #include "DepartureStore.h"
 #include "DockGeometry.h"
+#include "Relauncher.h"
 #include "SettingsMigration.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QIcon>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -35,6 +40,35 @@ DataTools::Services dataToolServices(AppDelegate &delegate)
     };
     services.finish = [] { QCoreApplication::exit(0); };
     return services;
+}
+
+// Takes the application's name on the session bus, or hands this launch to
+// the instance that holds it. Null when this process must end (handed over)
+// is told through `handedOver`; a process that runs alone gets no instance.
+std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, bool &handedOver)
+{
+    handedOver = false;
+    const std::optional<QStringList> request = SingleInstance::handOverRequest(commandLine);
+    if (!request)
+        return nullptr;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString name = AppIdentity::busName();
+    auto instance = std::make_unique<SingleInstance>(bus, name);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::owned:
+        return instance;
+    case SingleInstance::Claim::noBus:
+        return nullptr;
+    case SingleInstance::Claim::taken:
+        break;
+    }
+    if (SingleInstance::ask(bus, name, *request)) {
+        handedOver = true;
+        return nullptr;
+    }
+    // The holder did not answer: it may have just ended, so try once more;
+    // else this process runs alone.
+    return instance->claim() == SingleInstance::Claim::owned ? std::move(instance) : nullptr;
 }
 
 } // namespace
@@ -83,13 +117,31 @@ int main(int argc, char **argv)
     // The data tools wait for the event loop; the application starts meanwhile.
     const DataTools::Queue queue = DataTools::Queue::from(commandLine);
 
+    bool handedOver = false;
+    const std::unique_ptr<SingleInstance> instance = claimInstance(commandLine, handedOver);
+    if (handedOver)
+        return 0;
+    // A relaunch gives the name to the new process before starting it.
+    if (instance)
+        Relauncher::setHandOver([&instance] { instance->release(); }, [&instance] { instance->claim(); });
+
     SettingsMigration::run();
 
-    AppDelegate delegate(commandLine, {queue.any()});
+    // The project's icons: installed beside the executable, or in the source
+    // tree for a bare build.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+
+    AppDelegate::Options options;
+    options.queryToolQueued = queue.any();
+    AppDelegate delegate(commandLine, std::move(options));
+    if (instance)
+        delegate.serve(*instance);
     DataTools tools(dataToolServices(delegate));
     tools.enqueue(queue);
     delegate.applicationDidFinishLaunching();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    Relauncher::setHandOver({}, {});
+    return status;
 }
 
 } // namespace EntryPoint

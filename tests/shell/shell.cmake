@@ -21,5 +21,32 @@ target_compile_definitions(tst_demosnapshot_x11 PRIVATE VELBO_EXECUTABLE="$<TARG
     VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
 add_dependencies(tst_demosnapshot_x11 velbo velbo-standin)
 
+# Shell test support: a private D-Bus daemon, and the stand-in service with
+# the environment that points Velbo at it.
+add_library(velbo_shelltestsupport STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.h
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.h
+    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.cpp)
+target_include_directories(velbo_shelltestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_shelltestsupport PUBLIC Qt6::Core Qt6::Test PRIVATE velbo_warnings)
+target_compile_definitions(velbo_shelltestsupport PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+
+# One instance over the session bus: the service in process, and real launches.
+velbo_add_test(tst_singleinstance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_singleinstance.cpp
+    LIBS velbo_shell velbo_shelltestsupport)
+target_compile_definitions(tst_singleinstance PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_singleinstance velbo velbo-standin)
+
+# Activity gating through the fake observer, and the D-Bus observer against
+# a fake logind and screen saver on a private bus.
+velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activitygate.cpp
+    LIBS velbo_shell velbo_shelltestsupport velbo_fakeclock)
+
+# The tray menu's rows, time texts, stale refresh and screen-reader rows; the
+# process runs far from the stops' zone, so a clock in the wrong zone shows.
+velbo_add_test(tst_statusmenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statusmenu.cpp
+    LIBS velbo_shell velbo_fakeclock ENVIRONMENT TZ=Pacific/Kiritimati)
+
 # The shell's stand-ins for desktop services.
 include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)

@@ -144,8 +144,13 @@ void TestDataTools::queue()
 void TestDataTools::queryToolLeavesFirstRunAlone()
 {
     Rig rig; // a settings folder of its own
-    QVERIFY(!AppDelegate(args({QStringLiteral("--dump")}), {true}).decidesOnboarding());
-    QVERIFY(AppDelegate(args({}), {false}).decidesOnboarding());
+    const auto queryTool = [](bool queued) {
+        AppDelegate::Options options;
+        options.queryToolQueued = queued;
+        return options;
+    };
+    QVERIFY(!AppDelegate(args({QStringLiteral("--dump")}), queryTool(true)).decidesOnboarding());
+    QVERIFY(AppDelegate(args({}), queryTool(false)).decidesOnboarding());
 }
 
 void TestDataTools::trainLine_data()

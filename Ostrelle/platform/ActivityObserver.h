@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+
+// What the desktop says about the user's presence: whether the displays are
+// blanked, the screen locked and the login session in front, and when the
+// machine has woken from sleep. Reports only changes as they arrive; nothing
+// is known before the first report.
+class ActivityObserver : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~ActivityObserver() override = default;
+
+Q_SIGNALS:
+    void displaysAsleepChanged(bool asleep);
+    void screenLockedChanged(bool locked);
+    void sessionActiveChanged(bool active);
+    // The machine resumed from suspend or hibernation.
+    void woke();
+};

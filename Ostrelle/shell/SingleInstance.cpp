@@ -1,0 +1,186 @@
+#include "SingleInstance.h"
+
+#include "AppIdentity.h"
+#include "CommandLine.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QLoggingCategory>
+#include <QVariantMap>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcInstance, "velbo.shell.instance")
+
+// org.freedesktop.Application on the instance's object path.
+class ApplicationAdaptor : public QDBusAbstractAdaptor
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+
+public:
+    ApplicationAdaptor(QObject *parent, SingleInstance &instance, QDBusConnection bus)
+        : QDBusAbstractAdaptor(parent)
+        , m_instance(instance)
+        , m_bus(std::move(bus))
+    {
+    }
+
+public Q_SLOTS:
+    void Activate(const QVariantMap &platformData)
+    {
+        Q_UNUSED(platformData);
+        m_instance.activate();
+    }
+
+    void ActivateAction(const QString &name, const QVariantList &parameter, const QVariantMap &platformData,
+                        const QDBusMessage &message)
+    {
+        Q_UNUSED(parameter);
+        Q_UNUSED(platformData);
+        if (m_instance.runAction(name))
+            return;
+        // The caller hears that nothing ran.
+        message.setDelayedReply(true);
+        m_bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such action")));
+    }
+
+    void Open(const QStringList &uris, const QVariantMap &platformData)
+    {
+        // Velbo opens no documents: an open request activates it.
+        Q_UNUSED(uris);
+        Q_UNUSED(platformData);
+        m_instance.activate();
+    }
+
+private:
+    SingleInstance &m_instance;
+    QDBusConnection m_bus;
+};
+
+QVariantMap platformData()
+{
+    // Lets the running instance raise its windows on behalf of this launch.
+    QVariantMap data;
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), id);
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), token);
+    return data;
+}
+
+} // namespace
+
+const QString SingleInstance::interface = QStringLiteral("org.freedesktop.Application");
+const QStringList SingleInstance::actionNames = {QStringLiteral("settings"), QStringLiteral("full-screen"),
+                                                 QStringLiteral("choose-stop")};
+
+std::optional<QStringList> SingleInstance::handOverRequest(const CommandLine &commandLine)
+{
+    QStringList actions;
+    const QStringList &arguments = commandLine.arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (!argument.startsWith(QLatin1String("--")) || !actionNames.contains(argument.mid(2)))
+            return std::nullopt;
+        if (!actions.contains(argument.mid(2)))
+            actions.append(argument.mid(2));
+    }
+    return actions;
+}
+
+bool SingleInstance::ask(const QDBusConnection &bus, const QString &name, const QStringList &actions, int timeoutMs)
+{
+    if (!bus.isConnected())
+        return false;
+    const QString path = AppIdentity::objectPath(name);
+    QList<QDBusMessage> calls;
+    if (actions.isEmpty()) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("Activate"));
+        call << platformData();
+        calls.append(call);
+    }
+    for (const QString &action : actions) {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("ActivateAction"));
+        call << action << QVariantList() << platformData();
+        calls.append(call);
+    }
+    for (const QDBusMessage &call : calls) {
+        // Events keep flowing while it waits: the instance asked may live in
+        // this very thread (as in tests).
+        const QDBusMessage reply = bus.call(call, QDBus::BlockWithGui, timeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            qCWarning(lcInstance) << "the running instance did not answer:" << reply.errorMessage();
+            return false;
+        }
+    }
+    return true;
+}
+
+SingleInstance::SingleInstance(QDBusConnection bus, QString name, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_name(std::move(name))
+    , m_path(AppIdentity::objectPath(m_name))
+{
+    new ApplicationAdaptor(this, *this, m_bus);
+}
+
+SingleInstance::~SingleInstance()
+{
+    release();
+    if (m_registered)
+        m_bus.unregisterObject(m_path);
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return Claim::noBus;
+    if (m_owns)
+        return Claim::owned;
+    // Served before the name is taken: a launch that finds the name can call at once.
+    if (!m_registered)
+        m_registered = m_bus.registerObject(m_path, this, QDBusConnection::ExportAdaptors);
+    if (!m_registered) {
+        qCWarning(lcInstance) << "cannot serve" << m_path << "- running alone";
+        return Claim::noBus;
+    }
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
+        m_name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        qCWarning(lcInstance) << "cannot take" << m_name << ":" << reply.error().message() << "- running alone";
+        return Claim::noBus;
+    }
+    m_owns = reply.value() == QDBusConnectionInterface::ServiceRegistered;
+    return m_owns ? Claim::owned : Claim::taken;
+}
+
+void SingleInstance::release()
+{
+    if (!m_owns)
+        return;
+    m_owns = false;
+    if (m_bus.isConnected() && m_bus.interface())
+        m_bus.interface()->unregisterService(m_name);
+}
+
+void SingleInstance::activate()
+{
+    qCInfo(lcInstance) << "activated by another launch";
+    if (m_actions.activate)
+        m_actions.activate();
+}
+
+bool SingleInstance::runAction(const QString &name)
+{
+    if (!actionNames.contains(name))
+        return false;
+    qCInfo(lcInstance) << "action" << name << "asked by another launch";
+    if (m_actions.action)
+        m_actions.action(name);
+    return true;
+}
+
+#include "SingleInstance.moc"

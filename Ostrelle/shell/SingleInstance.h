@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class CommandLine;
+
+// One running application per user: the first instance owns a well-known
+// name on the session bus and serves org.freedesktop.Application under it;
+// a later launch asks that instance to activate (or to run one of its
+// actions) and ends. Without a session bus every instance runs alone.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    static const QString interface; // "org.freedesktop.Application"
+    // The actions served through ActivateAction, each also a launch flag
+    // ("--settings", "--full-screen", "--choose-stop").
+    static const QStringList actionNames;
+
+    // What a launch with this command line asks of a running instance: an
+    // empty list for a plain launch (Activate), else the actions of its
+    // flags. None when the launch runs in its own process: tool, test and
+    // snapshot runs, and any argument besides the three action flags.
+    static std::optional<QStringList> handOverRequest(const CommandLine &commandLine);
+
+    // Asks the owner of `name` to activate (an empty list) or to run each
+    // action in turn; true when it answered every call.
+    static bool ask(const QDBusConnection &bus, const QString &name, const QStringList &actions, int timeoutMs = 5000);
+
+    struct Actions
+    {
+        std::function<void()> activate;
+        // By action name.
+        std::function<void(const QString &)> action;
+    };
+
+    SingleInstance(QDBusConnection bus, QString name, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    enum class Claim { owned, taken, noBus };
+    // Serves the interface and takes the name, unless another process holds it.
+    Claim claim();
+    bool ownsName() const { return m_owns; }
+    // Gives the name up (a relaunch starts a new owner); claim() takes it back.
+    void release();
+
+    void setActions(Actions actions) { m_actions = std::move(actions); }
+
+    // Called by the served interface.
+    void activate();
+    // False for an unknown action.
+    bool runAction(const QString &name);
+
+    const QString &name() const { return m_name; }
+
+private:
+    QDBusConnection m_bus;
+    QString m_name;
+    QString m_path;
+    Actions m_actions;
+    bool m_registered = false;
+    bool m_owns = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A D-Bus daemon of the test's own, with no activatable services, started
+// and stopped by its PID. It plays the session bus, and for the fake logind
+// the system bus too.
+class PrivateBus
+{
+public:
+    PrivateBus() = default;
+    ~PrivateBus();
+    PrivateBus(const PrivateBus &) = delete;
+    PrivateBus &operator=(const PrivateBus &) = delete;
+
+    // False when dbus-daemon is missing or does not start.
+    bool start();
+    void stop();
+    const QString &address() const { return m_address; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// Skips (or, with CI=true, fails) when the bus could not start.
+#define VELBO_REQUIRE_BUS(bus)                                                                                         \
+    do {                                                                                                               \
+        if ((bus).address().isEmpty()) {                                                                               \
+            if (qgetenv("CI") == "true")                                                                               \
+                QFAIL("dbus-daemon is missing");                                                                       \
+            QSKIP("dbus-daemon is not installed");                                                                     \
+        }                                                                                                              \
+    } while (false)

@@ -1,0 +1,197 @@
+// One instance per user over the session bus: the hand-over rule of the
+// command line, the org.freedesktop.Application service between two
+// connections, and two real launches on a private bus.
+
+#include "CommandLine.h"
+#include "PrivateBus.h"
+#include "SingleInstance.h"
+#include "StandinProcess.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString name = QStringLiteral("app.velbo.test.instance");
+
+CommandLine args(QStringList list)
+{
+    list.prepend(QStringLiteral("/usr/bin/velbo"));
+    return CommandLine(std::move(list));
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void handOverRequest_data();
+    void handOverRequest();
+
+    void secondClaimAsksTheFirst();
+    void releasedNameIsFree();
+    void noBusRunsAlone();
+
+    void secondLaunchActivatesTheFirst_data();
+    void secondLaunchActivatesTheFirst();
+
+private:
+    PrivateBus m_bus;
+};
+
+void TestSingleInstance::initTestCase()
+{
+    m_bus.start();
+}
+
+void TestSingleInstance::handOverRequest_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("handsOver");
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("plain launch") << QStringList{} << true << QStringList{};
+    QTest::newRow("settings") << QStringList{"--settings"} << true << QStringList{"settings"};
+    QTest::newRow("choose stop") << QStringList{"--choose-stop"} << true << QStringList{"choose-stop"};
+    QTest::newRow("two actions, one twice") << QStringList{"--full-screen", "--settings", "--full-screen"} << true
+                                            << QStringList{"full-screen", "settings"};
+    QTest::newRow("dump") << QStringList{"--dump"} << false << QStringList{};
+    QTest::newRow("settings with a tool") << QStringList{"--settings", "--train-test"} << false << QStringList{};
+    QTest::newRow("snapshot") << QStringList{"--snapshot", "/tmp/x.png"} << false << QStringList{};
+    QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/x.png"} << false << QStringList{};
+    QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{};
+    QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{};
+    QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{};
+    QTest::newRow("single dash") << QStringList{"-settings"} << false << QStringList{};
+}
+
+void TestSingleInstance::handOverRequest()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, handsOver);
+    QFETCH(QStringList, actions);
+    const std::optional<QStringList> request = SingleInstance::handOverRequest(args(arguments));
+    QCOMPARE(request.has_value(), handsOver);
+    if (request)
+        QCOMPARE(*request, actions);
+}
+
+void TestSingleInstance::secondClaimAsksTheFirst()
+{
+    VELBO_REQUIRE_BUS(m_bus);
+    const QDBusConnection firstBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("first"));
+    const QDBusConnection secondBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("second"));
+    QStringList heard;
+    {
+        SingleInstance first(firstBus, name);
+        first.setActions({[&] { heard << QStringLiteral("activate"); },
+                          [&](const QString &action) { heard << action; }});
+        QCOMPARE(first.claim(), SingleInstance::Claim::owned);
+        QCOMPARE(first.claim(), SingleInstance::Claim::owned);
+
+        SingleInstance second(secondBus, name);
+        QCOMPARE(second.claim(), SingleInstance::Claim::taken);
+        QVERIFY(!second.ownsName());
+
+        QVERIFY(SingleInstance::ask(secondBus, name, {}));
+        QVERIFY(SingleInstance::ask(secondBus, name, {QStringLiteral("choose-stop"), QStringLiteral("settings")}));
+        QCOMPARE(heard, (QStringList{"activate", "choose-stop", "settings"}));
+
+        // An action the application does not have is an error, and runs nothing.
+        QVERIFY(!SingleInstance::ask(secondBus, name, {QStringLiteral("rm -rf")}));
+        QCOMPARE(heard.size(), 3);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+void TestSingleInstance::releasedNameIsFree()
+{
+    VELBO_REQUIRE_BUS(m_bus);
+    const QDBusConnection firstBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("first"));
+    const QDBusConnection secondBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("second"));
+    {
+        SingleInstance first(firstBus, name);
+        SingleInstance second(secondBus, name);
+        QCOMPARE(first.claim(), SingleInstance::Claim::owned);
+        // The relaunch gives the name up before the new process starts.
+        first.release();
+        QCOMPARE(second.claim(), SingleInstance::Claim::owned);
+        // And the old one cannot take it back from the new owner.
+        QCOMPARE(first.claim(), SingleInstance::Claim::taken);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+void TestSingleInstance::noBusRunsAlone()
+{
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/velbo-no-bus"), QStringLiteral("none"));
+    SingleInstance alone(none, name);
+    QCOMPARE(alone.claim(), SingleInstance::Claim::noBus);
+    QVERIFY(!SingleInstance::ask(none, name, {}));
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+void TestSingleInstance::secondLaunchActivatesTheFirst_data()
+{
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<QByteArray>("firstHears");
+    QTest::newRow("plain launch") << QStringList{} << QByteArray("activated by another launch");
+    QTest::newRow("choose stop") << QStringList{"--choose-stop"} << QByteArray("action \"choose-stop\"");
+}
+
+void TestSingleInstance::secondLaunchActivatesTheFirst()
+{
+    QFETCH(QStringList, second);
+    QFETCH(QByteArray, firstHears);
+    VELBO_REQUIRE_BUS(m_bus);
+    StandinProcess standin;
+    QVERIFY(standin.isRunning());
+    QTemporaryDir config;
+    QProcessEnvironment env = standin.environment(config.path());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velbo.shell.instance.info=true"));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{});
+    QVERIFY(first.waitForStarted());
+    const QDBusConnection watcher = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("watcher"));
+    const QString busName = QStringLiteral("app.velbo.quay.velbo");
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.interface()->isServiceRegistered(busName).value(), 20000);
+
+    QProcess launch;
+    launch.setProcessEnvironment(env);
+    launch.start(QStringLiteral(VELBO_EXECUTABLE), second);
+    QVERIFY(launch.waitForFinished(20000));
+    QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launch.exitCode(), 0);
+    QByteArray heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard += first.readAllStandardError()).contains(firstHears), 10000);
+    QCOMPARE(first.state(), QProcess::Running);
+    const qsizetype asked = heard.count("another launch");
+
+    // A tool never hands over: the dump runs in its own process and prints.
+    QProcess dump;
+    dump.setProcessEnvironment(env);
+    dump.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--dump")});
+    QVERIFY(dump.waitForFinished(30000));
+    QCOMPARE(dump.exitCode(), 0);
+    QVERIFY2(!dump.readAllStandardOutput().isEmpty(), "the dump printed its board");
+    heard += first.readAllStandardError();
+    QCOMPARE(heard.count("another launch"), asked);
+
+    first.terminate();
+    QVERIFY(first.waitForFinished(10000));
+    QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,329 @@
+// The tray menu: its rows by state, the time texts, the stale refresh when it
+// opens, the screen-reader rows and what they read, and the QMenu the tray
+// item fills from the rows.
+
+#include "BoardSpeech.h"
+#include "L.h"
+#include "StatusMenu.h"
+#include "TrayItem.h"
+
+#include "../data/tst_departurestore_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace StoreFixture;
+using namespace std::chrono_literals;
+using StatusMenu::Command;
+
+namespace {
+
+QStringList titles(const QList<StatusMenu::Row> &rows)
+{
+    QStringList list;
+    for (const StatusMenu::Row &row : rows)
+        list.append(row.separator ? QStringLiteral("---") : row.title);
+    return list;
+}
+
+const StatusMenu::Row *find(const QList<StatusMenu::Row> &rows, Command command)
+{
+    for (const StatusMenu::Row &row : rows) {
+        if (row.command == command)
+            return &row;
+    }
+    return nullptr;
+}
+
+StatusMenu::State plainState()
+{
+    StatusMenu::State state;
+    state.stopName = QStringLiteral("Anděl");
+    state.now = FakeClock::defaultStart();
+    return state;
+}
+
+} // namespace
+
+class TestStatusMenu : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { L::overrideForTesting(false); }
+    void cleanup() { L::overrideForTesting(std::nullopt); }
+
+    void timeText_data();
+    void timeText();
+    void nothingUpcoming();
+    void header_data();
+    void header();
+    void rowsByState_data();
+    void rowsByState();
+    void nextDepartureRow();
+    void screenReaderRows();
+    void czech();
+
+    void staleRefreshOnlyWhileInactive();
+    void readsTheDepartureItShowed();
+
+    void trayFillsAndActs();
+};
+
+void TestStatusMenu::timeText_data()
+{
+    QTest::addColumn<int>("secondsAhead");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("text");
+    // 05:05 UTC; the process runs in Pacific/Kiritimati (UTC+14).
+    QTest::newRow("already due") << -20 << QByteArray() << "<1 min";
+    QTest::newRow("now") << 0 << QByteArray() << "<1 min";
+    QTest::newRow("59 seconds") << 59 << QByteArray() << "<1 min";
+    QTest::newRow("one minute") << 60 << QByteArray() << "1 min";
+    QTest::newRow("59 min 59 s") << 59 * 60 + 59 << QByteArray() << "59 min";
+    QTest::newRow("an hour, in Prague") << 3600 << QByteArray("Europe/Prague") << "7:05";
+    QTest::newRow("an hour, in New York") << 3600 << QByteArray("America/New_York") << "1:05";
+    QTest::newRow("an hour, no zone: the system's") << 3600 << QByteArray() << "20:05";
+}
+
+void TestStatusMenu::timeText()
+{
+    QFETCH(int, secondsAhead);
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, text);
+    const QDateTime now(QDate(2026, 1, 5), QTime(5, 5), Qt::UTC);
+    const std::optional<QTimeZone> z = zone.isEmpty() ? std::nullopt : std::optional(QTimeZone(zone));
+    QCOMPARE(StatusMenu::timeText(now.addSecs(secondsAhead), z, now), text);
+}
+
+void TestStatusMenu::nothingUpcoming()
+{
+    // The header, then at once a separator and the stop choice.
+    const QStringList list = titles(StatusMenu::rows(plainState()));
+    QCOMPARE(list.mid(0, 3), (QStringList{"Anděl", "---", "Choose Stop…"}));
+    QCOMPARE(list.last(), QStringLiteral("Quit Velbo"));
+    QVERIFY(!StatusMenu::rows(plainState()).first().enabled);
+}
+
+void TestStatusMenu::header_data()
+{
+    QTest::addColumn<QStringList>("additional");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one platform") << QStringList{} << QString() << "Anděl";
+    QTest::newRow("one platform with badge") << QStringList{} << "B" << "Anděl B";
+    QTest::newRow("platforms of one stop") << QStringList{"Anděl", "Anděl"} << QString() << "Anděl";
+    QTest::newRow("platforms of different stops") << QStringList{"Anděl", "Karlovo náměstí"} << QString()
+                                                  << "Departures";
+    QTest::newRow("different stops with a badge") << QStringList{"Újezd"} << "A" << "Departures A";
+}
+
+void TestStatusMenu::header()
+{
+    QFETCH(QStringList, additional);
+    QFETCH(QString, badge);
+    QFETCH(QString, title);
+    StatusMenu::State state = plainState();
+    state.additionalNames = additional;
+    if (!badge.isEmpty())
+        state.badge = badge;
+    QCOMPARE(StatusMenu::headerTitle(state), title);
+}
+
+void TestStatusMenu::rowsByState_data()
+{
+    QTest::addColumn<bool>("vehicles");
+    QTest::addColumn<bool>("updater");
+    QTest::addColumn<bool>("sibling");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("default") << true << false << false << false
+                             << QStringList{"Can't Wait?", "Send the Mazačka", "Full Screen", "Settings…"}
+                             << QStringList{"Check for Updates…", "Leave Full Screen"};
+    QTest::newRow("vehicles hidden") << false << false << false << false << QStringList{"Settings…"}
+                                     << QStringList{"Can't Wait?", "Send the Mazačka"};
+    QTest::newRow("with an updater") << true << true << false << false << QStringList{"Check for Updates…"}
+                                     << QStringList{};
+    QTest::newRow("a sibling platform") << true << false << true << false << QStringList{"Switch to Platform B"}
+                                        << QStringList{};
+    QTest::newRow("full screen") << true << false << false << true << QStringList{"Leave Full Screen"}
+                                 << QStringList{"Full Screen"};
+}
+
+void TestStatusMenu::rowsByState()
+{
+    QFETCH(bool, vehicles);
+    QFETCH(bool, updater);
+    QFETCH(bool, sibling);
+    QFETCH(bool, fullScreen);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    StatusMenu::State state = plainState();
+    state.showsVehicles = vehicles;
+    state.hasUpdater = updater;
+    state.hasNextSibling = sibling;
+    state.nextSiblingBadge = QStringLiteral("B");
+    state.isFullScreen = fullScreen;
+    const QList<StatusMenu::Row> rows = StatusMenu::rows(state);
+    const QStringList list = titles(rows);
+    for (const QString &title : present)
+        QVERIFY2(list.contains(title), qPrintable(title));
+    for (const QString &title : absent)
+        QVERIFY2(!list.contains(title), qPrintable(title));
+    // No two separators in a row, whatever is left out.
+    for (qsizetype i = 1; i < list.size(); ++i)
+        QVERIFY(!(list[i] == QLatin1String("---") && list[i - 1] == QLatin1String("---")));
+}
+
+void TestStatusMenu::nextDepartureRow()
+{
+    StatusMenu::State state = plainState();
+    state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(5 * 60 + 30)),
+                      departureAt(QStringLiteral("b"), state.now.addSecs(9 * 60))};
+    state.showsVehicles = false;
+    state.isDimmed = true;
+    const QList<StatusMenu::Row> rows = StatusMenu::rows(state);
+    QCOMPARE(rows[1].title, QStringLiteral("9  Sídliště Spořilov  \u00b7  5 min"));
+    QVERIFY(!rows[1].enabled);
+    QCOMPARE(rows[2].separator, true); // only the first departure is listed
+    QCOMPARE(find(rows, Command::toggleBoard)->checked, std::optional(true));
+    QCOMPARE(find(rows, Command::toggleCinema)->checked, std::optional(true));
+    QCOMPARE(find(rows, Command::readBoard), nullptr);
+}
+
+void TestStatusMenu::screenReaderRows()
+{
+    StatusMenu::State state = plainState();
+    state.screenReader = true;
+    state.rowCount = 2;
+    state.zone = prague();
+    state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(120)),
+                      departureAt(QStringLiteral("b"), state.now.addSecs(300), QStringLiteral("22")),
+                      departureAt(QStringLiteral("c"), state.now.addSecs(600))};
+    const QList<StatusMenu::Row> rows = StatusMenu::rows(state);
+    // One row per board row, each keyed by its departure, then the whole board.
+    QCOMPARE(rows[1].command, Command::readDeparture);
+    QCOMPARE(rows[1].departureID, QStringLiteral("a"));
+    QCOMPARE(rows[1].title, BoardSpeech::departureSentence(state.upcoming[0], state.zone, state.now));
+    QVERIFY(rows[1].enabled);
+    QCOMPARE(rows[2].departureID, QStringLiteral("b"));
+    QCOMPARE(rows[3].command, Command::readBoard);
+    QCOMPARE(rows[3].title, QStringLiteral("Read Departures"));
+    QCOMPARE(rows[3].shortcut, QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_D));
+    QVERIFY(rows[4].separator);
+}
+
+void TestStatusMenu::czech()
+{
+    L::overrideForTesting(true);
+    StatusMenu::State state = plainState();
+    state.additionalNames = {QStringLiteral("Újezd")};
+    const QStringList list = titles(StatusMenu::rows(state));
+    QCOMPARE(list.first(), QStringLiteral("Odjezdy"));
+    for (const char *title : {"Vybrat zastávku…", "Celá obrazovka", "Zobrazit tabuli", "Ztlumit tabuli",
+                                 "Nechce se vám čekat?", "Poslat mazačku", "Nastavení…", "Ukončit Velbo"})
+        QVERIFY2(list.contains(QString::fromUtf8(title)), title);
+}
+
+void TestStatusMenu::staleRefreshOnlyWhileInactive()
+{
+    Rig rig;
+    DepartureStore &store = rig.make();
+    store.refresh();
+    rig.service.lastDepartures().answer(response({}));
+    store.setActive(false);
+
+    // Opened 25 s after the last success: one fetch.
+    rig.clock.advance(25s);
+    StatusMenu::refreshWhenStale(store);
+    settle();
+    QCOMPARE(rig.service.departuresSent(), 2);
+    rig.service.lastDepartures().answer(response({}));
+    QCOMPARE(rig.clock.pendingTimers(), 0); // and no poll while inactive
+
+    // Again within 20 s of that success: nothing.
+    rig.clock.advance(10s);
+    StatusMenu::refreshWhenStale(store);
+    settle();
+    QCOMPARE(rig.service.departuresSent(), 2);
+
+    // An active store polls on its own; opening the menu adds nothing, even
+    // when its last success is old.
+    store.setActive(true);
+    rig.clock.advance(20s); // the poll falls due, and fails
+    settle();
+    QCOMPARE(rig.service.departuresSent(), 3);
+    rig.service.lastDepartures().answer(VelboAPI::Outcome<DeparturesResponse>(failure()));
+    rig.clock.advance(10s);
+    const int sent = rig.service.departuresSent();
+    StatusMenu::refreshWhenStale(store);
+    settle();
+    QCOMPARE(rig.service.departuresSent(), sent);
+}
+
+void TestStatusMenu::readsTheDepartureItShowed()
+{
+    Rig rig;
+    DepartureStore &store = rig.make();
+    const QDateTime start = rig.clock.now();
+    store.refresh();
+    rig.service.lastDepartures().answer(response({departureAt(QStringLiteral("a"), start.addSecs(120)),
+                                                  departureAt(QStringLiteral("b"), start.addSecs(300), "22")}));
+    const Departure b = store.departures().at(1);
+
+    // The menu listed a and b; a leaves while it is open. The row of b still
+    // reads b, although b is now the first upcoming departure.
+    const QDateTime later = start.addSecs(180);
+    QCOMPARE(store.upcoming(later).size(), 1);
+    QCOMPARE(StatusMenu::departureReading(store, QStringLiteral("b"), later),
+             std::optional(BoardSpeech::departureSentence(b, store.timeZone(), later)));
+    QCOMPARE(StatusMenu::departureReading(store, QStringLiteral("a"), later), std::nullopt);
+    QCOMPARE(StatusMenu::departureReading(store, QStringLiteral("zzz"), start), std::nullopt);
+}
+
+void TestStatusMenu::trayFillsAndActs()
+{
+    int openings = 0;
+    QList<std::pair<Command, QString>> performed;
+    StatusMenu::State state = plainState();
+    state.screenReader = true;
+    state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(120))};
+    TrayItem::Hooks hooks;
+    hooks.state = [&] { return state; };
+    hooks.opening = [&] { ++openings; };
+    hooks.perform = [&](Command command, const QString &id) { performed.append({command, id}); };
+    TrayItem tray(std::move(hooks));
+
+    QList<QAction *> actions = tray.menu().actions();
+    QCOMPARE(actions.size(), StatusMenu::rows(state).size());
+    QCOMPARE(actions[0]->text(), QStringLiteral("Anděl"));
+    QVERIFY(!actions[0]->isEnabled());
+    QVERIFY(actions[3]->isSeparator());
+
+    actions[1]->trigger();
+    QCOMPARE(performed, (QList<std::pair<Command, QString>>{{Command::readDeparture, QStringLiteral("a")}}));
+
+    // Every opening asks for the stale refresh first, then shows the moment's state.
+    state.stopName = QStringLiteral("Újezd");
+    state.boardVisible = false;
+    QMetaObject::invokeMethod(&tray.menu(), "aboutToShow");
+    QCOMPARE(openings, 1);
+    actions = tray.menu().actions();
+    QCOMPARE(actions[0]->text(), QStringLiteral("Újezd"));
+    QAction *show = nullptr;
+    for (QAction *action : actions) {
+        if (action->text() == QLatin1String("Show Board"))
+            show = action;
+    }
+    QVERIFY(show && show->isCheckable() && !show->isChecked());
+
+    // The tray menu's icon is the project's arrow where the theme has it.
+    QVERIFY(!TrayItem::icon().isNull());
+    QVERIFY(!TrayItem::tramSymbol().pixmap(22).isNull());
+}
+
+QTEST_MAIN(TestStatusMenu)
+#include "tst_statusmenu.moc"
