@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppIdentity.h"
+
 #include <QString>
 
 #include <optional>
@@ -10,7 +12,7 @@
 // symlink "current" naming the one in use.
 namespace ReleaseFolder {
 
-inline constexpr const char *markerName = ".velbo-release";
+inline constexpr const char *markerName = AppIdentity::releaseMarker;
 inline constexpr const char *currentLink = "current";
 
 // Whether `folder` holds the marker file.

@@ -28,6 +28,8 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Updates.h
     ${CMAKE_CURRENT_LIST_DIR}/Updates.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateFramework.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShellServices.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShellServices.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.h
     ${CMAKE_CURRENT_LIST_DIR}/CrashHandler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrashClient.h

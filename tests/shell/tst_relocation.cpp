@@ -35,7 +35,7 @@ QByteArray readFile(const QString &path)
 // A release folder: the marker and the program below bin/.
 QString makeRelease(const QString &folder, const QByteArray &version)
 {
-    writeFile(folder + QStringLiteral("/.velbo-release"), version);
+    writeFile(folder + QStringLiteral("/VELBO-RELEASE"), version);
     writeFile(folder + QStringLiteral("/bin/velbo"), "program " + version);
     return folder;
 }

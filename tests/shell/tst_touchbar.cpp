@@ -7,6 +7,7 @@
 #include "canvas/Fonts.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void unknownIdentifierBuildsNothingAndBuiltItemsGetTheirState();
     void badgeImage();
     void snapshotPicture();
+    void snapshotFlagWritesPictureAndExits();
 };
 
 void TestTouchBar::initTestCase()
@@ -244,6 +246,27 @@ void TestTouchBar::snapshotPicture()
     QVERIFY(yellow);
     // A path that cannot be written is no failure.
     bar.snapshot(dir.filePath(QStringLiteral("missing/bar.png")));
+}
+
+void TestTouchBar::snapshotFlagWritesPictureAndExits()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess velbo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Nothing of the network: a service root on this machine that answers nothing.
+    env.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
+    velbo.setProcessEnvironment(env);
+    const QString path = dir.filePath(QStringLiteral("bar.png"));
+    velbo.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--touchbar-snapshot"), path});
+    QVERIFY(velbo.waitForFinished(60000));
+    QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velbo.exitCode(), 0);
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    QCOMPARE(picture.height(), int(46 * TouchBarPictures::scale));
 }
 
 QTEST_MAIN(TestTouchBar)

@@ -370,7 +370,7 @@ TestUpdates::Install TestUpdates::makeInstall(const QString &name)
     Install install;
     install.opt = m_dir.filePath(name + QStringLiteral("/opt"));
     install.running = install.opt + QStringLiteral("/velbo-1.2");
-    writeFile(install.running + QStringLiteral("/.velbo-release"), "1.2");
+    writeFile(install.running + QStringLiteral("/VELBO-RELEASE"), "1.2");
     writeFile(install.running + QStringLiteral("/bin/velbo"), "program 1.2");
     ReleaseFolder::switchCurrent(install.opt, QStringLiteral("velbo-1.2"));
     return install;
@@ -380,7 +380,7 @@ QByteArray TestUpdates::makeArchive(const QString &version)
 {
     const QString stage = m_dir.filePath(QStringLiteral("stage-") + version);
     const QString folder = stage + QStringLiteral("/velbo-") + version;
-    writeFile(folder + QStringLiteral("/.velbo-release"), version.toUtf8());
+    writeFile(folder + QStringLiteral("/VELBO-RELEASE"), version.toUtf8());
     writeFile(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
     const QString archive = stage + QStringLiteral(".tar.gz");
     QProcess tar;
@@ -516,7 +516,7 @@ void TestUpdates::otherInstallsGetTheDownloadPage()
 {
     // A release folder without the "current" link beside it is no per-user install.
     const QString loose = m_dir.filePath(QStringLiteral("loose/velbo-1.2"));
-    writeFile(loose + QStringLiteral("/.velbo-release"), "1.2");
+    writeFile(loose + QStringLiteral("/VELBO-RELEASE"), "1.2");
     QVERIFY(!ReleaseUpdater::perUserInstall(loose));
     const Install install = makeInstall(QStringLiteral("peruser"));
     QCOMPARE(ReleaseUpdater::perUserInstall(install.running), std::optional(install.opt));
