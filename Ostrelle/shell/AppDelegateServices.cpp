@@ -2,7 +2,9 @@
 // model, the read-aloud hot key, updates and the relocation offer.
 #include "AppDelegate.h"
 
+#include "AppIdentity.h"
 #include "AppLocation.h"
+#include "InstanceQuitter.h"
 #include "AtspiScreenReaderStatus.h"
 #include "L.h"
 #include "MoveOffer.h"
@@ -88,7 +90,11 @@ void AppDelegate::offerRelocation(std::function<void()> then)
         then();
         return;
     }
-    auto offer = std::make_unique<MoveOffer>(m_commandLine, MoveOffer::Services{});
+    MoveOffer::Services services;
+    services.quitInstanceAt = [](const QString &destination) {
+        InstanceQuitter::quitAt(QDBusConnection::sessionBus(), AppIdentity::busName(), destination);
+    };
+    auto offer = std::make_unique<MoveOffer>(m_commandLine, std::move(services));
     offer->offerMove(*reason, std::move(then));
     ShellServices::of(*this).setMoveOffer(std::move(offer));
 }

@@ -53,8 +53,13 @@ void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> d
     box->show();
     box->raise();
     box->activateWindow();
-    if (m_commandLine.has(QStringLiteral("--accept-move")))
-        QTimer::singleShot(std::chrono::seconds(2), this, &MoveOffer::moveNow);
+    // As if the move button were pressed: only while the offer still shows.
+    if (m_commandLine.has(QStringLiteral("--accept-move"))) {
+        QTimer::singleShot(std::chrono::seconds(2), this, [this] {
+            if (m_offer)
+                moveNow();
+        });
+    }
 }
 
 void MoveOffer::decline()

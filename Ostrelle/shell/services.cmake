@@ -15,6 +15,8 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AppLocation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveOffer.h
     ${CMAKE_CURRENT_LIST_DIR}/MoveOffer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceQuitter.h
+    ${CMAKE_CURRENT_LIST_DIR}/InstanceQuitter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Notice.h
     ${CMAKE_CURRENT_LIST_DIR}/Notice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UpdateFeed.h

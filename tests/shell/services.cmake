@@ -18,3 +18,5 @@ velbo_add_test(tst_crashreports SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_crashrepor
 target_compile_definitions(tst_crashreports PRIVATE VELBO_CRASHCHILD="$<TARGET_FILE:velbo-crashchild>"
     VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_crashreports velbo-crashchild velbo)
+velbo_add_test(tst_instancequitter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_instancequitter.cpp
+    LIBS velbo_shell velbo_shelltestsupport)

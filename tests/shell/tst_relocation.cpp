@@ -369,6 +369,21 @@ void TestRelocation::acceptMoveMovesWithoutAClick()
     QCOMPARE(rig.quits, 0);
     QTRY_COMPARE(rig.quits, 1);
     QCOMPARE(rig.launched.size(), 1);
+
+    // Declined before the two seconds are up: nothing moves.
+    MoveRig declinedRig(m_dir.filePath(QStringLiteral("accept-declined")));
+    MoveOffer declining(declinedRig.commandLine({QStringLiteral("--accept-move")}), declinedRig.services());
+    int declined = 0;
+    declining.offerMove(Misplaced::downloads, [&declined] { ++declined; });
+    declining.decline();
+    // A later offer's timer shows when the first one's has fired.
+    MoveRig laterRig(m_dir.filePath(QStringLiteral("accept-later")));
+    MoveOffer later(laterRig.commandLine({QStringLiteral("--accept-move")}), laterRig.services());
+    later.offerMove(Misplaced::downloads, [] {});
+    QTRY_COMPARE(laterRig.quits, 1);
+    QCOMPARE(declinedRig.quits, 0);
+    QVERIFY(declinedRig.launched.isEmpty());
+    QCOMPARE(declined, 1);
 }
 
 QTEST_MAIN(TestRelocation)
