@@ -1,8 +1,5 @@
 #include "LocationProvider.h"
 
-#include "AppInfo.h"
-#include "Defaults.h"
-
 #include <QGeoCoordinate>
 #include <QMetaObject>
 
@@ -33,14 +30,18 @@ double metresBetween(const LocationProvider::Coordinate &a, const LocationProvid
     return QGeoCoordinate(a.latitude, a.longitude).distanceTo(QGeoCoordinate(b.latitude, b.longitude));
 }
 
-// The location service asks the user by the application's name, found
-// through its desktop entry; a bare build has none installed.
-QString desktopEntryId()
+QString &desktopEntryId()
 {
-    return Defaults::isBareBuild() ? QString() : QString::fromUtf8(AppInfo::identifier);
+    static QString id;
+    return id;
 }
 
 } // namespace
+
+void LocationProvider::setDesktopEntryId(const QString &id)
+{
+    desktopEntryId() = id;
+}
 
 LocationProvider::LocationProvider(QObject *parent) : LocationProvider(Setup{}, parent) {}
 

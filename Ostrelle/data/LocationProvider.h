@@ -74,6 +74,9 @@ public:
     static void forgetLastKnown();
     // Writes one line to the system log (syslog).
     static void systemLog(const QString &line);
+    // The application's desktop entry, by which the location service asks
+    // the user; set once at start-up by a packaged build, empty otherwise.
+    static void setDesktopEntryId(const QString &id);
 
 Q_SIGNALS:
     void coordinateChanged(std::optional<LocationProvider::Coordinate> coordinate);

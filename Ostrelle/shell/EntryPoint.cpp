@@ -9,6 +9,7 @@
 #include "DataTools.h"
 #include "DepartureStore.h"
 #include "DockGeometry.h"
+#include "LocationProvider.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
@@ -135,6 +136,9 @@ int main(int argc, char **argv)
         CrashReports::sendTestReport(crashReports.get());
         return 0;
     }
+
+    // The location service asks the user by the launcher entry's name.
+    LocationProvider::setDesktopEntryId(AppIdentity::desktopEntryId());
 
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.

@@ -39,5 +39,5 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TrayItem.h
     ${CMAKE_CURRENT_LIST_DIR}/TrayItem.cpp
 )
-target_link_libraries(velbo_shell PUBLIC velbo_platform Qt6::DBus)
+target_link_libraries(velbo_shell PUBLIC velbo_platform velbo_location Qt6::DBus)
 target_compile_definitions(velbo_shell PRIVATE VELBO_RESOURCE_SOURCE_DIR="${PROJECT_SOURCE_DIR}/Resources")

@@ -48,5 +48,28 @@ velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activityga
 velbo_add_test(tst_statusmenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statusmenu.cpp
     LIBS velbo_shell velbo_fakeclock ENVIRONMENT TZ=Pacific/Kiritimati)
 
+# The scripted test modes and the status-item line, end to end against the
+# stand-in (the polling test alone runs a minute).
+velbo_add_test(tst_shellmodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_shellmodes.cpp
+    LIBS velbo_shelltestsupport LABELS slow)
+target_compile_definitions(tst_shellmodes PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_shellmodes velbo velbo-standin)
+
+# The delegate's start-up order, reopen and activity through fakes, and the
+# application-wide keys.
+velbo_add_test(tst_appdelegate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appdelegate.cpp
+    LIBS velbo_shell velbo_fakeclock)
+
+# The tray item docked in a real tray host on a private X server.
+velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp
+    LIBS velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11)
+target_compile_definitions(tst_tray_x11 PRIVATE VELBO_SCREENSHOT_PATH="$<TARGET_FILE:velbo-screenshot>")
+add_dependencies(tst_tray_x11 velbo-screenshot)
+
+# Installation into temporary prefixes, checked by the desktops' validators.
+velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIBS velbo_shelltestsupport)
+target_compile_definitions(tst_install PRIVATE VELBO_CMAKE="${CMAKE_COMMAND}")
+add_dependencies(tst_install velbo velbo-standin)
+
 # The shell's stand-ins for desktop services.
 include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)

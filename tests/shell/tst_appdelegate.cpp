@@ -1,0 +1,196 @@
+// The delegate: its start-up order (recorded through its trace, with a fake
+// service and fake presence reports), reopen both ways, the snapshot-run
+// rule, and the application-wide keys.
+
+#include "ActivityGate.h"
+#include "AppDelegate.h"
+#include "AppHider.h"
+#include "AppShortcuts.h"
+#include "FakeActivityObserver.h"
+#include "OverlayController.h"
+#include "TrayItem.h"
+
+#include "../data/tst_departurestore_fixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace StoreFixture;
+
+namespace {
+
+CommandLine args(QStringList list)
+{
+    list.prepend(QStringLiteral("/usr/bin/velbo"));
+    return CommandLine(std::move(list));
+}
+
+// A delegate over a fake service and fake presence reports, in a settings
+// folder of its own.
+struct Launch
+{
+    explicit Launch(QStringList arguments = {})
+    {
+        QVERIFY(dir.isValid());
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        AppDelegate::Options options;
+        options.client = service.client();
+        options.makeActivityObserver = [this] {
+            auto fake = std::make_unique<FakeActivityObserver>();
+            observer = fake.get();
+            return fake;
+        };
+        options.trace = [this](const QString &step) {
+            steps.append(step);
+            // The overlay's window exists once the overlay has started.
+            if (step == QLatin1String("store start"))
+                overlayStartedFirst = delegate && delegate->overlay().window() != nullptr;
+        };
+        delegate = std::make_unique<AppDelegate>(args(arguments), std::move(options));
+    }
+
+    QTemporaryDir dir;
+    FakeService service;
+    FakeActivityObserver *observer = nullptr; // owned by the delegate
+    QStringList steps;
+    bool overlayStartedFirst = false;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace
+
+class TestAppDelegate : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpOrder();
+    void reopen();
+    void lockStopsPolling();
+    void snapshotRun_data();
+    void snapshotRun();
+    void shortcuts_data();
+    void shortcuts();
+};
+
+void TestAppDelegate::startUpOrder()
+{
+    Launch launch;
+    launch.delegate->applicationDidFinishLaunching();
+    QCOMPARE(launch.steps,
+             (QStringList{"tray", "install identifier", "main menu", "taskbar", "windows", "store callback",
+                          "touch bar", "overlay callbacks", "overlay start", "store start", "hot key", "activity",
+                          "relocation", "onboarding", "delayed modes"}));
+    QVERIFY(launch.overlayStartedFirst);
+    QVERIFY(launch.delegate->tray());
+    QVERIFY(launch.observer);
+    // The store's first fetch is a job of the event loop, not of the launch.
+    QCOMPARE(launch.service.departuresSent(), 0);
+    settle();
+    QCOMPARE(launch.service.departuresSent(), 1);
+}
+
+void TestAppDelegate::reopen()
+{
+    Launch launch;
+    AppDelegate &delegate = *launch.delegate;
+    delegate.applicationDidFinishLaunching();
+    OverlayController &board = delegate.overlay();
+
+    // Board hidden, application hidden: reopening brings both back.
+    board.setBoardVisible(false);
+    delegate.hider().hide();
+    QVERIFY(!delegate.store().isActive());
+    delegate.reopen();
+    QVERIFY(board.boardVisible());
+    QVERIFY(!delegate.hider().isHidden());
+    QVERIFY(delegate.store().isActive());
+
+    // Board showing: reopening leaves it showing (the settings open instead).
+    delegate.reopen();
+    QVERIFY(board.boardVisible());
+
+    // A second launch's action unhides too.
+    delegate.hider().hide();
+    delegate.activateAction(QStringLiteral("settings"));
+    QVERIFY(!delegate.hider().isHidden());
+}
+
+void TestAppDelegate::lockStopsPolling()
+{
+    Launch launch;
+    AppDelegate &delegate = *launch.delegate;
+    delegate.applicationDidFinishLaunching();
+    QVERIFY(delegate.store().isActive());
+    launch.observer->setScreenLocked(true);
+    QVERIFY(!delegate.store().isActive());
+    launch.observer->setScreenLocked(false);
+    QVERIFY(delegate.store().isActive());
+    // Hiding the board goes through the overlay's callback at once.
+    delegate.toggleBoard();
+    QVERIFY(!delegate.store().isActive());
+}
+
+void TestAppDelegate::snapshotRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("snapshot");
+    QTest::newRow("plain") << QStringList{} << false;
+    QTest::newRow("overlay snapshot") << QStringList{"--snapshot", "/tmp/a.png"} << true;
+    QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/a.png"} << true;
+    QTest::newRow("snapshot as a value only") << QStringList{"--demo", "-snapshot"} << true;
+    QTest::newRow("demo") << QStringList{"--demo"} << false;
+    QTest::newRow("a word that contains it") << QStringList{"--snapshots"} << false;
+}
+
+void TestAppDelegate::snapshotRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, snapshot);
+    QCOMPARE(AppDelegate::isSnapshotRun(args(arguments)), snapshot);
+}
+
+void TestAppDelegate::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("command"); // -1: none
+    using C = AppShortcuts::Command;
+    QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << int(C::settings);
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << int(C::quit);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << int(C::closeWindow);
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << int(Qt::ControlModifier) << int(C::hide);
+    QTest::newRow("F11") << int(Qt::Key_F11) << 0 << int(C::fullScreen);
+    QTest::newRow("plain H types") << int(Qt::Key_H) << 0 << -1;
+    QTest::newRow("Ctrl+Alt+H") << int(Qt::Key_H) << int(Qt::ControlModifier | Qt::AltModifier) << -1;
+    QTest::newRow("Ctrl+C is the text field's") << int(Qt::Key_C) << int(Qt::ControlModifier) << -1;
+}
+
+void TestAppDelegate::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, command);
+    QList<AppShortcuts::Command> performed;
+    AppShortcuts shortcuts([&](AppShortcuts::Command c) { performed.append(c); });
+    shortcuts.install();
+
+    // A focused child inside a window: an unhandled key travels to the
+    // parent, and must still act only once.
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *child = new QWidget;
+    child->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(child);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(child, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (command < 0)
+        QVERIFY(performed.isEmpty());
+    else
+        QCOMPARE(performed, (QList<AppShortcuts::Command>{AppShortcuts::Command(command)}));
+}
+
+QTEST_MAIN(TestAppDelegate)
+#include "tst_appdelegate.moc"

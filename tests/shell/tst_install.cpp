@@ -1,0 +1,147 @@
+// `cmake --install` into temporary prefixes: the tree desktops read passes
+// their validators, the desktop entry finds the installed executable (also
+// under a path with spaces), and the installed copy runs as a packaged
+// build that keeps its settings under its identifier.
+
+#include "StandinProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString identifier = QStringLiteral("app.velbo.quay");
+
+void requireTool(const QString &program)
+{
+    if (!QStandardPaths::findExecutable(program).isEmpty())
+        return;
+    if (qgetenv("CI") == "true")
+        QFAIL(qPrintable(program + QStringLiteral(" is missing")));
+    QSKIP(qPrintable(program + QStringLiteral(" is not installed")));
+}
+
+// Runs a program to its end; its standard output and error together.
+QByteArray run(const QString &program, const QStringList &arguments, int *status)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        *status = -1;
+    } else {
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+    return process.readAll();
+}
+
+QString install(const QString &prefix)
+{
+    int status = 0;
+    const QByteArray out = run(QStringLiteral(VELBO_CMAKE), {QStringLiteral("--install"), QStringLiteral(VELBO_BINARY_DIR),
+                                                             QStringLiteral("--prefix"), prefix}, &status);
+    return status == 0 ? QString() : QString::fromUtf8(out);
+}
+
+QByteArray execLine(const QString &desktopFile)
+{
+    QFile file(desktopFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("Exec="))
+            return line.mid(5);
+    }
+    return {};
+}
+
+} // namespace
+
+class TestInstall : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void treeIsValid_data();
+    void treeIsValid();
+    void installedCopyIsPackaged();
+};
+
+void TestInstall::treeIsValid_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("exec");
+    QTest::newRow("plain prefix") << "prefix" << QByteArray("%1/bin/velbo");
+    // A reserved character makes the entry quote the path.
+    QTest::newRow("prefix with spaces") << "my apps" << QByteArray("\"%1/bin/velbo\"");
+}
+
+void TestInstall::treeIsValid()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, exec);
+    requireTool(QStringLiteral("desktop-file-validate"));
+    requireTool(QStringLiteral("appstreamcli"));
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(folder);
+    const QString failure = install(prefix);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    for (const QString &file : {QStringLiteral("bin/velbo"), QStringLiteral("share/applications/") + identifier + ".desktop",
+                                QStringLiteral("share/metainfo/") + identifier + ".metainfo.xml",
+                                QStringLiteral("share/icons/hicolor/symbolic/apps/velbo-arrow-symbolic.svg"),
+                                QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.png")})
+        QVERIFY2(QFile::exists(prefix + u'/' + file), qPrintable(file));
+    // The application icon the entry names is there in some size.
+    const QStringList appIcons = QDir(prefix + QStringLiteral("/share/icons/hicolor"))
+                                     .entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    bool found = false;
+    for (const QString &size : appIcons) {
+        const QDir apps(prefix + QStringLiteral("/share/icons/hicolor/") + size + QStringLiteral("/apps"));
+        found = found || !apps.entryList({identifier + QStringLiteral(".*")}).isEmpty();
+    }
+    QVERIFY(found);
+    // A plain install is no release folder.
+    QVERIFY(!QFile::exists(prefix + QStringLiteral("/VELBO-RELEASE")));
+
+    const QString desktop = prefix + QStringLiteral("/share/applications/") + identifier + QStringLiteral(".desktop");
+    int status = 0;
+    QByteArray out = run(QStringLiteral("desktop-file-validate"), {desktop}, &status);
+    QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
+    QCOMPARE(execLine(desktop), QString::fromUtf8(exec).arg(prefix).toUtf8());
+
+    out = run(QStringLiteral("appstreamcli"),
+              {QStringLiteral("validate"), QStringLiteral("--no-net"),
+               prefix + QStringLiteral("/share/metainfo/") + identifier + QStringLiteral(".metainfo.xml")},
+              &status);
+    QVERIFY2(status == 0, out.constData());
+}
+
+void TestInstall::installedCopyIsPackaged()
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    const QString failure = install(prefix);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    StandinProcess standin;
+    QVERIFY(standin.isRunning());
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QProcess velbo;
+    velbo.setProcessEnvironment(standin.environment(config));
+    velbo.start(prefix + QStringLiteral("/bin/velbo"), {QStringLiteral("--dump")});
+    QVERIFY(velbo.waitForFinished(30000));
+    QCOMPARE(velbo.exitCode(), 0);
+    // The install identifier was saved in the identifier's settings domain,
+    // not in the executable's as a bare build would.
+    QVERIFY(QFile::exists(config + u'/' + identifier + QStringLiteral(".conf")));
+    QVERIFY(!QFile::exists(config + QStringLiteral("/velbo.conf")));
+}
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,112 @@
+// The tray item on a private X server with a tray host (trayer): the icon
+// docks, and a click on it opens the menu with the next departure.
+
+#include "AppDelegate.h"
+#include "AppIdentity.h"
+#include "FakeActivityObserver.h"
+#include "TrayItem.h"
+#include "X11TestServer.h"
+
+#include "../data/tst_departurestore_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+using namespace StoreFixture;
+
+namespace {
+
+X11TestServer *server = nullptr;
+
+void requireTool(const QString &program)
+{
+    if (X11TestServer::installed(program))
+        return;
+    if (qgetenv("CI") == "true")
+        QFAIL(qPrintable(program + QStringLiteral(" is missing")));
+    QSKIP(qPrintable(program + QStringLiteral(" is not installed")));
+}
+
+} // namespace
+
+class TestTrayX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void iconDocksAndMenuListsDepartures();
+};
+
+void TestTrayX11::iconDocksAndMenuListsDepartures()
+{
+    if (!server) {
+        requireTool(QStringLiteral("Xvfb"));
+        QFAIL("the private X server did not start");
+    }
+    requireTool(QStringLiteral("trayer"));
+    requireTool(QStringLiteral("xdotool"));
+    const std::unique_ptr<QProcess> trayer = server->launch(
+        QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                                   QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                   QStringLiteral("--height"), QStringLiteral("32")});
+    QVERIFY(trayer);
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+
+    // The project's icons, as the entry point finds them.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+    QVERIFY(!QIcon::fromTheme(TrayItem::iconName).isNull());
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    FakeService service;
+    AppDelegate::Options options;
+    options.client = service.client();
+    options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
+    AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
+    delegate.applicationDidFinishLaunching();
+    QTRY_COMPARE(service.departuresSent(), 1);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    service.lastDepartures().answer(response({departureAt(QStringLiteral("a"), now.addSecs(7 * 60 + 30), "22")}));
+
+    QSystemTrayIcon &icon = delegate.tray()->trayIcon();
+    QTRY_VERIFY_WITH_TIMEOUT(!icon.geometry().isEmpty(), 10000);
+    QVERIFY(delegate.tray()->statusLine().startsWith(QLatin1String("visible: true window: (")));
+
+    // A real click of the second button on the docked icon.
+    const QPoint centre = icon.geometry().center();
+    QProcess xdotool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
+    xdotool.setProcessEnvironment(env);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
+                                              QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("3")});
+    QVERIFY(xdotool.waitForFinished(10000));
+    QMenu &menu = delegate.tray()->menu();
+    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 10000);
+    QStringList titles;
+    for (const QAction *action : menu.actions())
+        titles.append(action->text());
+    QVERIFY2(titles.size() > 3, qPrintable(titles.join(u'|')));
+    QVERIFY2(titles[1].startsWith(QStringLiteral("22  Sídliště Spořilov  \u00b7  7 min")), qPrintable(titles[1]));
+    QVERIFY(titles.contains(QStringLiteral("Choose Stop…")));
+
+    if (qEnvironmentVariableIsSet("VELBO_TRAY_SHOT")) {
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QTest::qWait(500); // a picture for people to look at, not a test step
+        QProcess shot;
+        shot.setProcessEnvironment(env);
+        shot.start(QStringLiteral(VELBO_SCREENSHOT_PATH), {qEnvironmentVariable("VELBO_TRAY_SHOT")});
+        shot.waitForFinished(10000);
+    }
+    menu.hide();
+    X11TestServer::stopProcess(*trayer);
+}
+
+int main(int argc, char **argv)
+{
+    return runOnPrivateServer<TestTrayX11, QApplication>(argc, argv, QSize(1024, 768), server);
+}
+
+#include "tst_tray_x11.moc"
