@@ -13,12 +13,15 @@
 
 ShellServices::ShellServices(QObject *parent)
     : QObject(parent)
-    , m_network(std::make_unique<QNetworkAccessManager>())
     , m_touchBar(std::make_unique<VelboTouchBar>())
 {
+    // Nothing of the network unless the build names a feed.
     std::unique_ptr<UpdateFramework> updater;
-    if (auto config = ReleaseUpdater::fromBuild(m_network.get()))
+    if (auto config = ReleaseUpdater::fromBuild(nullptr)) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        config->network = m_network.get();
         updater = std::make_unique<ReleaseUpdater>(std::move(*config));
+    }
     m_updates = std::make_unique<Updates>(std::move(updater), QString::fromUtf8(AppInfo::shortVersion));
 }
 
