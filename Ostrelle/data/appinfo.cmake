@@ -3,6 +3,8 @@ set(VELBO_APP_IDENTIFIER "app.velbo.quay" CACHE STRING "Application identifier (
 set(VELBO_FORMER_APP_IDENTIFIER "app.velbo.ostrelle" CACHE STRING "Application identifier of an earlier release (a settings domain carried over on a first start)")
 set(VELBO_SERVICE_ROOT "https://api.velbo.app" CACHE STRING "Departures service root (an HTTPS origin)")
 set(VELBO_UPDATE_FEED "" CACHE STRING "Software-update feed address (empty: no updates)")
+set(VELBO_UPDATE_PUBLIC_KEY "" CACHE STRING "Ed25519 public key of release archives, 64 hex digits or base64 (empty: no updates)")
 set(VELBO_CRASH_ENDPOINT "" CACHE STRING "Crash-report endpoint (empty: no crash reports)")
+set(VELBO_CRASH_KEY "" CACHE STRING "Client key sent with crash reports")
 set(VELBO_BUILD_NUMBER "1" CACHE STRING "Build number")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/AppInfo.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/AppInfo.h @ONLY)

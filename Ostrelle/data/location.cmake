@@ -19,4 +19,4 @@ target_include_directories(velbo_location PUBLIC
     ${VELBO_LOCATION_PLATFORM}
     ${VELBO_LOCATION_PLATFORM}/linux
     ${VELBO_LOCATION_PLATFORM}/fake)
-target_link_libraries(velbo_location PUBLIC Qt6::Core Qt6::Positioning PRIVATE velbo_warnings)
+target_link_libraries(velbo_location PUBLIC Qt6::Core Qt6::Positioning PRIVATE velbo_data velbo_warnings)

@@ -13,6 +13,10 @@ add_library(velbo_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/linux/X11DesktopInfoScreens.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakeDesktopInfo.h
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakeDesktopInfo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GlobalHotKey.h
+    ${CMAKE_CURRENT_LIST_DIR}/linux/X11GlobalHotKey.h
+    ${CMAKE_CURRENT_LIST_DIR}/linux/X11GlobalHotKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fake/FakeGlobalHotKey.h
 )
 target_include_directories(velbo_platform PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}

@@ -4,6 +4,8 @@
 #include "AppIdentity.h"
 #include "ArtPreview.h"
 #include "CommandLine.h"
+#include "CrashClient.h"
+#include "CrashReports.h"
 #include "DataTools.h"
 #include "DepartureStore.h"
 #include "DockGeometry.h"
@@ -138,6 +140,13 @@ int main(int argc, char **argv)
         Relauncher::setHandOver([&instance] { instance->release(); }, [&instance] { instance->claim(); });
 
     SettingsMigration::run();
+
+    // Crash reports of a packaged build, and their test message.
+    const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
+    if (commandLine.has(QStringLiteral("--ravlo-test"))) {
+        CrashReports::sendTestReport(crashReports.get());
+        return 0;
+    }
 
     // The location service asks the user by the launcher entry's name.
     LocationProvider::setDesktopEntryId(AppIdentity::desktopEntryId());

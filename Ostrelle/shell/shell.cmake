@@ -20,6 +20,7 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.h
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
 target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(velbo_shell PUBLIC velbo_ui velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_media velbo_warnings)
 

@@ -78,3 +78,6 @@ add_dependencies(tst_tray_x11 velbo-screenshot)
 velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIBS velbo_shelltestsupport)
 target_compile_definitions(tst_install PRIVATE VELBO_CMAKE="${CMAKE_COMMAND}")
 add_dependencies(tst_install velbo velbo-standin)
+
+# The shell's stand-ins for desktop services.
+include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)

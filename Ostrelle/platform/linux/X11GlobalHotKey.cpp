@@ -1,0 +1,177 @@
+#include "X11GlobalHotKey.h"
+
+#include "XcbReply.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHotKey, "velbo.platform.hotkey")
+
+using X11::Reply;
+
+constexpr uint32_t keysymLowerD = 0x0064;
+constexpr uint32_t keysymUpperD = 0x0044;
+constexpr uint32_t keysymNumLock = 0xff7f;
+constexpr uint16_t baseModifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+
+} // namespace
+
+uint8_t X11GlobalHotKey::keyCodeFor(xcb_connection_t *c, std::initializer_list<uint32_t> keysyms)
+{
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> map(
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, uint8_t(count)), nullptr));
+    if (!map || map->keysyms_per_keycode == 0)
+        return 0;
+    const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    const int length = xcb_get_keyboard_mapping_keysyms_length(map.get());
+    for (int i = 0; i < length; ++i) {
+        for (uint32_t wanted : keysyms) {
+            if (syms[i] == wanted)
+                return uint8_t(setup->min_keycode + i / map->keysyms_per_keycode);
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// The modifier bit NumLock sets; Mod2 on nearly every keyboard map.
+uint16_t numLockMask(xcb_connection_t *c)
+{
+    const uint8_t numLock = X11GlobalHotKey::keyCodeFor(c, {keysymNumLock});
+    Reply<xcb_get_modifier_mapping_reply_t> mods(
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr));
+    if (numLock != 0 && mods) {
+        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(mods.get());
+        for (int mod = 0; mod < 8; ++mod) {
+            for (int k = 0; k < mods->keycodes_per_modifier; ++k) {
+                if (codes[mod * mods->keycodes_per_modifier + k] == numLock)
+                    return uint16_t(1u << mod);
+            }
+        }
+    }
+    return XCB_MOD_MASK_2;
+}
+
+} // namespace
+
+std::unique_ptr<GlobalHotKey> GlobalHotKey::createNative()
+{
+    // Only beside Qt's own X connection (which reads DISPLAY as well).
+    if (qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        if (auto x11 = X11GlobalHotKey::connect())
+            return x11;
+    }
+    // No X11: a key that never grabs.
+    class Absent final : public GlobalHotKey
+    {
+        bool grab() override { return false; }
+        void ungrab() override {}
+        void setOnPress(std::function<void()>) override {}
+    };
+    return std::make_unique<Absent>();
+}
+
+std::unique_ptr<X11GlobalHotKey> X11GlobalHotKey::connect(const QByteArray &displayName)
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11GlobalHotKey>(new X11GlobalHotKey(connection, screenNumber));
+}
+
+X11GlobalHotKey::X11GlobalHotKey(xcb_connection_t *connection, int screenNumber)
+    : m_connection(connection)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (it.rem > 0)
+        m_root = it.data->root;
+    m_keyCode = keyCodeFor(connection, {keysymLowerD, keysymUpperD});
+    m_numLockMask = numLockMask(connection);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+}
+
+X11GlobalHotKey::~X11GlobalHotKey()
+{
+    m_notifier.reset();
+    ungrab();
+    xcb_disconnect(m_connection);
+}
+
+std::vector<uint16_t> X11GlobalHotKey::modifierVariants() const
+{
+    return {baseModifiers, uint16_t(baseModifiers | m_numLockMask), uint16_t(baseModifiers | XCB_MOD_MASK_LOCK),
+            uint16_t(baseModifiers | m_numLockMask | XCB_MOD_MASK_LOCK)};
+}
+
+bool X11GlobalHotKey::grab()
+{
+    if (m_grabbed)
+        return true;
+    if (m_root == 0 || m_keyCode == 0)
+        return false;
+    std::vector<xcb_void_cookie_t> cookies;
+    for (uint16_t mods : modifierVariants())
+        cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, mods, m_keyCode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
+    int errorCode = 0;
+    for (xcb_void_cookie_t cookie : cookies) {
+        if (Reply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)})
+            errorCode = error->error_code;
+    }
+    if (errorCode != 0) {
+        qCInfo(lcHotKey) << "Ctrl+Alt+Super+D not grabbed, X error" << errorCode << "(held by another program?)";
+        // Ungrabbing a variant held by another client does nothing: only ours go.
+        for (uint16_t mods : modifierVariants())
+            xcb_ungrab_key(m_connection, m_keyCode, m_root, mods);
+        xcb_flush(m_connection);
+        return false;
+    }
+    m_grabbed = true;
+    return true;
+}
+
+void X11GlobalHotKey::ungrab()
+{
+    if (!m_grabbed)
+        return;
+    for (uint16_t mods : modifierVariants())
+        xcb_ungrab_key(m_connection, m_keyCode, m_root, mods);
+    xcb_flush(m_connection);
+    m_grabbed = false;
+}
+
+void X11GlobalHotKey::setOnPress(std::function<void()> onPress)
+{
+    m_onPress = std::move(onPress);
+}
+
+void X11GlobalHotKey::readEvents()
+{
+    int presses = 0;
+    // Drain to the end: the notifier fires again only for bytes still unread.
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+            continue;
+        const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event.get());
+        if (m_grabbed && press->detail == m_keyCode)
+            ++presses;
+    }
+    for (int i = 0; i < presses && m_onPress; ++i)
+        m_onPress();
+}

@@ -1,0 +1,72 @@
+#include "CrashReports.h"
+
+#include "AppInfo.h"
+#include "CrashClient.h"
+#include "Defaults.h"
+
+#include <QDir>
+#include <QHostInfo>
+#include <QLoggingCategory>
+
+namespace CrashReports {
+namespace {
+
+Q_LOGGING_CATEGORY(lcReports, "velbo.shell.crash")
+
+QString userName()
+{
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("LOGNAME") : user;
+}
+
+// $XDG_STATE_HOME when set to an absolute path, else ~/.local/state.
+QString stateHome()
+{
+    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
+    return QDir::isAbsolutePath(configured) ? configured : QDir::homePath() + QStringLiteral("/.local/state");
+}
+
+} // namespace
+
+std::unique_ptr<CrashClient> start(Defaults &defaults, bool bareBuild, const QString &endpoint, const QString &key)
+{
+    if (bareBuild)
+        return nullptr;
+    defaults.remove(QStringLiteral("sendCrashReports"));
+    if (endpoint.isEmpty())
+        return nullptr;
+    CrashClient::Options options;
+    options.endpoint = QUrl(endpoint, QUrl::StrictMode);
+    if (!CrashClient::isAllowedEndpoint(options.endpoint)) {
+        // Says what is wrong without repeating the address.
+        qCWarning(lcReports) << "crash reports off: the build's endpoint is not an https address";
+        return nullptr;
+    }
+    options.key = key;
+    options.release = CrashClient::releaseName(QString::fromUtf8(AppInfo::shortVersion),
+                                               QString::fromUtf8(AppInfo::buildNumber));
+    options.folder = stateHome() + QStringLiteral("/velbo/crashes");
+    options.home = QDir::homePath();
+    options.user = userName();
+    options.host = QHostInfo::localHostName();
+    auto client = std::make_unique<CrashClient>(options);
+    client->start();
+    return client;
+}
+
+std::unique_ptr<CrashClient> start()
+{
+    Defaults defaults = Defaults::standard();
+    return start(defaults, Defaults::isBareBuild(), QString::fromUtf8(AppInfo::crashEndpoint),
+                 QString::fromUtf8(AppInfo::crashKey));
+}
+
+void sendTestReport(CrashClient *client)
+{
+    if (!client)
+        return;
+    client->captureMessage(QString::fromLatin1(testMessage));
+    client->flush(std::chrono::seconds(5));
+}
+
+} // namespace CrashReports

@@ -1,0 +1,128 @@
+#include "MoveOffer.h"
+
+#include "ReleaseFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcOffer, "velbo.shell.relocation")
+
+QMessageBox *floatingBox(const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setWindowModality(Qt::NonModal);
+    box->setText(title);
+    box->setInformativeText(text);
+    return box;
+}
+
+} // namespace
+
+MoveOffer::MoveOffer(CommandLine commandLine, Services services, QObject *parent)
+    : QObject(parent)
+    , m_commandLine(std::move(commandLine))
+    , m_services(std::move(services))
+{
+}
+
+MoveOffer::~MoveOffer()
+{
+    delete m_offer.data();
+    delete m_failure.data();
+}
+
+void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> declined)
+{
+    delete m_offer.data();
+    QMessageBox *box = floatingBox(AppLocation::offerTitle(), AppLocation::offerText(reason));
+    QPushButton *move = box->addButton(AppLocation::moveButton(), QMessageBox::AcceptRole);
+    QPushButton *notNow = box->addButton(AppLocation::declineButton(), QMessageBox::RejectRole);
+    box->setDefaultButton(move);
+    connect(move, &QPushButton::clicked, this, &MoveOffer::moveNow);
+    connect(notNow, &QPushButton::clicked, this, &MoveOffer::decline);
+    m_offer = box;
+    m_onDecline = std::move(declined);
+    box->show();
+    box->raise();
+    box->activateWindow();
+    // As if the move button were pressed: only while the offer still shows.
+    if (m_commandLine.has(QStringLiteral("--accept-move"))) {
+        QTimer::singleShot(std::chrono::seconds(2), this, [this] {
+            if (m_offer)
+                moveNow();
+        });
+    }
+}
+
+void MoveOffer::decline()
+{
+    if (m_offer)
+        m_offer->close();
+    m_offer = nullptr;
+    takeDeclined();
+}
+
+void MoveOffer::takeDeclined()
+{
+    if (auto declined = std::exchange(m_onDecline, nullptr))
+        declined();
+}
+
+void MoveOffer::moveNow()
+{
+    if (m_offer)
+        m_offer->close();
+    m_offer = nullptr;
+    const std::optional<QString> source = m_services.where.releaseFolder;
+    if (!source) {
+        failed(QStringLiteral("not running from a release folder"));
+        return;
+    }
+    const QString installFolder = AppLocation::applicationsFolder(m_commandLine);
+    const QString name = QFileInfo(*source).fileName();
+    const QString destination = QDir(installFolder).filePath(name);
+
+    // An instance running from exactly the destination is replaced: it goes
+    // first. Others, anywhere else, are left alone.
+    if (m_services.quitInstanceAt)
+        m_services.quitInstanceAt(destination);
+
+    const ReleaseMove::Result moved = m_services.files.install(*source, installFolder);
+    if (!moved.ok) {
+        failed(moved.error);
+        return;
+    }
+    QString linkError;
+    if (!ReleaseFolder::switchCurrent(installFolder, name, &linkError))
+        qCWarning(lcOffer) << "\"current\" not switched:" << linkError;
+    if (AppLocation::misplaced(m_services.where) == AppLocation::Misplaced::downloads
+        && !m_services.files.moveToTrash(*source))
+        qCInfo(lcOffer) << "the downloaded copy stays where it is";
+
+    const QString relative = QDir(*source).relativeFilePath(m_services.executable);
+    const QString program = QDir(destination).filePath(relative);
+    if (!m_services.relauncher.launch(program, {}))
+        qCWarning(lcOffer) << "the moved copy did not start:" << program;
+    // Ended either way, as once the new copy was asked to open.
+    m_services.relauncher.quit();
+}
+
+void MoveOffer::failed(const QString &why)
+{
+    qCWarning(lcOffer) << "move failed:" << why;
+    delete m_failure.data();
+    QMessageBox *box = floatingBox(AppLocation::failureTitle(), AppLocation::failureText());
+    box->setIcon(QMessageBox::Warning);
+    box->addButton(QMessageBox::Ok);
+    m_failure = box;
+    connect(box, &QMessageBox::finished, this, &MoveOffer::takeDeclined);
+    box->show();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AppLocation.h"
+#include "CommandLine.h"
+#include "Relauncher.h"
+#include "ReleaseMove.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+// The offer to move a misplaced release folder into the install folder, and
+// the move itself: the copy swapped in (ReleaseMove), "current" pointed at
+// it, a copy from the download folder sent to the Trash, the new copy
+// started and this one ended. Non-modal: the application keeps running
+// while the offer shows.
+class MoveOffer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Services
+    {
+        AppLocation::Where where = AppLocation::current();
+        ReleaseMove files = ReleaseMove::system();
+        Relauncher relauncher = Relauncher::system();
+        // The running executable; the new copy's is at the same place below
+        // its release folder.
+        QString executable = Relauncher::program();
+        // Asks an instance of this user that runs from exactly `releaseFolder`
+        // to quit, and waits for it to go; unset: none is asked.
+        std::function<void(const QString &releaseFolder)> quitInstanceAt;
+    };
+
+    MoveOffer(CommandLine commandLine, Services services, QObject *parent = nullptr);
+    ~MoveOffer() override;
+
+    // Shows the offer; `declined` runs once when it is declined or the move fails.
+    void offerMove(AppLocation::Misplaced reason, std::function<void()> declined);
+    // Moves now (the offer's move button, and --accept-move after 2 s).
+    void moveNow();
+    // The offer's "Not Now".
+    void decline();
+
+    QMessageBox *offer() const { return m_offer; }
+    QMessageBox *failure() const { return m_failure; }
+
+private:
+    void failed(const QString &why);
+    void takeDeclined();
+
+    CommandLine m_commandLine;
+    Services m_services;
+    QPointer<QMessageBox> m_offer;
+    QPointer<QMessageBox> m_failure;
+    std::function<void()> m_onDecline;
+};

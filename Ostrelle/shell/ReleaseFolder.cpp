@@ -1,0 +1,60 @@
+#include "ReleaseFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+namespace ReleaseFolder {
+
+bool isRelease(const QString &folder)
+{
+    return QFileInfo(QDir(folder).filePath(QString::fromLatin1(markerName))).isFile();
+}
+
+std::optional<QString> containing(const QString &executableDir)
+{
+    QDir dir(QDir::cleanPath(QFileInfo(executableDir).absoluteFilePath()));
+    for (int level = 0; level < 3; ++level) {
+        if (isRelease(dir.path()))
+            return dir.path();
+        if (!dir.cdUp())
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> running()
+{
+    return containing(QCoreApplication::applicationDirPath());
+}
+
+QString perUserInstallFolder()
+{
+    return QDir::homePath() + QStringLiteral("/.local/opt/velbo");
+}
+
+bool switchCurrent(const QString &installFolder, const QString &releaseName, QString *error)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = installFolder.toStdString();
+    const fs::path temporary = folder / ("." + std::string(currentLink) + "-"
+                                         + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    std::error_code ec;
+    fs::create_directory_symlink(releaseName.toStdString(), temporary, ec);
+    if (!ec)
+        fs::rename(temporary, folder / currentLink, ec);
+    if (ec) {
+        if (error)
+            *error = QString::fromStdString(ec.message());
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ReleaseFolder

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "AppIdentity.h"
+
+#include <QString>
+
+#include <optional>
+
+// The relocatable release archive unpacked: a folder holding a marker file
+// at its top and the program somewhere below it. Per-user installs keep
+// versioned release folders side by side under one install folder, with the
+// symlink "current" naming the one in use.
+namespace ReleaseFolder {
+
+inline constexpr const char *markerName = AppIdentity::releaseMarker;
+inline constexpr const char *currentLink = "current";
+
+// Whether `folder` holds the marker file.
+bool isRelease(const QString &folder);
+
+// The release folder the program in `executableDir` belongs to: that folder
+// or one of its two parents, whichever holds the marker first; none for any
+// other install (a package, the build tree).
+std::optional<QString> containing(const QString &executableDir);
+
+// containing() for this process's executable.
+std::optional<QString> running();
+
+// ~/.local/opt/velbo: where per-user installs live.
+QString perUserInstallFolder();
+
+// Points `installFolder`/current at `releaseName` (a folder beside it) in one
+// rename, so a start never finds the link missing or half made.
+bool switchCurrent(const QString &installFolder, const QString &releaseName, QString *error = nullptr);
+
+} // namespace ReleaseFolder

@@ -1,0 +1,95 @@
+#include "ReleaseMove.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMove, "velbo.shell.relocation")
+
+namespace fs = std::filesystem;
+
+fs::path sibling(const fs::path &folder, const QString &name, const char *what)
+{
+    return folder / QStringLiteral(".%1.%2-%3")
+                        .arg(name, QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128))
+                        .toStdString();
+}
+
+} // namespace
+
+ReleaseMove ReleaseMove::system()
+{
+    ReleaseMove move;
+    move.moveToTrash = [](const QString &path) { return QFile::moveToTrash(path); };
+    move.copyTree = [](const QString &from, const QString &to, QString *error) {
+        std::error_code ec;
+        fs::copy(from.toStdString(), to.toStdString(), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
+                 ec);
+        if (ec && error)
+            *error = QString::fromStdString(ec.message());
+        return !ec;
+    };
+    return move;
+}
+
+ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &installFolder) const
+{
+    Result result;
+    const QString name = QFileInfo(QDir::cleanPath(source)).fileName();
+    const fs::path folder = QDir::cleanPath(installFolder).toStdString();
+    const fs::path destination = folder / name.toStdString();
+    result.destination = QString::fromStdString(destination.string());
+
+    // Into itself or below itself a copy would never end.
+    const QString from = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+    const QString into = QDir::cleanPath(QFileInfo(installFolder).absoluteFilePath());
+    if (into == from || into.startsWith(from + u'/') || result.destination == from) {
+        result.error = QStringLiteral("the install folder is the release folder or inside it");
+        return result;
+    }
+
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        result.error = QString::fromStdString(ec.message());
+        return result;
+    }
+    const fs::path partial = sibling(folder, name, "partial");
+    if (!copyTree(source, QString::fromStdString(partial.string()), &result.error)) {
+        fs::remove_all(partial, ec);
+        return result;
+    }
+
+    fs::path aside;
+    if (fs::exists(fs::symlink_status(destination))) {
+        aside = sibling(folder, name, "old");
+        fs::rename(destination, aside, ec);
+        if (ec) {
+            result.error = QString::fromStdString(ec.message());
+            fs::remove_all(partial, ec);
+            return result;
+        }
+    }
+    fs::rename(partial, destination, ec);
+    if (ec) {
+        result.error = QString::fromStdString(ec.message());
+        std::error_code ignored;
+        if (!aside.empty())
+            fs::rename(aside, destination, ignored);
+        fs::remove_all(partial, ignored);
+        return result;
+    }
+    result.ok = true;
+    if (!aside.empty() && !moveToTrash(QString::fromStdString(aside.string()))) {
+        result.leftOver = QString::fromStdString(aside.string());
+        qCWarning(lcMove) << "the replaced copy could not go to the Trash; it stays at" << result.leftOver;
+    }
+    return result;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class AtspiScreenReaderStatus;
+class MoveOffer;
+class QNetworkAccessManager;
+class ReadHotKey;
+class Updates;
+class VelboTouchBar;
+
+// The shell's stand-ins for desktop services, kept by the application
+// delegate as its child for the whole run: the touch bar model, the
+// read-aloud hot key with the screen-reader watch that arms it, the update
+// wrapper and the move offer.
+class ShellServices : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ShellServices(QObject *parent);
+    ~ShellServices() override;
+
+    // The delegate's one instance, made on first use.
+    static ShellServices &of(QObject &delegate);
+
+    VelboTouchBar &touchBar() { return *m_touchBar; }
+    Updates &updates() { return *m_updates; }
+
+    // Made when first asked for.
+    ReadHotKey &hotKey();
+    AtspiScreenReaderStatus &screenReader();
+    MoveOffer *moveOffer() const { return m_moveOffer.get(); }
+    void setMoveOffer(std::unique_ptr<MoveOffer> offer);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<VelboTouchBar> m_touchBar;
+    std::unique_ptr<Updates> m_updates;
+    std::unique_ptr<ReadHotKey> m_hotKey;
+    std::unique_ptr<AtspiScreenReaderStatus> m_screenReader;
+    std::unique_ptr<MoveOffer> m_moveOffer;
+};

@@ -1,0 +1,99 @@
+#include "UpdateFeed.h"
+
+#include "ServiceRoot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace UpdateFeed {
+namespace {
+
+constexpr int signatureBytes = 64;
+
+bool isVersion(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,9}(\\.\\d{1,9}){0,3}$"));
+    return pattern.match(text).hasMatch();
+}
+
+std::optional<Release> release(const QJsonValue &value)
+{
+    const QJsonObject o = value.toObject();
+    Release r;
+    r.version = o.value(QLatin1String("version")).toString();
+    r.archive = QUrl(o.value(QLatin1String("archive")).toString(), QUrl::StrictMode);
+    const double size = o.value(QLatin1String("size")).toDouble(-1);
+    const auto signature = QByteArray::fromBase64Encoding(o.value(QLatin1String("signature")).toString().toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+    const QString page = o.value(QLatin1String("page")).toString();
+    if (!isVersion(r.version) || !isAllowed(r.archive) || !(size > 0) || size != std::floor(size) || size > 1e12
+        || !signature || signature.decoded.size() != signatureBytes)
+        return std::nullopt;
+    r.size = qint64(size);
+    r.signature = signature.decoded;
+    if (!page.isEmpty()) {
+        const QUrl url(page, QUrl::StrictMode);
+        if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+            r.page = url;
+    }
+    return r;
+}
+
+} // namespace
+
+bool isAllowed(const QUrl &url)
+{
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    return url.scheme() == QLatin1String("https")
+        || (url.scheme() == QLatin1String("http") && ServiceRoot::isLoopback(url));
+}
+
+Parsed parse(const QByteArray &json)
+{
+    Parsed parsed;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        parsed.error = QStringLiteral("the feed is not a JSON object");
+        return parsed;
+    }
+    const QJsonValue versions = document.object().value(QLatin1String("versions"));
+    if (!versions.isArray()) {
+        parsed.error = QStringLiteral("the feed has no versions");
+        return parsed;
+    }
+    for (const QJsonValue &value : versions.toArray()) {
+        if (auto r = release(value))
+            parsed.releases.append(*r);
+    }
+    return parsed;
+}
+
+int compareVersions(const QString &a, const QString &b)
+{
+    const QStringList x = a.split(u'.'), y = b.split(u'.');
+    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const qlonglong p = i < x.size() ? x.at(i).toLongLong() : 0;
+        const qlonglong q = i < y.size() ? y.at(i).toLongLong() : 0;
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return 0;
+}
+
+std::optional<Release> newest(const QList<Release> &releases, const QString &current)
+{
+    std::optional<Release> best;
+    for (const Release &r : releases) {
+        if (compareVersions(r.version, current) > 0 && (!best || compareVersions(r.version, best->version) > 0))
+            best = r;
+    }
+    return best;
+}
+
+} // namespace UpdateFeed

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// The update feed: a small JSON document listing released versions, each
+// with its release archive's address, exact size and Ed25519 signature:
+//
+//   {"versions": [{"version": "1.4.0", "archive": "https://…/velbo-1.4.0.tar.gz",
+//                  "size": 1234567, "signature": "<base64, 64 bytes>",
+//                  "page": "https://…/download"}]}
+namespace UpdateFeed {
+
+struct Release
+{
+    QString version;
+    QUrl archive;
+    qint64 size = 0;
+    QByteArray signature; // 64 bytes
+    QUrl page;            // the release's download page; may be empty
+
+    friend bool operator==(const Release &, const Release &) = default;
+};
+
+struct Parsed
+{
+    QList<Release> releases;
+    QString error; // empty when the document was read
+};
+
+// Entries that are malformed (missing fields, a version that is not dotted
+// numbers, an address that is not https or loopback http, a signature of the
+// wrong size, a size not a positive whole number) are skipped; a document
+// that is not a JSON object with a "versions" array is an error.
+Parsed parse(const QByteArray &json);
+
+// Dotted numeric versions: negative, zero or positive like a - b; missing
+// parts count as 0 ("1.2" == "1.2.0").
+int compareVersions(const QString &a, const QString &b);
+
+// The newest release strictly newer than `current`.
+std::optional<Release> newest(const QList<Release> &releases, const QString &current);
+
+// https anywhere, plain http only to this machine.
+bool isAllowed(const QUrl &url);
+
+} // namespace UpdateFeed

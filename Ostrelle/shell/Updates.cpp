@@ -1,0 +1,102 @@
+#include "Updates.h"
+
+#include "L.h"
+#include "Notice.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr int maxShowAttempts = 50;
+constexpr std::chrono::milliseconds showRetry{100};
+
+} // namespace
+
+Updates::Updates(std::unique_ptr<UpdateFramework> framework, QString version, QObject *parent)
+    : QObject(parent)
+    , m_framework(std::move(framework))
+    , m_version(std::move(version))
+{
+    schedule = [](std::chrono::milliseconds delay, QObject *context, std::function<void()> job) {
+        QTimer::singleShot(delay, context, std::move(job));
+    };
+    activate = [] {
+        if (QWidget *window = QApplication::activeWindow())
+            window->activateWindow();
+    };
+    if (m_framework) {
+        m_framework->onValidUpdateFound = [this] {
+            if (m_watcher.asked)
+                m_watcher.found = true;
+        };
+        m_framework->onCycleFinished = [this](UpdateFramework::Cycle cycle,
+                                              const std::optional<UpdateFramework::Error> &error) {
+            if (cycle != UpdateFramework::Cycle::probe || !m_watcher.asked)
+                return;
+            m_watcher.asked = false;
+            const bool failed = error
+                && !(error->domain == UpdateFramework::errorDomain && error->code == UpdateFramework::noUpdateFound);
+            if (m_watcher.finished)
+                m_watcher.finished(m_watcher.found, failed && !m_watcher.found);
+        };
+    }
+    const QPointer<Updates> self(this);
+    m_watcher.finished = [self](bool found, bool failed) {
+        if (self)
+            self->askedCheckFinished(found, failed);
+    };
+}
+
+Updates::~Updates() = default;
+
+void Updates::check()
+{
+    if (!m_framework)
+        return;
+    activate();
+    if (!m_framework->sessionInProgress() && m_framework->canCheckForUpdates()) {
+        m_watcher.asked = true;
+        m_watcher.found = false;
+        m_framework->checkForUpdateInformation();
+        return;
+    }
+    m_framework->checkForUpdates();
+}
+
+QString Updates::upToDateText(const QString &version)
+{
+    return L::pick(QStringLiteral("Velbo ") + version + QStringLiteral(" je aktuální."),
+                   QStringLiteral("Velbo ") + version + QStringLiteral(" is the newest version."));
+}
+
+void Updates::askedCheckFinished(bool found, bool failed)
+{
+    if (found) {
+        showUpdate(0);
+    } else if (failed) {
+        Notice::show(L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")),
+                     L::pick(QStringLiteral("Zkontrolujte připojení a zkuste to znovu."),
+                             QStringLiteral("Check your connection and try again.")));
+    } else {
+        Notice::show(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")),
+                     upToDateText(m_version));
+    }
+}
+
+void Updates::showUpdate(int attempt)
+{
+    if (!m_framework)
+        return;
+    if (m_framework->sessionInProgress() && attempt < maxShowAttempts) {
+        const QPointer<Updates> self(this);
+        schedule(showRetry, this, [self, attempt] {
+            if (self)
+                self->showUpdate(attempt + 1);
+        });
+        return;
+    }
+    m_framework->checkForUpdates();
+}

@@ -1,0 +1,269 @@
+#include "CrashClient.h"
+#include "CrashReports.h"
+#include "Defaults.h"
+#include "LoopbackHttp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QStringList reports(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.crash"), QStringLiteral("*.json")}, QDir::Files);
+}
+
+} // namespace
+
+class TestCrashReports : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void releaseName_data();
+    void releaseName();
+    void scrub_data();
+    void scrub();
+    void crashedChildLeavesReport_data();
+    void crashedChildLeavesReport();
+    void nextStartDeliversOnceScrubbed();
+    void refusedReportWaitsForNextStart();
+    void clientStartsOnlyInPackagedBuild_data();
+    void clientStartsOnlyInPackagedBuild();
+    void testMessageIsFlushed();
+    void ravloTestExitsZero();
+
+private:
+    CrashClient::Options options(const QString &folder, const QUrl &endpoint) const;
+
+    QTemporaryDir m_dir;
+};
+
+void TestCrashReports::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+}
+
+CrashClient::Options TestCrashReports::options(const QString &folder, const QUrl &endpoint) const
+{
+    CrashClient::Options o;
+    o.endpoint = endpoint;
+    o.key = QStringLiteral("0123456789abcdef0123456789abcdef");
+    o.release = CrashClient::releaseName(QStringLiteral("1.2"), QStringLiteral("7"));
+    o.folder = folder;
+    o.home = QStringLiteral("/home/evanovakova");
+    o.user = QStringLiteral("evanovakova");
+    o.host = QStringLiteral("evas-laptop");
+    return o;
+}
+
+void TestCrashReports::releaseName_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("both") << QStringLiteral("1.4.2") << QStringLiteral("88") << QStringLiteral("velbo-quay-linux@1.4.2+88");
+    QTest::newRow("no build") << QStringLiteral("1.4.2") << QString() << QStringLiteral("velbo-quay-linux@1.4.2+0");
+    QTest::newRow("neither") << QString() << QString() << QStringLiteral("velbo-quay-linux@0+0");
+}
+
+void TestCrashReports::releaseName()
+{
+    QFETCH(QString, version);
+    QFETCH(QString, build);
+    QTEST(CrashClient::releaseName(version, build), "name");
+}
+
+void TestCrashReports::scrub_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scrubbed");
+    QTest::newRow("home path") << QStringLiteral("/home/evanovakova/.local/opt/velbo/velbo-1.2/bin/velbo(+0x1234)")
+                               << QStringLiteral("~/.local/opt/velbo/velbo-1.2/bin/velbo(+0x1234)");
+    QTest::newRow("user elsewhere") << QStringLiteral("/media/evanovakova/USB/velbo") << QStringLiteral("/media/<user>/USB/velbo");
+    QTest::newRow("host") << QStringLiteral("on evas-laptop") << QStringLiteral("on <host>");
+    QTest::newRow("nothing personal") << QStringLiteral("/usr/lib/libQt6Core.so.6") << QStringLiteral("/usr/lib/libQt6Core.so.6");
+}
+
+void TestCrashReports::scrub()
+{
+    QFETCH(QString, text);
+    QTEST(CrashClient::scrub(text, QStringLiteral("/home/evanovakova"), QStringLiteral("evanovakova"),
+                             QStringLiteral("evas-laptop")),
+          "scrubbed");
+}
+
+void TestCrashReports::crashedChildLeavesReport_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("null write") << QStringLiteral("segv") << SIGSEGV;
+    QTest::newRow("abort") << QStringLiteral("abort") << SIGABRT;
+}
+
+void TestCrashReports::crashedChildLeavesReport()
+{
+    QFETCH(QString, how);
+    QFETCH(int, signal);
+    const QString folder = m_dir.filePath(QStringLiteral("child-") + how);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Under the address sanitizer the signals are ours, not its.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("handle_segv=0:handle_abort=0"));
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(VELBO_CRASHCHILD), {folder, how});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), signal); // re-raised: the process died of it
+
+    const QStringList files = reports(folder);
+    QCOMPARE(files.size(), 1);
+    QFile file(QDir(folder).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.startsWith("signal=" + QByteArray::number(signal) + "\ntime="), text.constData());
+    QVERIFY(text.contains("\nrelease=velbo-quay-linux@1.2+7\nbacktrace:\n"));
+    QVERIFY(text.endsWith("end\n"));
+    const QJsonObject report = CrashClient::crashReport(text);
+    QCOMPARE(report.value(QStringLiteral("signal")).toInt(), signal);
+    QVERIFY(!report.value(QStringLiteral("backtrace")).toArray().isEmpty());
+    QVERIFY(report.value(QStringLiteral("time")).toString().endsWith(u'Z'));
+}
+
+void TestCrashReports::nextStartDeliversOnceScrubbed()
+{
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/api/7/store/"] = {200, "{}"};
+    const QString folder = m_dir.filePath(QStringLiteral("deliver"));
+    // Left by a run that has ended (no such process), and an empty one of a clean run.
+    writeFile(folder + QStringLiteral("/2147480000-a.crash"),
+              "signal=11\ntime=1700000000\nrelease=velbo-quay-linux@1.1+6\nbacktrace:\n"
+              "/home/evanovakova/.local/opt/velbo/current/bin/velbo(+0x1234) [0x55]\nend\n");
+    writeFile(folder + QStringLiteral("/2147480001-b.crash"), {});
+    writeFile(folder + QStringLiteral("/sessions"), "3");
+
+    {
+        CrashClient client(options(folder, http.url(QStringLiteral("/api/7/store/"))));
+        client.start();
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+    }
+    QCOMPARE(http.requests.size(), 1);
+    const LoopbackHttp::Request &sent = http.requests.first();
+    QCOMPARE(sent.method, QByteArray("POST"));
+    QCOMPARE(sent.headers.value("x-velbo-key"), QByteArray("0123456789abcdef0123456789abcdef"));
+    QVERIFY(!sent.body.contains("evanovakova"));
+    const QJsonObject report = QJsonDocument::fromJson(sent.body).object();
+    QCOMPARE(report.value(QStringLiteral("kind")).toString(), QStringLiteral("crash"));
+    QCOMPARE(report.value(QStringLiteral("signal")).toInt(), 11);
+    QCOMPARE(report.value(QStringLiteral("release")).toString(), QStringLiteral("velbo-quay-linux@1.1+6"));
+    QCOMPARE(report.value(QStringLiteral("time")).toString(), QStringLiteral("2023-11-14T22:13:20Z"));
+    QCOMPARE(report.value(QStringLiteral("sessions")).toInt(), 4); // three before, and this run
+    QCOMPARE(report.value(QStringLiteral("backtrace")).toArray().first().toString(),
+             QStringLiteral("~/.local/opt/velbo/current/bin/velbo(+0x1234) [0x55]"));
+    // Delivered reports and the empty file are gone; this run's own file stays open.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/2147480000-a.crash")));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/2147480001-b.crash")));
+
+    // The next start sends nothing again.
+    CrashClient again(options(folder, http.url(QStringLiteral("/api/7/store/"))));
+    again.start();
+    QVERIFY(again.flush(std::chrono::seconds(10)));
+    QCOMPARE(http.requests.size(), 1);
+}
+
+void TestCrashReports::refusedReportWaitsForNextStart()
+{
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {503, "busy"};
+    const QString folder = m_dir.filePath(QStringLiteral("refused"));
+    const QString report = folder + QStringLiteral("/2147480002-c.crash");
+    writeFile(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n");
+    {
+        CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+        client.start();
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+    }
+    QVERIFY(QFile::exists(report));
+    http.answers["/store"] = {200, "{}"};
+    CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+    client.start();
+    QVERIFY(client.flush(std::chrono::seconds(10)));
+    QCOMPARE(http.requests.size(), 2);
+    QVERIFY(!QFile::exists(report));
+}
+
+void TestCrashReports::clientStartsOnlyInPackagedBuild_data()
+{
+    QTest::addColumn<bool>("bare");
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<bool>("client");
+    QTest::addColumn<bool>("keyRemoved");
+    QTest::newRow("bare build") << true << QStringLiteral("https://reports.velbo.app/api/7/") << false << false;
+    QTest::newRow("packaged, no endpoint") << false << QString() << false << true;
+    QTest::newRow("packaged, plain http elsewhere") << false << QStringLiteral("http://reports.velbo.app/api/7/") << false << true;
+}
+
+void TestCrashReports::clientStartsOnlyInPackagedBuild()
+{
+    QFETCH(bool, bare);
+    QFETCH(QString, endpoint);
+    Defaults defaults(QStringLiteral("crash-start-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    QVERIFY(defaults.setBoolean(QStringLiteral("sendCrashReports"), false));
+    const auto client = CrashReports::start(defaults, bare, endpoint, QStringLiteral("key"));
+    QTEST(client != nullptr, "client");
+    QTEST(!defaults.contains(QStringLiteral("sendCrashReports")), "keyRemoved");
+    CrashReports::sendTestReport(client.get()); // no client: nothing, and no crash
+}
+
+void TestCrashReports::testMessageIsFlushed()
+{
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{}"};
+    const QString folder = m_dir.filePath(QStringLiteral("message"));
+    CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+    CrashReports::sendTestReport(&client);
+    QCOMPARE(http.requests.size(), 1);
+    const QJsonObject report = QJsonDocument::fromJson(http.requests.first().body).object();
+    QCOMPARE(report.value(QStringLiteral("message")).toString(), QStringLiteral("Velbo Quay test report"));
+    QCOMPARE(report.value(QStringLiteral("release")).toString(), QStringLiteral("velbo-quay-linux@1.2+7"));
+    QVERIFY(reports(folder).isEmpty());
+}
+
+void TestCrashReports::ravloTestExitsZero()
+{
+    // A bare build starts no client and still ends with 0.
+    QProcess velbo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    velbo.setProcessEnvironment(env);
+    velbo.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--ravlo-test")});
+    QVERIFY(velbo.waitForFinished(30000));
+    QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velbo.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestCrashReports)
+#include "tst_crashreports.moc"

@@ -1,0 +1,211 @@
+#include "FakeGlobalHotKey.h"
+#include "ReadHotKey.h"
+#include "X11GlobalHotKey.h"
+#include "X11TestServer.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QThread>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+X11TestServer *server = nullptr;
+
+constexpr uint32_t keysymControl = 0xffe3, keysymAlt = 0xffe9, keysymSuper = 0xffeb, keysymD = 0x64,
+                   keysymNumLock = 0xff7f;
+
+} // namespace
+
+class TestReadHotKeyX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    // The switch, on a fake key.
+    void enablingTwiceGrabsOnce();
+    void handlerInstalledOnceAcrossSwitches();
+    void refusedGrabIsRetriedOnNextEnable();
+    void pressRunsHandlerLaterOnMainThread();
+    // The real key on a private X server.
+    void pressReachesHandlerOncePerPress_data();
+    void pressReachesHandlerOncePerPress();
+    void keyHeldByAnotherClientFailsUntilFreed();
+
+private:
+    bool needServer();
+    void tap(std::initializer_list<uint32_t> keysyms);
+
+    xcb_connection_t *m_x = nullptr;
+};
+
+bool TestReadHotKeyX11::needServer()
+{
+    if (server && m_x)
+        return true;
+    if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        qFatal("Xvfb with XTEST is needed in CI");
+    return false;
+}
+
+void TestReadHotKeyX11::initTestCase()
+{
+    if (!server)
+        return;
+    m_x = xcb_connect(server->display().constData(), nullptr);
+    QVERIFY(!xcb_connection_has_error(m_x));
+    const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_x, &xcb_test_id);
+    if (!xtest || !xtest->present) {
+        xcb_disconnect(m_x);
+        m_x = nullptr;
+    }
+}
+
+void TestReadHotKeyX11::cleanupTestCase()
+{
+    if (m_x)
+        xcb_disconnect(m_x);
+}
+
+// Presses the keys in order and releases them in reverse.
+void TestReadHotKeyX11::tap(std::initializer_list<uint32_t> keysyms)
+{
+    std::vector<uint8_t> codes;
+    for (uint32_t sym : keysyms) {
+        const uint8_t code = X11GlobalHotKey::keyCodeFor(m_x, {sym});
+        QVERIFY2(code != 0, "keysym missing from the server's keyboard map");
+        codes.push_back(code);
+    }
+    for (uint8_t code : codes)
+        xcb_test_fake_input(m_x, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        xcb_test_fake_input(m_x, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr)); // all sent
+}
+
+void TestReadHotKeyX11::enablingTwiceGrabsOnce()
+{
+    auto key = std::make_unique<FakeGlobalHotKey>();
+    FakeGlobalHotKey &fake = *key;
+    ReadHotKey hotKey(std::move(key));
+    hotKey.setEnabled(true);
+    hotKey.setEnabled(true);
+    QCOMPARE(fake.grabs, 1);
+    hotKey.setEnabled(false);
+    hotKey.setEnabled(false);
+    QCOMPARE(fake.ungrabs, 1);
+    QVERIFY(!hotKey.isRegistered());
+}
+
+void TestReadHotKeyX11::handlerInstalledOnceAcrossSwitches()
+{
+    auto key = std::make_unique<FakeGlobalHotKey>();
+    FakeGlobalHotKey &fake = *key;
+    ReadHotKey hotKey(std::move(key));
+    hotKey.setEnabled(true);
+    hotKey.setEnabled(false);
+    hotKey.setEnabled(true);
+    QCOMPARE(fake.handlersSet, 1);
+    QCOMPARE(fake.grabs, 2);
+}
+
+void TestReadHotKeyX11::refusedGrabIsRetriedOnNextEnable()
+{
+    auto key = std::make_unique<FakeGlobalHotKey>();
+    FakeGlobalHotKey &fake = *key;
+    ReadHotKey hotKey(std::move(key));
+    fake.refuse = true;
+    hotKey.setEnabled(true);
+    QVERIFY(!hotKey.isRegistered());
+    // Nothing held: switching off gives nothing back.
+    hotKey.setEnabled(false);
+    QCOMPARE(fake.ungrabs, 0);
+    fake.refuse = false;
+    hotKey.setEnabled(true);
+    QVERIFY(hotKey.isRegistered());
+    QCOMPARE(fake.grabs, 2);
+}
+
+void TestReadHotKeyX11::pressRunsHandlerLaterOnMainThread()
+{
+    auto key = std::make_unique<FakeGlobalHotKey>();
+    FakeGlobalHotKey &fake = *key;
+    ReadHotKey hotKey(std::move(key));
+    hotKey.setEnabled(true);
+    fake.press(); // no handler when its job runs: nothing happens
+    QCoreApplication::processEvents();
+    int presses = 0;
+    hotKey.handler = [&presses] {
+        QCOMPARE(QThread::currentThread(), qApp->thread());
+        ++presses;
+    };
+    QCoreApplication::processEvents();
+    QCOMPARE(presses, 0);
+    fake.press();
+    QCOMPARE(presses, 0); // queued, not run inside the press
+    QTRY_COMPARE(presses, 1);
+}
+
+void TestReadHotKeyX11::pressReachesHandlerOncePerPress_data()
+{
+    QTest::addColumn<bool>("numLock");
+    QTest::newRow("plain") << false;
+    QTest::newRow("NumLock on") << true;
+}
+
+void TestReadHotKeyX11::pressReachesHandlerOncePerPress()
+{
+    if (!needServer())
+        QSKIP("needs Xvfb with XTEST");
+    QFETCH(bool, numLock);
+    auto key = X11GlobalHotKey::connect(server->display());
+    QVERIFY(key);
+    ReadHotKey hotKey(std::move(key));
+    int presses = 0;
+    hotKey.handler = [&presses] {
+        QCOMPARE(QThread::currentThread(), qApp->thread());
+        ++presses;
+    };
+    hotKey.setEnabled(true);
+    hotKey.setEnabled(true);
+    QVERIFY(hotKey.isRegistered());
+    if (numLock)
+        tap({keysymNumLock});
+    tap({keysymControl, keysymAlt, keysymSuper, keysymD});
+    QTRY_COMPARE(presses, 1);
+    // Without the full chord the key is not ours; the next chord counts once more.
+    tap({keysymControl, keysymAlt, keysymD});
+    tap({keysymControl, keysymAlt, keysymSuper, keysymD});
+    QTRY_COMPARE(presses, 2);
+    if (numLock)
+        tap({keysymNumLock});
+}
+
+void TestReadHotKeyX11::keyHeldByAnotherClientFailsUntilFreed()
+{
+    if (!needServer())
+        QSKIP("needs Xvfb with XTEST");
+    auto other = X11GlobalHotKey::connect(server->display());
+    QVERIFY(other && other->grab());
+    ReadHotKey hotKey(X11GlobalHotKey::connect(server->display()));
+    hotKey.setEnabled(true);
+    QVERIFY(!hotKey.isRegistered());
+    other->ungrab();
+    hotKey.setEnabled(true);
+    QVERIFY(hotKey.isRegistered());
+    // Now ours: the other client is refused in turn, and gets it once we let go.
+    QVERIFY(!other->grab());
+    hotKey.setEnabled(false);
+    QVERIFY(other->grab());
+}
+
+int main(int argc, char **argv)
+{
+    return runOnPrivateServer<TestReadHotKeyX11, QApplication>(argc, argv, QSize(800, 600), server);
+}
+
+#include "tst_readhotkey_x11.moc"

@@ -1,0 +1,390 @@
+#include "AppLocation.h"
+#include "CommandLine.h"
+#include "L.h"
+#include "MoveOffer.h"
+#include "ReleaseFolder.h"
+#include "ReleaseMove.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using AppLocation::Misplaced;
+Q_DECLARE_METATYPE(std::optional<AppLocation::Misplaced>)
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A release folder: the marker and the program below bin/.
+QString makeRelease(const QString &folder, const QByteArray &version)
+{
+    writeFile(folder + QStringLiteral("/VELBO-RELEASE"), version);
+    writeFile(folder + QStringLiteral("/bin/velbo"), "program " + version);
+    return folder;
+}
+
+// The Trash as a list of what was sent to it; refuses when told to.
+struct FakeTrash
+{
+    QStringList trashed;
+    bool refuse = false;
+};
+
+ReleaseMove withTrash(FakeTrash &trash)
+{
+    ReleaseMove move = ReleaseMove::system();
+    move.moveToTrash = [&trash](const QString &path) {
+        if (trash.refuse)
+            return false;
+        trash.trashed << path;
+        QDir(path).removeRecursively();
+        return true;
+    };
+    return move;
+}
+
+} // namespace
+
+class TestRelocation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void misplaced_data();
+    void misplaced();
+    void offerTextNamesTheReason();
+    void applicationsFolder_data();
+    void applicationsFolder();
+    void releaseFolderFoundAboveTheProgram();
+    void installsIntoEmptyFolder();
+    void replacesExistingCopyOnlyAfterTheCopy();
+    void failingCopyLeavesOldCopyInPlace();
+    void trashRefusalKeepsNewCopy();
+    void refusesToCopyIntoItself();
+    void currentLinkSwitches();
+    void moveNowInstallsRelaunchesAndTrashesDownload();
+    void failedMoveShowsFailureThenDeclinesOnce();
+    void declineRunsOnce();
+    void acceptMoveMovesWithoutAClick();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestRelocation::initTestCase()
+{
+    L::overrideForTesting(false);
+    QVERIFY(m_dir.isValid());
+}
+
+void TestRelocation::misplaced_data()
+{
+    QTest::addColumn<QString>("release"); // empty: no release folder
+    QTest::addColumn<bool>("bare");
+    QTest::addColumn<QString>("downloads");
+    QTest::addColumn<std::optional<Misplaced>>("expected");
+    const QString dl = QStringLiteral("/home/eva/Downloads");
+    const std::optional<Misplaced> none;
+    QTest::newRow("removable media") << QStringLiteral("/media/eva/USB/velbo-1.2") << false << dl
+                                     << std::optional(Misplaced::diskImage);
+    QTest::newRow("udisks media") << QStringLiteral("/run/media/eva/USB/velbo-1.2") << false << dl
+                                  << std::optional(Misplaced::diskImage);
+    QTest::newRow("download folder") << dl + QStringLiteral("/velbo-1.2") << false << dl
+                                     << std::optional(Misplaced::downloads);
+    QTest::newRow("deep in downloads") << dl + QStringLiteral("/x/velbo-1.2") << false << dl
+                                       << std::optional(Misplaced::downloads);
+    QTest::newRow("localised download folder") << QStringLiteral("/home/eva/Stažené/velbo") << false
+                                               << QStringLiteral("/home/eva/Stažené")
+                                               << std::optional(Misplaced::downloads);
+    QTest::newRow("name that only starts like downloads") << QStringLiteral("/home/eva/Downloads-old/velbo") << false
+                                                          << dl << none;
+    QTest::newRow("name that only starts like media") << QStringLiteral("/mediastore/velbo") << false << dl << none;
+    QTest::newRow("per-user install") << QStringLiteral("/home/eva/.local/opt/velbo/velbo-1.2") << false << dl
+                                      << none;
+    QTest::newRow("bare build in downloads") << dl + QStringLiteral("/velbo/build") << true << dl << none;
+    QTest::newRow("bare build on media") << QStringLiteral("/media/eva/USB/build") << true << dl << none;
+    QTest::newRow("installed copy") << QString() << false << dl << none;
+    QTest::newRow("no download folder") << QStringLiteral("/home/eva/velbo-1.2") << false << QString() << none;
+}
+
+void TestRelocation::misplaced()
+{
+    QFETCH(QString, release);
+    QFETCH(bool, bare);
+    QFETCH(QString, downloads);
+    AppLocation::Where where;
+    if (!release.isEmpty())
+        where.releaseFolder = release;
+    where.bareBuild = bare;
+    where.downloads = downloads;
+    QTEST(AppLocation::misplaced(where), "expected");
+}
+
+void TestRelocation::offerTextNamesTheReason()
+{
+    QVERIFY(AppLocation::offerText(Misplaced::diskImage).startsWith(QStringLiteral("Velbo is running from its disk image. ")));
+    QCOMPARE(AppLocation::offerText(Misplaced::downloads),
+             QStringLiteral("Velbo is running from your Downloads folder. From Applications it can update itself and "
+                            "open at login."));
+}
+
+void TestRelocation::applicationsFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("folder");
+    const QString prog = QStringLiteral("velbo");
+    QTest::newRow("flag with path") << QStringList{prog, QStringLiteral("--applications-folder"), QStringLiteral("/tmp/apps")}
+                                    << QStringLiteral("/tmp/apps");
+    QTest::newRow("flag last") << QStringList{prog, QStringLiteral("--applications-folder")}
+                               << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
+    QTest::newRow("absent") << QStringList{prog} << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
+}
+
+void TestRelocation::applicationsFolder()
+{
+    QFETCH(QStringList, arguments);
+    QTEST(AppLocation::applicationsFolder(CommandLine(arguments)), "folder");
+}
+
+void TestRelocation::releaseFolderFoundAboveTheProgram()
+{
+    const QString release = makeRelease(m_dir.filePath(QStringLiteral("find/velbo-1.0")), "1.0");
+    QCOMPARE(ReleaseFolder::containing(release + QStringLiteral("/bin")), std::optional(release));
+    QCOMPARE(ReleaseFolder::containing(release), std::optional(release));
+    QCOMPARE(ReleaseFolder::containing(m_dir.filePath(QStringLiteral("find"))), std::nullopt);
+}
+
+void TestRelocation::installsIntoEmptyFolder()
+{
+    const QString source = makeRelease(m_dir.filePath(QStringLiteral("fresh/src/velbo-2.0")), "2.0");
+    FakeTrash trash;
+    const ReleaseMove::Result r = withTrash(trash).install(source, m_dir.filePath(QStringLiteral("fresh/opt")));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(readFile(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
+    QVERIFY(trash.trashed.isEmpty());
+    // Nothing temporary stays behind.
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("fresh/opt"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("velbo-2.0")});
+}
+
+void TestRelocation::replacesExistingCopyOnlyAfterTheCopy()
+{
+    const QString opt = m_dir.filePath(QStringLiteral("replace/opt"));
+    makeRelease(opt + QStringLiteral("/velbo-2.0"), "old");
+    const QString source = makeRelease(m_dir.filePath(QStringLiteral("replace/src/velbo-2.0")), "new");
+    FakeTrash trash;
+    ReleaseMove move = withTrash(trash);
+    const auto copy = move.copyTree;
+    // At the time of the copy the old copy is still in place.
+    bool oldPresentDuringCopy = false;
+    move.copyTree = [&](const QString &from, const QString &to, QString *error) {
+        oldPresentDuringCopy = readFile(opt + QStringLiteral("/velbo-2.0/bin/velbo")) == "program old";
+        return copy(from, to, error);
+    };
+    const ReleaseMove::Result r = move.install(source, opt);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(oldPresentDuringCopy);
+    QCOMPARE(readFile(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
+    QCOMPARE(trash.trashed.size(), 1);
+    QVERIFY(trash.trashed.first() != r.destination);
+    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velbo-2.0")});
+}
+
+void TestRelocation::failingCopyLeavesOldCopyInPlace()
+{
+    const QString opt = m_dir.filePath(QStringLiteral("fail/opt"));
+    makeRelease(opt + QStringLiteral("/velbo-2.0"), "old");
+    const QString source = makeRelease(m_dir.filePath(QStringLiteral("fail/src/velbo-2.0")), "new");
+    FakeTrash trash;
+    ReleaseMove move = withTrash(trash);
+    // A disk that fills up half-way through.
+    move.copyTree = [](const QString &, const QString &to, QString *error) {
+        writeFile(to + QStringLiteral("/bin/velbo"), "half");
+        *error = QStringLiteral("No space left on device");
+        return false;
+    };
+    const ReleaseMove::Result r = move.install(source, opt);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.error, QStringLiteral("No space left on device"));
+    QCOMPARE(readFile(opt + QStringLiteral("/velbo-2.0/bin/velbo")), QByteArray("program old"));
+    QVERIFY(trash.trashed.isEmpty());
+    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velbo-2.0")});
+}
+
+void TestRelocation::trashRefusalKeepsNewCopy()
+{
+    const QString opt = m_dir.filePath(QStringLiteral("notrash/opt"));
+    makeRelease(opt + QStringLiteral("/velbo-2.0"), "old");
+    const QString source = makeRelease(m_dir.filePath(QStringLiteral("notrash/src/velbo-2.0")), "new");
+    FakeTrash trash;
+    trash.refuse = true;
+    const ReleaseMove::Result r = withTrash(trash).install(source, opt);
+    QVERIFY(r.ok);
+    QCOMPARE(readFile(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
+    QCOMPARE(readFile(r.leftOver + QStringLiteral("/bin/velbo")), QByteArray("program old"));
+}
+
+void TestRelocation::refusesToCopyIntoItself()
+{
+    const QString source = makeRelease(m_dir.filePath(QStringLiteral("self/velbo-2.0")), "2.0");
+    FakeTrash trash;
+    QVERIFY(!withTrash(trash).install(source, source + QStringLiteral("/inner")).ok);
+    QVERIFY(!withTrash(trash).install(source, m_dir.filePath(QStringLiteral("self"))).ok);
+    QCOMPARE(readFile(source + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
+}
+
+void TestRelocation::currentLinkSwitches()
+{
+    const QString opt = m_dir.filePath(QStringLiteral("link/opt"));
+    makeRelease(opt + QStringLiteral("/velbo-1.0"), "1.0");
+    makeRelease(opt + QStringLiteral("/velbo-2.0"), "2.0");
+    QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-1.0")));
+    QCOMPARE(readFile(opt + QStringLiteral("/current/bin/velbo")), QByteArray("program 1.0"));
+    QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-2.0")));
+    QCOMPARE(QFileInfo(opt + QStringLiteral("/current")).symLinkTarget(), opt + QStringLiteral("/velbo-2.0"));
+    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
+}
+
+namespace {
+
+struct MoveRig
+{
+    QString downloads, source, opt;
+    FakeTrash trash;
+    QStringList launched;
+    int quits = 0;
+    QStringList askedToQuit;
+
+    MoveRig(const QString &root)
+        : downloads(root + QStringLiteral("/Downloads"))
+        , source(makeRelease(downloads + QStringLiteral("/velbo-3.0"), "3.0"))
+        , opt(root + QStringLiteral("/opt"))
+    {
+    }
+
+    MoveOffer::Services services()
+    {
+        MoveOffer::Services s;
+        s.where.releaseFolder = source;
+        s.where.bareBuild = false;
+        s.where.downloads = downloads;
+        s.files = withTrash(trash);
+        s.relauncher.launch = [this](const QString &program, const QStringList &) {
+            launched << program;
+            return true;
+        };
+        s.relauncher.quit = [this] { ++quits; };
+        s.executable = source + QStringLiteral("/bin/velbo");
+        s.quitInstanceAt = [this](const QString &folder) { askedToQuit << folder; };
+        return s;
+    }
+
+    CommandLine commandLine(const QStringList &more = {}) const
+    {
+        return CommandLine(QStringList{QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt} + more);
+    }
+};
+
+} // namespace
+
+void TestRelocation::moveNowInstallsRelaunchesAndTrashesDownload()
+{
+    MoveRig rig(m_dir.filePath(QStringLiteral("flow")));
+    MoveOffer offer(rig.commandLine(), rig.services());
+    int declined = 0;
+    offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
+    QVERIFY(offer.offer());
+    offer.moveNow();
+    QVERIFY(!offer.offer());
+    const QString destination = rig.opt + QStringLiteral("/velbo-3.0");
+    QCOMPARE(rig.askedToQuit, QStringList{destination});
+    QCOMPARE(readFile(rig.opt + QStringLiteral("/current/bin/velbo")), QByteArray("program 3.0"));
+    QCOMPARE(rig.trash.trashed, QStringList{rig.source});
+    QCOMPARE(rig.launched, QStringList{destination + QStringLiteral("/bin/velbo")});
+    QCOMPARE(rig.quits, 1);
+    QCOMPARE(declined, 0);
+}
+
+void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
+{
+    MoveRig rig(m_dir.filePath(QStringLiteral("flowfail")));
+    MoveOffer::Services services = rig.services();
+    services.files.copyTree = [](const QString &, const QString &, QString *error) {
+        *error = QStringLiteral("Permission denied");
+        return false;
+    };
+    MoveOffer offer(rig.commandLine(), std::move(services));
+    int declined = 0;
+    offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
+    offer.moveNow();
+    QVERIFY(offer.failure());
+    QCOMPARE(offer.failure()->text(), QStringLiteral("Velbo couldn't be moved"));
+    QCOMPARE(declined, 0);
+    offer.failure()->button(QMessageBox::Ok)->click();
+    QCOMPARE(declined, 1);
+    QVERIFY(rig.launched.isEmpty());
+    QCOMPARE(rig.quits, 0);
+    QVERIFY(rig.trash.trashed.isEmpty());
+    QVERIFY(QFileInfo::exists(rig.source + QStringLiteral("/bin/velbo")));
+}
+
+void TestRelocation::declineRunsOnce()
+{
+    MoveRig rig(m_dir.filePath(QStringLiteral("decline")));
+    MoveOffer offer(rig.commandLine(), rig.services());
+    int declined = 0;
+    offer.offerMove(Misplaced::diskImage, [&declined] { ++declined; });
+    QVERIFY(offer.offer()->isVisible());
+    QVERIFY(offer.offer()->informativeText().startsWith(QStringLiteral("Velbo is running from its disk image.")));
+    offer.decline();
+    offer.decline();
+    QCOMPARE(declined, 1);
+    QVERIFY(!offer.offer());
+    QCOMPARE(rig.quits, 0);
+}
+
+void TestRelocation::acceptMoveMovesWithoutAClick()
+{
+    MoveRig rig(m_dir.filePath(QStringLiteral("accept")));
+    MoveOffer offer(rig.commandLine({QStringLiteral("--accept-move")}), rig.services());
+    offer.offerMove(Misplaced::downloads, [] {});
+    QCOMPARE(rig.quits, 0);
+    QTRY_COMPARE(rig.quits, 1);
+    QCOMPARE(rig.launched.size(), 1);
+
+    // Declined before the two seconds are up: nothing moves.
+    MoveRig declinedRig(m_dir.filePath(QStringLiteral("accept-declined")));
+    MoveOffer declining(declinedRig.commandLine({QStringLiteral("--accept-move")}), declinedRig.services());
+    int declined = 0;
+    declining.offerMove(Misplaced::downloads, [&declined] { ++declined; });
+    declining.decline();
+    // A later offer's timer shows when the first one's has fired.
+    MoveRig laterRig(m_dir.filePath(QStringLiteral("accept-later")));
+    MoveOffer later(laterRig.commandLine({QStringLiteral("--accept-move")}), laterRig.services());
+    later.offerMove(Misplaced::downloads, [] {});
+    QTRY_COMPARE(laterRig.quits, 1);
+    QCOMPARE(declinedRig.quits, 0);
+    QVERIFY(declinedRig.launched.isEmpty());
+    QCOMPARE(declined, 1);
+}
+
+QTEST_MAIN(TestRelocation)
+#include "tst_relocation.moc"
