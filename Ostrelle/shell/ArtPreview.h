@@ -2,9 +2,24 @@
 
 #include <QString>
 
+namespace Canvas {
+class Context;
+}
+
 // Command-line tools that render the board and the vehicle art to files.
 // They report nothing: a failed drawing or write is passed over.
 namespace ArtPreview {
+
+// The 1200 x 630 link picture: the link board and the Tatra T3 standing in
+// front of it with its doors open, tramHeight points high, as PNG.
+void linkPreview(const QString &path, double tramHeight, bool ring);
+
+// The background, the link board and its mark (with or without the ring)
+// into a context of 1200 x 630 points.
+void drawLinkBoard(Canvas::Context &context, bool ring);
+
+// The twelve-second link video as an MP4 file, replacing any file at path.
+void linkVideo(const QString &path);
 
 // Four sample boards on one 1080 x 2228 PNG.
 void boardTest(const QString &path);

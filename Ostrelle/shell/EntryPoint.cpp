@@ -17,6 +17,8 @@
 namespace EntryPoint {
 namespace {
 
+const QString linkPreviewFlag = QStringLiteral("--link-preview");
+const QString linkVideoFlag = QStringLiteral("--link-video");
 const QString renderPreviewFlag = QStringLiteral("--render-preview");
 const QString exportAssetsFlag = QStringLiteral("--export-assets");
 const QString boardTestFlag = QStringLiteral("--board-test");
@@ -41,13 +43,22 @@ DataTools::Services dataToolServices(AppDelegate &delegate)
 
 bool wantsArtTool(const CommandLine &commandLine)
 {
-    return commandLine.pathAfter(renderPreviewFlag).has_value() || commandLine.pathAfter(exportAssetsFlag).has_value()
+    return commandLine.pathAfter(linkPreviewFlag).has_value() || commandLine.pathAfter(linkVideoFlag).has_value()
+        || commandLine.pathAfter(renderPreviewFlag).has_value() || commandLine.pathAfter(exportAssetsFlag).has_value()
         || commandLine.pathAfter(boardTestFlag).has_value();
 }
 
 bool runArtTool(const CommandLine &commandLine)
 {
     // In the order the tools are looked for; the first one present runs alone.
+    if (const auto path = commandLine.pathAfter(linkPreviewFlag)) {
+        ArtPreview::linkPreview(*path, 170, true);
+        return true;
+    }
+    if (const auto path = commandLine.pathAfter(linkVideoFlag)) {
+        ArtPreview::linkVideo(*path);
+        return true;
+    }
     if (const auto directory = commandLine.pathAfter(renderPreviewFlag)) {
         ArtPreview::render(*directory);
         return true;

@@ -7,10 +7,14 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ArtPreview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArtExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ArtExportGallery.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinkBoard.h
+    ${CMAKE_CURRENT_LIST_DIR}/LinkBoard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LinkVideo.h
+    ${CMAKE_CURRENT_LIST_DIR}/LinkVideo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.h
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.cpp
 )
 target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_shell PUBLIC velbo_ui velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_warnings)
+target_link_libraries(velbo_shell PUBLIC velbo_ui velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_media velbo_warnings)
