@@ -12,6 +12,22 @@ target_sources(velbo_ui PRIVATE
 )
 target_include_directories(velbo_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
+# The onboarding's styles and resources: heading and lead texts, the window's
+# ground, the resource folder and the heading font.
+target_sources(velbo_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TextStyle.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextStyle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StyledText.h
+    ${CMAKE_CURRENT_LIST_DIR}/StyledText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeMaterial.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeMaterial.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeResources.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeResources.cpp
+)
+# A bare build finds its resources in the source tree, never in the working folder.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/WelcomeResources.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    VELBO_SOURCE_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/Resources")
+
 # The onboarding: its window and steps, the rail and the QR code.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VELBO_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
