@@ -1,3 +1,6 @@
 # The windows' ground and the stop picker.
 velbo_add_test(tst_windowground SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowground.cpp LIBS velbo_ui
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+velbo_add_test(tst_stoppickermodel
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stoppickermodel.cpp ${CMAKE_CURRENT_LIST_DIR}/PickerFixture.h
+    LIBS velbo_ui velbo_fakeclock)
