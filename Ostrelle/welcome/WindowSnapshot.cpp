@@ -1,6 +1,7 @@
 #include "WindowSnapshot.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSaveFile>
@@ -18,6 +19,14 @@ namespace WindowSnapshot {
 QImage render(QWidget &window)
 {
     window.ensurePolished();
+    // Layouts changed since the last turn of the event loop settle first,
+    // the innermost first.
+    const QList<QWidget *> widgets = window.findChildren<QWidget *>();
+    for (auto it = widgets.crbegin(); it != widgets.crend(); ++it)
+        if (QLayout *layout = (*it)->layout())
+            layout->activate();
+    if (QLayout *layout = window.layout())
+        layout->activate();
     const QScreen *screen = window.screen();
     const double scale = screen ? screen->devicePixelRatio() : 1.0;
     const QSize pixels(int(std::ceil(window.width() * scale)), int(std::ceil(window.height() * scale)));

@@ -1,0 +1,117 @@
+#include "PickerRowList.h"
+
+#include "PickerRow.h"
+#include "StopPickerModel.h"
+#include "WindowPalette.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+// The last tenth of the list fades into the window's ground.
+class FadeOverlay : public QWidget
+{
+public:
+    explicit FadeOverlay(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor ground = WindowPalette::of(*this).window;
+        QLinearGradient fade(0, 0, 0, height());
+        fade.setColorAt(0, WindowPalette::withOpacity(ground, 0));
+        fade.setColorAt(1, ground);
+        QPainter(this).fillRect(rect(), fade);
+    }
+};
+
+constexpr double fadingPart = 0.1;
+
+} // namespace
+
+PickerRowList::PickerRowList(StopPickerModel &model, bool fades, QWidget *parent)
+    : QScrollArea(parent)
+    , m_model(model)
+    , m_content(new QWidget)
+{
+    PickerRow::installAccessibility();
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    setWidget(m_content);
+    viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    if (fades)
+        m_fade = new FadeOverlay(this);
+    connect(&m_model, &StopPickerModel::highlightChanged, this, [this] {
+        refresh();
+        scrollToHighlight();
+    });
+    refresh();
+}
+
+void PickerRowList::refresh()
+{
+    const QList<StopSearchResult> &shown = m_model.shown();
+    const std::optional<QString> &highlight = m_model.highlightedID();
+    QHash<QString, PickerRow *> kept;
+    kept.reserve(shown.size());
+    QList<PickerRow *> order;
+    order.reserve(shown.size());
+    for (const StopSearchResult &platform : shown) {
+        // A platform listed twice gets one row.
+        if (kept.contains(platform.id))
+            continue;
+        PickerRow *row = m_rows.take(platform.id);
+        if (!row) {
+            row = new PickerRow(m_model, m_content);
+            row->setVisible(true);
+        }
+        row->display(platform, highlight == platform.id);
+        kept.insert(platform.id, row);
+        order.append(row);
+    }
+    // Rows whose platform left the list.
+    qDeleteAll(m_rows);
+    m_rows = std::move(kept);
+    m_order = std::move(order);
+    layoutRows();
+}
+
+void PickerRowList::layoutRows()
+{
+    const int width = viewport()->width();
+    int y = 0;
+    for (PickerRow *row : std::as_const(m_order)) {
+        row->setGeometry(0, y, width, PickerRow::rowHeight);
+        y += PickerRow::rowHeight;
+    }
+    m_content->resize(width, y);
+}
+
+void PickerRowList::scrollToHighlight()
+{
+    if (const auto &id = m_model.highlightedID())
+        if (PickerRow *row = m_rows.value(*id))
+            ensureWidgetVisible(row, 0, 0);
+}
+
+void PickerRowList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    layoutRows();
+    if (m_fade) {
+        const QRect area = viewport()->geometry();
+        const int fadeHeight = int(area.height() * fadingPart);
+        m_fade->setGeometry(area.left(), area.bottom() + 1 - fadeHeight, area.width(), fadeHeight);
+        m_fade->raise();
+    }
+}

@@ -1,0 +1,43 @@
+#include "StopPickerModeButton.h"
+
+#include "L.h"
+#include "WindowPalette.h"
+#include "canvas/Fonts.h"
+
+#include <QPainter>
+
+StopPickerModeButton::StopPickerModeButton(std::shared_ptr<StopPickerMode> mode, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_mode(std::move(mode))
+{
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(L::pick(QStringLiteral("Zobrazit na jedné tabuli více nástupišť"),
+                       QStringLiteral("Show several platforms on one board")));
+    const auto relabel = [this](bool many) {
+        setText(many ? L::pick(QStringLiteral("Hotovo"), QStringLiteral("Done"))
+                     : L::pick(QStringLiteral("Sloučit"), QStringLiteral("Combine")));
+        update();
+    };
+    relabel(m_mode->selectsMany());
+    connect(m_mode.get(), &StopPickerMode::selectsManyChanged, this, relabel);
+    // Nothing else: the board keeps its platforms until the next pick or toggle.
+    connect(this, &QAbstractButton::clicked, this, [this] { m_mode->toggle(); });
+}
+
+QSize StopPickerModeButton::sizeHint() const
+{
+    return QSize(frame.width() + trailingMargin, frame.height());
+}
+
+void StopPickerModeButton::paintEvent(QPaintEvent *)
+{
+    const WindowPalette palette = WindowPalette::of(*this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setFont(Canvas::Fonts::font(m_mode->selectsMany() ? Canvas::FontWeight::Semibold
+                                                              : Canvas::FontWeight::Regular,
+                                        13));
+    painter.setPen(isDown() ? palette.secondary : palette.primary);
+    painter.drawText(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());
+}
