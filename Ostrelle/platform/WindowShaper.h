@@ -38,6 +38,10 @@ public:
     // Apply after the window is shown: Qt rewrites the hints when it maps.
     virtual void applyHints(WId window, Level level) = 0;
 
+    // Keeps an ordinary window of the application out of the taskbar (or
+    // lets it back in), without re-creating it. Apply after it is shown.
+    virtual void setSkipsTaskbar(WId window, bool skip) = 0;
+
     // The window system's shaper for the running Qt platform; one that does
     // nothing (and reports a compositor) where the platform has none.
     static std::unique_ptr<WindowShaper> createNative();

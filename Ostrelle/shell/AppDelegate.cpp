@@ -1,5 +1,11 @@
 #include "AppDelegate.h"
 
+#include "AppSettings.h"
+#include "SettingsView.h"
+#include "SettingsWindow.h"
+#include "WindowShaper.h"
+#include "WindowSnapshot.h"
+
 #include "BoardSpeech.h"
 #include "DepartureStore.h"
 #include "DesktopInfo.h"
@@ -8,6 +14,7 @@
 #include "OverlayController.h"
 #include "VelboAPI.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -27,6 +34,8 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
 
 AppDelegate::~AppDelegate()
 {
+    // The settings view's bindings reach the overlay: the window goes before it.
+    m_settingsWindow.reset();
     // The overlay reads the store and the probe: it goes first.
     m_overlay.reset();
 }
@@ -68,7 +77,11 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->updateActivity();
     });
-    // Choosing a stop and the settings open windows that join later.
+    board.setOnOpenSettings([self] {
+        if (self)
+            self->showSettings();
+    });
+    // Choosing a stop opens a window that joins later.
 
     // Screen-reader users hear the board; the status arrives asynchronously,
     // so it is watched from the start.
@@ -78,6 +91,9 @@ void AppDelegate::applicationDidFinishLaunching()
     m_store->start();
 
     decideOnboarding();
+
+    if (m_commandLine.has(QStringLiteral("--settings")) || m_commandLine.has(QStringLiteral("--settings-snapshot")))
+        showSettings();
 
     scheduleDelayedModes();
 }
@@ -168,4 +184,57 @@ void AppDelegate::decideOnboarding()
     if (!decidesOnboarding())
         return;
     // The onboarding and the login-item default are decided here once they exist.
+}
+
+void AppDelegate::showSettings()
+{
+    OverlayController &board = overlay();
+    if (board.isFullScreen())
+        board.toggleFullScreen();
+    if (!m_settingsWindow) {
+        m_settingsWindow = std::make_unique<SettingsWindow>();
+        m_settingsWindow->followSystemScheme();
+    }
+    const QPointer<AppDelegate> self(this);
+    const Binding<bool> dockIcon{[self] { return !self || self->showsInDock(); },
+                                 [self](bool shows) {
+                                     if (!self)
+                                         return;
+                                     Defaults::standard().setBoolean(QStringLiteral("showInDock"), shows);
+                                     self->applyDockVisibility();
+                                 }};
+    const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
+    if (snapshot)
+        m_settingsWindow->setScheme(WindowPalette::Scheme::light);
+    m_settingsWindow->present(
+        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), dockIcon)));
+    applyDockVisibility();
+    if (snapshot) {
+        using namespace std::chrono_literals;
+        WindowSnapshot::writeLaterAndQuit(*m_settingsWindow, *snapshot, 2s);
+    }
+}
+
+bool AppDelegate::showsInDock() const
+{
+    return Defaults::standard().boolean(QStringLiteral("showInDock")).value_or(true);
+}
+
+void AppDelegate::applyDockVisibility()
+{
+    if (!m_windowHints)
+        m_windowHints = WindowShaper::createNative();
+    const bool skip = !showsInDock();
+    // The board's own window never shows in the taskbar; the others follow
+    // the setting. Window flags stay as they are: changing them would
+    // re-create and hide a window.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && !window->windowFlags().testFlag(Qt::Tool))
+            m_windowHints->setSkipsTaskbar(window->winId(), skip);
+    }
+    // The settings window stays in front where the icon went away under it.
+    if (skip && m_settingsWindow && m_settingsWindow->isVisible()) {
+        m_settingsWindow->raise();
+        m_settingsWindow->activateWindow();
+    }
 }

@@ -11,6 +11,8 @@ class DepartureStore;
 class DesktopInfo;
 class DockProbe;
 class OverlayController;
+class SettingsWindow;
+class WindowShaper;
 
 // Owns what lives for the whole run (the departure store, the board overlay,
 // the dock probe) and wires it together at start-up in a fixed order.
@@ -38,6 +40,14 @@ public:
     // The start-up sequence, once the application object exists.
     void applicationDidFinishLaunching();
 
+    // Shows the settings window with a fresh view, leaving full screen first.
+    void showSettings();
+    SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
+    // The taskbar icon ("showInDock", on when absent) and applying it to the
+    // application's windows.
+    bool showsInDock() const;
+    void applyDockVisibility();
+
     // How long --snapshot waits: its seconds after the path, or 5 s when
     // they are missing or no usable number.
     static std::chrono::milliseconds snapshotDelay(const CommandLine &commandLine);
@@ -59,4 +69,6 @@ private:
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<DepartureStore> m_store;
     std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<WindowShaper> m_windowHints;
 };

@@ -13,6 +13,8 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/LinkVideo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppSettings.h
+    ${CMAKE_CURRENT_LIST_DIR}/AppSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.h
     ${CMAKE_CURRENT_LIST_DIR}/DataTools.cpp
 )

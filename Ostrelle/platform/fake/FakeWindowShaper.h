@@ -16,6 +16,7 @@ public:
         std::optional<QRegion> bounding; // none: unshaped
         std::optional<Level> level;
         int hintCalls = 0;
+        std::optional<bool> skipsTaskbar;
     };
 
     explicit FakeWindowShaper(std::shared_ptr<State> state = std::make_shared<State>())
@@ -31,6 +32,8 @@ public:
         m_state->level = level;
         ++m_state->hintCalls;
     }
+
+    void setSkipsTaskbar(WId, bool skip) override { m_state->skipsTaskbar = skip; }
 
     const std::shared_ptr<State> &state() const { return m_state; }
 

@@ -44,6 +44,7 @@ public:
     void setBoundingRegion(WId, const std::optional<QRegion> &) override {}
     bool hasCompositor() const override { return true; }
     void applyHints(WId, Level) override {}
+    void setSkipsTaskbar(WId, bool) override {}
 };
 
 } // namespace
@@ -162,6 +163,14 @@ void X11WindowShaper::sendState(uint32_t window, bool add, uint32_t first, uint3
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
+}
+
+void X11WindowShaper::setSkipsTaskbar(WId window, bool skip)
+{
+    if (m_root == XCB_NONE)
+        return;
+    sendState(xcb_window_t(window), skip, atom("_NET_WM_STATE_SKIP_TASKBAR"));
+    xcb_flush(m_connection);
 }
 
 void X11WindowShaper::applyHints(WId window, Level level)

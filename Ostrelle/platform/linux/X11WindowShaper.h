@@ -31,6 +31,7 @@ public:
     void setBoundingRegion(WId window, const std::optional<QRegion> &region) override;
     bool hasCompositor() const override;
     void applyHints(WId window, Level level) override;
+    void setSkipsTaskbar(WId window, bool skip) override;
 
 private:
     uint32_t atom(const char *name) const;

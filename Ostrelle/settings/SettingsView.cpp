@@ -1,0 +1,424 @@
+#include "SettingsView.h"
+
+#include "AppInfo.h"
+#include "BoardPlacement.h"
+#include "FormGroup.h"
+#include "LoginItem.h"
+#include "TrackTile.h"
+#include "WelcomeLinks.h"
+#include "canvas/Fonts.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int bodySize = 13;
+constexpr int subheadlineSize = 11;
+
+QFont uiFont(int size, Canvas::FontWeight weight = Canvas::FontWeight::Regular)
+{
+    Canvas::Fonts::ensureRegistered();
+    QFont font = Canvas::Fonts::font(weight);
+    font.setPixelSize(size);
+    return font;
+}
+
+QLabel *text(const QString &content, int size = bodySize, bool secondary = false,
+             Canvas::FontWeight weight = Canvas::FontWeight::Regular)
+{
+    auto *label = new QLabel(content);
+    label->setFont(uiFont(size, weight));
+    if (secondary)
+        label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
+}
+
+QLabel *note(const QString &content)
+{
+    QLabel *label = text(content, subheadlineSize, true);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A title with its explanation under it.
+QWidget *titled(const QString &title, const QString &subtitle)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(text(title));
+    column->addWidget(note(subtitle));
+    return box;
+}
+
+// `leading`, flexible space, `trailing`.
+QWidget *row(QWidget *leading, QWidget *trailing, Qt::Alignment alignment = Qt::AlignVCenter)
+{
+    auto *box = new QWidget;
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(leading, 1, alignment);
+    if (trailing)
+        line->addWidget(trailing, 0, alignment);
+    return box;
+}
+
+QLabel *sectionHeader(const QString &title)
+{
+    QLabel *label = text(title, subheadlineSize, true, Canvas::FontWeight::Semibold);
+    label->setContentsMargins(12, 0, 0, 0);
+    return label;
+}
+
+// The footer's link: its text, then an arrow pointing up and right.
+class LinkButton : public QAbstractButton
+{
+public:
+    explicit LinkButton(const QString &title)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setFont(uiFont(bodySize));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + gap + arrowSide, metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = palette().color(QPalette::Link);
+        painter.setPen(colour);
+        const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+        painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        const QRectF box(textWidth + gap, (height() - arrowSide) / 2.0, arrowSide, arrowSide);
+        QPainterPath arrow;
+        arrow.moveTo(box.left() + 1.5, box.bottom() - 1.5);
+        arrow.lineTo(box.right() - 1.5, box.top() + 1.5);
+        arrow.moveTo(box.left() + 3, box.top() + 1.5);
+        arrow.lineTo(box.right() - 1.5, box.top() + 1.5);
+        arrow.lineTo(box.right() - 1.5, box.bottom() - 3);
+        painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(arrow);
+    }
+
+private:
+    static constexpr int gap = 3;
+    static constexpr int arrowSide = 9;
+};
+
+} // namespace
+
+SettingsView::Services SettingsView::Services::system()
+{
+    Services services{Defaults::standard(), Relauncher::system(), std::nullopt, {}, std::nullopt};
+    if (LoginItem::isAvailable())
+        services.loginItem = Binding<bool>{[] { return LoginItem::isEnabled(); }, [](bool on) { LoginItem::set(on); }};
+    services.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    const QString shortVersion = QString::fromUtf8(AppInfo::shortVersion);
+    if (!Defaults::isBareBuild() && !shortVersion.isEmpty())
+        services.shortVersion = shortVersion;
+    return services;
+}
+
+SettingsView::SettingsView(SettingsActions actions, QWidget *parent)
+    : SettingsView(std::move(actions), Services::system(), parent)
+{
+}
+
+SettingsView::SettingsView(SettingsActions actions, Services services, QWidget *parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_services(std::move(services))
+    , m_isBoardMoved(m_actions.isBoardMoved)
+    , m_rows(std::clamp(m_actions.boardRows.value(), minimumRows, maximumRows))
+    , m_language(L::choice(m_services.defaults))
+    , m_vehicles(m_actions.showsVehicles.value())
+    , m_onEdge(m_actions.runsOnScreenEdge.value())
+{
+    setFixedWidth(formWidth);
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(20, 20, 20, 16);
+    form->setSpacing(6);
+    buildBoardSection(form);
+    form->addSpacing(10);
+    buildVehiclesSection(form);
+    form->addSpacing(10);
+    buildGeneralSection(form);
+    form->addSpacing(10);
+    buildFooter(form);
+}
+
+QString SettingsView::version(const std::optional<QString> &shortVersion)
+{
+    if (shortVersion)
+        return QStringLiteral("Velbo ") + *shortVersion;
+    return L::pick(QStringLiteral("Vývojové sestavení"), QStringLiteral("Development build"));
+}
+
+void SettingsView::buildBoardSection(QBoxLayout *form)
+{
+    form->addWidget(sectionHeader(L::pick(QStringLiteral("Tabule"), QStringLiteral("Board"))));
+    auto *group = new FormGroup;
+
+    // Size: one segment per board size, bound to the overlay directly.
+    auto *segments = new QWidget;
+    segments->setObjectName(QStringLiteral("boardSize"));
+    auto *segmentRow = new QHBoxLayout(segments);
+    segmentRow->setContentsMargins(0, 0, 0, 0);
+    segmentRow->setSpacing(0);
+    auto *buttons = new QButtonGroup(segments);
+    const auto &sizes = BoardPlacement::boardSizes();
+    const int current = m_actions.boardSize.value();
+    for (int i = 0; i < sizes.size(); ++i) {
+        auto *segment = new QPushButton(sizes[i].name);
+        segment->setObjectName(QStringLiteral("boardSize%1").arg(i));
+        segment->setFont(uiFont(bodySize));
+        segment->setCheckable(true);
+        segment->setChecked(i == current);
+        buttons->addButton(segment, i);
+        segmentRow->addWidget(segment);
+    }
+    connect(buttons, &QButtonGroup::idClicked, this, [this](int index) {
+        if (index != m_actions.boardSize.value())
+            m_actions.boardSize.write(index);
+    });
+    group->addRow(row(text(L::pick(QStringLiteral("Velikost"), QStringLiteral("Size"))), segments));
+
+    // Rows: a stepper over the view's copy.
+    auto *stepper = new QWidget;
+    auto *stepperRow = new QHBoxLayout(stepper);
+    stepperRow->setContentsMargins(0, 0, 0, 0);
+    stepperRow->setSpacing(8);
+    m_rowsValue = text(QString::number(m_rows), bodySize, true);
+    m_rowsValue->setObjectName(QStringLiteral("rowsValue"));
+    // As wide as the widest count, so the stepper does not move as it counts.
+    m_rowsValue->setMinimumWidth(QFontMetrics(m_rowsValue->font()).horizontalAdvance(QStringLiteral("8")));
+    m_rowsValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *down = new QToolButton;
+    down->setObjectName(QStringLiteral("rowsDown"));
+    down->setText(QStringLiteral("−"));
+    down->setAccessibleName(L::pick(QStringLiteral("Méně"), QStringLiteral("Fewer")));
+    auto *up = new QToolButton;
+    up->setObjectName(QStringLiteral("rowsUp"));
+    up->setText(QStringLiteral("+"));
+    up->setAccessibleName(L::pick(QStringLiteral("Více"), QStringLiteral("More")));
+    m_rowsDown = down;
+    m_rowsUp = up;
+    connect(down, &QToolButton::clicked, this, [this] { setRows(m_rows - 1); });
+    connect(up, &QToolButton::clicked, this, [this] { setRows(m_rows + 1); });
+    stepperRow->addWidget(m_rowsValue);
+    stepperRow->addWidget(down);
+    stepperRow->addWidget(up);
+    down->setEnabled(m_rows > minimumRows);
+    up->setEnabled(m_rows < maximumRows);
+    group->addRow(row(text(L::pick(QStringLiteral("Zobrazené odjezdy"), QStringLiteral("Departures shown"))), stepper));
+
+    // Position: only while the board is away from its place.
+    auto *reset = new QPushButton(L::pick(QStringLiteral("Vrátit k Docku"), QStringLiteral("Reset to the Dock")));
+    reset->setObjectName(QStringLiteral("resetPosition"));
+    reset->setFont(uiFont(bodySize));
+    m_positionRow = row(text(L::pick(QStringLiteral("Umístění"), QStringLiteral("Position"))), reset);
+    m_positionRow->setObjectName(QStringLiteral("positionRow"));
+    m_positionRow->setVisible(m_isBoardMoved);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        if (m_actions.resetBoardPosition)
+            m_actions.resetBoardPosition();
+        m_isBoardMoved = false;
+        m_positionRow->setVisible(false);
+    });
+    group->addRow(m_positionRow);
+    form->addWidget(group);
+}
+
+void SettingsView::buildVehiclesSection(QBoxLayout *form)
+{
+    form->addWidget(sectionHeader(L::pick(QStringLiteral("Vozidla"), QStringLiteral("Vehicles"))));
+    auto *group = new FormGroup;
+
+    auto *toggle = new QCheckBox;
+    toggle->setObjectName(QStringLiteral("showsVehicles"));
+    toggle->setChecked(m_vehicles);
+    const QString title = L::pick(QStringLiteral("Zobrazovat vozidla"), QStringLiteral("Show vehicles"));
+    toggle->setAccessibleName(title);
+    connect(toggle, &QCheckBox::toggled, this, [this](bool on) { setVehicles(on); });
+    group->addRow(row(titled(title, L::pick(QStringLiteral("Před každým odjezdem přijede tramvaj, autobus nebo vlak. "
+                                                           "Po vypnutí zůstane jen tabule."),
+                                            QStringLiteral("A tram, bus or train rolls in before each departure. "
+                                                           "Off, only the board is shown."))),
+                      toggle));
+
+    m_runAlong = new QWidget;
+    m_runAlong->setObjectName(QStringLiteral("runAlong"));
+    auto *column = new QVBoxLayout(m_runAlong);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *tiles = new QWidget;
+    auto *tileRow = new QHBoxLayout(tiles);
+    tileRow->setContentsMargins(0, 0, 0, 0);
+    tileRow->setSpacing(8);
+    const Binding<bool> selection{[this] { return m_onEdge; }, [this](bool onEdge) { setOnEdge(onEdge); }};
+    auto *dockTile = new TrackTile(false, L::pick(QStringLiteral("Docku"), QStringLiteral("The Dock")), selection);
+    dockTile->setObjectName(QStringLiteral("dockTile"));
+    auto *edgeTile = new TrackTile(
+        true, L::pick(QStringLiteral("Okraji obrazovky"), QStringLiteral("Screen's edge")), selection);
+    edgeTile->setObjectName(QStringLiteral("edgeTile"));
+    tileRow->addWidget(dockTile);
+    tileRow->addWidget(edgeTile);
+    column->addWidget(row(text(L::pick(QStringLiteral("Jezdí po"), QStringLiteral("Run along"))), tiles, Qt::AlignTop));
+    column->addWidget(note(L::pick(
+        QStringLiteral("Šířka Docku se odhaduje. Když vozidla zastavují jinde, zvolte spodní okraj obrazovky; "
+                       "tabule se přesune také."),
+        QStringLiteral("The Dock's width is estimated. If vehicles stop in the wrong place, choose the screen's "
+                       "bottom edge; the board moves there too."))));
+    m_runAlong->setVisible(m_vehicles);
+    group->addRow(m_runAlong);
+    form->addWidget(group);
+}
+
+void SettingsView::buildGeneralSection(QBoxLayout *form)
+{
+    form->addWidget(sectionHeader(L::pick(QStringLiteral("Obecné"), QStringLiteral("General"))));
+    auto *group = new FormGroup;
+
+    // Where the board lives, bound to the overlay directly.
+    auto *level = new QComboBox;
+    level->setObjectName(QStringLiteral("boardLevel"));
+    level->setFont(uiFont(bodySize));
+    level->addItem(L::pick(QStringLiteral("Nad okny"), QStringLiteral("Above windows")), false);
+    level->addItem(L::pick(QStringLiteral("Na ploše"), QStringLiteral("On the desktop")), true);
+    level->setCurrentIndex(m_actions.staysOnDesktop.value() ? 1 : 0);
+    connect(level, &QComboBox::activated, this, [this, level](int index) {
+        const bool onDesktop = level->itemData(index).toBool();
+        if (onDesktop != m_actions.staysOnDesktop.value())
+            m_actions.staysOnDesktop.write(onDesktop);
+    });
+    group->addRow(row(titled(L::pick(QStringLiteral("Tabule se zobrazuje"), QStringLiteral("Board is shown")),
+                             L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
+                                     QStringLiteral("On the desktop, other windows cover the board and its vehicles."))),
+                      level));
+
+    if (m_services.loginItem) {
+        auto *login = new QCheckBox;
+        login->setObjectName(QStringLiteral("opensAtLogin"));
+        const QString title = L::pick(QStringLiteral("Spouštět po přihlášení"), QStringLiteral("Open at login"));
+        login->setAccessibleName(title);
+        login->setChecked(m_services.loginItem->value());
+        // The toggle keeps what the user chose, also when the switch failed.
+        connect(login, &QCheckBox::toggled, this, [this](bool on) { m_services.loginItem->write(on); });
+        group->addRow(row(text(title), login));
+    }
+
+    auto *dockIcon = new QCheckBox;
+    dockIcon->setObjectName(QStringLiteral("showsInDock"));
+    const QString dockTitle = L::pick(QStringLiteral("Zobrazit ikonu v Docku"), QStringLiteral("Show icon in the Dock"));
+    dockIcon->setAccessibleName(dockTitle);
+    dockIcon->setChecked(m_actions.showsInDock.value());
+    connect(dockIcon, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_actions.showsInDock.value())
+            m_actions.showsInDock.write(on);
+    });
+    group->addRow(row(text(dockTitle), dockIcon));
+
+    auto *language = new QComboBox;
+    language->setObjectName(QStringLiteral("language"));
+    language->setFont(uiFont(bodySize));
+    for (const L::Choice choice : L::allChoices) {
+        QString label;
+        switch (choice) {
+        case L::Choice::system:
+            label = L::pick(QStringLiteral("Podle Macu"), QStringLiteral("Same as the Mac"));
+            break;
+        case L::Choice::english:
+            label = QStringLiteral("English");
+            break;
+        case L::Choice::czech:
+            label = QStringLiteral("Čeština");
+            break;
+        }
+        language->addItem(label, L::rawValue(choice));
+        if (choice == m_language)
+            language->setCurrentIndex(language->count() - 1);
+    }
+    connect(language, &QComboBox::activated, this, [this, language](int index) {
+        if (const auto choice = L::choiceFromRawValue(language->itemData(index).toString()))
+            chooseLanguage(*choice);
+    });
+    group->addRow(row(titled(L::pick(QStringLiteral("Jazyk"), QStringLiteral("Language")),
+                             L::pick(QStringLiteral("Velbo se kvůli změně znovu otevře."),
+                                     QStringLiteral("Velbo reopens to switch."))),
+                      language));
+    form->addWidget(group);
+}
+
+void SettingsView::buildFooter(QBoxLayout *form)
+{
+    QLabel *versionText = text(version(m_services.shortVersion), bodySize, true);
+    versionText->setObjectName(QStringLiteral("version"));
+    auto *link = new LinkButton(L::pick(QStringLiteral("Velbo do telefonu"), QStringLiteral("Get Velbo on your phone")));
+    link->setObjectName(QStringLiteral("appLink"));
+    connect(link, &QAbstractButton::clicked, this, [this] {
+        if (m_services.openUrl)
+            m_services.openUrl(WelcomeLinks::appURL());
+    });
+    QWidget *footer = row(versionText, link);
+    footer->setContentsMargins(12, 4, 12, 0);
+    form->addWidget(footer);
+}
+
+void SettingsView::setRows(int rows)
+{
+    rows = std::clamp(rows, minimumRows, maximumRows);
+    if (rows == m_rows)
+        return;
+    m_rows = rows;
+    m_rowsValue->setText(QString::number(rows));
+    m_rowsDown->setEnabled(rows > minimumRows);
+    m_rowsUp->setEnabled(rows < maximumRows);
+    m_actions.boardRows.write(rows);
+}
+
+void SettingsView::setVehicles(bool shows)
+{
+    if (shows == m_vehicles)
+        return;
+    m_vehicles = shows;
+    m_runAlong->setVisible(shows);
+    m_actions.showsVehicles.write(shows);
+}
+
+void SettingsView::setOnEdge(bool onEdge)
+{
+    if (onEdge == m_onEdge)
+        return;
+    m_onEdge = onEdge;
+    m_runAlong->update();
+    m_actions.runsOnScreenEdge.write(onEdge);
+}
+
+void SettingsView::chooseLanguage(L::Choice choice)
+{
+    if (choice == m_language)
+        return;
+    m_language = choice;
+    L::setChoice(choice, m_services.defaults);
+    L::relaunchInNewLanguage(m_services.defaults, m_services.relauncher);
+}

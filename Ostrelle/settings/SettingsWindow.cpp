@@ -1,0 +1,56 @@
+#include "SettingsWindow.h"
+
+#include "L.h"
+#include "SettingsView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+SettingsWindow::SettingsWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(L::pick(QStringLiteral("Nastavení Velbo"), QStringLiteral("Velbo Settings")));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // The window is exactly as large as the view, and follows it when rows
+    // come and go.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    WindowPalette::light().applyTo(*this);
+}
+
+void SettingsWindow::present(SettingsView *view)
+{
+    const bool wasVisible = isVisible();
+    if (m_view) {
+        layout()->removeWidget(m_view);
+        m_view->deleteLater();
+    }
+    m_view = view;
+    layout()->addWidget(view);
+    WindowPalette::of(*this).applyTo(*this);
+    layout()->activate();
+    adjustSize();
+    if (!wasVisible) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindow::setScheme(WindowPalette::Scheme scheme)
+{
+    m_schemeForced = true;
+    WindowPalette::forScheme(scheme).applyTo(*this);
+}
+
+void SettingsWindow::followSystemScheme()
+{
+    SystemColorScheme::request(this, [this](WindowPalette::Scheme scheme) {
+        if (!m_schemeForced)
+            WindowPalette::forScheme(scheme).applyTo(*this);
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "WindowPalette.h"
+
+#include <QWidget>
+
+class SettingsView;
+
+// The settings window: built once and kept; closing only hides it. Every
+// showing puts a fresh view in, sizes the window to it, centres it only when
+// it was hidden, and brings it to the front.
+class SettingsWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWindow(QWidget *parent = nullptr);
+
+    // Replaces the content with `view` (taken over) and shows the window.
+    void present(SettingsView *view);
+    SettingsView *view() const { return m_view; }
+
+    // Light or dark; the desktop's choice until a scheme is forced.
+    void setScheme(WindowPalette::Scheme scheme);
+    // Follows the desktop's light or dark choice (asked once, asynchronously).
+    void followSystemScheme();
+
+private:
+    SettingsView *m_view = nullptr;
+    bool m_schemeForced = false;
+};

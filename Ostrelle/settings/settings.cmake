@@ -1,0 +1,25 @@
+# The settings window's view, its track tiles and the login item.
+set(VELBO_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform)
+target_sources(velbo_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Binding.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsActions.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsView.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsWindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FormGroup.h
+    ${CMAKE_CURRENT_LIST_DIR}/FormGroup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TrackTile.h
+    ${CMAKE_CURRENT_LIST_DIR}/TrackTile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LoginItem.h
+    ${CMAKE_CURRENT_LIST_DIR}/LoginItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../welcome/WelcomeLinks.h
+    ${VELBO_PLATFORM_DIR}/LoginItemService.h
+    ${VELBO_PLATFORM_DIR}/linux/XdgAutostartEntry.h
+    ${VELBO_PLATFORM_DIR}/linux/XdgAutostartEntry.cpp
+    ${VELBO_PLATFORM_DIR}/fake/FakeLoginItemService.h
+)
+target_include_directories(velbo_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}
+    ${VELBO_PLATFORM_DIR} ${VELBO_PLATFORM_DIR}/linux ${VELBO_PLATFORM_DIR}/fake)
+# The board sizes the view offers are the overlay's.
+target_link_libraries(velbo_ui PUBLIC velbo_overlay)

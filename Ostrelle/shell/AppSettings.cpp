@@ -1,0 +1,46 @@
+#include "AppSettings.h"
+
+#include "DepartureStore.h"
+#include "OverlayController.h"
+
+namespace AppSettings {
+
+SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defaults defaults,
+                        Binding<bool> showsInDock)
+{
+    // The record lives in the settings view, which the shell destroys before
+    // the overlay and the store.
+    OverlayController *o = &overlay;
+    DepartureStore *s = &store;
+    SettingsActions a;
+    a.boardSize = {[o] { return o->boardSize(); },
+                   [o, defaults](int index) mutable {
+                       o->setBoardSize(index);
+                       defaults.setInteger(QStringLiteral("boardSize"), o->boardSize());
+                       o->layout();
+                   }};
+    a.runsOnScreenEdge = {[o] { return o->runsOnScreenEdge(); },
+                          [o, defaults](bool onEdge) mutable {
+                              o->setRunsOnScreenEdge(onEdge);
+                              defaults.setBoolean(QStringLiteral("runsOnScreenEdge"), onEdge);
+                              o->layout();
+                          }};
+    a.showsInDock = std::move(showsInDock);
+    a.boardRows = {[s] { return s->rowCount(); },
+                   [s](int rows) { s->setRowCount(rows); }};
+    a.showsVehicles = {[o] { return o->showsVehicles(); },
+                       [o, defaults](bool shows) mutable {
+                           o->setShowsVehicles(shows);
+                           defaults.setBoolean(QStringLiteral("showsVehicles"), shows);
+                           if (!shows)
+                               o->fadeOutRuns();
+                           o->tick();
+                       }};
+    a.staysOnDesktop = {[o] { return o->staysOnDesktop(); },
+                        [o](bool onDesktop) { o->setStaysOnDesktop(onDesktop); }};
+    a.isBoardMoved = overlay.customBoardOrigin().has_value();
+    a.resetBoardPosition = [o] { o->resetBoardPosition(); };
+    return a;
+}
+
+} // namespace AppSettings
