@@ -1,8 +1,11 @@
 #include "AppDelegate.h"
 
 #include "AppSettings.h"
+#include "LoginItem.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
+#include "WelcomeLaunch.h"
+#include "WelcomeWindow.h"
 #include "WindowShaper.h"
 #include "WindowSnapshot.h"
 
@@ -183,7 +186,16 @@ void AppDelegate::decideOnboarding()
     // onboarding nor switch on opening at login.
     if (!decidesOnboarding())
         return;
-    // The onboarding and the login-item default are decided here once they exist.
+    Defaults defaults = Defaults::standard();
+    const WelcomeLaunch::Decision decision
+        = WelcomeLaunch::decide(defaults.boolean(WelcomeLaunch::welcomedKey).value_or(false),
+                                defaults.boolean(WelcomeLaunch::loginItemDefaultedKey).value_or(false), m_commandLine);
+    if (decision.defaultLoginItem) {
+        defaults.setBoolean(WelcomeLaunch::loginItemDefaultedKey, true);
+        LoginItem::set(true);
+    }
+    if (decision.showWelcome)
+        showWelcome();
 }
 
 void AppDelegate::showSettings()

@@ -12,6 +12,7 @@ class DesktopInfo;
 class DockProbe;
 class OverlayController;
 class SettingsWindow;
+class WelcomeWindow;
 class WindowShaper;
 
 // Owns what lives for the whole run (the departure store, the board overlay,
@@ -43,6 +44,10 @@ public:
     // Shows the settings window with a fresh view, leaving full screen first.
     void showSettings();
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
+    // Marks the install "welcomed" and shows the onboarding with a fresh view,
+    // re-sized and centred; the --welcome-… flags choose step, look and picture.
+    void showWelcome();
+    WelcomeWindow *welcomeWindow() const { return m_welcomeWindow.get(); }
     // The taskbar icon ("showInDock", on when absent) and applying it to the
     // application's windows.
     bool showsInDock() const;
@@ -70,5 +75,6 @@ private:
     std::unique_ptr<DepartureStore> m_store;
     std::unique_ptr<OverlayController> m_overlay;
     std::unique_ptr<SettingsWindow> m_settingsWindow;
+    std::unique_ptr<WelcomeWindow> m_welcomeWindow;
     std::unique_ptr<WindowShaper> m_windowHints;
 };

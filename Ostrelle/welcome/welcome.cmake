@@ -41,5 +41,31 @@ target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/QRCode_p.h
     ${CMAKE_CURRENT_LIST_DIR}/QRCodeView.h
     ${CMAKE_CURRENT_LIST_DIR}/QRCodeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeSymbols.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeSymbols.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeInputs.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeStepDots.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeStepDots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeIntroStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeIntroStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoardPreview.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardPreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePlatformStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePlatformStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LoopingVideo.h
+    ${CMAKE_CURRENT_LIST_DIR}/LoopingVideo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PhoneMedia.h
+    ${CMAKE_CURRENT_LIST_DIR}/PhoneMedia.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePhoneStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePhoneStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeReadyStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeReadyStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeView.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeWindow.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeWindow.cpp
 )
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Resources/icons/ DESTINATION share/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/Resources/welcome-phone.mp4 ${PROJECT_SOURCE_DIR}/Resources/welcome-iphone.png
+    ${PROJECT_SOURCE_DIR}/Resources/welcome-watch.png DESTINATION share/velbo)
 target_link_libraries(velbo_ui PUBLIC velbo_media PRIVATE PkgConfig::VELBO_QRENCODE)

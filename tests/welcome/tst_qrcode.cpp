@@ -59,7 +59,7 @@ void TestQRCode::matrixShape_data()
     QTest::addColumn<int>("width");
 
     // Level M: 20 bytes fit version 2, 60 bytes version 4.
-    QTest::newRow("page address") << QStringLiteral("https://velbo.cz/app") << 25;
+    QTest::newRow("page address") << QStringLiteral("https://velbo.app/app") << 25;
     QTest::newRow("sixty bytes") << QString(60, u'a') << 33;
     QTest::newRow("Czech letters, as UTF-8") << QStringLiteral("Živé odjezdy v kapse: Velbo") << 29;
 }
@@ -95,7 +95,7 @@ void TestQRCode::emptyMatrixLeavesTheTileWhite()
 
 void TestQRCode::modulesAreSquaresOfTheSideOverN()
 {
-    const QRCodeView::Modules m = QRCodeView::modules(QStringLiteral("https://velbo.cz/app"));
+    const QRCodeView::Modules m = QRCodeView::modules(QStringLiteral("https://velbo.app/app"));
     const qsizetype n = m.size();
     const QImage image = tile(m, 112, 0);
     const double cell = 2 * 112.0 / double(n);
@@ -113,8 +113,8 @@ void TestQRCode::modulesAreSquaresOfTheSideOverN()
 void TestQRCode::tileDecodesBack_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("page address") << QStringLiteral("https://velbo.cz/app");
-    QTest::newRow("version 4") << QStringLiteral("https://velbo.cz/app?from=onboarding&lang=cs&v=1.0.0");
+    QTest::newRow("page address") << QStringLiteral("https://velbo.app/app");
+    QTest::newRow("version 4") << QStringLiteral("https://velbo.app/app?from=onboarding&lang=cs&v=1.0.0");
 }
 
 void TestQRCode::tileDecodesBack()
