@@ -7,3 +7,7 @@ velbo_add_test(tst_welcomeview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomeview
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_include_directories(tst_welcomeview PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker)
 target_compile_definitions(tst_welcomeview PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+velbo_add_test(tst_welcomelaunch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomelaunch.cpp LIBS velbo_shell)
+velbo_add_test(tst_welcomesnapshot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomesnapshot.cpp LIBS Qt6::Gui LABELS slow)
+target_compile_definitions(tst_welcomesnapshot PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_welcomesnapshot velbo)
