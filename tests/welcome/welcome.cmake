@@ -11,3 +11,5 @@ velbo_add_test(tst_welcomelaunch SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomela
 velbo_add_test(tst_welcomesnapshot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomesnapshot.cpp LIBS Qt6::Gui LABELS slow)
 target_compile_definitions(tst_welcomesnapshot PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_welcomesnapshot velbo)
+velbo_add_test(tst_welcomesteps SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomesteps.cpp LIBS velbo_ui velbo_fakeclock)
+target_compile_definitions(tst_welcomesteps PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
