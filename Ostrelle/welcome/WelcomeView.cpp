@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "L.h"
+#include "PageSlide.h"
 #include "VelboButtonStyle.h"
 #include "WelcomeIntroStep.h"
 #include "WelcomeLinks.h"
@@ -17,11 +18,8 @@
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QParallelAnimationGroup>
-#include <QPropertyAnimation>
 #include <QShortcut>
 #include <QWindow>
 
@@ -38,8 +36,6 @@ constexpr int pageTop = 8;
 constexpr int pageBottom = 14;
 constexpr int continueTrailing = 24;
 constexpr int continueBottom = 22;
-constexpr int slideOffset = 60;
-constexpr int slideMs = 420;
 
 // The Back chevron: 17 pt, medium weight, secondary colour; invisible and
 // disabled on the first step.
@@ -146,11 +142,6 @@ QAbstractButton &WelcomeView::backButton() const
     return *m_back;
 }
 
-bool WelcomeView::isSliding() const
-{
-    return m_slide != nullptr;
-}
-
 void WelcomeView::continueAction()
 {
     if (m_step >= stepCount - 1) {
@@ -197,12 +188,8 @@ QWidget *WelcomeView::makePage()
 void WelcomeView::showStep()
 {
     // A slide still under way ends where it was going.
-    if (m_slide) {
-        m_slide->setCurrentTime(m_slide->totalDuration());
-        delete m_slide;
-    }
-    if (m_leaving)
-        delete m_leaving;
+    if (m_slide)
+        m_slide->finish();
 
     QWidget *old = m_page;
     m_page = makePage();
@@ -219,51 +206,29 @@ void WelcomeView::showStep()
     m_continue->setText(continueTitle(m_step));
     m_continue->adjustSize();
     m_rail->setStep(m_step);
-    layOut();
 
-    if (!old)
-        return;
-    if (!m_inputs.animates || !isVisible()) {
+    if (!old || !m_inputs.animates || !isVisible()) {
         delete old;
+        layOut();
         return;
     }
-    // The new page slides in from the side it comes from, the old one out
-    // the other way, each fading.
-    m_leaving = old;
-    const int direction = m_forward ? 1 : -1;
-    auto *group = new QParallelAnimationGroup(this);
-    const auto slide = [group](QWidget *page, QPoint from, QPoint to, double fadeFrom, double fadeTo) {
-        auto *fade = new QGraphicsOpacityEffect(page);
-        fade->setOpacity(fadeFrom);
-        page->setGraphicsEffect(fade);
-        auto *move = new QPropertyAnimation(page, "pos", group);
-        move->setStartValue(from);
-        move->setEndValue(to);
-        move->setDuration(slideMs);
-        move->setEasingCurve(QEasingCurve::OutCubic);
-        auto *opacity = new QPropertyAnimation(fade, "opacity", group);
-        opacity->setStartValue(fadeFrom);
-        opacity->setEndValue(fadeTo);
-        opacity->setDuration(slideMs);
-        group->addAnimation(move);
-        group->addAnimation(opacity);
-    };
-    const QPoint oldAt = old->pos();
-    const QPoint newAt = m_page->pos();
-    slide(old, oldAt, oldAt - QPoint(direction * slideOffset, 0), 1, 0);
-    slide(m_page, newAt + QPoint(direction * slideOffset, 0), newAt, 0, 1);
-    QPointer<QWidget> arriving = m_page;
-    connect(group, &QAbstractAnimation::finished, this, [this, arriving] {
-        if (m_leaving)
-            m_leaving->deleteLater();
-        // Without the effect the page paints straight onto the window again.
-        if (arriving)
-            arriving->setGraphicsEffect(nullptr);
-        if (m_slide)
-            m_slide->deleteLater();
+    PageSlide::Page leaving{old->grab(), old->pos()};
+    PageSlide::Page arriving{m_page->grab(), m_page->pos()};
+    delete old;
+    m_page->hide();
+    auto *slide = new PageSlide(std::move(leaving), std::move(arriving), m_forward, this);
+    m_slide = slide;
+    connect(slide, &PageSlide::finished, this, [this, slide] {
+        if (m_page)
+            m_page->show();
+        slide->hide();
+        slide->deleteLater();
+        if (m_slide == slide)
+            m_slide = nullptr;
     });
-    m_slide = group;
-    group->start();
+    layOut();
+    slide->show();
+    slide->start();
 }
 
 QRect WelcomeView::pageArea() const
@@ -301,17 +266,19 @@ void WelcomeView::layOut()
     m_dots->setGeometry((width() - dots.width()) / 2, barTop + (barHeight - dots.height()) / 2, dots.width(),
                         dots.height());
     m_rail->setGeometry(0, height() - m_rail->height(), width(), m_rail->height());
-    if (m_page && !m_slide)
+    if (m_page)
         placePage();
     const QSize button = m_continue->sizeHint();
     m_continue->setGeometry(width() - continueTrailing - button.width(), height() - continueBottom - button.height(),
                             button.width(), button.height());
     // Back to front: ground, rail, pages, bar, button.
     m_rail->raise();
-    if (m_leaving)
-        m_leaving->raise();
     if (m_page)
         m_page->raise();
+    if (m_slide) {
+        m_slide->setGeometry(rect());
+        m_slide->raise();
+    }
     m_back->raise();
     m_dots->raise();
     m_continue->raise();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageSlide.h"
 #include "WelcomeInputs.h"
 
 #include <QPointer>
@@ -9,8 +10,8 @@
 #include <optional>
 
 class QAbstractButton;
-class QParallelAnimationGroup;
 class QShortcut;
+
 class VelboButtonStyle;
 class WelcomeMaterial;
 class WelcomeRail;
@@ -47,8 +48,9 @@ public:
     VelboButtonStyle &continueButton() const { return *m_continue; }
     WelcomeRail &rail() const { return *m_rail; }
     WelcomeStepDots &dots() const { return *m_dots; }
-    // Whether a page transition is under way.
-    bool isSliding() const;
+    // The page transition under way, if any.
+    PageSlide *slide() const { return m_slide; }
+    bool isSliding() const { return m_slide != nullptr; }
 
     static QString continueTitle(int step);
 
@@ -78,8 +80,7 @@ private:
     WelcomeRail *m_rail;
     VelboButtonStyle *m_continue;
     QWidget *m_page = nullptr;
-    QPointer<QWidget> m_leaving;
-    QPointer<QParallelAnimationGroup> m_slide;
+    QPointer<PageSlide> m_slide;
     QShortcut *m_backKey;
     QShortcut *m_returnKey;
     QShortcut *m_enterKey;

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "PickerFixture.h"
 
+#include "PageSlide.h"
 #include "PickerSearchField.h"
 #include "StopPickerView.h"
 #include "VelboButtonStyle.h"
@@ -273,15 +274,23 @@ void TestWelcomeView::pagesSlideAndTheRailFollows()
     const QPoint settled = view.page()->pos();
     view.go(1);
     QVERIFY(view.isSliding());
-    // The new page comes in from the right.
-    QVERIFY(view.page()->pos().x() > settled.x());
+    QVERIFY(view.slide()->isForward()); // in from the right
+    // The pictures slide; the page itself shows once they are done.
+    QVERIFY(!view.page()->isVisible());
     QTRY_VERIFY(!view.isSliding());
+    QVERIFY(view.page()->isVisible());
     QCOMPARE(view.page()->pos(), settled);
     QCOMPARE(view.rail().step(), 1);
 
     view.go(-1);
-    QVERIFY(view.page()->pos().x() < settled.x()); // back: in from the left
+    QVERIFY(!view.slide()->isForward()); // back: in from the left
+    // A second move during the slide ends the first at once.
+    view.go(1);
+    view.go(1);
+    QCOMPARE(view.step(), 2);
     QTRY_VERIFY(!view.isSliding());
+    QVERIFY(view.page()->isVisible());
+    QVERIFY(qobject_cast<WelcomePhoneStep *>(view.page()));
     // A closed view leaves no order of its rail behind.
     rig.window.setView(nullptr);
     QCOMPARE(rig.clock.pendingTimers(), 0);
