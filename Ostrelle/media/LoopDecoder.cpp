@@ -125,6 +125,8 @@ bool LoopDecoder::open(const QString &path, QSize outputSize)
         return p.fail("allocate", AVERROR(ENOMEM));
     if (const int copied = avcodec_parameters_to_context(p.codec.get(), video->codecpar); copied < 0)
         return p.fail("codec parameters", copied);
+    // One thread: a small picture decodes fastest without threads to wake and join.
+    p.codec->thread_count = 1;
     if (const int opened = avcodec_open2(p.codec.get(), decoder, nullptr); opened < 0)
         return p.fail("open decoder", opened);
     if (video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0)

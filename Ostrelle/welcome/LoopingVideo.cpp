@@ -1,6 +1,7 @@
 #include "LoopingVideo.h"
 
 #include "LoopDecoder.h"
+#include "PaintBands.h"
 
 #include <QPainter>
 
@@ -56,6 +57,15 @@ void LoopingVideo::paintEvent(QPaintEvent *)
     if (m_frame.isNull())
         return;
     QPainter painter(this);
+    // Decoded at the widget's size in device pixels: a plain copy.
+    const double ratio = painter.device()->devicePixelRatioF();
+    if (m_frame.size() == size() * ratio) {
+        for (const QRect &band : PaintBands::of(rect(), ratio)) {
+            const QRectF source(band.x() * ratio, band.y() * ratio, band.width() * ratio, band.height() * ratio);
+            painter.drawImage(QRectF(band), m_frame, source);
+        }
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // Fill the widget, keeping the aspect: the overflow is cut off.
     const QSizeF frame = m_frame.size();

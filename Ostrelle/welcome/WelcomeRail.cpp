@@ -1,8 +1,11 @@
 #include "WelcomeRail.h"
 
+#include "PaintBands.h"
+#include "WelcomeMaterial.h"
 #include "WelcomeRailDirector.h"
 
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPalette>
 
 #include <cmath>
@@ -14,6 +17,7 @@ WelcomeRail::WelcomeRail(int step, bool animates, Clock &clock, QWidget *parent)
 {
     setFixedHeight(int(std::ceil(WelcomeRailDirector::stripHeight)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     m_frameTimer.setInterval(16);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] {
@@ -67,13 +71,29 @@ void WelcomeRail::directorChanged()
     update();
 }
 
-void WelcomeRail::paintEvent(QPaintEvent *)
+void WelcomeRail::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double ratio = painter.device()->devicePixelRatioF();
+    // Opaque, in bands: each frame repaints only this strip, never the window's ground beneath.
+    const QColor ground = WelcomeMaterial::colour(palette());
+    for (const QRect &band : PaintBands::of(event->rect(), ratio))
+        painter.fillRect(band, ground);
     if (const auto picture = m_director->currentPicture()) {
-        const QSizeF size = m_director->shownSize();
-        painter.drawImage(QRectF(QPointF(m_director->x() + WelcomeRailDirector::pictureOffset, 0), size), *picture);
+        // On whole device pixels, where the picture's pixels meet the screen's one to one.
+        const double x = std::round((m_director->x() + WelcomeRailDirector::pictureOffset) * ratio) / ratio;
+        const QRectF target(QPointF(x, 0), m_director->shownSize());
+        const double sx = picture->width() / target.width();
+        const double sy = picture->height() / target.height();
+        for (const QRect &band : PaintBands::of(event->rect(), ratio)) {
+            const QRectF part = target.intersected(band);
+            if (part.isEmpty())
+                continue;
+            const QRectF source((part.x() - target.x()) * sx, (part.y() - target.y()) * sy, part.width() * sx,
+                                part.height() * sy);
+            painter.drawImage(part, *picture, source);
+        }
     }
     QColor track = palette().color(QPalette::WindowText);
     track.setAlphaF(0.35f);

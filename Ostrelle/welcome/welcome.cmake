@@ -60,6 +60,8 @@ target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/WelcomePhoneStep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeReadyStep.h
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeReadyStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PaintBands.h
+    ${CMAKE_CURRENT_LIST_DIR}/PaintBands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PageSlide.h
     ${CMAKE_CURRENT_LIST_DIR}/PageSlide.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeView.h

@@ -16,7 +16,7 @@ inline constexpr QSizeF phoneSize(240, 330);
 inline constexpr QSizeF watchSize(200, 290);
 // The video is the phone's screen alone; the onboarding rounds its corners.
 inline constexpr QSizeF videoSize(240, 320);
-inline constexpr int videoFramesPerSecond = 30;
+inline constexpr int videoFramesPerSecond = 24;
 inline constexpr int videoFrames = 6 * videoFramesPerSecond;
 
 BoardContent phoneBoard();

@@ -36,7 +36,7 @@ bool writeVideo(const QString &path)
     VideoEncoder encoder;
     const QSize size(int(DevicePictures::videoSize.width() * DevicePictures::pixelsPerPoint),
                      int(DevicePictures::videoSize.height() * DevicePictures::pixelsPerPoint));
-    // About 600 kB for the six seconds.
+    // About 300 kB for the six seconds.
     if (!encoder.open(path, {size, DevicePictures::videoFramesPerSecond, 750'000, 60})) {
         QTextStream(stderr) << encoder.errorString() << '\n';
         return false;
