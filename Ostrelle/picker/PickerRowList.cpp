@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 
 #include <memory>
 
@@ -64,23 +65,39 @@ void PickerRowList::refresh()
     const std::optional<QString> &highlight = m_model.highlightedID();
     QHash<QString, PickerRow *> kept;
     kept.reserve(shown.size());
-    QList<PickerRow *> order;
-    order.reserve(shown.size());
+    QList<const StopSearchResult *> newcomers;
     for (const StopSearchResult &platform : shown) {
         // A platform listed twice gets one row.
         if (kept.contains(platform.id))
             continue;
         PickerRow *row = m_rows.take(platform.id);
-        if (!row) {
-            row = new PickerRow(m_model, m_content);
-            row->setVisible(true);
-        }
-        row->display(platform, highlight == platform.id);
         kept.insert(platform.id, row);
+        if (!row)
+            newcomers.append(&platform);
+    }
+    // Rows whose platform left the list wait for the newcomers.
+    for (PickerRow *row : std::as_const(m_rows))
+        m_spare.append(row);
+    for (const StopSearchResult *platform : std::as_const(newcomers)) {
+        PickerRow *row = m_spare.isEmpty() ? new PickerRow(m_model, m_content) : m_spare.takeLast();
+        kept.insert(platform->id, row);
+    }
+    for (PickerRow *row : std::as_const(m_spare))
+        row->hide();
+
+    QList<PickerRow *> order;
+    order.reserve(kept.size());
+    QSet<QString> placed;
+    placed.reserve(kept.size());
+    for (const StopSearchResult &platform : shown) {
+        if (placed.contains(platform.id))
+            continue;
+        placed.insert(platform.id);
+        PickerRow *row = kept.value(platform.id);
+        row->display(platform, highlight == platform.id);
+        row->show();
         order.append(row);
     }
-    // Rows whose platform left the list.
-    qDeleteAll(m_rows);
     m_rows = std::move(kept);
     m_order = std::move(order);
     layoutRows();

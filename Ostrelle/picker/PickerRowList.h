@@ -8,7 +8,7 @@ class PickerRow;
 class StopPickerModel;
 
 // The picker's list: one row per shown platform, rows reused by platform
-// identifier, the highlighted row scrolled into view. With `fades` the last
+// identifier (and those left over for new platforms), the highlighted row scrolled into view. With `fades` the last
 // tenth of the list fades into the window.
 class PickerRowList : public QScrollArea
 {
@@ -35,4 +35,6 @@ private:
     QWidget *m_fade = nullptr;
     QHash<QString, PickerRow *> m_rows;
     QList<PickerRow *> m_order;
+    // Rows whose platform left the list, hidden, for the next new platforms.
+    QList<PickerRow *> m_spare;
 };

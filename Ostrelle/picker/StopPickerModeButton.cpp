@@ -12,6 +12,8 @@ StopPickerModeButton::StopPickerModeButton(std::shared_ptr<StopPickerMode> mode,
 {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
+    // A click leaves the keyboard in the search field.
+    setFocusPolicy(Qt::TabFocus);
     setToolTip(L::pick(QStringLiteral("Zobrazit na jedné tabuli více nástupišť"),
                        QStringLiteral("Show several platforms on one board")));
     const auto relabel = [this](bool many) {

@@ -15,6 +15,7 @@
 #include "DockProbe.h"
 #include "InstallID.h"
 #include "OverlayController.h"
+#include "StopPickerWindow.h"
 #include "VelboAPI.h"
 
 #include <QApplication>
@@ -39,6 +40,10 @@ AppDelegate::~AppDelegate()
 {
     // The settings view's bindings reach the overlay: the window goes before it.
     m_settingsWindow.reset();
+    // The picker's closures call into the store.
+    m_pickerWindow.reset();
+    // The onboarding's bindings reach the overlay and the store.
+    m_welcomeWindow.reset();
     // The overlay reads the store and the probe: it goes first.
     m_overlay.reset();
 }
@@ -84,7 +89,10 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showSettings();
     });
-    // Choosing a stop opens a window that joins later.
+    board.setOnChooseStop([self] {
+        if (self)
+            self->chooseStop();
+    });
 
     // Screen-reader users hear the board; the status arrives asynchronously,
     // so it is watched from the start.
@@ -97,8 +105,49 @@ void AppDelegate::applicationDidFinishLaunching()
 
     if (m_commandLine.has(QStringLiteral("--settings")) || m_commandLine.has(QStringLiteral("--settings-snapshot")))
         showSettings();
+    if (m_commandLine.has(QStringLiteral("--picker-snapshot")))
+        chooseStop();
 
     scheduleDelayedModes();
+}
+
+void AppDelegate::chooseStop()
+{
+    if (!m_pickerWindow) {
+        m_pickerWindow = std::make_unique<StopPickerWindow>();
+        m_pickerWindow->followSystemScheme();
+    }
+    const QPointer<AppDelegate> self(this);
+    StopPickerInputs inputs;
+    inputs.currentIDs = m_store->platformIDs();
+    inputs.history = m_store->history();
+    inputs.onPick = [self](const StopSearchResult &platform) {
+        if (self)
+            self->m_store->select(platform, {});
+    };
+    inputs.onClose = [self] {
+        if (self && self->m_pickerWindow)
+            self->m_pickerWindow->close();
+    };
+    inputs.onToggle = [self](const StopSearchResult &platform) {
+        if (self)
+            self->m_store->toggle(platform);
+    };
+    inputs.mode = std::make_shared<StopPickerMode>(!m_store->additional().isEmpty());
+    inputs.boardPlatforms = [self] { return self ? self->m_store->platformIDs() : QStringList(); };
+    StopPickerModel::Services services;
+    services.announce = &BoardSpeech::announce;
+    m_pickerWindow->present(std::move(inputs), std::move(services));
+
+    m_pickerWindow->centre();
+    m_pickerWindow->show();
+    m_pickerWindow->raise();
+    m_pickerWindow->activateWindow();
+
+    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--picker-snapshot"))) {
+        m_pickerWindow->setScheme(WindowPalette::Scheme::light);
+        WindowSnapshot::writeLaterAndQuit(*m_pickerWindow, *path, std::chrono::seconds(3));
+    }
 }
 
 std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandLine)

@@ -14,6 +14,7 @@ class OverlayController;
 class SettingsWindow;
 class WelcomeWindow;
 class WindowShaper;
+class StopPickerWindow;
 
 // Owns what lives for the whole run (the departure store, the board overlay,
 // the dock probe) and wires it together at start-up in a fixed order.
@@ -52,6 +53,9 @@ public:
     // application's windows.
     bool showsInDock() const;
     void applyDockVisibility();
+    // Shows the stop picker, fresh, centred; builds its window on first use.
+    void chooseStop();
+    StopPickerWindow *pickerWindow() const { return m_pickerWindow.get(); }
 
     // How long --snapshot waits: its seconds after the path, or 5 s when
     // they are missing or no usable number.
@@ -77,4 +81,5 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<WelcomeWindow> m_welcomeWindow;
     std::unique_ptr<WindowShaper> m_windowHints;
+    std::unique_ptr<StopPickerWindow> m_pickerWindow;
 };

@@ -8,3 +8,12 @@ velbo_add_test(tst_stoppickerview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stoppickerview.cpp ${CMAKE_CURRENT_LIST_DIR}/PickerFixture.h
     LIBS velbo_ui velbo_fakeclock
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+
+# The program's --picker-snapshot against the stand-in service.
+if(TARGET velbo-standin)
+    velbo_add_test(tst_pickersnapshot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pickersnapshot.cpp LIBS velbo_data
+        LABELS slow)
+    target_compile_definitions(tst_pickersnapshot PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
+        VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+    add_dependencies(tst_pickersnapshot velbo velbo-standin)
+endif()

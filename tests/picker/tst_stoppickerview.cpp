@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -277,18 +278,25 @@ void TestStopPickerView::rowsAreReusedByPlatform()
     Window w;
     w.showActive();
     w.showHistory();
-    PickerRow *bus = w.view->list().row(QStringLiteral("U1072Z2P"));
+    const QPointer<PickerRow> bus = w.view->list().row(QStringLiteral("U1072Z2P"));
     w.model().handle(StopPickerModel::Key::down);
-    QCOMPARE(w.view->list().row(QStringLiteral("U1072Z2P")), bus);
+    w.model().pick(history().at(0));
+    QCOMPARE(w.view->list().row(QStringLiteral("U1072Z2P")), bus.data());
     QVERIFY(w.view->list().row(QStringLiteral("U1040Z1P"))->isHighlighted());
-    // Search results replace the rows; the bus is among them again.
-    w.view->searchField().edit().setFocus();
+
+    // One search's results after another's: the platform in both keeps its row.
     QTest::keyClicks(&w.view->searchField().edit(), QStringLiteral("hl"));
     w.f.clock.advance(300ms);
     w.f.service.searches.last().done(history().mid(2));
-    QCOMPARE(w.view->list().rows().size(), 1);
-    QCOMPARE(w.view->list().row(QStringLiteral("U1072Z2P")), bus);
     QVERIFY(!w.model().highlightedID());
+    const QPointer<PickerRow> found = w.view->list().row(QStringLiteral("U1072Z2P"));
+    QVERIFY(found);
+    QTest::keyClicks(&w.view->searchField().edit(), QStringLiteral("a"));
+    w.f.clock.advance(300ms);
+    w.f.service.searches.last().done(history().mid(1));
+    QCOMPARE(w.view->list().rows().size(), 2);
+    QVERIFY(found);
+    QCOMPARE(w.view->list().rows().at(1), found.data());
 }
 
 void TestStopPickerView::accessibleRows()
