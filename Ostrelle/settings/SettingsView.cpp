@@ -105,7 +105,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = palette().color(QPalette::Link);
+        const QColor colour = palette().color(QPalette::Highlight);
         painter.setPen(colour);
         const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
         painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -123,6 +123,45 @@ protected:
 private:
     static constexpr int gap = 3;
     static constexpr int arrowSide = 9;
+};
+
+// One segment of the size picker: the chosen one sits on a tinted ground.
+class Segment : public QAbstractButton
+{
+public:
+    explicit Segment(const QString &title)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setFont(uiFont(bodySize));
+    }
+
+    QSize sizeHint() const override
+    {
+        return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * padding, 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ground = palette().color(QPalette::WindowText);
+        ground.setAlphaF(isChecked() ? 0.16f : isDown() ? 0.1f : 0.05f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+        QFont font = this->font();
+        if (isChecked())
+            font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    static constexpr int padding = 14;
 };
 
 } // namespace
@@ -184,15 +223,13 @@ void SettingsView::buildBoardSection(QBoxLayout *form)
     segments->setObjectName(QStringLiteral("boardSize"));
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
+    segmentRow->setSpacing(2);
     auto *buttons = new QButtonGroup(segments);
     const auto &sizes = BoardPlacement::boardSizes();
     const int current = m_actions.boardSize.value();
     for (int i = 0; i < sizes.size(); ++i) {
-        auto *segment = new QPushButton(sizes[i].name);
+        auto *segment = new Segment(sizes[i].name);
         segment->setObjectName(QStringLiteral("boardSize%1").arg(i));
-        segment->setFont(uiFont(bodySize));
-        segment->setCheckable(true);
         segment->setChecked(i == current);
         buttons->addButton(segment, i);
         segmentRow->addWidget(segment);

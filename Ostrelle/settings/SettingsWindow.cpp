@@ -24,7 +24,10 @@ void SettingsWindow::present(SettingsView *view)
 {
     const bool wasVisible = isVisible();
     if (m_view) {
+        // Out of the window at once; deleted once the event that got here is done.
         layout()->removeWidget(m_view);
+        m_view->hide();
+        m_view->setParent(nullptr);
         m_view->deleteLater();
     }
     m_view = view;

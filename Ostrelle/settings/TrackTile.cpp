@@ -50,6 +50,7 @@ TrackTile::TrackTile(bool onEdge, const QString &title, Binding<bool> selection,
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QAbstractButton::clicked, this, [this] {
         m_selection.write(m_onEdge);
+        setChecked(isSelected());
         // Both tiles follow the choice; the other one repaints as its parent does.
         if (parentWidget())
             parentWidget()->update();

@@ -1,0 +1,416 @@
+#include "L.h"
+#include "SettingsView.h"
+#include "TrackTile.h"
+#include "WelcomeLinks.h"
+#include "WindowPalette.h"
+#include "WindowSnapshot.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// A SettingsActions over plain values that records every write.
+struct Recorder
+{
+    int boardSize = 1;
+    bool runsOnScreenEdge = false;
+    bool showsInDock = true;
+    int boardRows = 4;
+    bool showsVehicles = true;
+    bool staysOnDesktop = false;
+    QStringList writes; // "field=value", in order
+    int resets = 0;
+
+    template <typename T>
+    Binding<T> bind(T &field, const QString &name)
+    {
+        return {[&field] { return field; }, [this, &field, name](T v) {
+                    writes.append(name + u'=' + QVariant::fromValue(v).toString());
+                    field = v;
+                }};
+    }
+
+    SettingsActions actions(bool isBoardMoved = false)
+    {
+        SettingsActions a;
+        a.boardSize = bind(boardSize, QStringLiteral("boardSize"));
+        a.runsOnScreenEdge = bind(runsOnScreenEdge, QStringLiteral("runsOnScreenEdge"));
+        a.showsInDock = bind(showsInDock, QStringLiteral("showsInDock"));
+        a.boardRows = bind(boardRows, QStringLiteral("boardRows"));
+        a.showsVehicles = bind(showsVehicles, QStringLiteral("showsVehicles"));
+        a.staysOnDesktop = bind(staysOnDesktop, QStringLiteral("staysOnDesktop"));
+        a.isBoardMoved = isBoardMoved;
+        a.resetBoardPosition = [this] { ++resets; };
+        return a;
+    }
+};
+
+// Services in a temporary settings domain, with a launcher that only counts.
+struct Fixture
+{
+    QTemporaryDir config;
+    QList<QStringList> launches;
+    int quits = 0;
+    QList<bool> loginSwitches;
+    bool loginOn = false;
+    QList<QUrl> opened;
+
+    SettingsView::Services services(bool withLoginItem = false)
+    {
+        SettingsView::Services s{Defaults(QStringLiteral("velbo-settings-test")), {}, std::nullopt, {}, std::nullopt};
+        s.relauncher.launch = [this](const QString &, const QStringList &arguments) {
+            launches.append(arguments);
+            return true;
+        };
+        s.relauncher.quit = [this] { ++quits; };
+        if (withLoginItem)
+            s.loginItem = Binding<bool>{[this] { return loginOn; }, [this](bool on) { loginSwitches.append(on); }};
+        s.openUrl = [this](const QUrl &url) { opened.append(url); };
+        return s;
+    }
+};
+
+template <typename T>
+T *child(QWidget &view, const char *name)
+{
+    T *found = view.findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+void click(QAbstractButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+QStringList labelTexts(QWidget &view)
+{
+    QStringList texts;
+    for (const QLabel *label : view.findChildren<QLabel *>())
+        texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+class TestSettingsView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void buildingAndShowingWritesNothing();
+    void stepperWritesEachStepAndStopsAtItsEnds_data();
+    void stepperWritesEachStepAndStopsAtItsEnds();
+    void positionRowOnlyWhileMovedAndResetOnce();
+    void vehiclesToggleShowsAndHidesTheRunBlock();
+    void tilesWriteOnlyAChange();
+    void directControlsWriteOnlyAChange();
+    void sameLanguageDoesNothing();
+    void otherLanguageIsStoredAndRelaunchesOnce();
+    void loginRowOnlyWithALoginItem();
+    void versionText_data();
+    void versionText();
+    void textsFollowTheLanguage();
+    void linkOpensThePhoneAppPage();
+    void formIsFixedWidthAndDrawsInBothPalettes();
+
+private:
+    std::unique_ptr<Fixture> m_fixture;
+};
+
+void TestSettingsView::initTestCase()
+{
+    // The language flag starts English; rows that switch it restore it.
+    L::overrideForTesting(false);
+}
+
+void TestSettingsView::init()
+{
+    m_fixture = std::make_unique<Fixture>();
+    QVERIFY(m_fixture->config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_fixture->config.path().toUtf8());
+}
+
+void TestSettingsView::cleanup()
+{
+    L::overrideForTesting(false);
+    m_fixture.reset();
+}
+
+void TestSettingsView::buildingAndShowingWritesNothing()
+{
+    Recorder recorder;
+    recorder.boardRows = 9; // out of range: shown clamped, not written back
+    SettingsView view(recorder.actions(true), m_fixture->services(true));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.hide();
+    view.show();
+    QCoreApplication::processEvents();
+    QVERIFY(recorder.writes.isEmpty());
+    QCOMPARE(recorder.resets, 0);
+    QVERIFY(m_fixture->loginSwitches.isEmpty());
+    QVERIFY(m_fixture->launches.isEmpty());
+    QVERIFY(!QFile::exists(Defaults(QStringLiteral("velbo-settings-test")).filePath()));
+    QCOMPARE(child<QLabel>(view, "rowsValue")->text(), QStringLiteral("8"));
+}
+
+void TestSettingsView::stepperWritesEachStepAndStopsAtItsEnds_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("up to 8") << 5 << true
+                             << QStringList{QStringLiteral("boardRows=6"), QStringLiteral("boardRows=7"),
+                                            QStringLiteral("boardRows=8")};
+    QTest::newRow("down to 2") << 4 << false
+                               << QStringList{QStringLiteral("boardRows=3"), QStringLiteral("boardRows=2")};
+    QTest::newRow("at 2 already") << 2 << false << QStringList{};
+}
+
+void TestSettingsView::stepperWritesEachStepAndStopsAtItsEnds()
+{
+    QFETCH(int, start);
+    QFETCH(bool, up);
+    QFETCH(QStringList, expected);
+    Recorder recorder;
+    recorder.boardRows = start;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    auto *button = child<QToolButton>(view, up ? "rowsUp" : "rowsDown");
+    // More presses than there is room for.
+    for (int i = 0; i < 6; ++i)
+        click(button);
+    QCOMPARE(recorder.writes, expected);
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(child<QLabel>(view, "rowsValue")->text(), QString::number(up ? 8 : 2));
+}
+
+void TestSettingsView::positionRowOnlyWhileMovedAndResetOnce()
+{
+    Recorder recorder;
+    {
+        SettingsView view(recorder.actions(false), m_fixture->services());
+        QVERIFY(child<QWidget>(view, "positionRow")->isHidden());
+    }
+    SettingsView view(recorder.actions(true), m_fixture->services());
+    view.show();
+    QWidget *row = child<QWidget>(view, "positionRow");
+    QVERIFY(row->isVisible());
+    click(child<QAbstractButton>(view, "resetPosition"));
+    QCOMPARE(recorder.resets, 1);
+    QVERIFY(row->isHidden());
+    QVERIFY(recorder.writes.isEmpty());
+}
+
+void TestSettingsView::vehiclesToggleShowsAndHidesTheRunBlock()
+{
+    Recorder recorder;
+    recorder.runsOnScreenEdge = true;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    view.show();
+    auto *toggle = child<QCheckBox>(view, "showsVehicles");
+    QWidget *block = child<QWidget>(view, "runAlong");
+    QVERIFY(block->isVisible());
+    click(toggle);
+    QVERIFY(block->isHidden());
+    QCOMPARE(recorder.writes, QStringList{QStringLiteral("showsVehicles=false")});
+    click(toggle);
+    QVERIFY(block->isVisible());
+    QCOMPARE(recorder.writes.last(), QStringLiteral("showsVehicles=true"));
+    QVERIFY(child<TrackTile>(view, "edgeTile")->isSelected());
+    QVERIFY(!child<TrackTile>(view, "dockTile")->isSelected());
+}
+
+void TestSettingsView::tilesWriteOnlyAChange()
+{
+    Recorder recorder;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    view.show();
+    auto *dockTile = child<TrackTile>(view, "dockTile");
+    auto *edgeTile = child<TrackTile>(view, "edgeTile");
+    QVERIFY(dockTile->isSelected());
+    click(dockTile);
+    QVERIFY(recorder.writes.isEmpty());
+    click(edgeTile);
+    QCOMPARE(recorder.writes, QStringList{QStringLiteral("runsOnScreenEdge=true")});
+    QVERIFY(edgeTile->isSelected());
+    QVERIFY(!dockTile->isSelected());
+}
+
+void TestSettingsView::directControlsWriteOnlyAChange()
+{
+    Recorder recorder;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    view.show();
+    click(child<QAbstractButton>(view, "boardSize1")); // the size it has
+    click(child<QAbstractButton>(view, "boardSize2"));
+    auto *level = child<QComboBox>(view, "boardLevel");
+    Q_EMIT level->activated(0); // above windows, as it is
+    level->setCurrentIndex(1);
+    Q_EMIT level->activated(1);
+    click(child<QCheckBox>(view, "showsInDock"));
+    QCOMPARE(recorder.writes, (QStringList{QStringLiteral("boardSize=2"), QStringLiteral("staysOnDesktop=true"),
+                                           QStringLiteral("showsInDock=false")}));
+}
+
+void TestSettingsView::sameLanguageDoesNothing()
+{
+    Recorder recorder;
+    SettingsView::Services services = m_fixture->services();
+    L::setChoice(L::Choice::czech, services.defaults);
+    const QByteArray before = [&] {
+        QFile f(services.defaults.filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    SettingsView view(recorder.actions(), services);
+    auto *language = child<QComboBox>(view, "language");
+    QCOMPARE(language->currentData().toString(), QStringLiteral("cs"));
+    Q_EMIT language->activated(language->currentIndex());
+    QVERIFY(m_fixture->launches.isEmpty());
+    QCOMPARE(m_fixture->quits, 0);
+    QFile after(services.defaults.filePath());
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
+}
+
+void TestSettingsView::otherLanguageIsStoredAndRelaunchesOnce()
+{
+    Recorder recorder;
+    SettingsView::Services services = m_fixture->services();
+    const Defaults defaults = services.defaults;
+    SettingsView view(recorder.actions(), services);
+    auto *language = child<QComboBox>(view, "language");
+    QCOMPARE(language->currentData().toString(), QStringLiteral("system"));
+    const int english = language->findData(QStringLiteral("en"));
+    language->setCurrentIndex(english);
+    Q_EMIT language->activated(english);
+    QCOMPARE(L::choice(defaults), L::Choice::english);
+    QCOMPARE(defaults.textList(L::preferredLanguagesKey), QStringList{QStringLiteral("en")});
+    QCOMPARE(m_fixture->launches, QList<QStringList>{QStringList{QStringLiteral("--settings")}});
+    QCOMPARE(m_fixture->quits, 1);
+    QVERIFY(recorder.writes.isEmpty());
+}
+
+void TestSettingsView::loginRowOnlyWithALoginItem()
+{
+    Recorder recorder;
+    {
+        SettingsView view(recorder.actions(), m_fixture->services(false));
+        QVERIFY(!view.findChild<QCheckBox *>(QStringLiteral("opensAtLogin")));
+        QVERIFY(!labelTexts(view).contains(QStringLiteral("Open at login")));
+    }
+    m_fixture->loginOn = true;
+    SettingsView view(recorder.actions(), m_fixture->services(true));
+    view.show();
+    auto *login = child<QCheckBox>(view, "opensAtLogin");
+    QVERIFY(login->isChecked());
+    click(login);
+    click(login);
+    QCOMPARE(m_fixture->loginSwitches, (QList<bool>{false, true}));
+
+    // The real services of a bare build (these tests run from the build tree).
+    SettingsView bare(recorder.actions(), SettingsView::Services::system());
+    QVERIFY(!bare.findChild<QCheckBox *>(QStringLiteral("opensAtLogin")));
+    QVERIFY(!QDir(m_fixture->config.filePath(QStringLiteral("autostart"))).exists());
+}
+
+void TestSettingsView::versionText_data()
+{
+    QTest::addColumn<std::optional<QString>>("shortVersion");
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("release") << std::optional<QString>(QStringLiteral("1.4.2")) << false << "Velbo 1.4.2";
+    QTest::newRow("release, Czech") << std::optional<QString>(QStringLiteral("1.4.2")) << true << "Velbo 1.4.2";
+    QTest::newRow("bare") << std::optional<QString>() << false << "Development build";
+    QTest::newRow("bare, Czech") << std::optional<QString>() << true << "Vývojové sestavení";
+}
+
+void TestSettingsView::versionText()
+{
+    QFETCH(std::optional<QString>, shortVersion);
+    QFETCH(bool, czech);
+    QFETCH(QString, expected);
+    L::overrideForTesting(czech);
+    QCOMPARE(SettingsView::version(shortVersion), expected);
+    Recorder recorder;
+    SettingsView::Services services = m_fixture->services();
+    services.shortVersion = shortVersion;
+    SettingsView view(recorder.actions(), services);
+    QCOMPARE(child<QLabel>(view, "version")->text(), expected);
+}
+
+void TestSettingsView::textsFollowTheLanguage()
+{
+    Recorder recorder;
+    const QStringList english = [&] {
+        L::overrideForTesting(false);
+        SettingsView view(recorder.actions(true), m_fixture->services(true));
+        return labelTexts(view);
+    }();
+    const QStringList czech = [&] {
+        L::overrideForTesting(true);
+        SettingsView view(recorder.actions(true), m_fixture->services(true));
+        return labelTexts(view);
+    }();
+    for (const char *text : {"Board", "Vehicles", "General", "Departures shown", "Run along", "Open at login",
+                             "Show icon in the Dock", "Position"})
+        QVERIFY2(english.contains(QString::fromUtf8(text)), text);
+    for (const char *text : {"Tabule", "Vozidla", "Obecné", "Zobrazené odjezdy", "Jezdí po", "Spouštět po přihlášení",
+                             "Zobrazit ikonu v Docku", "Umístění"})
+        QVERIFY2(czech.contains(QString::fromUtf8(text)), text);
+    // No English left in the Czech form, except the two language names.
+    for (const QString &text : english)
+        QVERIFY2(!czech.contains(text) || text.isEmpty() || text == QStringLiteral("4"), qPrintable(text));
+}
+
+void TestSettingsView::linkOpensThePhoneAppPage()
+{
+    Recorder recorder;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    click(child<QAbstractButton>(view, "appLink"));
+    QCOMPARE(m_fixture->opened, QList<QUrl>{WelcomeLinks::appURL()});
+    QCOMPARE(WelcomeLinks::appURL().scheme(), QStringLiteral("https"));
+    QCOMPARE(WelcomeLinks::appURL().path(), QStringLiteral("/app"));
+}
+
+void TestSettingsView::formIsFixedWidthAndDrawsInBothPalettes()
+{
+    const QByteArray pictures = qgetenv("VELBO_SETTINGS_PICTURES"); // a folder, to look at them
+    for (const bool czech : {false, true}) {
+        L::overrideForTesting(czech);
+        Recorder recorder;
+        recorder.boardRows = 5;
+        QWidget window;
+        auto *view = new SettingsView(recorder.actions(true), m_fixture->services(true), &window);
+        view->adjustSize();
+        QCOMPARE(view->width(), SettingsView::formWidth);
+        QVERIFY(view->height() >= view->minimumSizeHint().height());
+        window.resize(view->size());
+
+        for (const auto scheme : {WindowPalette::Scheme::light, WindowPalette::Scheme::dark}) {
+            const WindowPalette palette = WindowPalette::forScheme(scheme);
+            palette.applyTo(window);
+            const QImage image = WindowSnapshot::render(window);
+            QVERIFY(!image.isNull());
+            // The ground is the palette's window colour.
+            QCOMPARE(image.pixelColor(2, 2).rgb(), palette.window.rgb());
+            if (!pictures.isEmpty())
+                image.save(QStringLiteral("%1/%2-%3.png")
+                               .arg(QString::fromLocal8Bit(pictures), czech ? "cs" : "en",
+                                    scheme == WindowPalette::Scheme::dark ? "dark" : "light"));
+        }
+        QVERIFY(recorder.writes.isEmpty());
+    }
+}
+
+QTEST_MAIN(TestSettingsView)
+#include "tst_settingsview.moc"
