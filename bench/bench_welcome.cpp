@@ -1,6 +1,7 @@
 // The onboarding's moving parts: one frame of the rail while a tram rolls
 // in, and one frame of the phone video (decode, convert, paint), both painted
-// at two pixels per point.
+// at two pixels per point straight into the surface, as the window's
+// backing store is painted.
 #include "FakeClock.h"
 #include "LoopDecoder.h"
 #include "LoopingVideo.h"
@@ -36,7 +37,8 @@ void BM_RailFrame(benchmark::State &state)
     QImage image = surface(rail.size());
     for (auto _ : state) {
         clock.advance(16ms);
-        rail.render(&image);
+        QPainter painter(&image);
+        rail.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -65,7 +67,8 @@ void BM_VideoFrame(benchmark::State &state)
     QImage image = surface(player.size());
     for (auto _ : state) {
         player.advance();
-        player.render(&image);
+        QPainter painter(&image);
+        player.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

@@ -12,8 +12,10 @@ LoopingVideo::LoopingVideo(const QString &file, QSize pixels, QWidget *parent)
     , m_decoder(std::make_unique<LoopDecoder>())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (m_decoder->open(file, pixels))
+    if (m_decoder->open(file, pixels)) {
         m_frame = m_decoder->nextFrame();
+        m_frame.reinterpretAsFormat(QImage::Format_RGB32);
+    }
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(int(std::lround(1000.0 / std::max(m_decoder->frameRate(), 1.0))));
     connect(&m_timer, &QTimer::timeout, this, &LoopingVideo::advance);
@@ -35,6 +37,8 @@ void LoopingVideo::advance()
         return;
     }
     m_frame = std::move(next);
+    // Opaque pixels: as RGB32 they are copied, not blended.
+    m_frame.reinterpretAsFormat(QImage::Format_RGB32);
     ++m_framesShown;
     update();
 }
@@ -60,9 +64,10 @@ void LoopingVideo::paintEvent(QPaintEvent *)
     // Decoded at the widget's size in device pixels: a plain copy.
     const double ratio = painter.device()->devicePixelRatioF();
     if (m_frame.size() == size() * ratio) {
+        m_frame.setDevicePixelRatio(ratio);
         for (const QRect &band : PaintBands::of(rect(), ratio)) {
             const QRectF source(band.x() * ratio, band.y() * ratio, band.width() * ratio, band.height() * ratio);
-            painter.drawImage(QRectF(band), m_frame, source);
+            painter.drawImage(QPointF(band.topLeft()), m_frame, source);
         }
         return;
     }
