@@ -2,8 +2,10 @@
 
 #include "LoopDecoder.h"
 #include "PaintBands.h"
+#include "WelcomeMaterial.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
@@ -61,6 +63,18 @@ void LoopingVideo::paintEvent(QPaintEvent *)
     if (m_frame.isNull())
         return;
     QPainter painter(this);
+    paintFrame(painter);
+    if (m_cornerRadius > 0) {
+        QPainterPath corners;
+        corners.addRect(QRectF(rect()));
+        corners.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(corners, WelcomeMaterial::colour(palette()));
+    }
+}
+
+void LoopingVideo::paintFrame(QPainter &painter)
+{
     // Decoded at the widget's size in device pixels: a plain copy.
     const double ratio = painter.device()->devicePixelRatioF();
     if (m_frame.size() == size() * ratio) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class LoopDecoder;
+class QPainter;
 
 // A muted video that starts again at its end, painted frame by frame on the
 // widget's own timer. Nothing is decoded or painted while it is hidden.
@@ -23,6 +24,9 @@ public:
     // False when the file is missing or its frames cannot be decoded.
     bool isPlayable() const;
     bool isPlaying() const { return m_timer.isActive(); }
+    // Rounds the corners, cut out in the window's ground colour (antialiased,
+    // which a widget mask is not).
+    void setCornerRadius(double radius) { m_cornerRadius = radius; }
     // Frames shown so far.
     int framesShown() const { return m_framesShown; }
     const LoopDecoder &decoder() const { return *m_decoder; }
@@ -36,8 +40,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void paintFrame(QPainter &painter);
+
     std::unique_ptr<LoopDecoder> m_decoder;
     QImage m_frame;
     QTimer m_timer;
     int m_framesShown = 0;
+    double m_cornerRadius = 0;
 };

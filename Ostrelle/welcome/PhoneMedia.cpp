@@ -50,20 +50,6 @@ private:
     bool m_phone;
 };
 
-// The video clipped to its rounded corners.
-class RoundedVideo : public QWidget
-{
-public:
-    explicit RoundedVideo(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(PhoneMedia::videoSize);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), videoRadius, videoRadius);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-};
-
 } // namespace
 
 PhoneMedia::PhoneMedia(const QString &resourceFolder, QWidget *parent)
@@ -71,16 +57,16 @@ PhoneMedia::PhoneMedia(const QString &resourceFolder, QWidget *parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (const auto file = WelcomeResources::url(QStringLiteral("welcome-phone"), QStringLiteral("mp4"), resourceFolder)) {
-        auto *frame = new RoundedVideo(this);
-        auto *video = new LoopingVideo(file->toLocalFile(), videoSize * 2, frame);
-        video->setGeometry(frame->rect());
+        auto *video = new LoopingVideo(file->toLocalFile(), videoSize * 2, this);
+        video->setFixedSize(videoSize);
+        video->setCornerRadius(videoRadius);
         if (video->isPlayable()) {
             m_kind = Kind::video;
             m_video = video;
             setFixedSize(videoSize);
             return;
         }
-        delete frame;
+        delete video;
     }
     QWidget *watch = cutout(resourceFolder, QStringLiteral("welcome-watch"), false, watchWidth, m_watchPicture);
     QWidget *phone = cutout(resourceFolder, QStringLiteral("welcome-iphone"), true, phoneWidth, m_phonePicture);
