@@ -11,3 +11,9 @@ add_library(velbo_media STATIC
 )
 target_include_directories(velbo_media PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(velbo_media PUBLIC Qt6::Gui PRIVATE PkgConfig::VELBO_LIBAV velbo_warnings)
+
+# The onboarding's looping video.
+target_sources(velbo_media PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/LoopDecoder.h
+    ${CMAKE_CURRENT_LIST_DIR}/LoopDecoder.cpp
+)

@@ -9,6 +9,7 @@
 #include "DesktopInfo.h"
 #include "DockProbe.h"
 #include "InstallID.h"
+#include "LoginItem.h"
 #include "OverlayController.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
@@ -18,6 +19,8 @@
 #include "TestModes.h"
 #include "TrayItem.h"
 #include "VelboAPI.h"
+#include "WelcomeLaunch.h"
+#include "WelcomeWindow.h"
 #include "WindowShaper.h"
 #include "WindowSnapshot.h"
 
@@ -63,6 +66,7 @@ AppDelegate::~AppDelegate()
     // go first, in that order.
     m_settingsWindow.reset();
     m_pickerWindow.reset();
+    m_welcomeWindow.reset();
     m_tray.reset();
     m_gate.reset();
     m_overlay.reset();
@@ -321,7 +325,16 @@ void AppDelegate::decideOnboarding()
     // onboarding nor switch on opening at login.
     if (!decidesOnboarding())
         return;
-    // The onboarding and the login-item default are decided here once they exist.
+    Defaults defaults = Defaults::standard();
+    const WelcomeLaunch::Decision decision
+        = WelcomeLaunch::decide(defaults.boolean(WelcomeLaunch::welcomedKey).value_or(false),
+                                defaults.boolean(WelcomeLaunch::loginItemDefaultedKey).value_or(false), m_commandLine);
+    if (decision.defaultLoginItem) {
+        defaults.setBoolean(WelcomeLaunch::loginItemDefaultedKey, true);
+        LoginItem::set(true);
+    }
+    if (decision.showWelcome)
+        showWelcome();
 }
 
 std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandLine)
@@ -623,7 +636,7 @@ void AppDelegate::chooseStop()
     }
 }
 
-// --- Windows: their bodies come with the window branches; drop this block at merge. ---
-void AppDelegate::showWelcome() {}
-bool AppDelegate::onboardingVisible() const { return false; }
-// --- end of the block to drop ---
+bool AppDelegate::onboardingVisible() const
+{
+    return m_welcomeWindow && m_welcomeWindow->isVisible();
+}

@@ -22,6 +22,7 @@ class StopPickerWindow;
 class SingleInstance;
 class TestModes;
 class TrayItem;
+class WelcomeWindow;
 
 // Owns what lives for the whole run (the departure store, the board overlay,
 // the dock probe, the tray item, the activity gate) and wires it together at
@@ -103,8 +104,10 @@ public:
     // The tray menu opens: a store that does not poll fetches once when stale.
     void menuOpening();
 
-    // The onboarding, fresh on every showing.
+    // Marks the install "welcomed" and shows the onboarding with a fresh view,
+    // re-sized and centred; the --welcome-… flags choose step, look and picture.
     void showWelcome();
+    WelcomeWindow *welcomeWindow() const { return m_welcomeWindow.get(); }
     bool onboardingVisible() const;
 
 private:
@@ -144,6 +147,7 @@ private:
     std::unique_ptr<SettingsWindow> m_settingsWindow;
     std::unique_ptr<WindowShaper> m_windowHints;
     std::unique_ptr<StopPickerWindow> m_pickerWindow;
+    std::unique_ptr<WelcomeWindow> m_welcomeWindow;
     std::unique_ptr<AppHider> m_hider;
     std::unique_ptr<TrayItem> m_tray;
     std::unique_ptr<AppShortcuts> m_shortcuts;

@@ -14,6 +14,9 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/LinkVideo.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppDelegateWelcome.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeLaunch.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeLaunch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppSettings.h
     ${CMAKE_CURRENT_LIST_DIR}/AppSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegateServices.cpp

@@ -27,3 +27,49 @@ target_sources(velbo_ui PRIVATE
 # A bare build finds its resources in the source tree, never in the working folder.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/WelcomeResources.cpp APPEND PROPERTY COMPILE_DEFINITIONS
     VELBO_SOURCE_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/Resources")
+
+# The onboarding: its window and steps, the rail and the QR code.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VELBO_QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+target_sources(velbo_ui PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TimingCurve.h
+    ${CMAKE_CURRENT_LIST_DIR}/TimingCurve.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeRailDirector.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeRailDirector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeRail.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeRail.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/QRCode_p.h
+    ${CMAKE_CURRENT_LIST_DIR}/QRCodeView.h
+    ${CMAKE_CURRENT_LIST_DIR}/QRCodeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeSymbols.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeSymbols.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeInputs.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeStepDots.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeStepDots.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeIntroStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeIntroStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoardPreview.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardPreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePlatformStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePlatformStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LoopingVideo.h
+    ${CMAKE_CURRENT_LIST_DIR}/LoopingVideo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PhoneMedia.h
+    ${CMAKE_CURRENT_LIST_DIR}/PhoneMedia.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePhoneStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomePhoneStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeReadyStep.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeReadyStep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PaintBands.h
+    ${CMAKE_CURRENT_LIST_DIR}/PaintBands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PageSlide.h
+    ${CMAKE_CURRENT_LIST_DIR}/PageSlide.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeView.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeView.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeWindow.h
+    ${CMAKE_CURRENT_LIST_DIR}/WelcomeWindow.cpp
+)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/Resources/icons/ DESTINATION share/icons)
+install(FILES ${PROJECT_SOURCE_DIR}/Resources/welcome-phone.mp4 ${PROJECT_SOURCE_DIR}/Resources/welcome-iphone.png
+    ${PROJECT_SOURCE_DIR}/Resources/welcome-watch.png DESTINATION share/velbo)
+target_link_libraries(velbo_ui PUBLIC velbo_media PRIVATE PkgConfig::VELBO_QRENCODE)

@@ -1,0 +1,75 @@
+// The delegate's onboarding window.
+#include "AppDelegate.h"
+
+#include "AppSettings.h"
+#include "BoardPlacement.h"
+#include "DepartureStore.h"
+#include "LoginItem.h"
+#include "OverlayController.h"
+#include "WelcomeLaunch.h"
+#include "WelcomeView.h"
+#include "WelcomeWindow.h"
+#include "WindowPalette.h"
+#include "WindowSnapshot.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+void AppDelegate::showWelcome()
+{
+    using namespace std::chrono_literals;
+    // First, before anything shows: a crash in the window must not bring it back at every start.
+    Defaults defaults = Defaults::standard();
+    defaults.setBoolean(WelcomeLaunch::welcomedKey, true);
+    const WelcomeLaunch::Showing showing = WelcomeLaunch::showing(m_commandLine);
+    if (!m_welcomeWindow)
+        m_welcomeWindow = std::make_unique<WelcomeWindow>();
+    WelcomeWindow &window = *m_welcomeWindow;
+    switch (showing.appearance) {
+    case WelcomeLaunch::Appearance::system:
+        SystemColorScheme::request(&window, [target = QPointer<WelcomeWindow>(&window)](WindowPalette::Scheme scheme) {
+            if (target)
+                WindowPalette::forScheme(scheme).applyTo(*target);
+        });
+        break;
+    case WelcomeLaunch::Appearance::light:
+    case WelcomeLaunch::Appearance::dark:
+        WindowPalette::forScheme(showing.appearance == WelcomeLaunch::Appearance::dark ? WindowPalette::Scheme::dark
+                                                                                        : WindowPalette::Scheme::light)
+            .applyTo(window);
+        break;
+    }
+
+    const QPointer<AppDelegate> self(this);
+    // The same bindings as the settings window's.
+    const SettingsActions actions = AppSettings::actions(overlay(), *m_store, defaults, {});
+    WelcomeInputs inputs;
+    inputs.history = m_store->history();
+    inputs.board = [self] {
+        if (!self)
+            return BoardContent(QString(), std::nullopt, {}, QString(), QString(), 4);
+        return self->m_store->boardContent(QDateTime::currentDateTimeUtc(), 4);
+    };
+    inputs.boardSize = actions.boardSize;
+    inputs.boardRows = actions.boardRows;
+    for (const BoardPlacement::Size &size : BoardPlacement::boardSizes())
+        inputs.boardSizeNames.append(size.name);
+    if (LoginItem::isAvailable()) {
+        inputs.opensAtLogin = LoginItem::isEnabled();
+        inputs.setOpensAtLogin = [](bool on) { LoginItem::set(on); };
+    }
+    inputs.onPick = [self](const StopSearchResult &result) {
+        if (self)
+            self->m_store->select(result, {});
+    };
+    inputs.onDone = [self] {
+        if (self && self->m_welcomeWindow)
+            self->m_welcomeWindow->close();
+    };
+    inputs.animates = showing.animates;
+    inputs.step = showing.step;
+    window.setView(new WelcomeView(std::move(inputs)));
+    window.showCentred();
+    if (showing.snapshotPath)
+        WindowSnapshot::writeLaterAndQuit(window, *showing.snapshotPath, 4s);
+}
