@@ -9,6 +9,7 @@
 #include "FakeActivityObserver.h"
 #include "OverlayController.h"
 #include "TrayItem.h"
+#include "WelcomeWindow.h"
 
 #include "../data/tst_departurestore_fixture.h"
 
@@ -127,9 +128,14 @@ void TestAppDelegate::lockStopsPolling()
     QVERIFY(!delegate.store().isActive());
     launch.observer->setScreenLocked(false);
     QVERIFY(delegate.store().isActive());
-    // Hiding the board goes through the overlay's callback at once.
+    // A first run shows the onboarding, which keeps the store polling while
+    // the board is hidden; once it is closed, hiding the board goes through
+    // the overlay's callback at once.
+    QVERIFY(delegate.onboardingVisible());
     delegate.toggleBoard();
-    QVERIFY(!delegate.store().isActive());
+    QVERIFY(delegate.store().isActive());
+    delegate.welcomeWindow()->close();
+    QTRY_VERIFY(!delegate.store().isActive());
 }
 
 void TestAppDelegate::snapshotRun_data()
