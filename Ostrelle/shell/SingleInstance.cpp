@@ -3,6 +3,7 @@
 #include "AppIdentity.h"
 #include "CommandLine.h"
 
+#include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -73,6 +74,7 @@ QVariantMap platformData()
 } // namespace
 
 const QString SingleInstance::interface = QStringLiteral("org.freedesktop.Application");
+const QString SingleInstance::quitAction = QStringLiteral("quit");
 const QStringList SingleInstance::actionNames = {QStringLiteral("settings"), QStringLiteral("full-screen"),
                                                  QStringLiteral("choose-stop")};
 
@@ -175,6 +177,13 @@ void SingleInstance::activate()
 
 bool SingleInstance::runAction(const QString &name)
 {
+    // A copy moving itself over this one asks it to end first; no launcher
+    // offers this action.
+    if (name == quitAction) {
+        qCInfo(lcInstance) << "asked to quit by another launch";
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return true;
+    }
     if (!actionNames.contains(name))
         return false;
     qCInfo(lcInstance) << "action" << name << "asked by another launch";

@@ -23,6 +23,8 @@ public:
     // The actions served through ActivateAction, each also a launch flag
     // ("--settings", "--full-screen", "--choose-stop").
     static const QStringList actionNames;
+    // Ends the running instance (asked by a copy that moves over it).
+    static const QString quitAction;
 
     // What a launch with this command line asks of a running instance: an
     // empty list for a plain launch (Activate), else the actions of its

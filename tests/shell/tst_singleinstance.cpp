@@ -71,6 +71,8 @@ void TestSingleInstance::handOverRequest_data()
     QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{};
     QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{};
     QTest::newRow("single dash") << QStringList{"-settings"} << false << QStringList{};
+    // The instance answers "quit" over the bus, but no launch asks for it.
+    QTest::newRow("quit is no launch flag") << QStringList{"--quit"} << false << QStringList{};
 }
 
 void TestSingleInstance::handOverRequest()
