@@ -53,6 +53,7 @@ void DockProbe::sample()
         isChange = m_sampled && now != m_last;
         m_sampled = true;
         m_last = now;
+        m_screens = screens;
     }
     // Queued onto this object's thread; dropped if the probe is gone by then.
     if (isChange)
@@ -80,4 +81,16 @@ DockProbe::Sample DockProbe::current()
     }
     sample();
     return last();
+}
+
+QList<DesktopInfo::Screen> DockProbe::screens()
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_sampled)
+            return m_screens;
+    }
+    sample();
+    QMutexLocker lock(&m_lock);
+    return m_screens;
 }

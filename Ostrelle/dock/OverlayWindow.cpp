@@ -6,16 +6,20 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBitmap>
+#include <QDateTime>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
+#include <QLoggingCategory>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcOverlay, "velbo.overlay", QtWarningMsg)
 
 namespace {
 
@@ -436,6 +440,11 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
             // Without a compositor the shadow would only darken the board's edge.
             paintLayers(p, area, height(), m_compositor);
         }
+    }
+    if (!m_boardPainted && !m_picture.isNull() && event->region().intersects(paintedBoardRect())) {
+        // The start-up measurement (bench/idle_overlay.sh) ends here.
+        m_boardPainted = true;
+        qCInfo(lcOverlay) << "first board painted at" << QDateTime::currentMSecsSinceEpoch();
     }
 }
 

@@ -51,7 +51,9 @@ public:
     // the real one.
     struct Services
     {
-        const DesktopInfo *desktop = nullptr;       // not owned; the probe's when absent
+        // Not owned; the probe's when absent. The same desktop the probe
+        // samples: the screens are taken from the probe's last sample.
+        const DesktopInfo *desktop = nullptr;
         Clock *clock = nullptr;                     // the system clock when absent
         std::optional<Defaults> defaults;           // the standard domain when absent
         std::function<std::unique_ptr<WindowShaper>()> makeShaper; // the platform's when empty
@@ -231,6 +233,7 @@ private:
     void rebuildSigns();
     void fadeRootOpacity(double target);
     void watchScreens();
+    void screensChanged();
     void watchScreen(QScreen *screen);
     BoardPlacement::Inputs placementInputs() const;
     DockGeometry geometryOn(const DesktopInfo::Screen &screen) const;
