@@ -242,6 +242,8 @@ void OverlayController::placeBoard(QPointF origin)
         return;
     m_window->setBoardRect(QRectF(origin, BoardPlacement::boardSize(placementInputs())));
     placeButtons(origin);
+    // The vehicles stop by the board and stand on the dock.
+    wakeFrames();
 }
 
 void OverlayController::tick()
