@@ -5,11 +5,13 @@
 #
 #   bench/idle_overlay.sh BUILD_DIR [SCENARIO] [SECONDS] [ROUNDS]
 #
-# SCENARIO: idle (default), standing (a test vehicle stands at the board),
+# SCENARIO: idle (default), standing (a test vehicle stands at the board with
+# its doors open: 2 s however long SECONDS asks),
 # fullscreen (the station display, the pointer still). For SECONDS (20) after
 # a settling pause it counts, per second: the program's CPU time (all its
 # threads, from schedstat), its wake-ups (context switches of all its
-# threads) and the X server's wake-ups (its voluntary context switches). It
+# threads alive throughout) and the X server's wake-ups (its voluntary
+# context switches). It
 # also reports the time from launch to the first painted board.
 set -euo pipefail
 
@@ -45,22 +47,19 @@ start_server() {
     echo "$d $xpid"
 }
 
-cpu_ns() { # all threads of $1
-    local sum=0
-    for f in /proc/"$1"/task/*/schedstat; do
-        read -r run _ _ <"$f" && sum=$((sum + run))
-    done
-    echo $sum
+# One line per thread of $1: id, CPU time (ns, schedstat), context switches.
+threads() {
+    local t run v
+    for t in /proc/"$1"/task/*; do
+        read -r run _ _ <"$t/schedstat" 2>/dev/null || continue
+        v=$(awk '/ctxt_switches/ {s += $2} END {print s}' "$t/status" 2>/dev/null) || continue
+        echo "${t##*/} $run ${v:-0}"
+    done | sort
 }
 
-switches() { # voluntary + involuntary context switches of all threads of $1
-    local sum=0 v
-    for f in /proc/"$1"/task/*/status; do
-        v=$(awk '/ctxt_switches/ {s += $2} END {print s}' "$f" 2>/dev/null) || v=0
-        sum=$((sum + ${v:-0}))
-    done
-    echo $sum
-}
+# CPU ns and context switches between two snapshots, over the threads in
+# both (a thread that ended meanwhile takes its counts with it).
+delta() { join "$1" "$2" | awk '{c += $4 - $2; w += $5 - $3} END {print c + 0, w + 0}'; }
 
 server_wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' /proc/"$1"/status; }
 
@@ -68,7 +67,10 @@ args=()
 settle=4
 case $scenario in
     idle) ;;
-    standing) args=(--demo); settle=14 ;;   # the test vehicle has arrived and stands
+    # The test vehicle comes 1 s after launch, arrives 26 s later, has its
+    # doors open 1.4 s after that and starts to close them 4.4 s after
+    # arriving, the start-up included: measure within those 3 s.
+    standing) args=(--demo); settle=29.6; seconds=2 ;;
     fullscreen) args=(--full-screen); settle=6 ;;
     *) echo "unknown scenario $scenario" >&2; exit 1 ;;
 esac
@@ -90,19 +92,18 @@ run_round() {
     local pBare=$!
     pids+=("$pBare")
     sleep "$settle"
-    local a0 b0 sa0 sb0 xa0 xb0
-    a0=$(cpu_ns $pApp); b0=$(cpu_ns $pBare)
-    sa0=$(switches $pApp); sb0=$(switches $pBare)
+    local xa0 xb0 xa1 xb1 a sa b sb
+    threads $pApp >"$work/app.0"; threads $pBare >"$work/bare.0"
     xa0=$(server_wakeups $xApp); xb0=$(server_wakeups $xBare)
     sleep "$seconds"
-    local a1 b1 sa1 sb1 xa1 xb1
-    a1=$(cpu_ns $pApp); b1=$(cpu_ns $pBare)
-    sa1=$(switches $pApp); sb1=$(switches $pBare)
+    threads $pApp >"$work/app.1"; threads $pBare >"$work/bare.1"
     xa1=$(server_wakeups $xApp); xb1=$(server_wakeups $xBare)
+    read -r a sa < <(delta "$work/app.0" "$work/app.1")
+    read -r b sb < <(delta "$work/bare.0" "$work/bare.1")
     local fa fb
     fa=$(grep -o 'first board painted at [0-9]*' "$work/app.log" | awk '{print $NF}' | head -1)
     fb=$(awk '/first-paint/ {print $2; exit}' "$work/bare.log")
-    awk -v s="$seconds" -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v sa=$((sa1 - sa0)) -v sb=$((sb1 - sb0)) \
+    awk -v s="$seconds" -v a="$a" -v b="$b" -v sa="$sa" -v sb="$sb" \
         -v xa=$((xa1 - xa0)) -v xb=$((xb1 - xb0)) -v fa="${fa:-0}" -v fb="${fb:-0}" -v t0="$t0" -v t1="$t1" \
         -v sc="$scenario" 'BEGIN {
         printf "%-10s            %10s %10s %8s\n", sc, "velbo", "bare", "ratio"

@@ -43,8 +43,7 @@ void DockProbe::sample()
 {
     // The window-system calls run outside the lock: a reader on the main
     // thread never waits for the display server.
-    const QList<DesktopInfo::Screen> screens = m_desktop->screens();
-    const QList<DesktopInfo::DockWindow> docks = m_desktop->dockWindows();
+    const auto [screens, docks] = m_desktop->snapshot();
     const Sample now{DockGeometry::readDockShowing(docks), DockGeometry::readDockFrame(screens, docks)};
 
     bool isChange = false;

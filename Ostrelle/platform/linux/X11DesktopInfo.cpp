@@ -351,13 +351,18 @@ QList<DesktopInfo::DockWindow> X11DesktopInfo::dockWindows() const
     const QList<Private::RawDock> docks = d->docks();
     if (docks.isEmpty())
         return {};
-    const QRectF primary = d->primaryRect(d->screens(false));
-    const double s = d->options.pixelsPerPoint;
+    return d->dockWindowsFrom(docks, d->primaryRect(d->screens(false)));
+}
+
+QList<DesktopInfo::DockWindow> X11DesktopInfo::Private::dockWindowsFrom(const QList<RawDock> &docks,
+                                                                        const QRectF &primary) const
+{
+    const double s = options.pixelsPerPoint;
     QList<DockWindow> result;
-    for (const Private::RawDock &raw : docks) {
+    for (const RawDock &raw : docks) {
         DockWindow dock;
         dock.window = raw.id;
-        dock.frame = d->toPoints(raw.rect, primary);
+        dock.frame = toPoints(raw.rect, primary);
         if (raw.strut)
             dock.struts = {raw.strut->left / s, raw.strut->right / s, raw.strut->top / s, raw.strut->bottom / s};
         result.append(dock);
