@@ -114,6 +114,10 @@ void OverlayWindow::setScreenFrame(const QRect &frame)
 
 void OverlayWindow::setBoardPicture(const QImage &picture, double zoom)
 {
+    // The board is drawn afresh after every layout, mostly to the same
+    // pixels: those need no repaint (a large one in full screen).
+    if (zoom == m_boardZoom && picture == m_picture)
+        return;
     const bool newShape = picture.size() != m_picture.size();
     const bool newZoom = zoom != m_boardZoom;
     m_picture = picture;
