@@ -142,8 +142,11 @@ QList<DesktopInfo::Screen> X11DesktopInfo::Private::screensFrom(const QList<RawS
         if (dock.strut)
             struts.append(*dock.strut);
     }
+    // The root's size travels with the work area's round trips.
+    const xcb_get_geometry_cookie_t rootCookie = xcb_get_geometry(connection, root);
     const std::optional<QRect> area = workArea();
-    const QSize root = rootSize();
+    const auto rootGeometry = X11::fetch(connection, xcb_get_geometry_reply, rootCookie);
+    const QSize rootExtent = rootGeometry ? QSize(rootGeometry->width, rootGeometry->height) : QSize();
     const QRectF primary = primaryRect(raw);
 
     // Two identical monitors report the same EDID; their outputs tell them apart.
@@ -158,7 +161,7 @@ QList<DesktopInfo::Screen> X11DesktopInfo::Private::screensFrom(const QList<RawS
         Screen screen;
         screen.name = s.name;
         screen.frame = toPoints(s.rect, primary);
-        screen.availableFrame = toPoints(availableFrame(s.rect, root, struts, area), primary);
+        screen.availableFrame = toPoints(availableFrame(s.rect, rootExtent, struts, area), primary);
         screen.displayID = s.output;
         if (s.edid.isEmpty())
             screen.persistentID = s.name;
