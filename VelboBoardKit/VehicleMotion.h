@@ -158,6 +158,12 @@ public:
     // gives an empty frame and changes nothing.
     Frame frame(const QDateTime &now, const Stage &stage, const LengthOf &length);
 
+    // The earliest instant from which a frame may differ from the frame at
+    // now, for as long as nothing else changes the runs: now itself while a
+    // vehicle drives or its doors move, none without runs or with an
+    // invalid now. Between now and then every frame is the same.
+    std::optional<QDateTime> nextChange(const QDateTime &now) const;
+
 private:
     // Milliseconds since the Unix epoch in a double: every QDateTime converts
     // exactly, durations such as 0.6 s add exactly, and the distant past and

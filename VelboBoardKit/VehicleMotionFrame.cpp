@@ -113,3 +113,42 @@ VehicleMotion::Frame VehicleMotion::frame(const QDateTime &nowTime, const Stage 
     std::erase_if(m_runs, [&](const Run &run) { return result.removed.contains(run.id); });
     return result;
 }
+
+std::optional<QDateTime> VehicleMotion::nextChange(const QDateTime &nowTime) const
+{
+    if (m_runs.empty() || !nowTime.isValid())
+        return std::nullopt;
+    const Instant now = instant(nowTime);
+    Instant next = distantFuture;
+    const auto consider = [&](Instant at) {
+        if (at > now)
+            next = std::min(next, at);
+    };
+    for (const Run &run : m_runs) {
+        if (run.spawn > now) {
+            consider(run.spawn);
+            continue;
+        }
+        const Instant leave = run.retreat.value_or(run.depart);
+        // Driving in, passing, driving off or backing out.
+        if (run.passesThrough || now < run.arrive || now >= leave)
+            return nowTime;
+        const Instant opening = run.arrive + Seconds(m_timing.doorDelay);
+        const Instant opened = opening + Seconds(m_timing.doorTime);
+        const Instant shut = leave - Seconds(m_timing.doorsShutBeforeMoving);
+        const Instant closing = shut - Seconds(m_timing.doorTime);
+        if ((now >= opening && now < opened) || (now >= closing && now < shut))
+            return nowTime;
+        consider(opening);
+        consider(closing);
+        // Greying starts as the doors of a sent-back vehicle have shut.
+        consider(shut);
+        consider(leave);
+        if (run.notice)
+            consider(run.noticeUntil);
+    }
+    if (next == distantFuture)
+        return std::nullopt;
+    // Rounded up: never a wake-up before the change.
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::ceil(next.time_since_epoch().count())), Qt::UTC);
+}

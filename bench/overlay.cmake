@@ -6,3 +6,6 @@ velbo_add_bench(bench_overlaypictures ${CMAKE_CURRENT_LIST_DIR}/bench_overlaypic
 target_link_libraries(bench_overlaypictures PRIVATE velbo_overlay)
 velbo_add_bench(bench_vehiclerun ${CMAKE_CURRENT_LIST_DIR}/bench_vehiclerun.cpp)
 target_link_libraries(bench_vehiclerun PRIVATE velbo_overlay)
+# A plain Qt program, run beside the application by idle_overlay.sh.
+add_executable(bare_overlay ${CMAKE_CURRENT_LIST_DIR}/bare_overlay.cpp)
+target_link_libraries(bare_overlay PRIVATE Qt6::Widgets velbo_warnings)

@@ -43,8 +43,7 @@ void DockProbe::sample()
 {
     // The window-system calls run outside the lock: a reader on the main
     // thread never waits for the display server.
-    const QList<DesktopInfo::Screen> screens = m_desktop->screens();
-    const QList<DesktopInfo::DockWindow> docks = m_desktop->dockWindows();
+    const auto [screens, docks] = m_desktop->snapshot();
     const Sample now{DockGeometry::readDockShowing(docks), DockGeometry::readDockFrame(screens, docks)};
 
     bool isChange = false;
@@ -53,6 +52,7 @@ void DockProbe::sample()
         isChange = m_sampled && now != m_last;
         m_sampled = true;
         m_last = now;
+        m_screens = screens;
     }
     // Queued onto this object's thread; dropped if the probe is gone by then.
     if (isChange)
@@ -80,4 +80,16 @@ DockProbe::Sample DockProbe::current()
     }
     sample();
     return last();
+}
+
+QList<DesktopInfo::Screen> DockProbe::screens()
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_sampled)
+            return m_screens;
+    }
+    sample();
+    QMutexLocker lock(&m_lock);
+    return m_screens;
 }

@@ -52,6 +52,10 @@ public:
     Sample last() const;
     // The last sample, taking the first one on the spot when none exists.
     Sample current();
+    // The screens as the last sample read them (taking the first sample on
+    // the spot when none exists): the main thread lays out from these
+    // instead of asking the display server again.
+    QList<DesktopInfo::Screen> screens();
 
     const DesktopInfo &desktop() const { return *m_desktop; }
 
@@ -67,6 +71,7 @@ private:
     mutable QMutex m_lock;
     bool m_sampled = false;
     Sample m_last;
+    QList<DesktopInfo::Screen> m_screens;
 
     QThread m_thread;
     bool m_started = false;

@@ -6,16 +6,20 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBitmap>
+#include <QDateTime>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
+#include <QLoggingCategory>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcOverlay, "velbo.overlay", QtWarningMsg)
 
 namespace {
 
@@ -110,6 +114,10 @@ void OverlayWindow::setScreenFrame(const QRect &frame)
 
 void OverlayWindow::setBoardPicture(const QImage &picture, double zoom)
 {
+    // The board is drawn afresh after every layout, mostly to the same
+    // pixels: those need no repaint (a large one in full screen).
+    if (zoom == m_boardZoom && picture == m_picture)
+        return;
     const bool newShape = picture.size() != m_picture.size();
     const bool newZoom = zoom != m_boardZoom;
     m_picture = picture;
@@ -436,6 +444,11 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
             // Without a compositor the shadow would only darken the board's edge.
             paintLayers(p, area, height(), m_compositor);
         }
+    }
+    if (!m_boardPainted && !m_picture.isNull() && event->region().intersects(paintedBoardRect())) {
+        // The start-up measurement (bench/idle_overlay.sh) ends here.
+        m_boardPainted = true;
+        qCInfo(lcOverlay) << "first board painted at" << QDateTime::currentMSecsSinceEpoch();
     }
 }
 

@@ -163,4 +163,5 @@ private:
     std::unordered_map<qint64, Mask> m_masks;
     quint64 m_shapePass = 0;
     QString m_accessibleValue;
+    bool m_boardPainted = false;
 };

@@ -33,20 +33,24 @@ constexpr double defaultBackingScale = 2;
 
 } // namespace
 
+// The desktop as the controller reads it. The screens come from the probe's
+// last sample: the probe's thread asks the display server for them once a
+// second anyway, and the main thread need not wait for the same answers.
 class OverlayController::DesktopSnapshot final : public DesktopInfo
 {
 public:
-    explicit DesktopSnapshot(const DesktopInfo &source)
+    DesktopSnapshot(const DesktopInfo &source, DockProbe &sampledBy)
         : m_source(source)
+        , m_probe(sampledBy)
     {
     }
 
     QList<Screen> screens() const override
     {
         if (m_depth == 0)
-            return m_source.screens();
+            return read();
         if (!m_screens)
-            m_screens = m_source.screens();
+            m_screens = read();
         return *m_screens;
     }
     QList<DockWindow> dockWindows() const override { return m_source.dockWindows(); }
@@ -61,7 +65,10 @@ public:
     }
 
 private:
+    QList<Screen> read() const { return m_probe.screens(); }
+
     const DesktopInfo &m_source;
+    DockProbe &m_probe;
     int m_depth = 0;
     mutable std::optional<QList<Screen>> m_screens;
 };
@@ -92,7 +99,7 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     : QObject(parent)
     , m_store(store)
     , m_probe(probe)
-    , m_desktopSnapshot(std::make_unique<DesktopSnapshot>(services.desktop ? *services.desktop : probe.desktop()))
+    , m_desktopSnapshot(std::make_unique<DesktopSnapshot>(services.desktop ? *services.desktop : probe.desktop(), probe))
     , m_desktop(*m_desktopSnapshot)
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_defaults(services.defaults ? std::move(*services.defaults) : Defaults::standard())
@@ -142,6 +149,9 @@ void OverlayController::start()
     m_started = true;
     buildWindow();
     layout();
+    // Mapped once it has its screen and the board its place and picture.
+    if (m_boardVisible)
+        m_window->present();
     watchScreens();
     m_clockTimer = m_clock.repeating(clockInterval, [this] { tick(); });
     connect(&m_probe, &DockProbe::changed, this, &OverlayController::tick);
@@ -170,15 +180,15 @@ void OverlayController::buildWindow()
     };
     m_window->setLevel(level());
     buildControls();
-    if (m_boardVisible)
-        m_window->present();
 }
 
 void OverlayController::watchScreens()
 {
     // Screen changes arrive in bursts; each lays out from the event loop,
     // after Qt has finished updating its screens.
-    const auto later = [this] { QMetaObject::invokeMethod(this, &OverlayController::layout, Qt::QueuedConnection); };
+    const auto later = [this] {
+        QMetaObject::invokeMethod(this, &OverlayController::screensChanged, Qt::QueuedConnection);
+    };
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, later](QScreen *screen) {
         watchScreen(screen);
         later();
@@ -191,10 +201,19 @@ void OverlayController::watchScreens()
 
 void OverlayController::watchScreen(QScreen *screen)
 {
-    const auto later = [this] { QMetaObject::invokeMethod(this, &OverlayController::layout, Qt::QueuedConnection); };
+    const auto later = [this] {
+        QMetaObject::invokeMethod(this, &OverlayController::screensChanged, Qt::QueuedConnection);
+    };
     connect(screen, &QScreen::geometryChanged, this, later);
     connect(screen, &QScreen::availableGeometryChanged, this, later);
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, later);
+}
+
+void OverlayController::screensChanged()
+{
+    // The probe's last sample predates the change: read the screens anew.
+    m_probe.sample();
+    layout();
 }
 
 void OverlayController::layout()
@@ -223,6 +242,8 @@ void OverlayController::placeBoard(QPointF origin)
         return;
     m_window->setBoardRect(QRectF(origin, BoardPlacement::boardSize(placementInputs())));
     placeButtons(origin);
+    // The vehicles stop by the board and stand on the dock.
+    wakeFrames();
 }
 
 void OverlayController::tick()

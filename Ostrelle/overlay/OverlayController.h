@@ -51,7 +51,9 @@ public:
     // the real one.
     struct Services
     {
-        const DesktopInfo *desktop = nullptr;       // not owned; the probe's when absent
+        // Not owned; the probe's when absent. The same desktop the probe
+        // samples: the screens are taken from the probe's last sample.
+        const DesktopInfo *desktop = nullptr;
         Clock *clock = nullptr;                     // the system clock when absent
         std::optional<Defaults> defaults;           // the standard domain when absent
         std::function<std::unique_ptr<WindowShaper>()> makeShaper; // the platform's when empty
@@ -165,7 +167,10 @@ public:
     // What the overlay shows now, for tests and the snapshot.
     OverlayScene &scene() { return *m_scene; }
     const std::vector<TramRun> &runs() const { return m_runs; }
-    bool isAnimating() const { return m_animator != nullptr; }
+    // Vehicles are on stage: moving, or resting until the timeline's next change.
+    bool isAnimating() const { return m_animator != nullptr || m_frameRest != nullptr; }
+    // The 60 Hz frames run (not resting).
+    bool isDrawingFrames() const { return m_animator != nullptr; }
     bool isHoverWatching() const { return m_hoverTimer != nullptr; }
     const QString &hoveredRunID() const { return m_hoveredRunID; }
     OverlayScene::LayerID label() const { return m_label; }
@@ -193,6 +198,10 @@ private:
     void deliverSpawns();
     void addRun(PendingSpawn &spawn);
     void startAnimating();
+    // Frames again at once when resting: what the vehicles stand on moved.
+    void wakeFrames();
+    // Stops the frames until the next instant anything on stage changes.
+    void restUntilNextChange(const QDateTime &now);
     void frame();
     void removeRun(const TramRun &run);
     double vehicleScale() const;
@@ -213,6 +222,9 @@ private:
     void placeButtons(QPointF boardOrigin);
     void startHoverWatch();
     void watchPointer();
+    // In full screen: whether the hover checks could change anything now.
+    bool hoverHasWork() const;
+    void restHoverWatch();
     bool pointerIsNear() const;
     std::optional<QPointF> pointerInWindow() const;
     void hoverTick();
@@ -231,6 +243,7 @@ private:
     void rebuildSigns();
     void fadeRootOpacity(double target);
     void watchScreens();
+    void screensChanged();
     void watchScreen(QScreen *screen);
     BoardPlacement::Inputs placementInputs() const;
     DockGeometry geometryOn(const DesktopInfo::Screen &screen) const;
@@ -285,6 +298,10 @@ private:
     std::list<PendingSpawn> m_pending;
     quint64 m_spawnSerial = 0;
     std::unique_ptr<Clock::Timer> m_animator;
+    // While every vehicle stands still: wakes the frames at the next change
+    // the timeline announced (m_restUntil).
+    std::unique_ptr<Clock::Timer> m_frameRest;
+    std::optional<QDateTime> m_restUntil;
     int m_testIndex = 0;
     std::optional<QString> m_lastEarlyFamily;
     std::vector<std::unique_ptr<Clock::Timer>> m_sendBacks;
@@ -303,6 +320,8 @@ private:
     std::optional<HoverLayout::Button> m_pressed;
     std::unique_ptr<PointerWatch> m_pointer;
     std::unique_ptr<Clock::Timer> m_hoverTimer;
+    // The full-screen hover checks pause while the pointer rests.
+    bool m_hoverResting = false;
     std::unique_ptr<Clock::Timer> m_nearnessTimer;
     QPointF m_lastMouse;
     std::chrono::milliseconds m_lastMouseMove{0};

@@ -258,11 +258,17 @@ void OverlayController::watchPointer()
     const bool near = pointerIsNear();
     if (m_isDimmed || m_rootOpacity != 1 || m_rootTarget != 1)
         updateDim(near);
+    if (!m_isFullScreen)
+        m_hoverResting = false;
     if (near) {
+        if (m_hoverResting && !hoverHasWork())
+            return;
+        m_hoverResting = false;
         if (!m_hoverTimer) {
             m_hoverTimer = m_clock.repeating(hoverInterval, [this] {
                 hoverTick();
                 watchPointer();
+                restHoverWatch();
             });
             hoverTick();
         }
@@ -270,6 +276,26 @@ void OverlayController::watchPointer()
         m_hoverTimer.reset();
         hoverTick();
     }
+}
+
+bool OverlayController::hoverHasWork() const
+{
+    if (!m_runs.empty() || !m_hoveredRunID.isEmpty() || m_dragging || !m_cursorHidden)
+        return true;
+    const std::optional<QPointF> m = pointerInWindow();
+    return m && *m != m_lastMouse;
+}
+
+void OverlayController::restHoverWatch()
+{
+    // The station display always counts the pointer as near: once it rests,
+    // the cursor is hidden, the controls have been told to fade and no
+    // vehicle can pass under it, every check would find the same. A move
+    // or a new vehicle starts the checks again.
+    if (!m_isFullScreen || !m_hoverTimer || hoverHasWork())
+        return;
+    m_hoverTimer.reset();
+    m_hoverResting = true;
 }
 
 void OverlayController::setButtonsShowing(bool showing)

@@ -105,7 +105,10 @@ void OverlayController::vehicleStep()
             }
         }
     }
-    if (!m_motion->isIdle())
+    if (m_motion->isIdle())
+        return;
+    // Resting vehicles wake only when the timeline now says otherwise.
+    if (!m_frameRest || m_motion->nextChange(now) != m_restUntil)
         startAnimating();
 }
 
@@ -233,18 +236,57 @@ void OverlayController::addRun(PendingSpawn &spawn)
             const QString id = request.id;
             std::erase_if(m_sendBacks, [](const auto &t) { return !t->isActive(); });
             m_sendBacks.push_back(m_clock.singleShot(std::chrono::milliseconds(std::max<qint64>(wait, 0)),
-                                                     [this, id] { m_motion->sendBack(id, 4, 240, m_clock.now()); }));
+                                                     [this, id] {
+                                                         m_motion->sendBack(id, 4, 240, m_clock.now());
+                                                         startAnimating();
+                                                     }));
         }
     }
     startAnimating();
+    // A resting hover watch follows the new vehicle.
+    if (m_hoverResting)
+        watchPointer();
 }
 
 void OverlayController::startAnimating()
 {
+    m_frameRest.reset();
+    m_restUntil.reset();
     if (m_animator)
         return;
     m_lastFrameAt.reset();
     m_animator = m_clock.repeating(frameInterval, [this] { frame(); });
+}
+
+void OverlayController::wakeFrames()
+{
+    if (m_frameRest)
+        startAnimating();
+}
+
+void OverlayController::restUntilNextChange(const QDateTime &now)
+{
+    // Glints fly every frame.
+    if (m_glints && !m_glints->isEmpty())
+        return;
+    std::optional<QDateTime> next = m_motion->nextChange(now);
+    if (!next || *next <= now)
+        return;
+    // Light strings step through their twinkle frames.
+    for (const TramRun &run : m_runs) {
+        if (run.lightsLayer && !m_scene->layer(*run.lightsLayer).hidden) {
+            const double step = std::floor((now.toMSecsSinceEpoch() / 1000.0 - twinkleEpoch) * twinkleRate) + 1;
+            const auto twinkle = qint64(std::ceil((step / twinkleRate + twinkleEpoch) * 1000));
+            next = std::min(*next, QDateTime::fromMSecsSinceEpoch(twinkle, Qt::UTC));
+            break;
+        }
+    }
+    const qint64 wait = now.msecsTo(*next);
+    if (wait <= 2 * frameInterval.count())
+        return;
+    m_animator.reset();
+    m_restUntil = m_motion->nextChange(now);
+    m_frameRest = m_clock.singleShot(std::chrono::milliseconds(wait), [this] { startAnimating(); });
 }
 
 void OverlayController::frame()
@@ -337,6 +379,8 @@ void OverlayController::frame()
     // Glints already in the air live out their lives after the works tram.
     if (m_runs.empty() && (!m_glints || m_glints->isEmpty()))
         m_animator.reset();
+    else
+        restUntilNextChange(now);
 }
 
 void OverlayController::removeRun(const TramRun &run)
@@ -359,6 +403,8 @@ void OverlayController::fadeOutRuns()
     // Pictures still being drawn belong to what is going away.
     m_pending.clear();
     m_motion->removeAll();
+    // A resting stage empties at its next frame, as a moving one does.
+    wakeFrames();
     m_hoveredRunID.clear();
     m_scene->animateOpacity(m_label, 0, 0);
     for (const TramRun &run : old) {

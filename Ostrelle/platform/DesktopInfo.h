@@ -73,6 +73,15 @@ public:
         bool operator==(const EstimateInputs &) const = default;
     };
 
+    // The screens and the panels as one read sees them.
+    struct Snapshot
+    {
+        QList<Screen> screens;
+        QList<DockWindow> dockWindows;
+
+        bool operator==(const Snapshot &) const = default;
+    };
+
     virtual ~DesktopInfo() = default;
 
     // Primary first; empty only when no display can be reached.
@@ -81,6 +90,9 @@ public:
     // The window manager's work area of the current desktop, when it keeps one.
     virtual std::optional<QRectF> workArea() const = 0;
     virtual EstimateInputs estimateInputs() const = 0;
+    // screens() and dockWindows() together; a source that asks a server
+    // overrides it to ask once for what both need.
+    virtual Snapshot snapshot() const { return {screens(), dockWindows()}; }
 
     // The source for this platform, on its own connection to the display.
     static std::unique_ptr<DesktopInfo> createNative();

@@ -148,6 +148,8 @@ private Q_SLOTS:
 
     void doorCurve_data();
     void doorCurve();
+    void nextChange_data();
+    void nextChange();
     void shortStandNeverOpensFully();
     void zeroDoorTimeSwitchesDoors();
     void stopPosition_data();
@@ -589,6 +591,52 @@ void TestVehicleMotion::doorCurve()
     Motion motion{Motion::Timing()};
     motion.add(QStringLiteral("a"), at(40), false, false, at(0));
     QCOMPARE(vehicleAt(motion, QStringLiteral("a"), t).doors, doors);
+}
+
+void TestVehicleMotion::nextChange_data()
+{
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("slip");  // the departure moves this far at 30 s
+    QTest::addColumn<double>("next");  // -1: none
+
+    // Arrives at 26, doors open from 26.6 to 27.4, close from 37.4 to 38.2, leaves at 40.
+    QTest::newRow("approaching") << 20.0 << 0.0 << 20.0;
+    QTest::newRow("arrived") << 26.0 << 0.0 << 26.6;
+    QTest::newRow("doors opening") << 27.0 << 0.0 << 27.0;
+    QTest::newRow("open") << 33.0 << 0.0 << 37.4;
+    QTest::newRow("doors closing") << 37.8 << 0.0 << 37.8;
+    QTest::newRow("shut") << 38.2 << 0.0 << 40.0;
+    QTest::newRow("driving off") << 41.0 << 0.0 << 41.0;
+    QTest::newRow("gone") << 70.0 << 0.0 << -1.0;
+    // The sign of a 50-second slip comes down at 40.
+    QTest::newRow("delay sign") << 33.0 << 50.0 << 40.0;
+}
+
+void TestVehicleMotion::nextChange()
+{
+    QFETCH(double, t);
+    QFETCH(double, slip);
+    QFETCH(double, next);
+
+    Motion motion{Motion::Timing()};
+    QCOMPARE(motion.nextChange(at(t)), std::optional<QDateTime>());
+    addListed(motion);
+    if (slip > 0)
+        motion.follow({departure(QStringLiteral("a"), 40 + slip)}, at(30));
+    if (next < 0) {
+        removalTime(motion, QStringLiteral("a"), 41);
+        QCOMPARE(motion.nextChange(at(t)), std::optional<QDateTime>());
+        return;
+    }
+    QCOMPARE(motion.nextChange(at(t)), std::optional(at(next)));
+    QCOMPARE(motion.nextChange(QDateTime()), std::optional<QDateTime>());
+    if (next == t)
+        return;
+    // Every frame until then is the frame at t; just after it one differs.
+    const Motion::Frame still = frameAt(motion, t);
+    for (double s : {t + 0.001, (t + next) / 2, next - 0.001, next})
+        QCOMPARE(frameAt(motion, s), still);
+    QVERIFY(frameAt(motion, next + 0.05) != still);
 }
 
 void TestVehicleMotion::shortStandNeverOpensFully()

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void firstSampleIsSilent();
     void readerSamplesOnItsOwnThread();
     void equalSampleIsSilent();
+    void screensAreTheLastSamples();
     void changeIsAnnouncedOnce_data();
     void changeIsAnnouncedOnce();
     void sampledOnTheProbeThread();
@@ -103,6 +104,27 @@ void TestDockProbe::equalSampleIsSilent()
     f.desktop->setDockWindows({});
     f.probe->sample();
     f.probe->sample();
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestDockProbe::screensAreTheLastSamples()
+{
+    Fixture f;
+    QSignalSpy spy(f.probe.get(), &DockProbe::changed);
+    // Asked before any sample: taken on the spot, and silent as the first.
+    const QList<DesktopInfo::Screen> before = f.desktop->screens();
+    QCOMPARE(f.probe->screens(), before);
+    QVERIFY(f.probe->sampled());
+    QCOMPARE(f.desktop->dockWindowReads(), 1);
+
+    // The desktop changes: the last sample's screens until the next sample.
+    f.desktop->setScreens({FakeDesktopInfo::screen(laptop, 0, 1, QStringLiteral("A"))});
+    f.desktop->setDockWindows({});
+    QCOMPARE(f.probe->screens(), before);
+    QCOMPARE(f.desktop->dockWindowReads(), 1);
+    f.probe->sample();
+    QCOMPARE(f.probe->screens(), f.desktop->screens());
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 1);
 }

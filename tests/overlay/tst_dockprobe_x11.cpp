@@ -120,6 +120,8 @@ void TestDockProbeX11::panelWithoutWindowManager()
     const QList<DesktopInfo::Screen> screens = m_desktop->screens();
     QCOMPARE(screens.size(), 1);
     QCOMPARE(screens.first().availableFrame, QRectF(0, 48, 1440, 852));
+    // Read together, as the probe reads them: the same answers.
+    QCOMPARE(m_desktop->snapshot(), (DesktopInfo::Snapshot{screens, docks}));
 
     const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, DockProbe::Sample{true, panelFrame});
     QVERIFY(g);
@@ -165,6 +167,9 @@ void TestDockProbeX11::panelUnderWindowManager()
     const QList<DesktopInfo::Screen> screens = m_desktop->screens();
     QCOMPARE(screens.size(), 1);
     QCOMPARE(DockGeometry::on(screens.first(), true, *m_desktop, *m_probe), *g);
+    QCOMPARE(m_desktop->snapshot(), (DesktopInfo::Snapshot{screens, m_desktop->dockWindows()}));
+    // The overlay lays out from the screens the probe's sample saw.
+    QCOMPARE(m_probe->screens(), screens);
 }
 
 void TestDockProbeX11::runningApplicationsCountByClass()

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void readsSettings_data();
     void readsSettings();
     void startStandsAtTheDock();
+    void mapsInItsFinalPlace();
     void redrawsOnlyWhenContentChanges();
     void relayoutEveryFiveSecondsWithoutRuns();
     void rowChangeResizes();
@@ -90,6 +91,35 @@ void TestOverlayController::startStandsAtTheDock()
     // Click-through from the start, on every desktop, above other windows.
     QCOMPARE(bench.shaper->input, std::optional(QRegion()));
     QCOMPARE(bench.shaper->level, std::optional(WindowShaper::Level::aboveWindows));
+}
+
+void TestOverlayController::mapsInItsFinalPlace()
+{
+    // What the window holds at the moment it is shown.
+    struct ShowWatch : QObject
+    {
+        std::optional<QRect> frame;
+        QRectF board;
+        bool painted = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (auto *w = qobject_cast<OverlayWindow *>(watched); w && event->type() == QEvent::Show && !frame) {
+                frame = w->geometry();
+                board = w->boardRect();
+                painted = !w->boardPicture().isNull();
+            }
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    Bench bench;
+    bench.overlay->start();
+    qApp->removeEventFilter(&watch);
+    QVERIFY(watch.frame);
+    QCOMPARE(*watch.frame, bench.overlay->window()->geometry());
+    QCOMPARE(watch.frame->size(), screenFrame.size().toSize());
+    QCOMPARE(watch.board, QRectF(404, 51, 250, 126.76));
+    QVERIFY(watch.painted);
 }
 
 void TestOverlayController::redrawsOnlyWhenContentChanges()

@@ -67,6 +67,9 @@ private Q_SLOTS:
     void enteringWhileHiddenDoesNothing();
     void hidingLeavesFullScreen();
     void restingPointerHidesControls();
+    void fullScreenChecksRestWithThePointer_data();
+    void fullScreenChecksRestWithThePointer();
+    void fullScreenChecksFollowVehicles();
 
 private:
     FakeScreenReaderStatus m_reader{false};
@@ -375,6 +378,66 @@ void TestOverlayHover::restingPointerHidesControls()
     bench.pointAt(QPointF(710, 500));
     bench.run(100);
     QCOMPARE(bench.overlay->scene().targetOpacity(close), 1.0);
+}
+
+void TestOverlayHover::fullScreenChecksRestWithThePointer_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("move reported by the watch") << true;
+    QTest::newRow("move seen only by the periodic check") << false;
+}
+
+void TestOverlayHover::fullScreenChecksRestWithThePointer()
+{
+    QFETCH(bool, reported);
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->toggleFullScreen();
+    bench.pointAt(QPointF(700, 500));
+    bench.run(100);
+    QVERIFY(bench.overlay->isHoverWatching());
+    const OverlayScene::LayerID close = bench.overlay->buttonLayer(Button::close);
+
+    // The pointer rests: the cursor and the controls go, then the checks stop.
+    bench.run(3200);
+    QVERIFY(bench.overlay->window()->isCursorHidden());
+    QCOMPARE(bench.overlay->scene().targetOpacity(close), 0.0);
+    QVERIFY(!bench.overlay->isHoverWatching());
+    bench.run(5000);
+    QVERIFY(!bench.overlay->isHoverWatching());
+    QVERIFY(bench.overlay->window()->isCursorHidden());
+
+    // Moved again: the checks resume and bring back the cursor and controls.
+    if (reported) {
+        bench.pointAt(QPointF(710, 500));
+    } else {
+        const QRect frame = bench.overlay->window()->geometry();
+        bench.pointer->position = QPoint(frame.x() + 710, frame.y() + frame.height() - 500);
+    }
+    bench.run(reported ? 60 : 560);
+    QVERIFY(bench.overlay->isHoverWatching());
+    QVERIFY(!bench.overlay->window()->isCursorHidden());
+    QCOMPARE(bench.overlay->scene().targetOpacity(close), 1.0);
+}
+
+void TestOverlayHover::fullScreenChecksFollowVehicles()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->toggleFullScreen();
+    // Low on the right, where an arriving vehicle passes under it.
+    bench.pointAt(QPointF(1300, 30));
+    bench.run(3500);
+    QVERIFY(!bench.overlay->isHoverWatching());
+
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    QVERIFY(bench.overlay->isHoverWatching());
+    bool labelled = false;
+    for (int i = 0; i < 270 && !labelled; ++i) {
+        bench.run(100);
+        labelled = !bench.overlay->hoveredRunID().isEmpty();
+    }
+    QVERIFY(labelled);
 }
 
 QTEST_MAIN(TestOverlayHover)

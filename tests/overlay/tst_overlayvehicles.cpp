@@ -54,6 +54,7 @@ private Q_SLOTS:
     void worksTramPassesThrough();
     void vehiclesStopBesideTheBoard();
     void fadeOutStopsTheAnimator();
+    void standingVehicleRestsTheFrames();
     void vehiclesOffSendsThemAway();
     void delayedTestVehicleBacksOutGreyed();
     void testVehicleWithoutDepartures();
@@ -206,6 +207,44 @@ void TestOverlayVehicles::fadeOutStopsTheAnimator()
     QVERIFY(bench.overlay->scene().contains(layer));
     bench.run(450);
     QVERIFY(!bench.overlay->scene().contains(layer));
+}
+
+void TestOverlayVehicles::standingVehicleRestsTheFrames()
+{
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    const QString id = bench.overlay->runs().front().id;
+    const QDateTime arrival = *bench.overlay->motion().arrival(id);
+    const VehicleMotion::Timing &timing = bench.overlay->motion().timing();
+    // The test tram stands 7 s; its doors start to close this long before it leaves.
+    const auto toMs = [](double seconds) { return qint64(std::llround(seconds * 1000)); };
+    const QDateTime closing =
+        arrival.addMSecs(7000 - toMs(timing.doorsShutBeforeMoving) - toMs(timing.doorTime));
+
+    // Doors fully open: nothing moves until they start to close.
+    bench.run(int(bench.rig.clock.now().msecsTo(arrival)) + toMs(timing.doorDelay + timing.doorTime) + 100);
+    QVERIFY(bench.overlay->isAnimating());
+    QVERIFY(!bench.overlay->isDrawingFrames());
+    const int open = bench.overlay->runs().front().shownFrame;
+    QCOMPARE(open, bench.overlay->runs().front().frames.size() - 1);
+    // The ticks of the clock leave the rest alone.
+    bench.run(int(bench.rig.clock.now().msecsTo(closing)) - 1);
+    QVERIFY(!bench.overlay->isDrawingFrames());
+    QCOMPARE(bench.overlay->runs().front().shownFrame, open);
+    // Woken exactly as the doors start to close; they close on the next frames.
+    bench.run(1);
+    QVERIFY(bench.overlay->isDrawingFrames());
+    bench.run(300);
+    QVERIFY(bench.overlay->runs().front().shownFrame < open);
+    // Shut: resting again until it drives off, then frames until it is gone.
+    bench.run(700);
+    QVERIFY(!bench.overlay->isDrawingFrames());
+    bench.run(int(bench.rig.clock.now().msecsTo(arrival.addSecs(7))) + 1);
+    QVERIFY(bench.overlay->isDrawingFrames());
+    bench.run(20000);
+    QVERIFY(bench.overlay->runs().empty());
+    QVERIFY(!bench.overlay->isAnimating());
 }
 
 void TestOverlayVehicles::vehiclesOffSendsThemAway()

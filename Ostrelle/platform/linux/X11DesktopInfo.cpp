@@ -256,7 +256,8 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
                         getProperty(connection, w.id, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4),
                         getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64)});
     }
-    const QSize root = rootSize();
+    // Asked only for a plain strut, which runs along a whole edge.
+    std::optional<QSize> rootExtent;
 
     QList<RawDock> result;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
@@ -279,7 +280,9 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
             dock.strut = StrutPartial{int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]),
                                       int(v[6]),  int(v[7]), int(v[8]), int(v[9]), int(v[10]), int(v[11])};
         } else if (const QList<quint32> s = X11::cardinals(strut.get()); s.size() >= 4) {
-            dock.strut = StrutPartial::whole(int(s[0]), int(s[1]), int(s[2]), int(s[3]), root);
+            if (!rootExtent)
+                rootExtent = rootSize();
+            dock.strut = StrutPartial::whole(int(s[0]), int(s[1]), int(s[2]), int(s[3]), *rootExtent);
         }
         result.append(dock);
     }
@@ -288,10 +291,14 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
 
 std::optional<QRect> X11DesktopInfo::Private::workArea() const
 {
-    if (!windowManagerAlive())
-        return std::nullopt;
+    // Asked before the window manager check, so that they share its round trips.
     auto desktopCookie = getProperty(connection, root, atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, 1);
     auto areaCookie = getProperty(connection, root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, maxListItems);
+    if (!windowManagerAlive()) {
+        xcb_discard_reply(connection, desktopCookie.sequence);
+        xcb_discard_reply(connection, areaCookie.sequence);
+        return std::nullopt;
+    }
     const QList<quint32> desktop =
         X11::cardinals(X11::fetch(connection, xcb_get_property_reply, desktopCookie).get());
     const QList<quint32> areas = X11::cardinals(X11::fetch(connection, xcb_get_property_reply, areaCookie).get());
@@ -351,13 +358,18 @@ QList<DesktopInfo::DockWindow> X11DesktopInfo::dockWindows() const
     const QList<Private::RawDock> docks = d->docks();
     if (docks.isEmpty())
         return {};
-    const QRectF primary = d->primaryRect(d->screens(false));
-    const double s = d->options.pixelsPerPoint;
+    return d->dockWindowsFrom(docks, d->primaryRect(d->screens(false)));
+}
+
+QList<DesktopInfo::DockWindow> X11DesktopInfo::Private::dockWindowsFrom(const QList<RawDock> &docks,
+                                                                        const QRectF &primary) const
+{
+    const double s = options.pixelsPerPoint;
     QList<DockWindow> result;
-    for (const Private::RawDock &raw : docks) {
+    for (const RawDock &raw : docks) {
         DockWindow dock;
         dock.window = raw.id;
-        dock.frame = d->toPoints(raw.rect, primary);
+        dock.frame = toPoints(raw.rect, primary);
         if (raw.strut)
             dock.struts = {raw.strut->left / s, raw.strut->right / s, raw.strut->top / s, raw.strut->bottom / s};
         result.append(dock);

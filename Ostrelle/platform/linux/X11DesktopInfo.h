@@ -53,6 +53,7 @@ public:
     QList<DockWindow> dockWindows() const override;
     std::optional<QRectF> workArea() const override;
     EstimateInputs estimateInputs() const override;
+    Snapshot snapshot() const override;
 
     // The part of `screen` that no strut reserves. The struts of panels win
     // over the work area, which an EWMH manager keeps for the whole desktop

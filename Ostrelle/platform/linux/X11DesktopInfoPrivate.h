@@ -92,4 +92,7 @@ struct X11DesktopInfo::Private
     QRectF primaryRect(const QList<RawScreen> &screens) const;
 
     QRectF toPoints(const QRect &rect, const QRectF &primary) const;
+    // The public records from what one read found.
+    QList<Screen> screensFrom(const QList<RawScreen> &raw, const QList<RawDock> &docks) const;
+    QList<DockWindow> dockWindowsFrom(const QList<RawDock> &docks, const QRectF &primary) const;
 };

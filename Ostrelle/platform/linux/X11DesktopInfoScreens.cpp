@@ -117,28 +117,51 @@ QList<DesktopInfo::Screen> X11DesktopInfo::screens() const
     const QList<Private::RawScreen> raw = d->screens(true);
     if (raw.isEmpty())
         return {};
+    return d->screensFrom(raw, d->docks());
+}
+
+DesktopInfo::Snapshot X11DesktopInfo::snapshot() const
+{
+    if (!d->connected())
+        return {};
+    // The panels once, for the screens' struts and as the panels.
+    const QList<Private::RawScreen> raw = d->screens(true);
+    const QList<Private::RawDock> docks = d->docks();
+    Snapshot snapshot;
+    if (!raw.isEmpty())
+        snapshot.screens = d->screensFrom(raw, docks);
+    snapshot.dockWindows = d->dockWindowsFrom(docks, d->primaryRect(raw));
+    return snapshot;
+}
+
+QList<DesktopInfo::Screen> X11DesktopInfo::Private::screensFrom(const QList<RawScreen> &raw,
+                                                                const QList<RawDock> &docks) const
+{
     QList<StrutPartial> struts;
-    for (const Private::RawDock &dock : d->docks()) {
+    for (const RawDock &dock : docks) {
         if (dock.strut)
             struts.append(*dock.strut);
     }
-    const std::optional<QRect> area = d->workArea();
-    const QSize root = d->rootSize();
-    const QRectF primary = d->primaryRect(raw);
+    // The root's size travels with the work area's round trips.
+    const xcb_get_geometry_cookie_t rootCookie = xcb_get_geometry(connection, root);
+    const std::optional<QRect> area = workArea();
+    const auto rootGeometry = X11::fetch(connection, xcb_get_geometry_reply, rootCookie);
+    const QSize rootExtent = rootGeometry ? QSize(rootGeometry->width, rootGeometry->height) : QSize();
+    const QRectF primary = primaryRect(raw);
 
     // Two identical monitors report the same EDID; their outputs tell them apart.
     QHash<QByteArray, int> edidCount;
-    for (const Private::RawScreen &s : raw) {
+    for (const RawScreen &s : raw) {
         if (!s.edid.isEmpty())
             ++edidCount[s.edid];
     }
 
     QList<Screen> result;
-    for (const Private::RawScreen &s : raw) {
+    for (const RawScreen &s : raw) {
         Screen screen;
         screen.name = s.name;
-        screen.frame = d->toPoints(s.rect, primary);
-        screen.availableFrame = d->toPoints(availableFrame(s.rect, root, struts, area), primary);
+        screen.frame = toPoints(s.rect, primary);
+        screen.availableFrame = toPoints(availableFrame(s.rect, rootExtent, struts, area), primary);
         screen.displayID = s.output;
         if (s.edid.isEmpty())
             screen.persistentID = s.name;
