@@ -1,6 +1,7 @@
 #include "Defaults.h"
 #include "FakeLoginItemService.h"
 #include "LoginItem.h"
+#include "MissingTool.h"
 #include "XdgAutostartEntry.h"
 
 #include <QDir>
@@ -94,10 +95,6 @@ QString execLine(const QString &file)
     return {};
 }
 
-bool onCI()
-{
-    return qEnvironmentVariable("CI") == QLatin1String("true");
-}
 
 } // namespace
 
@@ -158,11 +155,8 @@ void TestLoginItem::onWritesAValidEntryThatRunsExactlyThePath()
     QCOMPARE(*arguments, QStringList{QString::fromUtf8(path)});
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-    if (validator.isEmpty()) {
-        if (onCI())
-            QFAIL("desktop-file-validate is missing (desktop-file-utils)");
-        QSKIP("desktop-file-validate is not installed");
-    }
+    if (validator.isEmpty())
+        VELBO_MISSING_TOOL("desktop-file-validate is not installed (desktop-file-utils)");
     QProcess validate;
     validate.start(validator, {entry.filePath()});
     QVERIFY(validate.waitForFinished());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MissingTool.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -29,9 +31,6 @@ private:
 // Skips (or, with CI=true, fails) when the bus could not start.
 #define VELBO_REQUIRE_BUS(bus)                                                                                         \
     do {                                                                                                               \
-        if ((bus).address().isEmpty()) {                                                                               \
-            if (qgetenv("CI") == "true")                                                                               \
-                QFAIL("dbus-daemon is missing");                                                                       \
-            QSKIP("dbus-daemon is not installed");                                                                     \
-        }                                                                                                              \
+        if ((bus).address().isEmpty())                                                                                 \
+            VELBO_MISSING_TOOL("dbus-daemon is not installed or did not start");                                       \
     } while (false)

@@ -37,7 +37,7 @@ add_library(velbo_shelltestsupport STATIC
     ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.h
     ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.cpp)
 target_include_directories(velbo_shelltestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_shelltestsupport PUBLIC Qt6::Core Qt6::Test PRIVATE velbo_warnings)
+target_link_libraries(velbo_shelltestsupport PUBLIC Qt6::Core Qt6::Test velbo_testsupport PRIVATE velbo_warnings)
 target_compile_definitions(velbo_shelltestsupport PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
 
 # One instance over the session bus: the service in process, and real launches.

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QSignalSpy>
@@ -76,6 +77,10 @@ struct Peer
         message.setArguments(arguments);
         return bus.send(message);
     }
+
+    // Returns once the bus has routed everything this client sent before:
+    // messages of different clients reach a receiver in no fixed order.
+    void flush() { bus.interface()->serviceOwner(QStringLiteral("org.freedesktop.DBus")); }
 
     QString id;
     QDBusConnection bus;
@@ -303,12 +308,13 @@ void TestActivityGate::desktopSignalsOnThePrivateBus()
     QTRY_COMPARE(woke.size(), 1);
 
     // Another client sending the same signals is not the desktop: ignored.
-    // (Its unlock comes before the real service's next signal, which is
+    // (Its signals are routed before the real service's next one, which is
     // awaited, so a wrongly accepted one would be counted.)
     QVERIFY(rogue.signal(sessionPath, props, QStringLiteral("PropertiesChanged"),
                          {sessionInterface, QVariantMap{{QStringLiteral("LockedHint"), false}}, QStringList()}));
     QVERIFY(rogue.signal(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
                          QStringLiteral("ActiveChanged"), {true}));
+    rogue.flush();
     QVERIFY(services.signal(QStringLiteral("/org/freedesktop/login1"), managerInterface,
                             QStringLiteral("PrepareForSleep"), {false}));
     QTRY_COMPARE(woke.size(), 2);

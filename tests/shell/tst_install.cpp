@@ -3,6 +3,7 @@
 // under a path with spaces), and the installed copy runs as a packaged
 // build that keeps its settings under its identifier.
 
+#include "MissingTool.h"
 #include "StandinProcess.h"
 
 #include <QDir>
@@ -20,9 +21,7 @@ void requireTool(const QString &program)
 {
     if (!QStandardPaths::findExecutable(program).isEmpty())
         return;
-    if (qgetenv("CI") == "true")
-        QFAIL(qPrintable(program + QStringLiteral(" is missing")));
-    QSKIP(qPrintable(program + QStringLiteral(" is not installed")));
+    VELBO_MISSING_TOOL(qPrintable(program + QStringLiteral(" is not installed")));
 }
 
 // Runs a program to its end; its standard output and error together.

@@ -1,4 +1,5 @@
 #include "FakeGlobalHotKey.h"
+#include "MissingTool.h"
 #include "ReadHotKey.h"
 #include "X11GlobalHotKey.h"
 #include "X11TestServer.h"
@@ -37,19 +38,15 @@ private Q_SLOTS:
     void keyHeldByAnotherClientFailsUntilFreed();
 
 private:
-    bool needServer();
+    bool haveServer() const;
     void tap(std::initializer_list<uint32_t> keysyms);
 
     xcb_connection_t *m_x = nullptr;
 };
 
-bool TestReadHotKeyX11::needServer()
+bool TestReadHotKeyX11::haveServer() const
 {
-    if (server && m_x)
-        return true;
-    if (qEnvironmentVariable("CI") == QLatin1String("true"))
-        qFatal("Xvfb with XTEST is needed in CI");
-    return false;
+    return server && m_x;
 }
 
 void TestReadHotKeyX11::initTestCase()
@@ -159,8 +156,8 @@ void TestReadHotKeyX11::pressReachesHandlerOncePerPress_data()
 
 void TestReadHotKeyX11::pressReachesHandlerOncePerPress()
 {
-    if (!needServer())
-        QSKIP("needs Xvfb with XTEST");
+    if (!haveServer())
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     QFETCH(bool, numLock);
     auto key = X11GlobalHotKey::connect(server->display());
     QVERIFY(key);
@@ -187,8 +184,8 @@ void TestReadHotKeyX11::pressReachesHandlerOncePerPress()
 
 void TestReadHotKeyX11::keyHeldByAnotherClientFailsUntilFreed()
 {
-    if (!needServer())
-        QSKIP("needs Xvfb with XTEST");
+    if (!haveServer())
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
     auto other = X11GlobalHotKey::connect(server->display());
     QVERIFY(other && other->grab());
     ReadHotKey hotKey(X11GlobalHotKey::connect(server->display()));

@@ -210,7 +210,8 @@ void TestSingleInstance::secondLaunchActivatesTheFirst()
     dump.setProcessEnvironment(env);
     dump.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--dump")});
     QVERIFY(dump.waitForFinished(30000));
-    QCOMPARE(dump.exitCode(), 0);
+    QVERIFY2(dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0,
+             dump.readAllStandardError().constData());
     QVERIFY2(!dump.readAllStandardOutput().isEmpty(), "the dump printed its board");
     heard += first.readAllStandardError();
     QCOMPARE(heard.count("another launch"), asked);

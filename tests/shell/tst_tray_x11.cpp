@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "AppIdentity.h"
 #include "FakeActivityObserver.h"
+#include "MissingTool.h"
 #include "TrayItem.h"
 #include "X11TestServer.h"
 
@@ -25,9 +26,7 @@ void requireTool(const QString &program)
 {
     if (X11TestServer::installed(program))
         return;
-    if (qgetenv("CI") == "true")
-        QFAIL(qPrintable(program + QStringLiteral(" is missing")));
-    QSKIP(qPrintable(program + QStringLiteral(" is not installed")));
+    VELBO_MISSING_TOOL(qPrintable(program + QStringLiteral(" is not installed")));
 }
 
 } // namespace
@@ -74,17 +73,36 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     QTRY_VERIFY_WITH_TIMEOUT(!icon.geometry().isEmpty(), 10000);
     QVERIFY(delegate.tray()->statusLine().startsWith(QLatin1String("visible: true window: (")));
 
-    // A real click of the second button on the docked icon.
-    const QPoint centre = icon.geometry().center();
-    QProcess xdotool;
+    // The icon's own window: the host reparents and maps it some time after
+    // the geometry is first known, and a click before that hits the panel.
+    QWidget *iconWindow = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QSystemTrayIconSys"))
+            iconWindow = widget;
+    }
+    QVERIFY(iconWindow);
+    QVERIFY(QTest::qWaitForWindowExposed(iconWindow, 10000));
+
+    // A real click of the second button on the docked icon. The panel sizes
+    // itself to its icons and may still move once the icon shows: click again
+    // only where the icon went since, never twice on the same spot.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
-    xdotool.setProcessEnvironment(env);
-    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(centre.x()),
-                                              QString::number(centre.y()), QStringLiteral("click"), QStringLiteral("3")});
-    QVERIFY(xdotool.waitForFinished(10000));
     QMenu &menu = delegate.tray()->menu();
-    QTRY_VERIFY_WITH_TIMEOUT(menu.isVisible(), 10000);
+    QRect clickedAt;
+    const auto clickWhereTheIconIs = [&] {
+        const QRect at = icon.geometry();
+        if (menu.isVisible() || at == clickedAt)
+            return;
+        clickedAt = at;
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env);
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.center().x()), QString::number(at.center().y()),
+                       QStringLiteral("click"), QStringLiteral("3")});
+        QVERIFY(xdotool.waitForFinished(10000));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((clickWhereTheIconIs(), menu.isVisible()), 20000);
     QStringList titles;
     for (const QAction *action : menu.actions())
         titles.append(action->text());

@@ -1,3 +1,4 @@
+#include "MissingTool.h"
 #include "QRCodeView.h"
 
 #include <QImage>
@@ -122,11 +123,8 @@ void TestQRCode::tileDecodesBack()
     QFETCH(QString, text);
 
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty()) {
-        if (qEnvironmentVariable("CI") == u"true")
-            QFAIL("zbarimg is missing (package zbar-tools)");
-        QSKIP("zbarimg is not installed (package zbar-tools)");
-    }
+    if (zbarimg.isEmpty())
+        VELBO_MISSING_TOOL("zbarimg is not installed (package zbar-tools)");
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("tile.png"));
     QVERIFY(tile(QRCodeView::modules(text)).save(file));

@@ -61,6 +61,13 @@ uint16_t numLockMask(xcb_connection_t *c)
     return XCB_MOD_MASK_2;
 }
 
+// The server serves the requests of different clients in no fixed order: a
+// round trip makes sure an ungrab took effect before another client may grab.
+void waitForServer(xcb_connection_t *c)
+{
+    Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 } // namespace
 
 std::unique_ptr<GlobalHotKey> GlobalHotKey::createNative()
@@ -139,7 +146,7 @@ bool X11GlobalHotKey::grab()
         // Ungrabbing a variant held by another client does nothing: only ours go.
         for (uint16_t mods : modifierVariants())
             xcb_ungrab_key(m_connection, m_keyCode, m_root, mods);
-        xcb_flush(m_connection);
+        waitForServer(m_connection);
         return false;
     }
     m_grabbed = true;
@@ -152,7 +159,7 @@ void X11GlobalHotKey::ungrab()
         return;
     for (uint16_t mods : modifierVariants())
         xcb_ungrab_key(m_connection, m_keyCode, m_root, mods);
-    xcb_flush(m_connection);
+    waitForServer(m_connection);
     m_grabbed = false;
 }
 
