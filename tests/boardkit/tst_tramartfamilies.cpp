@@ -1,5 +1,7 @@
 #include "TramArt.h"
+#include "TramArtFamilyTable.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <array>
@@ -133,6 +135,7 @@ class TestTramArtFamilies : public QObject
 private Q_SLOTS:
     void allFamiliesInOrder();
     void everyFamilyIsItsOwnModel();
+    void listedIdentifiersReachTheirRow();
     void familyTable_data();
     void familyTable();
     void lengthsBeyondTheList_data();
@@ -161,6 +164,24 @@ void TestTramArtFamilies::everyFamilyIsItsOwnModel()
         for (qsizetype j = i + 1; j < all.size(); ++j) {
             if (TramArt::model(all[i]) == TramArt::model(all[j]))
                 QFAIL(qPrintable(QStringLiteral("%1 and %2 parse to the same model").arg(all[i], all[j])));
+        }
+    }
+}
+
+// A row whose identifiers an earlier-ranked rule claims, or two rows tried in
+// no defined order, would draw some other vehicle for a listed family.
+void TestTramArtFamilies::listedIdentifiersReachTheirRow()
+{
+    QSet<int> ranks;
+    for (const TramArt::Family &row : TramArt::families()) {
+        QVERIFY2(!ranks.contains(row.rank), qPrintable(QStringLiteral("rank %1 twice").arg(row.rank)));
+        ranks.insert(row.rank);
+        QVERIFY(row.draw);
+        QVERIFY(!row.listed[0].isEmpty());
+        for (QStringView identifier : row.listed) {
+            if (identifier.isEmpty())
+                continue;
+            QVERIFY2(&TramArt::familyOf(TramArt::model(identifier)) == &row, qPrintable(identifier.toString()));
         }
     }
 }
