@@ -167,7 +167,7 @@ constexpr Model unit(T which)
 // metro, then the tram substrings, the generic tram last taking anything.
 // Where one rule's text is part of another's, the longer one ranks first.
 const Family table[] = {
-    // model                     listed identifiers                      rank  recognised by                  metres  cars  way   strings drawing
+    // Columns: model, listed identifiers, rank, recognised by, metres, car rule, rail or road, light strings, drawing.
     {Model{L15T::yellow}, {u"tram_skoda_15t_yellow"}, 580, contains(u"15t"), 31.4, {}, rail, lit, liveried<L15T, Skoda15T::draw>},
     {Model{L15T::silver}, {u"tram_skoda_15t_silver"}, 570, contains(u"15t", u"silver"), 31.4, {}, rail, lit, liveried<L15T, Skoda15T::draw>},
     {Model{skoda52T}, {u"tram_skoda_52t"}, 560, contains(u"52t"), 32.0, {}, rail, unlit, plain<Skoda52T::draw>},
