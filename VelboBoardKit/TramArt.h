@@ -39,9 +39,8 @@ inline constexpr double roadVehicleScale = 1.18;
 inline constexpr int twinkleFrames = 16;
 inline constexpr int twinkleRate = 9;
 
-// The models without a choice of their own. The values index the single-body
-// table; they are fixed because the light strings and road-vehicle ranges are
-// defined on them.
+// The models without a choice of their own, each with its row in the family
+// table. The values are fixed: the single-body numbering is part of the table.
 enum class SingleBody {
     skoda52T = 0,
     skoda14T = 1,

@@ -101,14 +101,8 @@ class TestArticulatedTrolleys : public QObject
 private Q_SLOTS:
     void initTestCase();
 
-    void pictureSize_data();
-    void pictureSize();
-    void sameArgumentsSameBytes_data() { families(); }
-    void sameArgumentsSameBytes();
     void doorsChangeOnlyWithinTheirReach_data() { families(); }
     void doorsChangeOnlyWithinTheirReach();
-    void doorOpeningIsClamped_data();
-    void doorOpeningIsClamped();
     void mirroredIsFlippedButTextsRead_data() { families(); }
     void mirroredIsFlippedButTextsRead();
     void fleetAbsentEqualsEmpty_data() { families(); }
@@ -137,48 +131,6 @@ void TestArticulatedTrolleys::families()
     QTest::addColumn<QString>("family");
     QTest::newRow("Škoda-Solaris 24 m") << solaris24;
     QTest::newRow("SOR TNS 18") << tns18;
-}
-
-void TestArticulatedTrolleys::pictureSize_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<QSize>("pixels");
-    // ceil((24.7 + 0.7) * 15.576) = 396 and ceil(69.96 * 1.18) = 83 points.
-    QTest::newRow("24 m, scale 1") << solaris24 << 1.0 << QSize(396, 83);
-    QTest::newRow("24 m, scale 2") << solaris24 << 2.0 << QSize(792, 166);
-    QTest::newRow("24 m, scale 1.5") << solaris24 << 1.5 << QSize(594, 124);
-    // ceil((18.75 + 0.7) * 15.576) = 303.
-    QTest::newRow("TNS 18, scale 1") << tns18 << 1.0 << QSize(303, 83);
-    QTest::newRow("TNS 18, scale 2") << tns18 << 2.0 << QSize(606, 166);
-}
-
-void TestArticulatedTrolleys::pictureSize()
-{
-    QFETCH(QString, family);
-    QFETCH(double, scale);
-    QFETCH(QSize, pixels);
-    QCOMPARE(TramArt::model(family), TramArt::Model{familyOf(family).body});
-    for (const bool facingLeft : {false, true}) {
-        Args a;
-        a.scale = scale;
-        a.facingLeft = facingLeft;
-        const QImage image = picture(family, a);
-        QVERIFY(!image.isNull());
-        QCOMPARE(image.size(), pixels);
-    }
-}
-
-void TestArticulatedTrolleys::sameArgumentsSameBytes()
-{
-    QFETCH(QString, family);
-    for (const double doors : {0.0, 0.5, 1.0}) {
-        Args a;
-        a.doors = doors;
-        a.facingLeft = true;
-        const QImage first = picture(family, a);
-        QCOMPARE(picture(family, a), first);
-    }
 }
 
 void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
@@ -211,31 +163,6 @@ void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
     }
     for (std::size_t i = 0; i < perDoor.size(); ++i)
         QVERIFY2(perDoor[i] > 100, qPrintable(QStringLiteral("door %1 barely changed").arg(i)));
-}
-
-void TestArticulatedTrolleys::doorOpeningIsClamped_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("open");
-    QTest::addColumn<double>("drawnAs");
-    for (const QString &family : {solaris24, tns18}) {
-        const QByteArray name = family.toUtf8();
-        QTest::addRow("%s below 0", name.constData()) << family << -0.5 << 0.0;
-        QTest::addRow("%s above 1", name.constData()) << family << 1.5 << 1.0;
-        QTest::addRow("%s infinite", name.constData()) << family << std::numeric_limits<double>::infinity() << 1.0;
-    }
-}
-
-void TestArticulatedTrolleys::doorOpeningIsClamped()
-{
-    QFETCH(QString, family);
-    QFETCH(double, open);
-    QFETCH(double, drawnAs);
-    Args given;
-    given.doors = open;
-    Args expected;
-    expected.doors = drawnAs;
-    QCOMPARE(picture(family, given), picture(family, expected));
 }
 
 void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()

@@ -110,15 +110,9 @@ class TestBusNB : public QObject
 
 private Q_SLOTS:
     void families_data();
-    void pictureSize_data() { families_data(); }
-    void pictureSize();
-    void sameArgumentsSameBytes_data() { families_data(); }
-    void sameArgumentsSameBytes();
     void busWithoutFamilyIsTheNB12();
     void doorsChangeOnlyWithinTheirReach_data() { families_data(); }
     void doorsChangeOnlyWithinTheirReach();
-    void doorOpeningIsClamped_data();
-    void doorOpeningIsClamped();
     void mirroredIsFlippedButTextsRead_data() { families_data(); }
     void mirroredIsFlippedButTextsRead();
     void fleetAbsentEqualsEmpty_data() { families_data(); }
@@ -140,24 +134,6 @@ void TestBusNB::families_data()
     QTest::addColumn<QString>("family");
     QTest::newRow("NB 12") << nb12;
     QTest::newRow("NB 18") << nb18;
-}
-
-void TestBusNB::pictureSize()
-{
-    QFETCH(QString, family);
-    // ceil((length + 0.7) * 13.2 * 1.18) by ceil(5.3 * 13.2 * 1.18) points.
-    const QSize atOne = family == nb12 ? QSize(201, 83) : QSize(303, 83);
-    QCOMPARE(picture(family, {.scale = 1}).size(), atOne);
-    QCOMPARE(picture(family, {.scale = 2}).size(), atOne * 2);
-}
-
-void TestBusNB::sameArgumentsSameBytes()
-{
-    QFETCH(QString, family);
-    const Args args{.doors = 0.5, .facingLeft = true};
-    const QImage first = picture(family, args);
-    QVERIFY(!first.isNull());
-    QCOMPARE(picture(family, args), first);
 }
 
 void TestBusNB::busWithoutFamilyIsTheNB12()
@@ -183,22 +159,6 @@ void TestBusNB::doorsChangeOnlyWithinTheirReach()
     }
     for (const QPoint &d : ArtTest::differences(closed, open))
         QVERIFY2(insideAny(d, reach), qPrintable(ArtTest::where(d)));
-}
-
-void TestBusNB::doorOpeningIsClamped_data()
-{
-    QTest::addColumn<double>("doors");
-    QTest::addColumn<double>("drawnAs");
-    QTest::newRow("below 0") << -0.5 << 0.0;
-    QTest::newRow("above 1") << 1.7 << 1.0;
-    QTest::newRow("NaN is closed") << std::numeric_limits<double>::quiet_NaN() << 0.0;
-}
-
-void TestBusNB::doorOpeningIsClamped()
-{
-    QFETCH(double, doors);
-    QFETCH(double, drawnAs);
-    QCOMPARE(picture(nb12, {.doors = doors}), picture(nb12, {.doors = drawnAs}));
 }
 
 void TestBusNB::mirroredIsFlippedButTextsRead()

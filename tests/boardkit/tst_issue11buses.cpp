@@ -30,14 +30,8 @@ class TestIssue11Buses : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void pictureSize_data();
-    void pictureSize();
-    void identicalArgumentsGiveIdenticalBytes_data();
-    void identicalArgumentsGiveIdenticalBytes();
     void doorsChangeOnlyWithinTheirReach_data();
     void doorsChangeOnlyWithinTheirReach();
-    void doorOpeningIsClamped_data();
-    void doorOpeningIsClamped();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRight_data();
@@ -152,39 +146,6 @@ using ArtTest::pixelsOf;
 
 } // namespace
 
-void TestIssue11Buses::pictureSize_data()
-{
-    addFamilyRows();
-}
-
-void TestIssue11Buses::pictureSize()
-{
-    QFETCH(QString, family);
-    const Bus &b = bus(family);
-    for (const double scale : {1.0, 2.0, 1.5}) {
-        ArtTest::PictureArgs args;
-        args.scale = scale;
-        const double k = TramArt::ppm * TramArt::roadVehicleScale;
-        const QSize expected(int(std::ceil((b.length + 0.7) * k) * scale),
-                             int(std::ceil(69.96 * TramArt::roadVehicleScale) * scale));
-        QCOMPARE(ArtTest::picture(family, args).size(), expected);
-    }
-}
-
-void TestIssue11Buses::identicalArgumentsGiveIdenticalBytes_data()
-{
-    addFamilyRows();
-}
-
-void TestIssue11Buses::identicalArgumentsGiveIdenticalBytes()
-{
-    QFETCH(QString, family);
-    ArtTest::PictureArgs args;
-    args.doors = 0.75;
-    args.facingLeft = true;
-    QCOMPARE(ArtTest::picture(family, args), ArtTest::picture(family, args));
-}
-
 void TestIssue11Buses::doorsChangeOnlyWithinTheirReach_data()
 {
     addFamilyRows();
@@ -205,29 +166,6 @@ void TestIssue11Buses::doorsChangeOnlyWithinTheirReach()
             QVERIFY2(!ArtTest::differences(closed.copy(reach), open.copy(reach)).empty(),
                      qPrintable(QStringLiteral("doors %1: a door did not move").arg(doors)));
     }
-}
-
-void TestIssue11Buses::doorOpeningIsClamped_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("doors");
-    QTest::addColumn<double>("drawnAs");
-    for (const Bus &b : buses()) {
-        QTest::newRow(qPrintable(b.family + QStringLiteral(" negative"))) << b.family << -0.5 << 0.0;
-        QTest::newRow(qPrintable(b.family + QStringLiteral(" above 1"))) << b.family << 5.0 << 1.0;
-    }
-}
-
-void TestIssue11Buses::doorOpeningIsClamped()
-{
-    QFETCH(QString, family);
-    QFETCH(double, doors);
-    QFETCH(double, drawnAs);
-    ArtTest::PictureArgs given;
-    given.doors = doors;
-    ArtTest::PictureArgs expected;
-    expected.doors = drawnAs;
-    QCOMPARE(ArtTest::picture(family, given), ArtTest::picture(family, expected));
 }
 
 void TestIssue11Buses::mirroredIsFlippedOutsideTexts_data()

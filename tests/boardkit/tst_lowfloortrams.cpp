@@ -23,14 +23,8 @@ class TestLowFloorTrams : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void pictureSize_data();
-    void pictureSize();
-    void identicalArgumentsGiveIdenticalBytes_data();
-    void identicalArgumentsGiveIdenticalBytes();
     void doorsChangeOnlyWithinTheirReach_data();
     void doorsChangeOnlyWithinTheirReach();
-    void doorOpeningIsClamped_data();
-    void doorOpeningIsClamped();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
@@ -164,42 +158,6 @@ void TestLowFloorTrams::initTestCase()
         QVERIFY2(!picture(family).isNull(), qPrintable(family));
 }
 
-void TestLowFloorTrams::pictureSize_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<QSize>("pixels");
-    // ceil((length + 0.7) x 13.2) points wide, 70 high, times the scale, truncated.
-    QTest::newRow("VarioLF2R x2") << vario << 2.0 << QSize(616, 140);
-    QTest::newRow("EVO2 x2") << evo2 << 2.0 << QSize(592, 140);
-    QTest::newRow("Nova x2") << nova << 2.0 << QSize(676, 140);
-    QTest::newRow("Nova x1.5") << nova << 1.5 << QSize(507, 105);
-}
-
-void TestLowFloorTrams::pictureSize()
-{
-    QFETCH(QString, family);
-    QFETCH(double, scale);
-    QFETCH(QSize, pixels);
-    Args args;
-    args.scale = scale;
-    QCOMPARE(picture(family, args).size(), pixels);
-}
-
-void TestLowFloorTrams::identicalArgumentsGiveIdenticalBytes_data()
-{
-    addFamilyRows();
-}
-
-void TestLowFloorTrams::identicalArgumentsGiveIdenticalBytes()
-{
-    QFETCH(QString, family);
-    Args args;
-    args.doors = 0.75;
-    args.facingLeft = true;
-    QCOMPARE(picture(family, args), picture(family, args));
-}
-
 void TestLowFloorTrams::doorsChangeOnlyWithinTheirReach_data()
 {
     addFamilyRows();
@@ -230,34 +188,6 @@ void TestLowFloorTrams::doorsChangeOnlyWithinTheirReach()
                                     .arg(reach.right())));
         }
     }
-}
-
-void TestLowFloorTrams::doorOpeningIsClamped_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("doors");
-    QTest::addColumn<double>("drawnAs");
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    for (const QString &family : {vario, evo2, nova}) {
-        const QByteArray name = family.toLatin1();
-        QTest::newRow((name + " negative").constData()) << family << -0.4 << 0.0;
-        QTest::newRow((name + " NaN").constData()) << family << nan << 0.0;
-        QTest::newRow((name + " above 1").constData()) << family << 1.7 << 1.0;
-        QTest::newRow((name + " infinite").constData()) << family << inf << 1.0;
-    }
-}
-
-void TestLowFloorTrams::doorOpeningIsClamped()
-{
-    QFETCH(QString, family);
-    QFETCH(double, doors);
-    QFETCH(double, drawnAs);
-    Args given;
-    given.doors = doors;
-    Args expected;
-    expected.doors = drawnAs;
-    QCOMPARE(picture(family, given), picture(family, expected));
 }
 
 void TestLowFloorTrams::mirroredIsFlippedOutsideTexts_data()

@@ -23,14 +23,8 @@ class TestSkodaTrams : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void pictureSize_data();
-    void pictureSize();
-    void identicalArgumentsGiveIdenticalBytes_data();
-    void identicalArgumentsGiveIdenticalBytes();
     void doorsChangeOnlyWithinTheirReach_data();
     void doorsChangeOnlyWithinTheirReach();
-    void doorOpeningIsClamped_data();
-    void doorOpeningIsClamped();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
@@ -133,46 +127,6 @@ Areas fleetPlacesOf(const QString &family)
 
 } // namespace
 
-void TestSkodaTrams::pictureSize_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("scale");
-    QTest::addColumn<QSize>("pixels");
-    // ceil((length + 0.7) x 13.2) points by 70, times the scale, truncated.
-    QTest::newRow("13T x2") << t13 << 2.0 << QSize(818, 140);
-    QTest::newRow("14T x2") << t14 << 2.0 << QSize(818, 140);
-    QTest::newRow("40T x2") << t40 << 2.0 << QSize(786, 140);
-    QTest::newRow("52T x2") << t52 << 2.0 << QSize(864, 140);
-    QTest::newRow("03T x2") << t03 << 2.0 << QSize(550, 140);
-    QTest::newRow("03T x1.5") << t03 << 1.5 << QSize(412, 105);
-}
-
-void TestSkodaTrams::pictureSize()
-{
-    QFETCH(QString, family);
-    QFETCH(double, scale);
-    QFETCH(QSize, pixels);
-    ArtTest::PictureArgs args;
-    args.scale = scale;
-    QCOMPARE(ArtTest::picture(family, args).size(), pixels);
-}
-
-void TestSkodaTrams::identicalArgumentsGiveIdenticalBytes_data()
-{
-    addFamilyColumn();
-}
-
-void TestSkodaTrams::identicalArgumentsGiveIdenticalBytes()
-{
-    QFETCH(QString, family);
-    ArtTest::PictureArgs args;
-    args.doors = 0.75;
-    args.facingLeft = true;
-    const QImage picture = ArtTest::picture(family, args);
-    QVERIFY(!picture.isNull());
-    QCOMPARE(ArtTest::picture(family, args), picture);
-}
-
 void TestSkodaTrams::doorsChangeOnlyWithinTheirReach_data()
 {
     addFamilyColumn();
@@ -196,36 +150,6 @@ void TestSkodaTrams::doorsChangeOnlyWithinTheirReach()
             QVERIFY2(!ArtTest::differences(closed.copy(reach), open.copy(reach)).empty(),
                      qPrintable(QStringLiteral("doors %1: nothing moved at x %2").arg(doors).arg(reach.left())));
     }
-}
-
-void TestSkodaTrams::doorOpeningIsClamped_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("doors");
-    QTest::addColumn<double>("drawnAs");
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const QString &family : families) {
-        const QByteArray name = family.toLatin1();
-        QTest::newRow((name + " negative").constData()) << family << -0.4 << 0.0;
-        QTest::newRow((name + " above 1").constData()) << family << 1.7 << 1.0;
-        QTest::newRow((name + " infinite").constData()) << family << std::numeric_limits<double>::infinity() << 1.0;
-        // The Brno 13T and 14T draw an unknown opening as open; the others
-        // would turn it into a leaf at no place at all and draw it closed.
-        const bool nanOpens = family == t13 || family == t14;
-        QTest::newRow((name + " NaN").constData()) << family << nan << (nanOpens ? 1.0 : 0.0);
-    }
-}
-
-void TestSkodaTrams::doorOpeningIsClamped()
-{
-    QFETCH(QString, family);
-    QFETCH(double, doors);
-    QFETCH(double, drawnAs);
-    ArtTest::PictureArgs given;
-    given.doors = doors;
-    ArtTest::PictureArgs expected;
-    expected.doors = drawnAs;
-    QCOMPARE(ArtTest::picture(family, given), ArtTest::picture(family, expected));
 }
 
 void TestSkodaTrams::mirroredIsFlippedOutsideTexts_data()

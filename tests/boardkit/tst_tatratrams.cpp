@@ -24,10 +24,6 @@ class TestTatraTrams : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void pictureSize_data();
-    void pictureSize();
-    void identicalArgumentsGiveIdenticalBytes_data();
-    void identicalArgumentsGiveIdenticalBytes();
     void doorsChangeOnlyWithinTheirReach_data();
     void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedOutsideTexts_data();
@@ -183,52 +179,6 @@ void familyRows()
 using ArtTest::picture;
 
 } // namespace
-
-void TestTatraTrams::pictureSize_data()
-{
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<double>("length");
-    QTest::newRow("kt8") << "tram_tatra_kt8" << 30.3;
-    QTest::newRow("kt8 brno") << "tram_tatra_kt8_brno" << 30.3;
-    QTest::newRow("t3rp") << "tram_tatra_t3rp" << 29.1;
-    QTest::newRow("t3plf") << "tram_tatra_t3plf" << 29.1;
-    QTest::newRow("t3 classic") << "tram_tatra_t3_classic" << 14.0;
-    QTest::newRow("t3m2 dvc") << "tram_t3m2_dvc" << 29.1;
-    QTest::newRow("t3g brno") << "tram_tatra_t3g_brno" << 29.1;
-    QTest::newRow("t6a5") << "tram_tatra_t6a5" << 30.34;
-    QTest::newRow("t6a5 brno") << "tram_tatra_t6a5_brno" << 30.34;
-    QTest::newRow("t2r") << "tram_historic_tatra_t2r" << 14.0;
-    QTest::newRow("lubricator") << "tram_lubricating_5572" << 14.0;
-}
-
-void TestTatraTrams::pictureSize()
-{
-    QFETCH(QString, id);
-    QFETCH(double, length);
-    for (const double s : {1.0, 2.0, 3.0}) {
-        ArtTest::PictureArgs args;
-        args.scale = s;
-        const QImage image = picture(id, args);
-        QVERIFY(!image.isNull());
-        const int w = int(std::ceil((length + 0.7) * TramArt::ppm) * s);
-        QCOMPARE(image.width(), w);
-        QCOMPARE(image.height(), int(70 * s));
-    }
-}
-
-void TestTatraTrams::identicalArgumentsGiveIdenticalBytes_data()
-{
-    familyRows();
-}
-
-void TestTatraTrams::identicalArgumentsGiveIdenticalBytes()
-{
-    QFETCH(QString, id);
-    ArtTest::PictureArgs args;
-    args.doors = 0.7;
-    args.facingLeft = true;
-    QCOMPARE(picture(id, args), picture(id, args));
-}
 
 void TestTatraTrams::doorsChangeOnlyWithinTheirReach_data()
 {

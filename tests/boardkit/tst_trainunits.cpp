@@ -164,8 +164,8 @@ private Q_SLOTS:
     void pleats();
     void pendolinoComposition();
 
-    void sizeAndDeterminism_data() { familyTable(); }
-    void sizeAndDeterminism();
+    void fleetIsNotDrawn_data() { familyTable(); }
+    void fleetIsNotDrawn();
     void doorsChangeOnlyTheirDoorways_data() { familyTable(); }
     void doorsChangeOnlyTheirDoorways();
     void mirroredEqualsFlipped_data() { familyTable(); }
@@ -239,16 +239,12 @@ void TestTrainUnits::pendolinoComposition()
 }
 
 
-void TestTrainUnits::sizeAndDeterminism()
+// No drawing here paints a fleet number.
+void TestTrainUnits::fleetIsNotDrawn()
 {
     QFETCH(QString, family);
     const QImage image = picture(family, args(0.5));
     QVERIFY(!image.isNull());
-    const QSizeF points = TramArt::size(family);
-    QCOMPARE(image.size(), QSize(int(points.width() * 2), int(points.height() * 2)));
-    QCOMPARE(picture(family, args(0.5)), image);
-
-    // No drawing here paints a fleet number.
     PictureArgs noFleet = args(0.5);
     noFleet.fleet = std::nullopt;
     PictureArgs emptyFleet = args(0.5);

@@ -1,4 +1,5 @@
 #include "ArtTestSupport.h"
+#include "FamilyExpectations.h"
 #include "TramArt.h"
 #include "TramArtLights.h"
 
@@ -7,8 +8,9 @@
 #include <cmath>
 #include <limits>
 
-// The family table's pictures: sizes, facing, determinism, the night wash
-// and the light frames, walked over every family that has a drawing.
+// The family table's pictures: sizes, facing, determinism, door clamping, the
+// night wash and the light frames, walked over every family of the list. The
+// group suites keep what only their vehicles show.
 class TestTramArtPictures : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,10 @@ private Q_SLOTS:
     void unrecognisedFamiliesGetTheGenericTram();
     void unusableScaleGivesNoPicture_data();
     void unusableScaleGivesNoPicture();
+    void identicalArgumentsGiveIdenticalBytes_data();
     void identicalArgumentsGiveIdenticalBytes();
+    void doorOpeningIsClamped_data();
+    void doorOpeningIsClamped();
     void facingLeftIsTheMirrorImage();
     void themeWithoutLightsChangesNothing();
     void nightWashDarkensOnlyTheVehicle_data();
@@ -124,9 +129,15 @@ void TestTramArtPictures::sizes_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("scale");
-    for (const QString &family : TramArt::allFamilies()) {
-        for (const double scale : {1.0, 2.0, 3.4})
-            QTest::addRow("%s@%g", qPrintable(family), scale) << family << scale;
+    QTest::addColumn<bool>("facingLeft");
+    QTest::addColumn<QSize>("points");
+    for (const ArtTest::FamilyExpectation &f : ArtTest::familyExpectations) {
+        for (const double scale : {1.0, 1.5, 2.0, 3.0, 3.4}) {
+            for (const bool left : {false, true}) {
+                QTest::addRow("%s@%g%s", f.family, scale, left ? " left" : "")
+                    << QString::fromLatin1(f.family) << scale << left << QSize(f.width, f.height);
+            }
+        }
     }
 }
 
@@ -134,8 +145,10 @@ void TestTramArtPictures::sizes()
 {
     QFETCH(QString, family);
     QFETCH(double, scale);
-    const QSizeF points = TramArt::size(family);
-    const QImage image = picture(family, scale);
+    QFETCH(bool, facingLeft);
+    QFETCH(QSize, points);
+    QCOMPARE(TramArt::size(family), QSizeF(points));
+    const QImage image = picture(family, scale, 0, facingLeft);
     QVERIFY2(!image.isNull(), qPrintable(family + QStringLiteral(" has no drawing")));
     // Each side of the point size times the scale, the fraction dropped.
     QCOMPARE(image.size(), QSize(int(points.width() * scale), int(points.height() * scale)));
@@ -193,18 +206,68 @@ void TestTramArtPictures::unusableScaleGivesNoPicture()
     QVERIFY(TramArt::lights(u"bus_sor_nb12", VehicleTheme::christmas, 0, false, scale).isNull());
 }
 
+void TestTramArtPictures::identicalArgumentsGiveIdenticalBytes_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("doors");
+    QTest::addColumn<bool>("facingLeft");
+    for (const QString &family : TramArt::allFamilies()) {
+        for (const double doors : {0.0, 0.5, 0.7, 0.75, 1.0}) {
+            for (const bool left : {false, true})
+                QTest::addRow("%s doors %g%s", qPrintable(family), doors, left ? " left" : "") << family << doors << left;
+        }
+    }
+}
+
 void TestTramArtPictures::identicalArgumentsGiveIdenticalBytes()
 {
+    QFETCH(QString, family);
+    QFETCH(double, doors);
+    QFETCH(bool, facingLeft);
     const QString line = QStringLiteral("10");
     const QString headsign = QStringLiteral("Sídliště Řepy");
     const QString fleet = QStringLiteral("9372");
-    for (const QString &family : drawnFamilies()) {
-        for (const bool left : {false, true}) {
-            const QImage a = picture(family, 2, 0.5, left, noTheme, line, headsign, fleet);
-            const QImage b = picture(family, 2, 0.5, left, noTheme, line, headsign, fleet);
-            QVERIFY2(a == b, qPrintable(family));
-        }
+    const QImage a = picture(family, 2, doors, facingLeft, noTheme, line, headsign, fleet);
+    QVERIFY(!a.isNull());
+    QCOMPARE(picture(family, 2, doors, facingLeft, noTheme, line, headsign, fleet), a);
+}
+
+void TestTramArtPictures::doorOpeningIsClamped_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("doors");
+    QTest::addColumn<double>("drawnAs");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const QString &family : TramArt::allFamilies()) {
+        const QByteArray name = family.toUtf8();
+        QTest::addRow("%s negative", name.constData()) << family << -0.5 << 0.0;
+        QTest::addRow("%s minus infinity", name.constData()) << family << -inf << 0.0;
+        QTest::addRow("%s above 1", name.constData()) << family << 1.7 << 1.0;
+        QTest::addRow("%s far above 1", name.constData()) << family << 5.0 << 1.0;
+        QTest::addRow("%s infinite", name.constData()) << family << inf << 1.0;
+        // The 13T and 14T draw an unknown opening as open; the others turn it
+        // into a leaf at no place at all and draw it closed. The Solaris,
+        // Iveco and TNS drawings leave it undefined.
+        if (family.startsWith(u"bus_solaris") || family.startsWith(u"bus_iveco") || family.startsWith(u"trolley_"))
+            continue;
+        const bool nanOpens = family == u"tram_skoda_13t_brno" || family == u"tram_skoda_14t";
+        QTest::addRow("%s NaN", name.constData()) << family << nan << (nanOpens ? 1.0 : 0.0);
     }
+}
+
+void TestTramArtPictures::doorOpeningIsClamped()
+{
+    QFETCH(QString, family);
+    QFETCH(double, doors);
+    QFETCH(double, drawnAs);
+    ArtTest::PictureArgs given;
+    given.doors = doors;
+    ArtTest::PictureArgs expected;
+    expected.doors = drawnAs;
+    const QImage reference = ArtTest::picture(family, expected);
+    QVERIFY(!reference.isNull());
+    QCOMPARE(ArtTest::picture(family, given), reference);
 }
 
 void TestTramArtPictures::facingLeftIsTheMirrorImage()
