@@ -2,6 +2,7 @@
 #include "DepartureStore.h"
 
 #include "DepartureStoreFormatters.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -13,33 +14,20 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcStore, "velbo.data.store")
 
-const QString stopIDKey = QStringLiteral("stopID");
-const QString stopNameKey = QStringLiteral("stopName");
-const QString platformCodeKey = QStringLiteral("platformCode");
-const QString platformTypeKey = QStringLiteral("platformType");
-const QString localityKey = QStringLiteral("locality");
-const QString additionalKey = QStringLiteral("additionalPlatforms");
-const QString historyKey = QStringLiteral("history");
-const QString boardRowsKey = QStringLiteral("boardRows");
-const QString timeZonesKey = QStringLiteral("timeZones");
-const QString formerTimeZoneKeys[] = {QStringLiteral("timeZone"), QStringLiteral("timeZoneStopID")};
-
-const QString defaultPlatformCode = QStringLiteral("A");
-const QString defaultLocality = QStringLiteral("Praha");
 const QString czechStopPrefix = QStringLiteral("cz_");
 const QByteArray czechZone = QByteArrayLiteral("Europe/Prague");
 
 // The first `limit` platforms of the list stored under `key`: the file may
 // hold more than the store ever writes.
-QList<StopSearchResult> storedList(const Defaults &defaults, const QString &key, qsizetype limit)
+QList<StopSearchResult> storedList(const Defaults &defaults, const Settings::Key<QByteArray> &key, qsizetype limit)
 {
-    const auto data = defaults.data(key);
+    const auto data = key.read(defaults);
     if (!data)
         return {};
     auto decoded = StopSearchResult::fromStoredList(*data);
     if (!decoded) {
         // Left stored as it is until the next write of the key.
-        qCInfo(lcStore) << "ignoring unreadable" << key;
+        qCInfo(lcStore) << "ignoring unreadable" << key.name;
         return {};
     }
     QList<StopSearchResult> platforms = std::move(decoded).value();
@@ -65,12 +53,12 @@ bool isEncodable(const QList<StopSearchResult> &platforms)
     });
 }
 
-void storeOptionalText(Defaults &defaults, const QString &key, const std::optional<QString> &value)
+void storeOptionalText(Defaults &defaults, const Settings::Key<QString> &key, const std::optional<QString> &value)
 {
     if (value)
-        defaults.setText(key, *value);
+        key.write(defaults, *value);
     else
-        defaults.remove(key);
+        key.remove(defaults);
 }
 
 StopSearchResult withoutDistance(StopSearchResult platform)
@@ -81,8 +69,8 @@ StopSearchResult withoutDistance(StopSearchResult platform)
 
 } // namespace
 
-const QString DepartureStore::defaultStopID = QStringLiteral("cz_road:czbp_3dc10ec66314568285f8");
-const QString DepartureStore::defaultStopName = QStringLiteral("Šumavská");
+const QString DepartureStore::defaultStopID = Settings::stopID.fallbackValue();
+const QString DepartureStore::defaultStopName = Settings::stopName.fallbackValue();
 
 DepartureStore::Client DepartureStore::Client::live()
 {
@@ -104,22 +92,23 @@ DepartureStore::DepartureStore(Services services, QObject *parent)
                           : QCoreApplication::arguments().contains(QStringLiteral("--demo-christmas")))
     , m_lastSuccess(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())
 {
-    m_additional = storedList(m_defaults, additionalKey, additionalLimit);
-    const qint64 rows = m_defaults.integer(boardRowsKey).value_or(0);
+    m_additional = storedList(m_defaults, Settings::additionalPlatforms, additionalLimit);
+    const qint64 rows = Settings::boardRows.value(m_defaults);
     m_rowCount = rows >= 2 && rows <= 8 ? int(rows) : defaultRowCount;
-    m_history = storedList(m_defaults, historyKey, historyLimit);
-    m_savedZones = m_defaults.textDictionary(timeZonesKey).value_or(Defaults::TextDictionary());
+    m_history = storedList(m_defaults, Settings::history, historyLimit);
+    m_savedZones = Settings::timeZones.value(m_defaults);
 
-    const std::optional<QString> storedStopID = m_defaults.text(stopIDKey);
+    const std::optional<QString> storedStopID = Settings::stopID.read(m_defaults);
     m_stopID = storedStopID.value_or(defaultStopID);
-    m_stopName = m_defaults.text(stopNameKey).value_or(defaultStopName);
-    m_platformCode = storedStopID ? m_defaults.text(platformCodeKey) : std::optional(defaultPlatformCode);
-    m_platformType = m_defaults.text(platformTypeKey);
-    m_locality = storedStopID ? m_defaults.text(localityKey) : std::optional(defaultLocality);
+    m_stopName = Settings::stopName.value(m_defaults);
+    m_platformCode = storedStopID ? Settings::platformCode.read(m_defaults)
+                                  : std::optional(Settings::platformCode.fallbackValue());
+    m_platformType = Settings::platformType.read(m_defaults);
+    m_locality = storedStopID ? Settings::locality.read(m_defaults) : std::optional(Settings::locality.fallbackValue());
 
-    for (const QString &key : formerTimeZoneKeys) {
-        if (m_defaults.contains(key))
-            m_defaults.remove(key);
+    for (const auto &former : {Settings::formerTimeZone, Settings::formerTimeZoneStopID}) {
+        if (former.isStored(m_defaults))
+            former.remove(m_defaults);
     }
     m_timeZone = zone(m_stopID);
 }
@@ -155,11 +144,11 @@ void DepartureStore::select(const StopSearchResult &platform, const QList<StopSe
         m_siblings.clear();
     m_stationID = platform.stationId;
 
-    m_defaults.setText(stopIDKey, m_stopID);
-    m_defaults.setText(stopNameKey, m_stopName);
-    storeOptionalText(m_defaults, platformCodeKey, m_platformCode);
-    storeOptionalText(m_defaults, platformTypeKey, m_platformType);
-    storeOptionalText(m_defaults, localityKey, m_locality);
+    Settings::stopID.write(m_defaults, m_stopID);
+    Settings::stopName.write(m_defaults, m_stopName);
+    storeOptionalText(m_defaults, Settings::platformCode, m_platformCode);
+    storeOptionalText(m_defaults, Settings::platformType, m_platformType);
+    storeOptionalText(m_defaults, Settings::locality, m_locality);
 
     if (!unchanged) {
         m_timeZone = zone(m_stopID);
@@ -201,7 +190,7 @@ void DepartureStore::setRowCount(int rows)
     const int clamped = BoardContent::clampedRowCount(rows);
     const bool changed = clamped != m_rowCount;
     m_rowCount = clamped;
-    m_defaults.setInteger(boardRowsKey, clamped);
+    Settings::boardRows.write(m_defaults, clamped);
     if (changed)
         announce();
 }
@@ -238,21 +227,21 @@ void DepartureStore::remember(const StopSearchResult &platform)
     m_history.prepend(withoutDistance(platform));
     if (m_history.size() > historyLimit)
         m_history.resize(historyLimit);
-    storeList(historyKey, m_history);
+    storeList(Settings::history, m_history);
 }
 
 void DepartureStore::saveAdditional()
 {
-    storeList(additionalKey, m_additional);
+    storeList(Settings::additionalPlatforms, m_additional);
 }
 
-void DepartureStore::storeList(const QString &key, const QList<StopSearchResult> &platforms)
+void DepartureStore::storeList(const Settings::Key<QByteArray> &key, const QList<StopSearchResult> &platforms)
 {
     // Rather no value than an old one that no longer matches the store.
     if (isEncodable(platforms))
-        m_defaults.setData(key, StopSearchResult::storedList(platforms));
+        key.write(m_defaults, StopSearchResult::storedList(platforms));
     else
-        m_defaults.remove(key);
+        key.remove(m_defaults);
 }
 
 std::optional<QTimeZone> DepartureStore::zone(const QString &stopID) const
@@ -279,7 +268,7 @@ void DepartureStore::saveZone(const QString &zoneID, const QString &stopID)
     if (zones == m_savedZones)
         return;
     m_savedZones = std::move(zones);
-    m_defaults.setTextDictionary(timeZonesKey, m_savedZones);
+    Settings::timeZones.write(m_defaults, m_savedZones);
 }
 
 bool DepartureStore::zoneBelongsToPrimary() const

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Defaults.h"
+#include "Settings.h"
 #include "Departure.h"
 #include "DeparturesResponse.h"
 #include "NetworkMonitor.h"
@@ -71,7 +72,7 @@ public:
     static const QString defaultStopName; // "Šumavská"
     static constexpr int historyLimit = 12;
     static constexpr int additionalLimit = 3;
-    static constexpr int defaultRowCount = 4;
+    static constexpr int defaultRowCount = int(Settings::boardRows.fallback);
     static constexpr std::chrono::seconds pollInterval{20};
     static constexpr std::chrono::seconds longestPollInterval{300};
     static constexpr std::chrono::seconds staleAfter{20};
@@ -147,7 +148,7 @@ private:
     // Selection helpers.
     void remember(const StopSearchResult &platform);
     void saveAdditional();
-    void storeList(const QString &key, const QList<StopSearchResult> &platforms);
+    void storeList(const Settings::Key<QByteArray> &key, const QList<StopSearchResult> &platforms);
     std::optional<QTimeZone> zone(const QString &stopID) const;
     void saveZone(const QString &zoneID, const QString &stopID);
     bool zoneBelongsToPrimary() const;

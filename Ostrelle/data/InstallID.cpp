@@ -1,13 +1,12 @@
 #include "InstallID.h"
 
-#include "Defaults.h"
+#include "Settings.h"
 
 #include <QUuid>
 
 namespace UsageCount {
 namespace {
 
-const QString installIDKey = QStringLiteral("installID");
 
 bool isHexDigit(QChar c)
 {
@@ -30,10 +29,10 @@ bool isCanonicalUUID(const QString &text)
 
 QString loadInstallID(Defaults &defaults)
 {
-    if (const auto stored = defaults.text(installIDKey); stored && isCanonicalUUID(*stored))
+    if (const auto stored = Settings::installID.read(defaults); stored && isCanonicalUUID(*stored))
         return *stored;
     const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    defaults.setText(installIDKey, fresh);
+    Settings::installID.write(defaults, fresh);
     return fresh;
 }
 

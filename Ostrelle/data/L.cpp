@@ -1,6 +1,6 @@
 #include "L.h"
 
-#include "Defaults.h"
+#include "Settings.h"
 #include "Relauncher.h"
 
 #include <QLocale>
@@ -49,7 +49,7 @@ bool czechFor(const QStringList &preferredLanguages)
 
 QStringList preferredLanguages(const Defaults &defaults, const QStringList &systemLanguages)
 {
-    return defaults.textList(preferredLanguagesKey).value_or(QStringList()) + systemLanguages;
+    return Settings::preferredLanguages.value(defaults) + systemLanguages;
 }
 
 bool isCzech()
@@ -68,7 +68,7 @@ Choice choice()
 Choice choice(const Defaults &defaults)
 {
     // "system" is read like any unknown text; only the two languages count.
-    const auto stored = choiceFromRawValue(defaults.text(languageKey).value_or(QString()));
+    const auto stored = choiceFromRawValue(Settings::language.value(defaults));
     return stored.value_or(Choice::system);
 }
 
@@ -80,11 +80,11 @@ void setChoice(Choice choice)
 
 void setChoice(Choice choice, Defaults &defaults)
 {
-    defaults.setText(languageKey, rawValue(choice));
+    Settings::language.write(defaults, rawValue(choice));
     if (choice == Choice::system)
-        defaults.remove(preferredLanguagesKey);
+        Settings::preferredLanguages.remove(defaults);
     else
-        defaults.setTextList(preferredLanguagesKey, {rawValue(choice)});
+        Settings::preferredLanguages.write(defaults, {rawValue(choice)});
 }
 
 bool relaunchInNewLanguage()

@@ -25,12 +25,8 @@ QString rawValue(Choice choice);
 // Only the three exact raw values make a choice.
 std::optional<Choice> choiceFromRawValue(const QString &raw);
 
-// The stored choice's raw value.
-inline constexpr QLatin1String languageKey{"language"};
-// The preferred languages of this application: ["cs"] or ["en"] while a
-// language is chosen, absent otherwise. The key keeps its historic name, as
-// the stored format.
-inline constexpr QLatin1String preferredLanguagesKey{"AppleLanguages"};
+// The choice is stored as its raw value in Settings::language, and while a
+// language is chosen Settings::preferredLanguages holds ["cs"] or ["en"].
 
 // Czech when the first preferred language starts with "cs" or "sk" (Slovak
 // readers get Czech). Decided on first use and fixed for the process.

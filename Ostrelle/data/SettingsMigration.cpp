@@ -1,7 +1,7 @@
 #include "SettingsMigration.h"
 
 #include "AppInfo.h"
-#include "Defaults.h"
+#include "Settings.h"
 
 #include <QLoggingCategory>
 
@@ -11,7 +11,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcMigration, "velbo.data.settings")
 
 // The store's primary stop: its presence marks a domain that holds settings.
-const QString stopIDKey = QStringLiteral("stopID");
 
 } // namespace
 
@@ -28,13 +27,13 @@ void run()
 
 std::optional<QString> run(Defaults &current, const QStringList &earlierDomains)
 {
-    if (current.contains(stopIDKey))
+    if (Settings::stopID.isStored(current))
         return std::nullopt;
     for (const QString &domain : earlierDomains) {
         if (domain.isEmpty() || domain == current.domain())
             continue;
         const Defaults earlier(domain);
-        if (!earlier.isReadable() || !earlier.contains(stopIDKey))
+        if (!earlier.isReadable() || !Settings::stopID.isStored(earlier))
             continue;
         if (!current.copyAllFrom(earlier)) {
             qCWarning(lcMigration) << "could not carry the settings of" << domain << "over";

@@ -69,14 +69,21 @@ class Call : public QObject
 public:
     using Done = std::function<void(Body)>;
 
-    Call(Done done, QObject *parent) : QObject(parent), m_done(std::move(done)) {}
+    // Requests go through `network`, which owns the call; without one the
+    // call brings its own manager.
+    Call(Done done, QNetworkAccessManager *network)
+        : QObject(network ? static_cast<QObject *>(network) : QCoreApplication::instance())
+        , m_network(network ? network : new QNetworkAccessManager(this))
+        , m_done(std::move(done))
+    {
+    }
 
     void start(const QNetworkRequest &request)
     {
         const Setup &setup = currentSetup();
         Clock &clock = setup.clock ? *setup.clock : Clock::system();
         m_deadline = clock.singleShot(setup.deadline, [this] { finish(makeError(Error::Kind::timedOut)); });
-        m_reply = network()->get(request);
+        m_reply = m_network->get(request);
         m_reply->setReadBufferSize(readBufferSize);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { checkLength(); });
         connect(m_reply, &QNetworkReply::readyRead, this, [this] { readBody(); });
@@ -188,6 +195,7 @@ private:
         return error;
     }
 
+    QNetworkAccessManager *m_network;
     Done m_done;
     std::unique_ptr<Clock::Timer> m_deadline;
     QNetworkReply *m_reply = nullptr; // owned by the manager; deleted through dropReply()
@@ -196,13 +204,13 @@ private:
 
 Call *newCall(Call::Done done)
 {
-    return new Call(std::move(done), network());
+    return new Call(std::move(done), currentSetup().network);
 }
 
 void printRequestLog(const QString &path)
 {
     const Setup &setup = currentSetup();
-    const QDateTime now = setup.now ? setup.now() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = (setup.clock ? *setup.clock : Clock::system()).now();
     const QByteArray line = logLine(now, path).toUtf8() + '\n';
     if (setup.printLine) {
         setup.printLine(line);
@@ -303,6 +311,11 @@ void configure(Setup setup)
 void setInstallID(std::function<QString()> installID)
 {
     currentSetup().installID = std::move(installID);
+}
+
+void setNetwork(QNetworkAccessManager *network)
+{
+    currentSetup().network = network;
 }
 
 QUrl base()
@@ -413,14 +426,6 @@ Request nearbyPlatforms(double latitude, double longitude, Callback<QList<StopSe
                                                    {QStringLiteral("lon"), decimal(longitude, 5)},
                                                    {QStringLiteral("include_departures"), QStringLiteral("false")}};
     return get(QStringLiteral("around-me"), items, decoding(std::move(done), flatten));
-}
-
-QNetworkAccessManager *network()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
 }
 
 } // namespace VelboAPI

@@ -82,16 +82,19 @@ struct Setup
     // A request still running this long after it started fails as timed out,
     // however steadily a slow server keeps sending.
     std::chrono::milliseconds deadline = std::chrono::seconds(60);
-    // Times the deadline; the system clock when absent. Not owned.
+    // Times the deadline and stamps the request log; the system clock when
+    // absent. Not owned.
     Clock *clock = nullptr;
-    // The request log's clock.
-    std::function<QDateTime()> now;
+    // The manager every request goes through; each request makes its own
+    // when absent. Not owned: it must outlive the requests (they are its children).
+    QNetworkAccessManager *network = nullptr;
     // Where the request log goes (one line with its newline); standard output when empty.
     std::function<void(const QByteArray &)> printLine;
 };
 void configure(Setup setup);
-// The shell's part of the set-up: only the install identifier.
+// The shell's part of the set-up: the install identifier and the manager.
 void setInstallID(std::function<QString()> installID);
+void setNetwork(QNetworkAccessManager *network);
 
 // Bodies above this size are refused as a bad server response.
 inline constexpr qint64 maximumBodySize = 4 * 1024 * 1024;
@@ -120,8 +123,5 @@ Request stop(const QString &id, Callback<std::optional<StopSearchResult>> done);
 Request searchStops(const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
                     Callback<QList<StopSearchResult>> done);
 Request nearbyPlatforms(double latitude, double longitude, Callback<QList<StopSearchResult>> done);
-
-// The manager every request goes through (created on first use, owned by the application object).
-QNetworkAccessManager *network();
 
 } // namespace VelboAPI

@@ -2,6 +2,7 @@
 # install identifier.
 target_sources(velbo_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Defaults.h
+    ${CMAKE_CURRENT_LIST_DIR}/Settings.h
     ${CMAKE_CURRENT_LIST_DIR}/Defaults.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DefaultsCoercion.h
     ${CMAKE_CURRENT_LIST_DIR}/DefaultsCoercion.cpp

@@ -2,6 +2,7 @@
 
 #include "Defaults.h"
 #include "L.h"
+#include "Settings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,12 +95,11 @@ double snappedY(double y, double groundY)
 
 std::optional<QPointF> storedOrigin(const Defaults &defaults)
 {
-    const QString xKey = QStringLiteral("boardX");
-    const QString yKey = QStringLiteral("boardY");
-    if (!defaults.contains(xKey))
+    if (!Settings::boardX.isStored(defaults))
         return std::nullopt;
-    const std::optional<double> x = defaults.number(xKey);
-    const std::optional<double> y = defaults.contains(yKey) ? defaults.number(yKey) : std::optional<double>(0);
+    const std::optional<double> x = Settings::boardX.read(defaults);
+    const std::optional<double> y = Settings::boardY.isStored(defaults) ? Settings::boardY.read(defaults)
+                                                                         : Settings::boardY.fallbackValue();
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);

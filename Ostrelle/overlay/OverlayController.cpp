@@ -6,6 +6,7 @@
 #include "DepartureStore.h"
 #include "DockProbe.h"
 #include "OverlayWindow.h"
+#include "Settings.h"
 #include "TramArt.h"
 
 #include <QGuiApplication>
@@ -17,11 +18,6 @@
 
 namespace {
 
-const QString boardSizeKey = QStringLiteral("boardSize");
-const QString boardOnDesktopKey = QStringLiteral("boardOnDesktop");
-const QString boardXKey = QStringLiteral("boardX");
-const QString boardYKey = QStringLiteral("boardY");
-const QString boardDisplayKey = QStringLiteral("boardDisplay");
 
 constexpr std::chrono::seconds clockInterval{1};
 // The dock counts as moved when its top moves by more than this.
@@ -130,14 +126,14 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
             });
         };
     }
-    m_isDimmed = m_defaults.boolean(QStringLiteral("cinemaMode")).value_or(false);
-    m_showsVehicles = m_defaults.boolean(QStringLiteral("showsVehicles")).value_or(true);
+    m_isDimmed = Settings::cinemaMode.value(m_defaults);
+    m_showsVehicles = Settings::showsVehicles.value(m_defaults);
     // A stored index out of range must never pick a size that is not there.
-    m_boardSize = BoardPlacement::clampedSizeIndex(m_defaults.integer(boardSizeKey).value_or(0));
-    m_runsOnScreenEdge = m_defaults.boolean(QStringLiteral("runsOnScreenEdge")).value_or(false);
-    m_staysOnDesktop = m_defaults.boolean(boardOnDesktopKey).value_or(false);
+    m_boardSize = BoardPlacement::clampedSizeIndex(Settings::boardSize.value(m_defaults));
+    m_runsOnScreenEdge = Settings::runsOnScreenEdge.value(m_defaults);
+    m_staysOnDesktop = Settings::boardOnDesktop.value(m_defaults);
     m_customBoardOrigin = BoardPlacement::storedOrigin(m_defaults);
-    m_boardDisplayID = m_defaults.text(boardDisplayKey);
+    m_boardDisplayID = Settings::boardDisplay.read(m_defaults);
 }
 
 OverlayController::~OverlayController() = default;
@@ -346,7 +342,7 @@ void OverlayController::setBoardSize(int index)
 void OverlayController::setStaysOnDesktop(bool onDesktop)
 {
     m_staysOnDesktop = onDesktop;
-    m_defaults.setBoolean(boardOnDesktopKey, onDesktop);
+    Settings::boardOnDesktop.write(m_defaults, onDesktop);
     if (!m_isFullScreen && m_window)
         m_window->setLevel(level());
 }
@@ -355,9 +351,9 @@ void OverlayController::resetBoardPosition()
 {
     m_customBoardOrigin.reset();
     m_boardDisplayID.reset();
-    m_defaults.remove(boardXKey);
-    m_defaults.remove(boardYKey);
-    m_defaults.remove(boardDisplayKey);
+    Settings::boardX.remove(m_defaults);
+    Settings::boardY.remove(m_defaults);
+    Settings::boardDisplay.remove(m_defaults);
     layout();
 }
 

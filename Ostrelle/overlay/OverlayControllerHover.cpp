@@ -12,6 +12,7 @@
 #include "LEDSign.h"
 #include "OverlayPictures.h"
 #include "OverlayWindow.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -403,7 +404,7 @@ void OverlayController::positionLabel()
 void OverlayController::setDimmed(bool dimmed)
 {
     m_isDimmed = dimmed;
-    m_defaults.setBoolean(QStringLiteral("cinemaMode"), dimmed);
+    Settings::cinemaMode.write(m_defaults, dimmed);
     // Switched on with the pointer on the button: dim at once, and stay dim
     // until the pointer has been away once.
     m_dimIgnoresPointer = dimmed;
@@ -491,8 +492,8 @@ void OverlayController::mouseUp(QPointF p)
     if (!m_dragMoved || !m_customBoardOrigin || !m_geometry) {
         return;
     }
-    m_defaults.setNumber(QStringLiteral("boardX"), m_customBoardOrigin->x());
-    m_defaults.setNumber(QStringLiteral("boardY"), m_customBoardOrigin->y());
+    Settings::boardX.write(m_defaults, m_customBoardOrigin->x());
+    Settings::boardY.write(m_defaults, m_customBoardOrigin->y());
     const std::optional<DesktopInfo::Screen> dock = DockGeometry::dockScreen(m_desktop.screens());
     const std::optional<quint32> dockID = dock ? dock->displayID : std::nullopt;
     if (m_geometry->screen.displayID == dockID)
@@ -500,9 +501,9 @@ void OverlayController::mouseUp(QPointF p)
     else
         m_boardDisplayID = m_geometry->screen.persistentID;
     if (m_boardDisplayID)
-        m_defaults.setText(QStringLiteral("boardDisplay"), *m_boardDisplayID);
+        Settings::boardDisplay.write(m_defaults, *m_boardDisplayID);
     else
-        m_defaults.remove(QStringLiteral("boardDisplay"));
+        Settings::boardDisplay.remove(m_defaults);
     layout();
 }
 

@@ -11,6 +11,7 @@
 #include "InstallID.h"
 #include "LoginItem.h"
 #include "OverlayController.h"
+#include "Settings.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
 #include "SingleInstance.h"
@@ -56,6 +57,7 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
 {
     DepartureStore::Services services;
     services.client = m_options.client;
+    services.clock = m_options.clock;
     m_store = std::make_unique<DepartureStore>(std::move(services));
 }
 
@@ -327,10 +329,10 @@ void AppDelegate::decideOnboarding()
         return;
     Defaults defaults = Defaults::standard();
     const WelcomeLaunch::Decision decision
-        = WelcomeLaunch::decide(defaults.boolean(WelcomeLaunch::welcomedKey).value_or(false),
-                                defaults.boolean(WelcomeLaunch::loginItemDefaultedKey).value_or(false), m_commandLine);
+        = WelcomeLaunch::decide(Settings::welcomed.value(defaults),
+                                Settings::loginItemDefaulted.value(defaults), m_commandLine);
     if (decision.defaultLoginItem) {
-        defaults.setBoolean(WelcomeLaunch::loginItemDefaultedKey, true);
+        Settings::loginItemDefaulted.write(defaults, true);
         LoginItem::set(true);
     }
     if (decision.showWelcome)
@@ -356,15 +358,19 @@ void AppDelegate::scheduleDelayedModes()
     using namespace std::chrono_literals;
     const QPointer<AppDelegate> self(this);
     // Runs `action` on the overlay after `delay`, unless the delegate is gone.
-    const auto later = [self](std::chrono::milliseconds delay, std::function<void(OverlayController &)> action) {
-        QTimer::singleShot(delay, QCoreApplication::instance(), [self, action] {
+    const auto after = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
+        m_delayed.push_back(clock().singleShot(delay, std::move(fire)));
+    };
+    const auto later = [self, &after](std::chrono::milliseconds delay,
+                                      std::function<void(OverlayController &)> action) {
+        after(delay, [self, action] {
             if (self)
                 action(self->overlay());
         });
     };
 
     if (m_commandLine.has(QStringLiteral("--check-updates"))) {
-        QTimer::singleShot(3s, QCoreApplication::instance(), [self] {
+        after(3s, [self] {
             if (self)
                 self->checkForUpdates();
         });
@@ -375,7 +381,7 @@ void AppDelegate::scheduleDelayedModes()
         later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
     if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
         const QString file = *path;
-        QTimer::singleShot(snapshotDelay(m_commandLine), QCoreApplication::instance(), [self, file] {
+        after(snapshotDelay(m_commandLine), [self, file] {
             if (self)
                 self->overlay().snapshot(file);
             // Done, whether or not the picture could be written.
@@ -399,11 +405,8 @@ void AppDelegate::scheduleDelayedModes()
             if (self)
                 self->overlay().spawnTestTram(false, family, VehicleTheme::christmas);
         };
-        QTimer::singleShot(1s, QCoreApplication::instance(), next);
-        auto *timer = new QTimer(QCoreApplication::instance());
-        timer->setInterval(25s);
-        QObject::connect(timer, &QTimer::timeout, timer, next);
-        timer->start();
+        after(1s, next);
+        m_delayed.push_back(clock().repeating(25s, next));
     }
     if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
         later(1s, [](OverlayController &o) { o.spawnTestTram(false, lubricator); });
@@ -418,7 +421,7 @@ void AppDelegate::scheduleTestModes()
         TestModes::Output output;
         output.printLine = printLine;
         output.exit = [](int status) { QCoreApplication::exit(status); };
-        output.now = [] { return QDateTime::currentDateTimeUtc(); };
+        output.clock = m_options.clock;
         m_testModes = std::make_unique<TestModes>(std::move(output));
     }
     const QPointer<AppDelegate> self(this);
@@ -455,10 +458,10 @@ void AppDelegate::scheduleTestModes()
     if (stops)
         m_testModes->runStopTest(*m_store, m_options.client.value_or(DepartureStore::Client::live()));
     if (m_commandLine.has(QStringLiteral("--demo-delay"))) {
-        QTimer::singleShot(1s, QCoreApplication::instance(), [self] {
+        m_delayed.push_back(clock().singleShot(1s, [self] {
             if (self)
                 self->overlay().spawnTestTram(true);
-        });
+        }));
     }
 }
 
@@ -546,7 +549,7 @@ void AppDelegate::menuOpening()
 
 bool AppDelegate::showsInDock() const
 {
-    return Defaults::standard().boolean(QStringLiteral("showInDock")).value_or(true);
+    return Settings::showInDock.value(Defaults::standard());
 }
 
 void AppDelegate::applyDockVisibility()
@@ -582,7 +585,8 @@ void AppDelegate::showSettings()
                                  [self](bool shows) {
                                      if (!self)
                                          return;
-                                     Defaults::standard().setBoolean(QStringLiteral("showInDock"), shows);
+                                     Defaults defaults = Defaults::standard();
+                                     Settings::showInDock.write(defaults, shows);
                                      self->applyDockVisibility();
                                  }};
     const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ActivityGate;
 class ActivityObserver;
@@ -42,6 +43,9 @@ public:
         std::function<std::unique_ptr<ActivityObserver>()> makeActivityObserver;
         // Told the name of each start-up step as it runs.
         std::function<void(const QString &)> trace;
+        // The store's clock, which also times the delayed and scripted modes;
+        // the system clock when absent. Not owned.
+        Clock *clock = nullptr;
     };
 
     AppDelegate(CommandLine commandLine, Options options, QObject *parent = nullptr);
@@ -124,6 +128,7 @@ private:
     void decideOnboarding();
     // The demo, full-screen and snapshot flags, each after its delay.
     void scheduleDelayedModes();
+    Clock &clock() const { return m_options.clock ? *m_options.clock : Clock::system(); }
     void scheduleTestModes();
 
     // Hooks of the shell's services built beside this class: the Touch Bar
@@ -154,4 +159,6 @@ private:
     std::unique_ptr<ActivityObserver> m_activity;
     std::unique_ptr<ActivityGate> m_gate;
     std::unique_ptr<TestModes> m_testModes;
+    // The delayed modes' waits, dropped with the delegate.
+    std::vector<std::unique_ptr<Clock::Timer>> m_delayed;
 };

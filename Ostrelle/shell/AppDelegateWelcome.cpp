@@ -6,6 +6,7 @@
 #include "DepartureStore.h"
 #include "LoginItem.h"
 #include "OverlayController.h"
+#include "Settings.h"
 #include "WelcomeLaunch.h"
 #include "WelcomeView.h"
 #include "WelcomeWindow.h"
@@ -20,7 +21,7 @@ void AppDelegate::showWelcome()
     using namespace std::chrono_literals;
     // First, before anything shows: a crash in the window must not bring it back at every start.
     Defaults defaults = Defaults::standard();
-    defaults.setBoolean(WelcomeLaunch::welcomedKey, true);
+    Settings::welcomed.write(defaults, true);
     const WelcomeLaunch::Showing showing = WelcomeLaunch::showing(m_commandLine);
     if (!m_welcomeWindow)
         m_welcomeWindow = std::make_unique<WelcomeWindow>();

@@ -2,6 +2,7 @@
 
 #include "DepartureStore.h"
 #include "OverlayController.h"
+#include "Settings.h"
 
 namespace AppSettings {
 
@@ -16,13 +17,13 @@ SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defau
     a.boardSize = {[o] { return o->boardSize(); },
                    [o, defaults](int index) mutable {
                        o->setBoardSize(index);
-                       defaults.setInteger(QStringLiteral("boardSize"), o->boardSize());
+                       Settings::boardSize.write(defaults, o->boardSize());
                        o->layout();
                    }};
     a.runsOnScreenEdge = {[o] { return o->runsOnScreenEdge(); },
                           [o, defaults](bool onEdge) mutable {
                               o->setRunsOnScreenEdge(onEdge);
-                              defaults.setBoolean(QStringLiteral("runsOnScreenEdge"), onEdge);
+                              Settings::runsOnScreenEdge.write(defaults, onEdge);
                               o->layout();
                           }};
     a.showsInDock = std::move(showsInDock);
@@ -31,7 +32,7 @@ SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defau
     a.showsVehicles = {[o] { return o->showsVehicles(); },
                        [o, defaults](bool shows) mutable {
                            o->setShowsVehicles(shows);
-                           defaults.setBoolean(QStringLiteral("showsVehicles"), shows);
+                           Settings::showsVehicles.write(defaults, shows);
                            if (!shows)
                                o->fadeOutRuns();
                            o->tick();

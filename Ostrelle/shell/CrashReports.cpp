@@ -2,7 +2,7 @@
 
 #include "AppInfo.h"
 #include "CrashClient.h"
-#include "Defaults.h"
+#include "Settings.h"
 
 #include <QDir>
 #include <QHostInfo>
@@ -32,7 +32,7 @@ std::unique_ptr<CrashClient> start(Defaults &defaults, bool bareBuild, const QSt
 {
     if (bareBuild)
         return nullptr;
-    defaults.remove(QStringLiteral("sendCrashReports"));
+    Settings::sendCrashReports.remove(defaults);
     if (endpoint.isEmpty())
         return nullptr;
     CrashClient::Options options;

@@ -112,7 +112,7 @@ void DataTools::runDump()
     m_dumpStore->refresh([this] {
         const DepartureStore &store = *m_dumpStore;
         print(dumpHeader(store));
-        const QDateTime now = m_services.now();
+        const QDateTime now = (m_services.clock ? *m_services.clock : Clock::system()).now();
         const QList<Departure> upcoming = store.upcoming(now);
         for (qsizetype i = 0; i < std::min(upcoming.size(), dumpedDepartures); ++i)
             print(dumpLine(upcoming[i], now));

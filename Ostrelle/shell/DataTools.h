@@ -47,7 +47,7 @@ public:
         DepartureStore::Client client;                             // the service
         std::function<std::unique_ptr<DepartureStore>()> makeStore; // a fresh store on the saved settings
         std::function<std::optional<DockGeometry>()> dockGeometry;
-        std::function<QDateTime()> now;
+        Clock *clock = nullptr; // what the dump takes as now; the system clock when absent. Not owned.
         std::function<void(const QString &)> printLine;
         std::function<void()> finish; // ends the process, status 0
     };

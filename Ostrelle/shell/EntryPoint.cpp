@@ -13,10 +13,13 @@
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
+#include "VelboAPI.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QIcon>
+#include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -37,7 +40,6 @@ DataTools::Services dataToolServices(AppDelegate &delegate)
     services.client = DepartureStore::Client::live();
     services.makeStore = [] { return std::make_unique<DepartureStore>(); };
     services.dockGeometry = [&delegate] { return DockGeometry::current(delegate.desktop(), delegate.dockProbe()); };
-    services.now = [] { return QDateTime::currentDateTimeUtc(); };
     services.printLine = [](const QString &line) {
         const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -154,6 +156,12 @@ int main(int argc, char **argv)
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+
+    // Every service request of this run goes through one manager, handed back
+    // before it goes.
+    QNetworkAccessManager network;
+    VelboAPI::setNetwork(&network);
+    const auto handBack = qScopeGuard([] { VelboAPI::setNetwork(nullptr); });
 
     AppDelegate::Options options;
     options.queryToolQueued = queue.any();

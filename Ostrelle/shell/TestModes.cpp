@@ -28,12 +28,12 @@ QString TestModes::boardSummary(const DepartureStore &store, const QDateTime &no
 
 void TestModes::step(const QString &text)
 {
-    m_output.printLine(stepLine(m_output.now(), text));
+    m_output.printLine(stepLine(clock().now(), text));
 }
 
 void TestModes::after(double seconds, std::function<void()> then)
 {
-    QTimer::singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), this, std::move(then));
+    m_steps.push_back(clock().singleShot(std::chrono::milliseconds(std::llround(seconds * 1000)), std::move(then)));
 }
 
 void TestModes::runPollingTest(PollingActions actions)
@@ -84,7 +84,7 @@ void TestModes::runStopTest(DepartureStore &store, DepartureStore::Client client
 void TestModes::stopTestSwitches(StopSearchResult home, StopSearchResult newYork)
 {
     DepartureStore &store = *m_store;
-    const auto summary = [this] { return boardSummary(*m_store, m_output.now()); };
+    const auto summary = [this] { return boardSummary(*m_store, clock().now()); };
     step(QStringLiteral("0. New York, a busy stop at any hour"));
     store.select(newYork, {});
     after(4, [this, &store, summary, home, newYork] {

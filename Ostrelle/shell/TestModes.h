@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 // The scripted runs that print timestamped STEP lines and end the process:
 // the polling test walks the activity gating through its states, the stop
@@ -20,7 +22,8 @@ public:
     {
         std::function<void(const QString &)> printLine;
         std::function<void(int status)> exit;
-        std::function<QDateTime()> now;
+        // Stamps the steps and times them; the system clock when absent. Not owned.
+        Clock *clock = nullptr;
     };
 
     // What the polling test does at each step.
@@ -56,7 +59,10 @@ private:
     void lookUp(const QString &id, std::function<void(StopSearchResult)> found);
     void stopTestSwitches(StopSearchResult home, StopSearchResult newYork);
 
+    Clock &clock() const { return m_output.clock ? *m_output.clock : Clock::system(); }
+
     Output m_output;
+    std::vector<std::unique_ptr<Clock::Timer>> m_steps;
     DepartureStore *m_store = nullptr;
     DepartureStore::Client m_client;
     VelboAPI::Request m_lookup;

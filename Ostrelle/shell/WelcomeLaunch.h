@@ -10,11 +10,6 @@
 // command line and the stored flags ask.
 namespace WelcomeLaunch {
 
-// Settings keys: the onboarding was shown; the login item was switched on
-// once by default.
-inline constexpr QLatin1String welcomedKey{"welcomed"};
-inline constexpr QLatin1String loginItemDefaultedKey{"loginItemDefaulted"};
-
 struct Decision
 {
     // Store loginItemDefaulted, then switch the login item on (once per user,

@@ -1,7 +1,7 @@
 # Service records, the strict decoder and the departures-service client.
 velbo_add_test(tst_servicerecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_servicerecords.cpp LIBS velbo_data)
 velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
-    LIBS velbo_data)
+    LIBS velbo_data velbo_fakeclock)
 
 # The client against the stand-in service, when the tree builds one.
 if(TARGET velbo-standin)

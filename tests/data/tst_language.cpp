@@ -1,6 +1,6 @@
-#include "Defaults.h"
 #include "L.h"
 #include "Relauncher.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -181,10 +181,10 @@ private Q_SLOTS:
         QFETCH(QString, language);
         QFETCH(std::optional<QStringList>, preferred);
         Defaults defaults(QStringLiteral("lang"));
-        defaults.setTextList(QString(L::preferredLanguagesKey), {QStringLiteral("de")});
+        Settings::preferredLanguages.write(defaults, {QStringLiteral("de")});
         L::setChoice(choice, defaults);
-        QCOMPARE(defaults.text(QString(L::languageKey)), language);
-        QCOMPARE(defaults.textList(QString(L::preferredLanguagesKey)), preferred);
+        QCOMPARE(Settings::language.read(defaults), language);
+        QCOMPARE(Settings::preferredLanguages.read(defaults), preferred);
         QCOMPARE(L::choice(defaults), choice);
     }
 
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(log.launches, 1);
         QCOMPARE(log.quits, 0);
         QCOMPARE(L::choice(defaults), L::Choice::english);
-        QCOMPARE(defaults.textList(QString(L::preferredLanguagesKey)), QStringList{QStringLiteral("en")});
+        QCOMPARE(Settings::preferredLanguages.read(defaults), QStringList{QStringLiteral("en")});
     }
 
     void systemLauncherReportsAProgramThatCannotStart()
@@ -229,7 +229,7 @@ private Q_SLOTS:
     {
         L::setChoice(L::Choice::czech);
         QCOMPARE(L::choice(), L::Choice::czech);
-        QCOMPARE(Defaults::standard().text(QString(L::languageKey)), QStringLiteral("cs"));
+        QCOMPARE(Settings::language.read(Defaults::standard()), QStringLiteral("cs"));
         QVERIFY(QFile::exists(m_config->path() + QStringLiteral("/tst_language.conf")));
     }
 };

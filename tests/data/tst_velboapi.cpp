@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "ServiceRoot.h"
 #include "VelboAPI.h"
+#include "FakeClock.h"
 #include "HttpResponder.h"
 
 #include <QFile>
@@ -61,6 +62,8 @@ class TestVelboAPI : public QObject
     Q_OBJECT
 
     HttpResponder m_server;
+    // Stamps the request log; no test here reaches the deadline it also times.
+    FakeClock m_clock{QDateTime(QDate(2025, 3, 1), QTime(8, 15), Qt::UTC)};
     QList<QByteArray> m_log;
 
     void configure(std::chrono::milliseconds timeout = std::chrono::seconds(15))
@@ -68,7 +71,7 @@ class TestVelboAPI : public QObject
         VelboAPI::configure({
             .installID = [] { return installID; },
             .timeout = timeout,
-            .now = [] { return QDateTime(QDate(2025, 3, 1), QTime(8, 15), Qt::UTC); },
+            .clock = &m_clock,
             .printLine = [this](const QByteArray &line) { m_log.append(line); },
         });
     }

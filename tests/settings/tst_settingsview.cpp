@@ -1,4 +1,5 @@
 #include "L.h"
+#include "Settings.h"
 #include "SettingsView.h"
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
@@ -294,7 +295,7 @@ void TestSettingsView::otherLanguageIsStoredAndRelaunchesOnce()
     language->setCurrentIndex(english);
     Q_EMIT language->activated(english);
     QCOMPARE(L::choice(defaults), L::Choice::english);
-    QCOMPARE(defaults.textList(L::preferredLanguagesKey), QStringList{QStringLiteral("en")});
+    QCOMPARE(Settings::preferredLanguages.read(defaults), QStringList{QStringLiteral("en")});
     QCOMPARE(m_fixture->launches, QList<QStringList>{QStringList{QStringLiteral("--settings")}});
     QCOMPARE(m_fixture->quits, 1);
     QVERIFY(recorder.writes.isEmpty());

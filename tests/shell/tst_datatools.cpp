@@ -62,7 +62,7 @@ struct Console
             return std::make_unique<DepartureStore>(std::move(store));
         };
         s.dockGeometry = [this] { return dock; };
-        s.now = [this] { return rig.clock.now(); };
+        s.clock = &rig.clock;
         s.printLine = [this](const QString &line) { lines.append(line); };
         s.finish = [this] { ++finishes; };
         return s;
