@@ -1,3 +1,3 @@
-velbo_add_test(tst_issue11buses
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_issue11buses.cpp
+velbo_add_test(tst_buses
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_buses.cpp
     LIBS velbo_boardkit velbo_arttestsupport)

@@ -25,7 +25,7 @@ using ArtTest::metres;
 // The Iveco, SOR, Škoda and Solaris buses through the family table: sizes,
 // determinism, door reach and clamping, mirroring with readable texts, the
 // fleet number, long destinations, and probes at the points the drawings fix.
-class TestIssue11Buses : public QObject
+class TestBuses : public QObject
 {
     Q_OBJECT
 
@@ -152,12 +152,12 @@ using ArtTest::pixelsOf;
 
 } // namespace
 
-void TestIssue11Buses::pictureSize_data()
+void TestBuses::pictureSize_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::pictureSize()
+void TestBuses::pictureSize()
 {
     QFETCH(QString, family);
     const Bus &b = bus(family);
@@ -171,12 +171,12 @@ void TestIssue11Buses::pictureSize()
     }
 }
 
-void TestIssue11Buses::identicalArgumentsGiveIdenticalBytes_data()
+void TestBuses::identicalArgumentsGiveIdenticalBytes_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::identicalArgumentsGiveIdenticalBytes()
+void TestBuses::identicalArgumentsGiveIdenticalBytes()
 {
     QFETCH(QString, family);
     ArtTest::PictureArgs args;
@@ -185,12 +185,12 @@ void TestIssue11Buses::identicalArgumentsGiveIdenticalBytes()
     QCOMPARE(ArtTest::picture(family, args), ArtTest::picture(family, args));
 }
 
-void TestIssue11Buses::doorsChangeOnlyWithinTheirReach_data()
+void TestBuses::doorsChangeOnlyWithinTheirReach_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::doorsChangeOnlyWithinTheirReach()
+void TestBuses::doorsChangeOnlyWithinTheirReach()
 {
     QFETCH(QString, family);
     const QImage closed = ArtTest::picture(family);
@@ -207,7 +207,7 @@ void TestIssue11Buses::doorsChangeOnlyWithinTheirReach()
     }
 }
 
-void TestIssue11Buses::doorOpeningIsClamped_data()
+void TestBuses::doorOpeningIsClamped_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("doors");
@@ -218,7 +218,7 @@ void TestIssue11Buses::doorOpeningIsClamped_data()
     }
 }
 
-void TestIssue11Buses::doorOpeningIsClamped()
+void TestBuses::doorOpeningIsClamped()
 {
     QFETCH(QString, family);
     QFETCH(double, doors);
@@ -230,12 +230,12 @@ void TestIssue11Buses::doorOpeningIsClamped()
     QCOMPARE(ArtTest::picture(family, given), ArtTest::picture(family, expected));
 }
 
-void TestIssue11Buses::mirroredIsFlippedOutsideTexts_data()
+void TestBuses::mirroredIsFlippedOutsideTexts_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::mirroredIsFlippedOutsideTexts()
+void TestBuses::mirroredIsFlippedOutsideTexts()
 {
     QFETCH(QString, family);
     const Bus &b = bus(family);
@@ -255,7 +255,7 @@ void TestIssue11Buses::mirroredIsFlippedOutsideTexts()
     }
 }
 
-void TestIssue11Buses::textsReadLeftToRight_data()
+void TestBuses::textsReadLeftToRight_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("fleet");
@@ -265,7 +265,7 @@ void TestIssue11Buses::textsReadLeftToRight_data()
     }
 }
 
-void TestIssue11Buses::textsReadLeftToRight()
+void TestBuses::textsReadLeftToRight()
 {
     // "1" then a wide word: the ink of the last letters lies to the right of
     // the first ones on screen, in both facings.
@@ -297,12 +297,12 @@ void TestIssue11Buses::textsReadLeftToRight()
     }
 }
 
-void TestIssue11Buses::absentFleetEqualsEmptyFleet_data()
+void TestBuses::absentFleetEqualsEmptyFleet_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::absentFleetEqualsEmptyFleet()
+void TestBuses::absentFleetEqualsEmptyFleet()
 {
     QFETCH(QString, family);
     ArtTest::PictureArgs absent;
@@ -318,12 +318,12 @@ void TestIssue11Buses::absentFleetEqualsEmptyFleet()
     QVERIFY(!ArtTest::differences(with.copy(place), without.copy(place)).empty());
 }
 
-void TestIssue11Buses::longDestinationStaysInsideItsDisplay_data()
+void TestBuses::longDestinationStaysInsideItsDisplay_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::longDestinationStaysInsideItsDisplay()
+void TestBuses::longDestinationStaysInsideItsDisplay()
 {
     QFETCH(QString, family);
     ArtTest::PictureArgs blank;
@@ -339,12 +339,12 @@ void TestIssue11Buses::longDestinationStaysInsideItsDisplay()
     QVERIFY(!ArtTest::differences(empty.copy(display), full.copy(display)).empty());
 }
 
-void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen_data()
+void TestBuses::doorShowsInteriorOnlyWhenOpen_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen()
+void TestBuses::doorShowsInteriorOnlyWhenOpen()
 {
     // The far-side windows of the lit interior, seen through the gap.
     QFETCH(QString, family);
@@ -357,7 +357,7 @@ void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen()
     QVERIFY2(closed.red() < 90 && closed.green() < 90 && closed.blue() < 110, qPrintable(PixelProbe::describe(closed)));
 }
 
-void TestIssue11Buses::liveryColours_data()
+void TestBuses::liveryColours_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QPointF>("at");
@@ -391,7 +391,7 @@ void TestIssue11Buses::liveryColours_data()
                                           << QColor(217, 38, 45);
 }
 
-void TestIssue11Buses::liveryColours()
+void TestBuses::liveryColours()
 {
     QFETCH(QString, family);
     QFETCH(QPointF, at);
@@ -400,7 +400,7 @@ void TestIssue11Buses::liveryColours()
     VELBO_COMPARE_COLOR(probe.at(at), colour, 3);
 }
 
-void TestIssue11Buses::crosswayWithoutAxlesDrawsNoRearHatch()
+void TestBuses::crosswayWithoutAxlesDrawsNoRearHatch()
 {
     // An empty axle list skips the hatch over the first axle instead of
     // reading past the end; the front hatch is drawn as usual.
@@ -424,5 +424,5 @@ void TestIssue11Buses::crosswayWithoutAxlesDrawsNoRearHatch()
     QVERIFY2(front.red() > 140 && front.green() < 50, qPrintable(PixelProbe::describe(front)));
 }
 
-QTEST_MAIN(TestIssue11Buses)
-#include "tst_issue11buses.moc"
+QTEST_MAIN(TestBuses)
+#include "tst_buses.moc"
