@@ -1,8 +1,6 @@
 #include "BoardSpeech.h"
 
-#include "AtspiScreenReaderStatus.h"
 #include "DepartureStore.h"
-#include "EspeakSynthesizer.h"
 #include "L.h"
 #include "ScreenReaderStatus.h"
 #include "SpeechSynthesizer.h"
@@ -26,7 +24,8 @@ struct State
     Services services;
     // The system's status follows the session bus from first use; the
     // application object owns it, so it goes before the bus connection does.
-    QPointer<AtspiScreenReaderStatus> systemScreenReader;
+    QPointer<QObject> systemScreenReaderOwner;
+    ScreenReaderStatus *systemScreenReader = nullptr;
     // A say waiting out its delay.
     std::unique_ptr<Clock::Timer> pending;
     bool cleanupRegistered = false;
@@ -48,9 +47,11 @@ ScreenReaderStatus &screenReader()
     State &s = state();
     if (s.services.screenReader)
         return *s.services.screenReader;
-    if (!s.systemScreenReader && QCoreApplication::instance())
-        s.systemScreenReader = new AtspiScreenReaderStatus(QDBusConnection::sessionBus(), QCoreApplication::instance());
-    if (s.systemScreenReader)
+    if (!s.systemScreenReaderOwner && QCoreApplication::instance()) {
+        s.systemScreenReaderOwner = QCoreApplication::instance();
+        s.systemScreenReader = ScreenReaderStatus::createNative(QCoreApplication::instance());
+    }
+    if (s.systemScreenReaderOwner)
         return *s.systemScreenReader;
     static NoScreenReader none;
     return none;
@@ -61,8 +62,8 @@ SpeechSynthesizer &synthesizer()
     if (SpeechSynthesizer *injected = state().services.synthesizer)
         return *injected;
     // Made on the first speech: only screen-reader users load the engine.
-    static EspeakSynthesizer system(EspeakSynthesizer::Output::audio);
-    return system;
+    static const std::unique_ptr<SpeechSynthesizer> system = SpeechSynthesizer::createNative();
+    return *system;
 }
 
 Clock &clock()

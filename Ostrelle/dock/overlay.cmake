@@ -1,11 +1,18 @@
-# The board's window, its placement and the controller that keeps it at the
-# dock; the window-system side (click-through, shape, hints) through xcb.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
-pkg_check_modules(VELBO_XCB_SHAPE REQUIRED IMPORTED_TARGET GLOBAL xcb xcb-shape xcb-xfixes xcb-xinput)
+# The board at the dock: where the panel is (measured on a probe thread), the
+# board's window, its scene, pictures and placement, the spoken board for
+# screen-reader users, and the controller in overlay/ that keeps it all at the
+# dock. The window system and speech are the platform's.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Widgets)
 
-set(VELBO_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform)
 set(VELBO_OVERLAY_DIR ${CMAKE_CURRENT_LIST_DIR}/../overlay)
-target_sources(velbo_overlay PRIVATE
+add_library(velbo_overlay STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/DockGeometry.h
+    ${CMAKE_CURRENT_LIST_DIR}/DockGeometry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DockProbe.h
+    ${CMAKE_CURRENT_LIST_DIR}/DockProbe.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoardSpeech.h
+    ${CMAKE_CURRENT_LIST_DIR}/BoardSpeech.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BoardSpeechOutput.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BoardPlacement.h
     ${CMAKE_CURRENT_LIST_DIR}/BoardPlacement.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OverlayWindow.h
@@ -33,16 +40,7 @@ target_sources(velbo_overlay PRIVATE
     ${VELBO_OVERLAY_DIR}/OverlayControllerTest.cpp
     ${VELBO_OVERLAY_DIR}/OverlayController.h
     ${VELBO_OVERLAY_DIR}/OverlayController.cpp
-    ${VELBO_PLATFORM_DIR}/WindowShaper.h
-    ${VELBO_PLATFORM_DIR}/linux/X11WindowShaper.h
-    ${VELBO_PLATFORM_DIR}/linux/X11WindowShaper.cpp
-    ${VELBO_PLATFORM_DIR}/fake/FakeWindowShaper.h
-    ${VELBO_PLATFORM_DIR}/PointerWatch.h
-    ${VELBO_PLATFORM_DIR}/linux/X11PointerWatch.h
-    ${VELBO_PLATFORM_DIR}/linux/X11PointerWatch.cpp
-    ${VELBO_PLATFORM_DIR}/fake/FakePointerWatch.h
-    ${VELBO_PLATFORM_DIR}/fake/FakePointerWatch.cpp
 )
-target_include_directories(velbo_overlay PUBLIC ${VELBO_OVERLAY_DIR})
-target_link_libraries(velbo_overlay PUBLIC Qt6::Widgets PRIVATE PkgConfig::VELBO_XCB_SHAPE)
-
+target_include_directories(velbo_overlay PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${VELBO_OVERLAY_DIR})
+target_link_libraries(velbo_overlay PUBLIC velbo_platform velbo_boardkit velbo_data Qt6::Gui Qt6::Widgets
+    PRIVATE velbo_warnings)

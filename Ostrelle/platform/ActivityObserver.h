@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 // What the desktop says about the user's presence: whether the displays are
 // blanked, the screen locked and the login session in front, and when the
 // machine has woken from sleep. Reports only changes as they arrive; nothing
@@ -13,6 +15,9 @@ class ActivityObserver : public QObject
 public:
     using QObject::QObject;
     ~ActivityObserver() override = default;
+
+    // The desktop's own observer, on the system and session buses.
+    static std::unique_ptr<ActivityObserver> createNative();
 
 Q_SIGNALS:
     void displaysAsleepChanged(bool asleep);

@@ -1,5 +1,4 @@
 # The settings window's view, its track tiles and the login item.
-set(VELBO_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/../platform)
 target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Binding.h
     ${CMAKE_CURRENT_LIST_DIR}/SettingsActions.h
@@ -14,12 +13,7 @@ target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/LoginItem.h
     ${CMAKE_CURRENT_LIST_DIR}/LoginItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../welcome/WelcomeLinks.h
-    ${VELBO_PLATFORM_DIR}/LoginItemService.h
-    ${VELBO_PLATFORM_DIR}/linux/XdgAutostartEntry.h
-    ${VELBO_PLATFORM_DIR}/linux/XdgAutostartEntry.cpp
-    ${VELBO_PLATFORM_DIR}/fake/FakeLoginItemService.h
 )
-target_include_directories(velbo_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR}
-    ${VELBO_PLATFORM_DIR} ${VELBO_PLATFORM_DIR}/linux ${VELBO_PLATFORM_DIR}/fake)
+target_include_directories(velbo_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 # The board sizes the view offers are the overlay's.
-target_link_libraries(velbo_ui PUBLIC velbo_overlay)
+target_link_libraries(velbo_ui PUBLIC velbo_overlay velbo_platform)

@@ -1,11 +1,11 @@
 #include "AppDelegate.h"
 
 #include "ActivityGate.h"
+#include "ActivityObserver.h"
 #include "AppSettings.h"
 #include "AppHider.h"
 #include "AppShortcuts.h"
 #include "BoardSpeech.h"
-#include "DBusActivityObserver.h"
 #include "DesktopInfo.h"
 #include "DockProbe.h"
 #include "InstallID.h"
@@ -306,7 +306,7 @@ void AppDelegate::observeActivity()
     inputs.onboardingVisible = [self] { return self && self->onboardingVisible(); };
     m_gate = std::make_unique<ActivityGate>(*m_store, std::move(inputs));
     m_activity = m_options.makeActivityObserver ? m_options.makeActivityObserver()
-                                                : std::make_unique<DBusActivityObserver>();
+                                                : ActivityObserver::createNative();
     m_gate->observe(*m_activity);
     connect(m_hider.get(), &AppHider::hiddenChanged, m_gate.get(), &ActivityGate::setAppHidden);
 }

@@ -25,8 +25,7 @@ class TextLine;
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 
-// Compositing of what is drawn onto what is there, with Core Graphics
-// semantics: the mode acts only where the shape covers (and the clip lets
+// Compositing of what is drawn onto what is there: the mode acts only where the shape covers (and the clip lets
 // through); elsewhere the destination is untouched, also for the modes that
 // would otherwise clear it (SourceIn, DestinationIn, Copy, Clear).
 enum class BlendMode {
@@ -51,20 +50,19 @@ struct Shadow
     friend bool operator==(const Shadow &, const Shadow &) = default;
 };
 
-// A Core-Graphics-like graphics context painting into a QImage, so that
-// drawings written for a y-up context translate line by line.
+// A y-up graphics context painting into a QImage: drawings are written in
+// y-up user coordinates with a current transform, path and state stack.
 //
 // Coordinates: user space is y-up. The base transform maps a user point
 // (x, y) to the image pixel (x * scale, height - y * scale), so the origin is
 // the image's lower left corner. ctm() is the current transformation into
-// y-up pixels (what Core Graphics calls the CTM: scale(scale) at first);
+// y-up pixels (the CTM: scale(scale) at first);
 // transform() is the full mapping into QImage pixel coordinates (y down).
 //
 // Conventions no drawing can forget: antialiasing is always on (paths,
 // text, smooth image scaling unless switched off); every fill and clip uses
-// the non-zero winding rule; the default line cap and join are ROUND (Core
-// Graphics defaults to butt and miter, but every drawing here asks for round,
-// so round is the default); the miter limit is 10. Strokes are outlined in
+// the non-zero winding rule; the default line cap and join are ROUND (every
+// drawing here asks for round); the miter limit is 10. Strokes are outlined in
 // user space and filled, and text is filled as glyph outlines, so every edge
 // gets the same exact-area antialiasing and a mirrored drawing is the mirror
 // image of the plain one.
@@ -73,7 +71,7 @@ struct Shadow
 // settings, alpha, blend mode, shadow and image interpolation. A restore()
 // without a matching save() is ignored.
 //
-// Clipping: clips are antialiased like Core Graphics clips. A clip that is
+// Clipping: clips are antialiased, like the shapes they cut. A clip that is
 // a rectangle on whole device pixels stays a plain rectangle (QPainter's own
 // clip, exact and free). Any other clip becomes a coverage mask (the clip
 // path rendered antialiased, non-zero winding) over the clip's bounding
@@ -132,7 +130,8 @@ public:
     void scale(double sx, double sy);
     void rotate(double radians); // counter-clockwise in y-up space
     // Applies t in user space first: ctm = t * ctm (Qt's row-vector order;
-    // QTransform(a, b, c, d, tx, ty) reads as a Core Graphics affine transform).
+    // QTransform(a, b, c, d, tx, ty) is the affine map x' = a x + c y + tx,
+    // y' = b x + d y + ty).
     void concat(const QTransform &t);
     QTransform ctm() const;
     QTransform transform() const;

@@ -53,8 +53,8 @@ inline QPainter::CompositionMode compositionOf(BlendMode mode)
 }
 
 // Modes that change the destination where the source is transparent. Qt
-// applies them over a drawn image's whole rectangle; Core Graphics only where
-// the shape covers, which needs the shape's coverage kept apart.
+// applies them over a drawn image's whole rectangle; the context applies them
+// only where the shape covers, which needs the shape's coverage kept apart.
 inline bool clearsDestination(BlendMode mode)
 {
     return mode == BlendMode::SourceIn || mode == BlendMode::DestinationIn || mode == BlendMode::Copy
@@ -78,7 +78,7 @@ inline Qt::PenJoinStyle qtJoin(LineJoin join)
 {
     switch (join) {
     case LineJoin::Miter:
-        return Qt::SvgMiterJoin; // Core Graphics falls back to bevel past the limit, like SVG
+        return Qt::SvgMiterJoin; // past the miter limit the join falls back to bevel, as in SVG
     case LineJoin::Round:
         return Qt::RoundJoin;
     case LineJoin::Bevel:

@@ -8,8 +8,8 @@
 namespace Canvas {
 
 // Colour stops for Context::drawLinearGradient. Colours are interpolated
-// componentwise (unpremultiplied) in sRGB between stops, as Core Graphics
-// does; before the first and after the last stop the end colours hold.
+// componentwise (unpremultiplied) in sRGB between stops, so a stop's colour
+// does not darken as its alpha falls; before the first and after the last stop the end colours hold.
 struct Gradient
 {
     struct Stop

@@ -104,7 +104,7 @@ void Path::close()
 {
     if (!m_hasCurrent)
         return;
-    // A repeated close adds nothing, as in Core Graphics.
+    // A repeated close adds nothing: the subpath is closed already.
     if (!m_elements.empty() && m_elements.back().kind == ElementKind::Close)
         return;
     append(ElementKind::Close, {});

@@ -24,7 +24,7 @@ enum class RadiusRule { PerAxis, Uniform };
 // light strings can walk them. Fills and clips of a Path always use the
 // non-zero winding rule (toQPainterPath sets it).
 //
-// Like a Core Graphics path: a line or curve without a current point is
+// A line or curve without a current point is
 // ignored, and after close() the current point is the subpath's start.
 // Elements with a non-finite coordinate are ignored.
 class Path

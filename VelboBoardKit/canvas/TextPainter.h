@@ -20,8 +20,8 @@ class Context;
 // nothing. Measures use unhinted design metrics, so widths are fractional
 // and do not depend on the scale the line is later drawn at.
 //
-// The glyphs are kept as one outline and filled like any other shape, as
-// Core Graphics draws text: exact sub-pixel placement on both axes at any
+// The glyphs are kept as one outline and filled like any other shape:
+// exact sub-pixel placement on both axes at any
 // transform (Qt's glyph cache would snap small transformed text to the pixel
 // grid), the same antialiasing as the shapes around it, and nothing cached
 // per thread or per scale.

@@ -409,7 +409,7 @@ void TestCanvasContext::gradientStopsAtItsEnds()
 void TestCanvasContext::gradientInterpolatesUnpremultiplied()
 {
     // Half way from opaque red to transparent blue: purple at half alpha, as
-    // Core Graphics mixes components, not premultiplied red fading out.
+    // components mix unpremultiplied, not premultiplied red fading out.
     const QImage image = render(100, 10, 1, [](Context &ctx) {
         ctx.drawLinearGradient(Canvas::Gradient{{0, Qt::red}, {1, QColor(0, 0, 255, 0)}}, {0, 5}, {100, 5});
     });

@@ -2,7 +2,7 @@
 # on a simulated NMEA source.
 velbo_add_test(tst_locationprovider
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_locationprovider.cpp
-    LIBS velbo_location)
+    LIBS velbo_platformfakes velbo_location)
 # The provider reads its switches once per process: the suite's run starts
 # without them, a second run of the one case that looks starts with them set.
 set_tests_properties(tst_locationprovider PROPERTIES

@@ -1,6 +1,6 @@
 # The board at the dock.
-velbo_add_test(tst_dockgeometry SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockgeometry.cpp LIBS velbo_overlay)
-velbo_add_test(tst_dockprobe SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockprobe.cpp LIBS velbo_overlay)
+velbo_add_test(tst_dockgeometry SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockgeometry.cpp LIBS velbo_platformfakes velbo_overlay)
+velbo_add_test(tst_dockprobe SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockprobe.cpp LIBS velbo_platformfakes velbo_overlay)
 
 # A stand-in panel for the X11 tests.
 add_executable(velbo-dockpanel ${CMAKE_CURRENT_LIST_DIR}/dockpanel.cpp)

@@ -3,8 +3,8 @@
 # The process runs far from the stops' zone, so a clock in the wrong zone shows.
 velbo_add_test(tst_boardspeech
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardspeech.cpp
-    LIBS velbo_overlay velbo_fakeclock
+    LIBS velbo_platformfakes velbo_overlay velbo_fakeclock
     ENVIRONMENT TZ=Pacific/Kiritimati)
 velbo_add_test(tst_boardspeech_platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardspeech_platform.cpp
-    LIBS velbo_overlay velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_overlay velbo_fakeclock)

@@ -3,7 +3,7 @@ velbo_add_test(tst_welcomestyles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomest
 target_compile_definitions(tst_welcomestyles PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 
 # Opening at login: the autostart entry in a temporary config folder.
-velbo_add_test(tst_loginitem SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginitem.cpp LIBS velbo_ui)
+velbo_add_test(tst_loginitem SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginitem.cpp LIBS velbo_platformfakes velbo_ui)
 
 # The track tiles: where the tram stands, the border, the shared choice.
 velbo_add_test(tst_tracktile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tracktile.cpp LIBS velbo_ui)

@@ -2,7 +2,7 @@ velbo_add_test(tst_touchbar SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_touchbar.cpp L
 target_compile_definitions(tst_touchbar PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_touchbar velbo)
 velbo_add_test(tst_readhotkey_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_readhotkey_x11.cpp
-    LIBS velbo_shell velbo_platform velbo_x11testserver PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_XTEST LABELS x11)
+    LIBS velbo_platformfakes velbo_shell velbo_platform velbo_x11testserver PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_XTEST LABELS x11)
 velbo_add_test(tst_relocation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relocation.cpp LIBS velbo_shell)
 
 add_library(velbo_loopbackhttp STATIC ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.h ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.cpp)

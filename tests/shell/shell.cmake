@@ -49,7 +49,7 @@ add_dependencies(tst_singleinstance velbo velbo-standin)
 # Activity gating through the fake observer, and the D-Bus observer against
 # a fake logind and screen saver on a private bus.
 velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activitygate.cpp
-    LIBS velbo_shell velbo_shelltestsupport velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_shell velbo_shelltestsupport velbo_fakeclock)
 
 # The tray menu's rows, time texts, stale refresh and screen-reader rows; the
 # process runs far from the stops' zone, so a clock in the wrong zone shows.
@@ -66,11 +66,11 @@ add_dependencies(tst_shellmodes velbo velbo-standin)
 # The delegate's start-up order, reopen and activity through fakes, and the
 # application-wide keys.
 velbo_add_test(tst_appdelegate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appdelegate.cpp
-    LIBS velbo_shell velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_shell velbo_fakeclock)
 
 # The tray item docked in a real tray host on a private X server.
 velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp
-    LIBS velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11)
+    LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11)
 target_compile_definitions(tst_tray_x11 PRIVATE VELBO_SCREENSHOT_PATH="$<TARGET_FILE:velbo-screenshot>")
 add_dependencies(tst_tray_x11 velbo-screenshot)
 

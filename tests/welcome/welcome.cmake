@@ -3,7 +3,7 @@ velbo_add_test(tst_welcomerail SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomerail
 velbo_add_test(tst_qrcode SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_qrcode.cpp LIBS velbo_ui)
 velbo_add_test(tst_loopdecoder SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loopdecoder.cpp LIBS velbo_media)
 target_compile_definitions(tst_loopdecoder PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-velbo_add_test(tst_welcomeview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomeview.cpp LIBS velbo_ui velbo_fakeclock
+velbo_add_test(tst_welcomeview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomeview.cpp LIBS velbo_platformfakes velbo_ui velbo_fakeclock
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_include_directories(tst_welcomeview PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker)
 target_compile_definitions(tst_welcomeview PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -30,6 +30,11 @@ const QString AtspiScreenReaderStatus::path = QStringLiteral("/org/a11y/bus");
 const QString AtspiScreenReaderStatus::interface = QStringLiteral("org.a11y.Status");
 const QString AtspiScreenReaderStatus::property = QStringLiteral("ScreenReaderEnabled");
 
+ScreenReaderStatus *ScreenReaderStatus::createNative(QObject *owner)
+{
+    return new AtspiScreenReaderStatus(QDBusConnection::sessionBus(), owner);
+}
+
 AtspiScreenReaderStatus::AtspiScreenReaderStatus(QDBusConnection bus, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))

@@ -25,6 +25,11 @@ const QString activeProperty = QStringLiteral("Active");
 
 const QString DBusActivityObserver::logindService = QStringLiteral("org.freedesktop.login1");
 
+std::unique_ptr<ActivityObserver> ActivityObserver::createNative()
+{
+    return std::make_unique<DBusActivityObserver>();
+}
+
 DBusActivityObserver::DBusActivityObserver(QObject *parent)
     : DBusActivityObserver(QDBusConnection::systemBus(), QDBusConnection::sessionBus(), parent)
 {

@@ -87,6 +87,11 @@ bool selectVoice(Engine &engine, SpeechSynthesizer::Language language)
 
 } // namespace
 
+std::unique_ptr<SpeechSynthesizer> SpeechSynthesizer::createNative()
+{
+    return std::make_unique<EspeakSynthesizer>(EspeakSynthesizer::Output::audio);
+}
+
 EspeakSynthesizer::EspeakSynthesizer(Output output)
     : m_output(output)
 {

@@ -25,7 +25,7 @@ using ArtTest::metres;
 // The Iveco, SOR, Škoda and Solaris buses through the family table: sizes,
 // determinism, door reach and clamping, mirroring with readable texts, the
 // fleet number, long destinations, and probes at the points the drawings fix.
-class TestIssue11Buses : public QObject
+class TestBuses : public QObject
 {
     Q_OBJECT
 
@@ -146,12 +146,12 @@ using ArtTest::pixelsOf;
 
 } // namespace
 
-void TestIssue11Buses::doorsChangeOnlyWithinTheirReach_data()
+void TestBuses::doorsChangeOnlyWithinTheirReach_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::doorsChangeOnlyWithinTheirReach()
+void TestBuses::doorsChangeOnlyWithinTheirReach()
 {
     QFETCH(QString, family);
     const QImage closed = ArtTest::picture(family);
@@ -168,12 +168,12 @@ void TestIssue11Buses::doorsChangeOnlyWithinTheirReach()
     }
 }
 
-void TestIssue11Buses::mirroredIsFlippedOutsideTexts_data()
+void TestBuses::mirroredIsFlippedOutsideTexts_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::mirroredIsFlippedOutsideTexts()
+void TestBuses::mirroredIsFlippedOutsideTexts()
 {
     QFETCH(QString, family);
     const Bus &b = bus(family);
@@ -193,7 +193,7 @@ void TestIssue11Buses::mirroredIsFlippedOutsideTexts()
     }
 }
 
-void TestIssue11Buses::textsReadLeftToRight_data()
+void TestBuses::textsReadLeftToRight_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("fleet");
@@ -203,7 +203,7 @@ void TestIssue11Buses::textsReadLeftToRight_data()
     }
 }
 
-void TestIssue11Buses::textsReadLeftToRight()
+void TestBuses::textsReadLeftToRight()
 {
     // "1" then a wide word: the ink of the last letters lies to the right of
     // the first ones on screen, in both facings.
@@ -235,12 +235,12 @@ void TestIssue11Buses::textsReadLeftToRight()
     }
 }
 
-void TestIssue11Buses::absentFleetEqualsEmptyFleet_data()
+void TestBuses::absentFleetEqualsEmptyFleet_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::absentFleetEqualsEmptyFleet()
+void TestBuses::absentFleetEqualsEmptyFleet()
 {
     QFETCH(QString, family);
     ArtTest::PictureArgs absent;
@@ -256,12 +256,12 @@ void TestIssue11Buses::absentFleetEqualsEmptyFleet()
     QVERIFY(!ArtTest::differences(with.copy(place), without.copy(place)).empty());
 }
 
-void TestIssue11Buses::longDestinationStaysInsideItsDisplay_data()
+void TestBuses::longDestinationStaysInsideItsDisplay_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::longDestinationStaysInsideItsDisplay()
+void TestBuses::longDestinationStaysInsideItsDisplay()
 {
     QFETCH(QString, family);
     ArtTest::PictureArgs blank;
@@ -277,12 +277,12 @@ void TestIssue11Buses::longDestinationStaysInsideItsDisplay()
     QVERIFY(!ArtTest::differences(empty.copy(display), full.copy(display)).empty());
 }
 
-void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen_data()
+void TestBuses::doorShowsInteriorOnlyWhenOpen_data()
 {
     addFamilyRows();
 }
 
-void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen()
+void TestBuses::doorShowsInteriorOnlyWhenOpen()
 {
     // The far-side windows of the lit interior, seen through the gap.
     QFETCH(QString, family);
@@ -295,7 +295,7 @@ void TestIssue11Buses::doorShowsInteriorOnlyWhenOpen()
     QVERIFY2(closed.red() < 90 && closed.green() < 90 && closed.blue() < 110, qPrintable(PixelProbe::describe(closed)));
 }
 
-void TestIssue11Buses::liveryColours_data()
+void TestBuses::liveryColours_data()
 {
     QTest::addColumn<QString>("family");
     QTest::addColumn<QPointF>("at");
@@ -329,7 +329,7 @@ void TestIssue11Buses::liveryColours_data()
                                           << QColor(217, 38, 45);
 }
 
-void TestIssue11Buses::liveryColours()
+void TestBuses::liveryColours()
 {
     QFETCH(QString, family);
     QFETCH(QPointF, at);
@@ -338,7 +338,7 @@ void TestIssue11Buses::liveryColours()
     VELBO_COMPARE_COLOR(probe.at(at), colour, 3);
 }
 
-void TestIssue11Buses::crosswayWithoutAxlesDrawsNoRearHatch()
+void TestBuses::crosswayWithoutAxlesDrawsNoRearHatch()
 {
     // An empty axle list skips the hatch over the first axle instead of
     // reading past the end; the front hatch is drawn as usual.
@@ -362,5 +362,5 @@ void TestIssue11Buses::crosswayWithoutAxlesDrawsNoRearHatch()
     QVERIFY2(front.red() > 140 && front.green() < 50, qPrintable(PixelProbe::describe(front)));
 }
 
-QTEST_MAIN(TestIssue11Buses)
-#include "tst_issue11buses.moc"
+QTEST_MAIN(TestBuses)
+#include "tst_buses.moc"
