@@ -23,7 +23,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/speech.cmake)
 # The board's placement, window and controller.
 velbo_add_test(tst_boardplacement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardplacement.cpp LIBS velbo_overlay)
 velbo_add_test(tst_overlaycontroller SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaycontroller.cpp
-    LIBS velbo_overlay velbo_fakeclock)
+    LIBS velbo_overlay velbo_platformfakes velbo_fakeclock)
 velbo_add_test(tst_overlaywindow_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaywindow_x11.cpp
     LIBS velbo_overlay velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE LABELS x11)
 target_compile_definitions(tst_overlaywindow_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
