@@ -133,9 +133,11 @@ public:
     void fadeOutRuns();
 
     // A test vehicle of `family`, or the next of the parade; decorated with
-    // `theme`; with backsOut it is later sent back as delayed.
+    // `theme`; with backsOut it is later sent back as delayed. Its journey
+    // runs as of `due` (now when absent), so a spawn that fires late keeps
+    // the moment it was planned for.
     void spawnTestTram(bool backsOut, const std::optional<QString> &family = {},
-                       const std::optional<VehicleTheme> &theme = {});
+                       const std::optional<VehicleTheme> &theme = {}, const std::optional<QDateTime> &due = {});
     // A vehicle of a random family that comes at once and closes up on the
     // one in front.
     void sendEarlyVehicle();

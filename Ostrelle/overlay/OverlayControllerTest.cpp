@@ -40,11 +40,11 @@ bool OverlayController::isChristmasSeason(const QDateTime &now)
 }
 
 void OverlayController::spawnTestTram(bool backsOut, const std::optional<QString> &family,
-                                      const std::optional<VehicleTheme> &theme)
+                                      const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
 {
     if (!m_showsVehicles)
         return;
-    const QDateTime now = m_clock.now();
+    const QDateTime now = due ? std::min(*due, m_clock.now()) : m_clock.now();
     std::optional<Departure> model;
     for (const Departure &d : m_store.upcoming(now)) {
         if (RunPlan::isDrawable(d.route.type)) {

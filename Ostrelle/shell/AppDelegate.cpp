@@ -375,8 +375,11 @@ void AppDelegate::scheduleDelayedModes()
                 self->checkForUpdates();
         });
     }
-    if (m_commandLine.has(QStringLiteral("--demo")))
-        later(1s, [](OverlayController &o) { o.spawnTestTram(false); });
+    if (m_commandLine.has(QStringLiteral("--demo"))) {
+        // A busy start-up can hold the timer back; the tram keeps its timetable.
+        const QDateTime due = clock().now().addSecs(1);
+        later(1s, [due](OverlayController &o) { o.spawnTestTram(false, {}, {}, due); });
+    }
     if (m_commandLine.has(QStringLiteral("--full-screen")))
         later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
     if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void missingPicturesGiveNoRun();
     void worksTramPassesThrough();
     void vehiclesStopBesideTheBoard();
+    void lateSpawnKeepsItsTimetable();
     void fadeOutStopsTheAnimator();
     void standingVehicleRestsTheFrames();
     void vehiclesOffSendsThemAway();
@@ -189,6 +190,20 @@ void TestOverlayVehicles::vehiclesStopBesideTheBoard()
     QVERIFY(x);
     QCOMPARE(*x, 664.0);
     QCOMPARE(bench.overlay->scene().layer(bench.overlay->runs().front().layer).position.y(), 50.0);
+}
+
+void TestOverlayVehicles::lateSpawnKeepsItsTimetable()
+{
+    // Planned 5 s ago but fired only now (a busy start-up): the tram stands
+    // at the board 5 s sooner than one spawned now.
+    Bench bench;
+    bench.overlay->start();
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"), {},
+                                 bench.rig.clock.now().addSecs(-5));
+    bench.run(22000);
+    const std::optional<double> x = frontOf(bench, bench.overlay->runs().front());
+    QVERIFY(x);
+    QCOMPARE(*x, 664.0);
 }
 
 void TestOverlayVehicles::fadeOutStopsTheAnimator()
