@@ -108,21 +108,17 @@ private Q_SLOTS:
 
     void failedWriteKeepsTheOldFile()
     {
-        // The temporary file cannot be made in a read-only folder: the old picture stays.
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        const QString folder = path("readonly");
-        QVERIFY(QDir().mkpath(folder));
-        const QString target = folder + QStringLiteral("/old.png");
+        // A name at the file system's limit leaves no room for the temporary
+        // sibling, so the write fails before anything is replaced (permission
+        // bits would prove nothing to root).
+        const QString target = path(QByteArray(255, 'p').constData());
         {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("old");
         }
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write")));
         const bool written = SafeFile::write(target, "new");
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!written);
         QCOMPARE(contents(target), QByteArray("old"));
     }
