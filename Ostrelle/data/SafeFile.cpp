@@ -1,8 +1,6 @@
 #include "SafeFile.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -56,17 +54,6 @@ bool write(const QString &path, const QByteArray &bytes)
     if (!ok)
         qCWarning(lcFiles).noquote() << "could not write" << path;
     return ok;
-}
-
-bool writePng(const QString &path, const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        qCWarning(lcFiles).noquote() << "could not encode the picture for" << path;
-        return false;
-    }
-    return write(path, png);
 }
 
 } // namespace SafeFile

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QImage;
-
 // Writing a tool's output file. Over a regular file or a new path the write is
 // atomic: a temporary file renamed over the target, so a failed write leaves
 // what was there. A device, FIFO or socket (/dev/stdout, a pipe) is written
@@ -13,7 +11,5 @@ namespace SafeFile {
 
 // False when nothing or not everything was written.
 bool write(const QString &path, const QByteArray &bytes);
-// The image encoded as PNG, then written as above.
-bool writePng(const QString &path, const QImage &image);
 
 } // namespace SafeFile

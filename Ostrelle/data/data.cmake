@@ -1,8 +1,8 @@
 # The departure data: settings, service records and client, the store.
 add_library(velbo_data STATIC)
 target_include_directories(velbo_data PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_BINARY_DIR}/generated)
-# The store builds the board's content record.
-target_link_libraries(velbo_data PUBLIC Qt6::Core Qt6::Network velbo_boardkit PRIVATE velbo_warnings)
+# The store builds the board's content record; nothing here draws.
+target_link_libraries(velbo_data PUBLIC Qt6::Core Qt6::Network velbo_boardcontent PRIVATE velbo_warnings)
 
 include(${CMAKE_CURRENT_LIST_DIR}/appinfo.cmake)
 

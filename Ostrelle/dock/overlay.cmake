@@ -21,6 +21,8 @@ add_library(velbo_overlay STATIC
     ${CMAKE_CURRENT_LIST_DIR}/OverlayScene.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OverlayPictures.h
     ${CMAKE_CURRENT_LIST_DIR}/OverlayPictures.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SafePng.h
+    ${CMAKE_CURRENT_LIST_DIR}/SafePng.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VehicleGreying.h
     ${CMAKE_CURRENT_LIST_DIR}/VehicleGreying.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GlintEmitter.h

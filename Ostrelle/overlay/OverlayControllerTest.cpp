@@ -8,7 +8,7 @@
 #include "LEDSign.h"
 #include "OverlayWindow.h"
 #include "RunPlan.h"
-#include "SafeFile.h"
+#include "SafePng.h"
 
 #include <QRandomGenerator>
 #include <QUuid>

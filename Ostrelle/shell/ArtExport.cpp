@@ -1,6 +1,7 @@
 #include "ArtPreview.h"
 
 #include "SafeFile.h"
+#include "SafePng.h"
 #include "TramArt.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ArtPreview.h"
 
-#include "SafeFile.h"
+#include "SafePng.h"
 #include "TramArt.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Color.h"

@@ -2,7 +2,7 @@
 
 #include "BoardContent.h"
 #include "BoardRenderer.h"
-#include "SafeFile.h"
+#include "SafePng.h"
 #include "L.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Color.h"

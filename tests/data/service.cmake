@@ -16,4 +16,4 @@ velbo_add_test(tst_velboapi_hostile
     LIBS velbo_data velbo_fakeclock)
 
 # The tools' file writer.
-velbo_add_test(tst_safefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_safefile.cpp LIBS velbo_data)
+velbo_add_test(tst_safefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_safefile.cpp LIBS velbo_data velbo_overlay)

@@ -2,6 +2,7 @@
 // over a device or FIFO (which must survive as what they are), refused over a
 // folder.
 #include "SafeFile.h"
+#include "SafePng.h"
 
 #include <QFile>
 #include <QDir>
