@@ -87,30 +87,28 @@ bool wantsArtTool(const CommandLine &commandLine)
         || commandLine.pathAfter(boardTestFlag).has_value();
 }
 
-bool runArtTool(const CommandLine &commandLine)
+std::optional<int> runArtTool(const CommandLine &commandLine)
 {
     // In the order the tools are looked for; the first one present runs alone.
     if (const auto path = commandLine.pathAfter(linkPreviewFlag)) {
         ArtPreview::linkPreview(*path, 170, true);
-        return true;
+        return 0;
     }
-    if (const auto path = commandLine.pathAfter(linkVideoFlag)) {
-        ArtPreview::linkVideo(*path);
-        return true;
-    }
+    if (const auto path = commandLine.pathAfter(linkVideoFlag))
+        return ArtPreview::linkVideo(*path) ? 0 : 1;
     if (const auto directory = commandLine.pathAfter(renderPreviewFlag)) {
         ArtPreview::render(*directory);
-        return true;
+        return 0;
     }
     if (const auto directory = commandLine.pathAfter(exportAssetsFlag)) {
         ArtPreview::exportAssets(*directory);
-        return true;
+        return 0;
     }
     if (const auto path = commandLine.pathAfter(boardTestFlag)) {
         ArtPreview::boardTest(*path);
-        return true;
+        return 0;
     }
-    return false;
+    return std::nullopt;
 }
 
 int main(int argc, char **argv)
@@ -122,8 +120,7 @@ int main(int argc, char **argv)
         // without a display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        runArtTool(commandLine);
-        return 0;
+        return runArtTool(commandLine).value_or(0);
     }
 
     QApplication app(argc, argv);
