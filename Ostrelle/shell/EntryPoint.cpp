@@ -20,6 +20,8 @@
 #include <QIcon>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -78,6 +80,16 @@ std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, bo
     return instance->claim() == SingleInstance::Claim::owned ? std::move(instance) : nullptr;
 }
 
+// The first service request loads and sets up the TLS library and reads the
+// system's certificates; a worker does that meanwhile, so that the board's
+// first frame does not wait for it on the main thread.
+void warmUpTls()
+{
+#if QT_CONFIG(ssl)
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+#endif
+}
+
 } // namespace
 
 bool wantsArtTool(const CommandLine &commandLine)
@@ -126,6 +138,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    warmUpTls();
 
     // The data tools wait for the event loop; the application starts meanwhile.
     const DataTools::Queue queue = DataTools::Queue::from(commandLine);
