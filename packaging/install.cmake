@@ -1,5 +1,5 @@
 # Installation (`cmake --install build --prefix ~/.local`, or any prefix) and
-# the release archive (`cpack`): the executable, its resources under
+# the release archive (`cpack`): the executable and its media module, its resources under
 # share/velbo, the desktop entry named after the identifier with its three
 # actions, the icons in the hicolor theme and the AppStream metainfo. A copy
 # that runs from an installation or a release folder is a packaged build.
@@ -9,6 +9,8 @@ set(VELBO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELBO_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/Resources)
 
 install(TARGETS velbo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The media module, where the executable looks for it (Ostrelle/media/media.cmake).
+install(TARGETS velbo_libav LIBRARY DESTINATION ${VELBO_MEDIA_MODULE_INSTALL_DIR})
 
 # Pictures, video and fonts; the icons go to the theme.
 if(EXISTS ${VELBO_RESOURCES_DIR})

@@ -38,6 +38,8 @@ add_library(velbo_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ScreenReaderStatus.h
     ${VELBO_PLATFORM_IMPL}/EspeakSynthesizer.h
     ${VELBO_PLATFORM_IMPL}/EspeakSynthesizer.cpp
+    ${VELBO_PLATFORM_IMPL}/EspeakLibrary.h
+    ${VELBO_PLATFORM_IMPL}/EspeakLibrary.cpp
     ${VELBO_PLATFORM_IMPL}/AtspiScreenReaderStatus.h
     ${VELBO_PLATFORM_IMPL}/AtspiScreenReaderStatus.cpp
     # The login item.
@@ -48,7 +50,10 @@ add_library(velbo_platform STATIC
 target_include_directories(velbo_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${VELBO_PLATFORM_IMPL})
 # The autostart entry names the settings domain (Defaults).
 target_link_libraries(velbo_platform PUBLIC Qt6::Gui Qt6::DBus
-    PRIVATE velbo_data PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_ESPEAK velbo_warnings)
+    PRIVATE velbo_data PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_SHAPE velbo_warnings)
+# espeak-ng's headers only: the library is loaded when speech starts.
+target_include_directories(velbo_platform PRIVATE
+    $<TARGET_PROPERTY:PkgConfig::VELBO_ESPEAK,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The position source, apart so that only what locates the user needs QtPositioning.
 add_library(velbo_platform_position STATIC

@@ -19,7 +19,9 @@ void linkPreview(const QString &path, double tramHeight, bool ring);
 void drawLinkBoard(Canvas::Context &context, bool ring);
 
 // The twelve-second link video as an MP4 file, replacing any file at path.
-void linkVideo(const QString &path);
+// False, with a line on standard error and nothing touched, only when this
+// installation cannot write videos at all (its media module is unusable).
+bool linkVideo(const QString &path);
 
 // Four sample boards on one 1080 x 2228 PNG.
 void boardTest(const QString &path);

@@ -20,6 +20,8 @@
 #include <QIcon>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
+#include <QSslConfiguration>
+#include <QThreadPool>
 #include <QDateTime>
 #include <QGuiApplication>
 
@@ -78,6 +80,16 @@ std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, bo
     return instance->claim() == SingleInstance::Claim::owned ? std::move(instance) : nullptr;
 }
 
+// The first service request loads and sets up the TLS library and reads the
+// system's certificates; a worker does that meanwhile, so that the board's
+// first frame does not wait for it on the main thread.
+void warmUpTls()
+{
+#if QT_CONFIG(ssl)
+    QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
+#endif
+}
+
 } // namespace
 
 bool wantsArtTool(const CommandLine &commandLine)
@@ -87,30 +99,28 @@ bool wantsArtTool(const CommandLine &commandLine)
         || commandLine.pathAfter(boardTestFlag).has_value();
 }
 
-bool runArtTool(const CommandLine &commandLine)
+std::optional<int> runArtTool(const CommandLine &commandLine)
 {
     // In the order the tools are looked for; the first one present runs alone.
     if (const auto path = commandLine.pathAfter(linkPreviewFlag)) {
         ArtPreview::linkPreview(*path, 170, true);
-        return true;
+        return 0;
     }
-    if (const auto path = commandLine.pathAfter(linkVideoFlag)) {
-        ArtPreview::linkVideo(*path);
-        return true;
-    }
+    if (const auto path = commandLine.pathAfter(linkVideoFlag))
+        return ArtPreview::linkVideo(*path) ? 0 : 1;
     if (const auto directory = commandLine.pathAfter(renderPreviewFlag)) {
         ArtPreview::render(*directory);
-        return true;
+        return 0;
     }
     if (const auto directory = commandLine.pathAfter(exportAssetsFlag)) {
         ArtPreview::exportAssets(*directory);
-        return true;
+        return 0;
     }
     if (const auto path = commandLine.pathAfter(boardTestFlag)) {
         ArtPreview::boardTest(*path);
-        return true;
+        return 0;
     }
-    return false;
+    return std::nullopt;
 }
 
 int main(int argc, char **argv)
@@ -122,13 +132,13 @@ int main(int argc, char **argv)
         // without a display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        runArtTool(commandLine);
-        return 0;
+        return runArtTool(commandLine).value_or(0);
     }
 
     QApplication app(argc, argv);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
+    warmUpTls();
 
     // The data tools wait for the event loop; the application starts meanwhile.
     const DataTools::Queue queue = DataTools::Queue::from(commandLine);

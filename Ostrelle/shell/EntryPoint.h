@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class CommandLine;
 
 // The process entry: one-shot tool modes first, then the application.
@@ -8,8 +10,8 @@ namespace EntryPoint {
 int main(int argc, char **argv);
 
 // The art tools that end the process before the application exists; returns
-// true when one ran. Needs a QGuiApplication.
-bool runArtTool(const CommandLine &commandLine);
+// the exit status when one ran, nothing otherwise. Needs a QGuiApplication.
+std::optional<int> runArtTool(const CommandLine &commandLine);
 
 // Whether the command line asks for an art tool (decided before any Qt
 // application object exists, to choose the offscreen platform).

@@ -2,6 +2,7 @@
 
 #include "ArtPreview.h"
 #include "LinkBoard.h"
+#include "MediaModule.h"
 #include "VideoEncoder.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Context.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace LinkVideo {
 namespace {
@@ -118,15 +120,21 @@ QImage Frames::frame(int n) const
 
 namespace ArtPreview {
 
-void linkVideo(const QString &path)
+bool linkVideo(const QString &path)
 {
+    // A broken installation is told, not passed over like a failed write.
+    if (const std::optional<QString> problem = MediaModule::problem()) {
+        const QByteArray line = "velbo: cannot write the link video: " + problem->toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        return false;
+    }
     QFile::remove(path);
     VideoEncoder encoder;
     if (!encoder.open(path, {LinkBoard::pictureSize, LinkVideo::framesPerSecond}))
-        return;
+        return true;
     const LinkVideo::Frames frames;
     if (!frames.isValid())
-        return; // the unfinished file goes with the encoder
+        return true; // the unfinished file goes with the encoder
     for (int n = 0; n < LinkVideo::frameCount; ++n) {
         // A frame that cannot be made ends the video early, still playable.
         const QImage frame = frames.frame(n);
@@ -134,6 +142,7 @@ void linkVideo(const QString &path)
             break;
     }
     encoder.finish();
+    return true;
 }
 
 } // namespace ArtPreview

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -87,15 +88,11 @@ void WelcomeRailDirector::arrive(int step, double delay)
         return;
     }
     m_family = visitor->family;
-    QList<QImage> frames;
-    for (int i = 0; i < TramArt::doorFrames; ++i) {
-        QImage picture = m_pictures ? m_pictures(*visitor, i * 0.25) : QImage();
-        if (!picture.isNull())
-            frames.append(std::move(picture));
-    }
-    m_frames = std::move(frames);
+    m_frames.clear();
+    m_undrawn = *visitor;
 
     if (!m_animates) {
+        drawFrames();
         jumpTo(standX);
         m_doorFrame = int(m_frames.size()) - 1;
         Q_EMIT changed();
@@ -103,9 +100,17 @@ void WelcomeRailDirector::arrive(int step, double delay)
     }
     m_doorFrame = 0;
     jumpTo(startX);
-    after(delay, token, [this] { moveTo(standX, rollInSeconds, rollIn); });
-    for (int k = 1; k < m_frames.size(); ++k) {
+    // Off the edge nothing of the tram shows: its pictures are drawn as it
+    // sets off, which keeps them out of the window's first frames (and out of
+    // the application's start-up, where the onboarding opens at once).
+    after(delay, token, [this] {
+        drawFrames();
+        moveTo(standX, rollInSeconds, rollIn);
+    });
+    for (int k = 1; k < TramArt::doorFrames; ++k) {
         after(delay + doorsOpenAfter + k * openStep, token, [this, k] {
+            if (k >= m_frames.size())
+                return; // fewer pictures: the last one stays
             m_doorFrame = k;
             Q_EMIT changed();
         });
@@ -113,8 +118,22 @@ void WelcomeRailDirector::arrive(int step, double delay)
     Q_EMIT changed();
 }
 
+void WelcomeRailDirector::drawFrames()
+{
+    if (!m_undrawn)
+        return;
+    const Visitor visitor = *std::exchange(m_undrawn, std::nullopt);
+    for (int i = 0; i < TramArt::doorFrames; ++i) {
+        QImage picture = m_pictures ? m_pictures(visitor, i * 0.25) : QImage();
+        if (!picture.isNull())
+            m_frames.append(std::move(picture));
+    }
+}
+
 void WelcomeRailDirector::leave(int nextStep)
 {
+    // A tram still waiting off the edge crosses on its pictures.
+    drawFrames();
     if (!m_animates || m_frames.isEmpty()) {
         arrive(nextStep, 0);
         return;

@@ -60,7 +60,8 @@ public:
                         QObject *parent = nullptr);
     ~WelcomeRailDirector() override;
 
-    // The strip came on screen: the step's tram arrives after 0.3 s.
+    // The strip came on screen: the step's tram arrives after 0.3 s; its
+    // pictures are drawn then.
     void appear(int step);
     // The onboarding moved to another step.
     void setStep(int step);
@@ -97,6 +98,8 @@ private:
 
     void arrive(int step, double delay);
     void leave(int nextStep);
+    // The pictures of the tram that arrived last, unless drawn already.
+    void drawFrames();
     // Runs `action` after `seconds` while `token` is still the latest order.
     void after(double seconds, int token, std::function<void()> action);
     void jumpTo(double x);
@@ -107,6 +110,7 @@ private:
     bool m_animates;
     PictureSource m_pictures;
     QList<QImage> m_frames;
+    std::optional<Visitor> m_undrawn; // arrived, its pictures not drawn yet
     QString m_family;
     int m_doorFrame = 0;
     int m_orders = 0;

@@ -27,8 +27,13 @@ velbo_add_test(tst_linkvideo SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linkvideo.cpp
     LIBS velbo_shell velbo_videoprobe)
 velbo_add_test(tst_linktools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_linktools.cpp
     LIBS velbo_shell velbo_videoprobe LABELS slow)
-target_compile_definitions(tst_linktools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
-add_dependencies(tst_linktools velbo)
+# A module of another interface version, for the tools' report of it.
+add_library(velbo_stalemedia MODULE ${CMAKE_CURRENT_LIST_DIR}/StaleMediaModule.cpp)
+target_include_directories(velbo_stalemedia PRIVATE ${PROJECT_SOURCE_DIR}/Ostrelle/media)
+target_link_libraries(velbo_stalemedia PRIVATE Qt6::Gui velbo_warnings)
+target_compile_definitions(tst_linktools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
+    VELBO_MEDIA_MODULE="$<TARGET_FILE:velbo_libav>" VELBO_STALE_MEDIA_MODULE="$<TARGET_FILE:velbo_stalemedia>")
+add_dependencies(tst_linktools velbo velbo_stalemedia)
 # Shell test support: a private D-Bus daemon, and the stand-in service with
 # the environment that points Velbo at it.
 add_library(velbo_shelltestsupport STATIC

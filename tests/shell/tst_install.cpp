@@ -1,7 +1,8 @@
 // `cmake --install` into temporary prefixes: the tree desktops read passes
 // their validators, the desktop entry finds the installed executable (also
 // under a path with spaces), and the installed copy runs as a packaged
-// build that keeps its settings under its identifier.
+// build that keeps its settings under its identifier and finds its media
+// module.
 
 #include "MissingTool.h"
 #include "StandinProcess.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void treeIsValid_data();
     void treeIsValid();
     void installedCopyIsPackaged();
+    void installedCopyFindsItsMediaModule();
 };
 
 void TestInstall::treeIsValid_data()
@@ -140,6 +142,23 @@ void TestInstall::installedCopyIsPackaged()
     // not in the executable's as a bare build would.
     QVERIFY(QFile::exists(config + u'/' + identifier + QStringLiteral(".conf")));
     QVERIFY(!QFile::exists(config + QStringLiteral("/velbo.conf")));
+}
+
+void TestInstall::installedCopyFindsItsMediaModule()
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    const QString failure = install(prefix);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The video tool loads the module from the installation, not from the
+    // build tree: it writes an MP4 file.
+    const QString video = dir.filePath(QStringLiteral("video.mp4"));
+    int status = 0;
+    const QByteArray out = run(prefix + QStringLiteral("/bin/velbo"), {QStringLiteral("--link-video"), video}, &status);
+    QVERIFY2(status == 0, out.constData());
+    QFile file(video);
+    QVERIFY2(file.open(QIODevice::ReadOnly), out.constData());
+    QCOMPARE(file.read(8).mid(4), QByteArray("ftyp"));
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

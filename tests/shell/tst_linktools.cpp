@@ -21,24 +21,30 @@ private Q_SLOTS:
     void nothingIsWrittenWhereTheFolderIsMissing();
     void theFirstToolInTheScanRunsAlone_data();
     void theFirstToolInTheScanRunsAlone();
+    void anUnusableMediaModuleIsReported_data();
+    void anUnusableMediaModuleIsReported();
 
 private:
-    static int run(const QStringList &arguments, const QString &folder = QString());
+    static int run(const QStringList &arguments, const QString &folder = QString(),
+                   const QString &executable = QStringLiteral(VELBO_EXECUTABLE), QByteArray *errors = nullptr);
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QStringList filesInFolder() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden); }
     QTemporaryDir m_dir;
 };
 
-int TestLinkTools::run(const QStringList &arguments, const QString &folder)
+int TestLinkTools::run(const QStringList &arguments, const QString &folder, const QString &executable,
+                       QByteArray *errors)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tools pick offscreen themselves
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    process.start(executable, arguments);
     if (!process.waitForFinished(120000))
         return -1;
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -153,6 +159,63 @@ void TestLinkTools::theFirstToolInTheScanRunsAlone()
     QCOMPARE(run(arguments, m_dir.path()), 0);
     // Relative paths are taken against the current folder.
     QCOMPARE(filesInFolder(), QStringList{written});
+}
+
+void TestLinkTools::anUnusableMediaModuleIsReported_data()
+{
+    // What lies where the executable looks for the module: nothing, a text
+    // file, or a module of another interface version.
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QByteArray>("reason");
+
+    QTest::newRow("missing") << QString() << QByteArray("is missing");
+    QTest::newRow("not a library") << QStringLiteral("text") << QByteArray("cannot be loaded");
+    QTest::newRow("another build") << QStringLiteral(VELBO_STALE_MEDIA_MODULE)
+                                   << QByteArray("belongs to another build");
+}
+
+void TestLinkTools::anUnusableMediaModuleIsReported()
+{
+    QFETCH(QString, module);
+    QFETCH(QByteArray, reason);
+    // A copy of the executable in a tree of its own, the module's place
+    // taken as the row says.
+    QTemporaryDir tree;
+    const QString executable = tree.filePath(QStringLiteral("bin/velbo"));
+    const QString modulePath = QDir::cleanPath(
+        QFileInfo(executable).path() + u'/'
+        + QFileInfo(QStringLiteral(VELBO_EXECUTABLE)).dir().relativeFilePath(QStringLiteral(VELBO_MEDIA_MODULE)));
+    QVERIFY(QDir().mkpath(QFileInfo(executable).path()));
+    QVERIFY(QFile::copy(QStringLiteral(VELBO_EXECUTABLE), executable));
+    if (!module.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(modulePath).path()));
+        if (module == QLatin1String("text")) {
+            QFile text(modulePath);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("not a library\n");
+        } else {
+            QVERIFY(QFile::copy(module, modulePath));
+        }
+    }
+
+    const QString file = path(QStringLiteral("video.mp4"));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("an old video");
+    }
+    QByteArray errors;
+    QCOMPARE(run({QStringLiteral("--link-video"), file}, QString(), executable, &errors), 1);
+    QVERIFY2(errors.contains("velbo: cannot write the link video: ") && errors.contains(reason), errors.constData());
+    // Nothing was touched.
+    QCOMPARE(filesInFolder(), QStringList{QStringLiteral("video.mp4")});
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("an old video"));
+
+    // The picture needs no module.
+    QCOMPARE(run({QStringLiteral("--link-preview"), path(QStringLiteral("p.png"))}, QString(), executable), 0);
+    QVERIFY(!QImage(path(QStringLiteral("p.png"))).isNull());
 }
 
 QTEST_MAIN(TestLinkTools)

@@ -90,8 +90,10 @@ void TestWelcomeRail::firstArrival()
     Rig rig;
     rig.rail->appear(0);
     QCOMPARE(rig.rail->family(), QStringLiteral("tram_skoda_15t_yellow"));
-    QCOMPARE(rig.rail->frames().size(), 5);
+    // Drawn as the tram sets off, not while it waits off the edge.
+    QVERIFY(rig.rail->frames().isEmpty());
     rig.to(milliseconds(atMs));
+    QCOMPARE(rig.rail->frames().size(), atMs < 300 ? 0 : 5);
     QCOMPARE(rig.rail->doorFrame(), doorFrame);
     QCOMPARE(rig.rail->isMoving(), moving);
     if (qIsNaN(x))
@@ -223,6 +225,7 @@ void TestWelcomeRail::changeBeforeRollInSendsTheWaitingTramAcross()
     rig.rail->appear(0);
     rig.to(200ms);
     rig.rail->setStep(1); // the Škoda still waits off the right edge, doors shut
+    QCOMPARE(rig.rail->frames().size(), 5); // and crosses on its pictures
     rig.to(299ms);
     QCOMPARE(rig.rail->x(), 800.0);
     rig.to(300ms);
@@ -240,8 +243,8 @@ void TestWelcomeRail::fewerPicturesOpenToTheLastDrawn()
 {
     Rig rig(true, 0.25);
     rig.rail->appear(0);
-    QCOMPARE(rig.rail->frames().size(), 2);
     rig.to(10s);
+    QCOMPARE(rig.rail->frames().size(), 2);
     QCOMPARE(rig.rail->doorFrame(), 1);
 
     Rig none(true, -1);

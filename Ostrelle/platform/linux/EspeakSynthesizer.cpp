@@ -1,20 +1,21 @@
 #include "EspeakSynthesizer.h"
 
-#include <QLoggingCategory>
+#include "EspeakLibrary.h"
 
-#include <espeak-ng/speak_lib.h>
+#include <QLoggingCategory>
 
 #include <optional>
 
-namespace {
-
 Q_LOGGING_CATEGORY(lcSpeech, "velbo.platform.speech")
+
+namespace {
 
 // The library's state is global to the process; everything here runs on the
 // main thread, and in audio mode espeak-ng's own thread only plays.
 struct Engine
 {
     EspeakSynthesizer::Output output = EspeakSynthesizer::Output::audio;
+    const EspeakLibrary *espeak = nullptr; // set when ready
     bool ready = false;
     int sampleRate = 0;
     std::optional<SpeechSynthesizer::Language> voice; // the voice set last
@@ -46,13 +47,15 @@ Engine &engine(EspeakSynthesizer::Output output)
     started.output = output;
     const espeak_AUDIO_OUTPUT mode =
         output == EspeakSynthesizer::Output::audio ? AUDIO_OUTPUT_PLAYBACK : AUDIO_OUTPUT_SYNCHRONOUS;
+    const EspeakLibrary *espeak = EspeakLibrary::load();
     // DONT_EXIT: missing voice data must not end the application.
-    const int rate = espeak_Initialize(mode, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    const int rate = espeak ? espeak->initialize(mode, 0, nullptr, espeakINITIALIZE_DONT_EXIT) : 0;
     if (rate > 0) {
+        started.espeak = espeak;
         started.ready = true;
         started.sampleRate = rate;
         if (output == EspeakSynthesizer::Output::buffer)
-            espeak_SetSynthCallback(collect);
+            espeak->setSynthCallback(collect);
     } else {
         qCWarning(lcSpeech) << "espeak-ng did not start; nothing will be spoken";
     }
@@ -73,10 +76,10 @@ bool selectVoice(Engine &engine, SpeechSynthesizer::Language language)
     if (engine.voice == language)
         return true;
     if (engine.output == EspeakSynthesizer::Output::audio)
-        espeak_Cancel();
+        engine.espeak->cancel();
     espeak_VOICE properties{};
     properties.languages = languageName(language);
-    if (espeak_SetVoiceByProperties(&properties) != EE_OK) {
+    if (engine.espeak->setVoiceByProperties(&properties) != EE_OK) {
         qCWarning(lcSpeech) << "no espeak-ng voice for" << languageName(language);
         engine.voice.reset();
         return false;
@@ -130,7 +133,7 @@ void EspeakSynthesizer::speak(const QString &text, Language language)
     // UTF-8 and no markup flags: the text is read as it stands.
     const QByteArray utf8 = text.toUtf8();
     const espeak_ERROR result =
-        espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+        running.espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     if (result != EE_OK)
         qCWarning(lcSpeech) << "espeak-ng refused the text, error" << int(result);
 }
@@ -139,7 +142,7 @@ void EspeakSynthesizer::stop()
 {
     // Buffer output never has anything playing.
     if (m_output == Output::audio && isReady())
-        espeak_Cancel();
+        engineSlot()->espeak->cancel();
 }
 
 QByteArray EspeakSynthesizer::synthesize(const QString &text, Language language)
@@ -152,7 +155,7 @@ QByteArray EspeakSynthesizer::synthesize(const QString &text, Language language)
         return pcm;
     const QByteArray utf8 = text.toUtf8();
     const espeak_ERROR result =
-        espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &pcm);
+        running.espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &pcm);
     if (result != EE_OK) {
         qCWarning(lcSpeech) << "espeak-ng could not synthesize, error" << int(result);
         return {};

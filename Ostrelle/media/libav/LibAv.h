@@ -1,8 +1,8 @@
 #pragma once
 
-// The media library's only door to the libav C headers: owning handles for
-// every libav object it makes, and error texts. Included by the library's own
-// sources, never by its users.
+// The media module's only door to the libav C headers: owning handles for
+// every libav object it makes, and error texts. Included by the module's own
+// sources (and the tests' reader), never by the media front's users.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,12 +11,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <QLoggingCategory>
+#include "MediaLog.h"
+
 #include <QString>
 
 #include <memory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcMedia)
 
 namespace LibAv {
 

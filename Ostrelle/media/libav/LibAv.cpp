@@ -8,8 +8,6 @@ extern "C" {
 #include <cstdarg>
 #include <mutex>
 
-Q_LOGGING_CATEGORY(lcMedia, "velbo.media", QtWarningMsg)
-
 namespace LibAv {
 namespace {
 
