@@ -43,7 +43,7 @@ bool TestVehicles::isChristmasSeason(const QDateTime &now)
 }
 
 void TestVehicles::spawnTestTram(bool backsOut, const std::optional<QString> &family,
-                                      const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
+                                 const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
 {
     if (!m_runs.showsVehicles())
         return;
