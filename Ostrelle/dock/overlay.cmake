@@ -36,10 +36,22 @@ add_library(velbo_overlay STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ShadowPicture.h
     ${CMAKE_CURRENT_LIST_DIR}/ShadowPicture.cpp
     ${VELBO_OVERLAY_DIR}/TramRun.h
-    ${VELBO_OVERLAY_DIR}/OverlayControllerPrivate.h
-    ${VELBO_OVERLAY_DIR}/OverlayControllerRuns.cpp
-    ${VELBO_OVERLAY_DIR}/OverlayControllerHover.cpp
-    ${VELBO_OVERLAY_DIR}/OverlayControllerTest.cpp
+    ${VELBO_OVERLAY_DIR}/OverlayBoard.h
+    ${VELBO_OVERLAY_DIR}/OverlayBoard.cpp
+    ${VELBO_OVERLAY_DIR}/DesktopSnapshot.h
+    ${VELBO_OVERLAY_DIR}/DesktopSnapshot.cpp
+    ${VELBO_OVERLAY_DIR}/SpawnQueue.h
+    ${VELBO_OVERLAY_DIR}/SpawnQueue.cpp
+    ${VELBO_OVERLAY_DIR}/VehicleRuns.h
+    ${VELBO_OVERLAY_DIR}/VehicleRuns.cpp
+    ${VELBO_OVERLAY_DIR}/BoardDimming.h
+    ${VELBO_OVERLAY_DIR}/BoardDimming.cpp
+    ${VELBO_OVERLAY_DIR}/HoverControls.h
+    ${VELBO_OVERLAY_DIR}/HoverControls.cpp
+    ${VELBO_OVERLAY_DIR}/FullScreenBoard.h
+    ${VELBO_OVERLAY_DIR}/FullScreenBoard.cpp
+    ${VELBO_OVERLAY_DIR}/TestVehicles.h
+    ${VELBO_OVERLAY_DIR}/TestVehicles.cpp
     ${VELBO_OVERLAY_DIR}/OverlayController.h
     ${VELBO_OVERLAY_DIR}/OverlayController.cpp
 )

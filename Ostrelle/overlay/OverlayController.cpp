@@ -1,23 +1,21 @@
 #include "OverlayController.h"
-#include "OverlayControllerPrivate.h"
 
 #include "BoardRenderer.h"
 #include "BoardSpeech.h"
 #include "DepartureStore.h"
 #include "DockProbe.h"
 #include "OverlayWindow.h"
+#include "SafePng.h"
 #include "Settings.h"
 #include "TramArt.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 
 #include <cmath>
 
 namespace {
-
 
 constexpr std::chrono::seconds clockInterval{1};
 // The dock counts as moved when its top moves by more than this.
@@ -29,61 +27,23 @@ constexpr double defaultBackingScale = 2;
 
 } // namespace
 
-// The desktop as the controller reads it. The screens come from the probe's
-// last sample: the probe's thread asks the display server for them once a
-// second anyway, and the main thread need not wait for the same answers.
-class OverlayController::DesktopSnapshot final : public DesktopInfo
+class OverlayController::BoardView final : public OverlayBoard
 {
 public:
-    DesktopSnapshot(const DesktopInfo &source, DockProbe &sampledBy)
-        : m_source(source)
-        , m_probe(sampledBy)
+    explicit BoardView(const OverlayController &controller)
+        : m_c(controller)
     {
     }
 
-    QList<Screen> screens() const override
-    {
-        if (m_depth == 0)
-            return read();
-        if (!m_screens)
-            m_screens = read();
-        return *m_screens;
-    }
-    QList<DockWindow> dockWindows() const override { return m_source.dockWindows(); }
-    std::optional<QRectF> workArea() const override { return m_source.workArea(); }
-    EstimateInputs estimateInputs() const override { return m_source.estimateInputs(); }
-
-    void begin() { ++m_depth; }
-    void end()
-    {
-        if (--m_depth == 0)
-            m_screens.reset();
-    }
+    OverlayWindow *window() const override { return m_c.m_window.get(); }
+    const std::optional<DockGeometry> &geometry() const override { return m_c.m_geometry; }
+    bool isVisible() const override { return m_c.m_boardVisible; }
+    bool isFullScreen() const override { return m_c.isFullScreen(); }
+    QRectF frame() const override { return m_c.boardFrame(); }
+    double backingScale() const override { return m_c.backingScale(); }
 
 private:
-    QList<Screen> read() const { return m_probe.screens(); }
-
-    const DesktopInfo &m_source;
-    DockProbe &m_probe;
-    int m_depth = 0;
-    mutable std::optional<QList<Screen>> m_screens;
-};
-
-// One step of the controller: within it the screens are read once.
-class OverlayController::Step
-{
-public:
-    explicit Step(DesktopSnapshot &snapshot)
-        : m_snapshot(snapshot)
-    {
-        m_snapshot.begin();
-    }
-    ~Step() { m_snapshot.end(); }
-    Step(const Step &) = delete;
-    Step &operator=(const Step &) = delete;
-
-private:
-    DesktopSnapshot &m_snapshot;
+    const OverlayController &m_c;
 };
 
 OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, QObject *parent)
@@ -103,37 +63,44 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     , m_render(services.render ? std::move(services.render) : &BoardRenderer::image)
     , m_makePointerWatch(services.makePointerWatch ? std::move(services.makePointerWatch)
                                                    : &PointerWatch::createNative)
-    , m_picture(services.picture ? std::move(services.picture) : &TramArt::image)
-    , m_lights(services.lights ? std::move(services.lights) : &TramArt::lights)
-    , m_drawPictures(std::move(services.drawPictures))
-    , m_motion(std::make_unique<VehicleMotion>(VehicleMotion::Timing()))
     , m_scene(std::make_unique<OverlayScene>(m_clock))
+    , m_boardView(std::make_unique<BoardView>(*this))
 {
-    if (!m_drawPictures) {
-        // Drawn on the global pool: the drawing layer's own fills run there
-        // too, and a frame is never held up by a spawn.
-        m_drawPictures = [this](std::function<void()> draw, std::function<void()> done) {
-            const QPointer<OverlayController> self(this);
-            QThreadPool::globalInstance()->start([draw = std::move(draw), done = std::move(done), self] {
-                draw();
-                // The application waits for the pool before it goes.
-                if (QCoreApplication *app = QCoreApplication::instance()) {
-                    QMetaObject::invokeMethod(app, [done, self] {
-                        if (self)
-                            done();
-                    }, Qt::QueuedConnection);
-                }
-            });
-        };
-    }
-    m_isDimmed = Settings::cinemaMode.value(m_defaults);
-    m_showsVehicles = Settings::showsVehicles.value(m_defaults);
+    VehicleRuns::Painters painters;
+    painters.picture = services.picture ? std::move(services.picture) : &TramArt::image;
+    painters.lights = services.lights ? std::move(services.lights) : &TramArt::lights;
+    painters.drawPictures = std::move(services.drawPictures);
+    if (!painters.drawPictures)
+        painters.drawPictures = SpawnQueue::onThreadPool(*this);
     // A stored index out of range must never pick a size that is not there.
     m_boardSize = BoardPlacement::clampedSizeIndex(Settings::boardSize.value(m_defaults));
     m_runsOnScreenEdge = Settings::runsOnScreenEdge.value(m_defaults);
     m_staysOnDesktop = Settings::boardOnDesktop.value(m_defaults);
     m_customBoardOrigin = BoardPlacement::storedOrigin(m_defaults);
     m_boardDisplayID = Settings::boardDisplay.read(m_defaults);
+
+    m_runs = std::make_unique<VehicleRuns>(*m_scene, m_clock, m_store, *m_boardView, std::move(painters),
+                                           Settings::showsVehicles.value(m_defaults));
+    m_dimming = std::make_unique<BoardDimming>(m_clock, *m_boardView, Settings::cinemaMode.value(m_defaults));
+    m_fullScreen = std::make_unique<FullScreenBoard>(m_store, *this, [this] { toggleFullScreen(); });
+    m_hover = std::make_unique<HoverControls>(*m_scene, m_clock, *m_boardView, *m_runs, *m_dimming);
+    m_tests = std::make_unique<TestVehicles>(*m_runs, m_store, m_clock);
+
+    HoverControls *hover = m_hover.get();
+    TestVehicles *tests = m_tests.get();
+    VehicleRuns::Hooks runHooks;
+    runHooks.backsOut = [tests](const QString &id) { tests->planSendBack(id); };
+    runHooks.added = [hover] { hover->vehicleAdded(); };
+    runHooks.framed = [hover] { hover->positionLabel(); };
+    runHooks.removed = [hover](const QString &id) { hover->vehicleRemoved(id); };
+    runHooks.cleared = [hover] { hover->dropLabel(); };
+    m_runs->setHooks(std::move(runHooks));
+
+    HoverControls::Hooks hoverHooks;
+    hoverHooks.clicked = [this](HoverLayout::Button button) { perform(button); };
+    hoverHooks.dragBoard = [this](QPointF p, QPointF grab) { dragBoard(p, grab); };
+    hoverHooks.dropBoard = [this] { dropBoard(); };
+    m_hover->setHooks(std::move(hoverHooks));
 }
 
 OverlayController::~OverlayController() = default;
@@ -152,8 +119,7 @@ void OverlayController::start()
     m_clockTimer = m_clock.repeating(clockInterval, [this] { tick(); });
     connect(&m_probe, &DockProbe::changed, this, &OverlayController::tick);
     m_probe.start();
-    m_pointer = m_makePointerWatch();
-    startHoverWatch();
+    m_hover->start(m_makePointerWatch());
     tick();
 }
 
@@ -175,7 +141,7 @@ void OverlayController::buildWindow()
             self->mouseUp(p);
     };
     m_window->setLevel(level());
-    buildControls();
+    m_hover->build();
 }
 
 void OverlayController::watchScreens()
@@ -214,8 +180,8 @@ void OverlayController::screensChanged()
 
 void OverlayController::layout()
 {
-    const Step step(*m_desktopSnapshot);
-    if (m_dragging)
+    const DesktopSnapshot::Step step(*m_desktopSnapshot);
+    if (m_hover->isDragging())
         return;
     const std::optional<DesktopInfo::Screen> screen = boardScreen();
     if (!screen)
@@ -237,14 +203,15 @@ void OverlayController::placeBoard(QPointF origin)
     if (!m_window)
         return;
     m_window->setBoardRect(QRectF(origin, BoardPlacement::boardSize(placementInputs())));
-    placeButtons(origin);
+    m_hover->place({origin, boardZoom(), BoardPlacement::naturalHeight(m_store.rowCount())},
+                   m_store.nextSibling().has_value());
     // The vehicles stop by the board and stand on the dock.
-    wakeFrames();
+    m_runs->wake();
 }
 
 void OverlayController::tick()
 {
-    const Step step(*m_desktopSnapshot);
+    const DesktopSnapshot::Step step(*m_desktopSnapshot);
     const bool showing = m_probe.current().showing;
     if (showing != m_lastDockShowing) {
         m_lastDockShowing = showing;
@@ -253,17 +220,17 @@ void OverlayController::tick()
         layout();
     } else {
         const qint64 seconds = m_clock.now().toSecsSinceEpoch();
-        if (seconds % relayoutEverySeconds != 0 || vehiclesOnScreen())
+        if (seconds % relayoutEverySeconds != 0 || !m_runs->runs().empty())
             updateBoard();
         else
             layout();
     }
-    vehicleStep();
+    m_runs->step();
 }
 
 bool OverlayController::dockMoved() const
 {
-    if (m_isFullScreen || m_dragging || !m_geometry)
+    if (isFullScreen() || m_hover->isDragging() || !m_geometry)
         return false;
     const std::optional<DesktopInfo::Screen> screen = boardScreen();
     if (!screen)
@@ -277,7 +244,7 @@ bool OverlayController::dockMoved() const
 
 void OverlayController::storeChanged()
 {
-    const Step step(*m_desktopSnapshot);
+    const DesktopSnapshot::Step step(*m_desktopSnapshot);
     const int rows = m_store.rowCount();
     if (!m_shownRowCount)
         m_shownRowCount = rows;
@@ -291,7 +258,7 @@ void OverlayController::storeChanged()
         m_shownStopID = key;
     if (key != *m_shownStopID) {
         m_shownStopID = key;
-        fadeOutRuns();
+        m_runs->fadeOut();
     }
     placeBoard(boardOrigin());
     tick();
@@ -310,11 +277,6 @@ void OverlayController::updateBoard()
     m_window->setBoardPicture(m_render(content, boardZoom() * backingScale()), boardZoom());
 }
 
-bool OverlayController::vehiclesOnScreen() const
-{
-    return !m_runs.empty();
-}
-
 void OverlayController::setBoardVisible(bool visible)
 {
     if (visible == m_boardVisible)
@@ -325,7 +287,7 @@ void OverlayController::setBoardVisible(bool visible)
             m_window->present();
         layout();
     } else {
-        if (m_isFullScreen)
+        if (isFullScreen())
             toggleFullScreen();
         if (m_window)
             m_window->hide();
@@ -343,7 +305,7 @@ void OverlayController::setStaysOnDesktop(bool onDesktop)
 {
     m_staysOnDesktop = onDesktop;
     Settings::boardOnDesktop.write(m_defaults, onDesktop);
-    if (!m_isFullScreen && m_window)
+    if (!isFullScreen() && m_window)
         m_window->setLevel(level());
 }
 
@@ -359,7 +321,7 @@ void OverlayController::resetBoardPosition()
 
 BoardPlacement::Inputs OverlayController::placementInputs() const
 {
-    return {m_geometry, m_store.rowCount(), m_boardSize, m_isFullScreen, m_customBoardOrigin, isOnChosenDisplay()};
+    return {m_geometry, m_store.rowCount(), m_boardSize, isFullScreen(), m_customBoardOrigin, isOnChosenDisplay()};
 }
 
 QPointF OverlayController::boardOrigin() const
@@ -433,4 +395,175 @@ double OverlayController::backingScale() const
 WindowShaper::Level OverlayController::level() const
 {
     return m_staysOnDesktop ? WindowShaper::Level::desktop : WindowShaper::Level::aboveWindows;
+}
+
+QRectF OverlayController::boardFrame() const
+{
+    if (m_window)
+        return m_window->boardRect();
+    return QRectF(boardOrigin(), BoardPlacement::boardSize(placementInputs()));
+}
+
+void OverlayController::mouseDown(QPointF p)
+{
+    m_hover->mouseDown(p);
+}
+
+void OverlayController::mouseDragged(QPointF p)
+{
+    m_hover->mouseDragged(p);
+}
+
+void OverlayController::mouseUp(QPointF p)
+{
+    m_hover->mouseUp(p);
+}
+
+void OverlayController::dragBoard(QPointF p, QPointF grab)
+{
+    QPointF q = p;
+    if (const std::optional<QPoint> global = m_hover->pointerPosition()) {
+        const QScreen *primary = QGuiApplication::primaryScreen();
+        const QRectF primaryFrame = primary ? QRectF(primary->geometry()) : QRectF();
+        const QPointF m = DesktopInfo::fromTopDown(QRectF(QPointF(*global), QSizeF(0, 0)), primaryFrame).topLeft();
+        if (!m_geometry->screen.frame.contains(m)) {
+            // Dragged onto another screen: the window follows the pointer.
+            for (const DesktopInfo::Screen &screen : m_desktop.screens()) {
+                if (screen.frame.contains(m) && m_window) {
+                    m_geometry = geometryOn(screen);
+                    m_window->setScreenFrame(windowFrame(screen));
+                    q = m - screen.frame.topLeft();
+                    break;
+                }
+            }
+        }
+    }
+    const double y = BoardPlacement::snappedY(q.y() - grab.y(), m_geometry->groundY);
+    m_customBoardOrigin = QPointF(q.x() - grab.x(), y);
+    placeBoard(boardOrigin());
+}
+
+void OverlayController::dropBoard()
+{
+    if (!m_customBoardOrigin || !m_geometry)
+        return;
+    Settings::boardX.write(m_defaults, m_customBoardOrigin->x());
+    Settings::boardY.write(m_defaults, m_customBoardOrigin->y());
+    const std::optional<DesktopInfo::Screen> dock = DockGeometry::dockScreen(m_desktop.screens());
+    const std::optional<quint32> dockID = dock ? dock->displayID : std::nullopt;
+    if (m_geometry->screen.displayID == dockID)
+        m_boardDisplayID.reset();
+    else
+        m_boardDisplayID = m_geometry->screen.persistentID;
+    if (m_boardDisplayID)
+        Settings::boardDisplay.write(m_defaults, *m_boardDisplayID);
+    else
+        Settings::boardDisplay.remove(m_defaults);
+    layout();
+}
+
+void OverlayController::perform(HoverLayout::Button button)
+{
+    using HoverLayout::Button;
+    switch (button) {
+    case Button::dots:
+        if (isFullScreen())
+            toggleFullScreen();
+        if (m_onChooseStop)
+            m_onChooseStop();
+        break;
+    case Button::full:
+        toggleFullScreen();
+        break;
+    case Button::switchPlatform:
+        if (m_onSwitchPlatform)
+            m_onSwitchPlatform();
+        break;
+    case Button::settings:
+        if (m_onOpenSettings)
+            m_onOpenSettings();
+        break;
+    case Button::close:
+        setBoardVisible(false);
+        break;
+    case Button::cinema:
+        setDimmed(!isDimmed());
+        break;
+    }
+}
+
+void OverlayController::setDimmed(bool dimmed)
+{
+    Settings::cinemaMode.write(m_defaults, dimmed);
+    m_dimming->setDimmed(dimmed);
+    m_hover->updateDimButton();
+    if (m_onModeChange)
+        m_onModeChange();
+    m_dimming->update(m_hover->pointerIsNear());
+}
+
+void OverlayController::toggleFullScreen()
+{
+    if (!m_window)
+        return;
+    // Entering with the board hidden would leave keys swallowed by a window
+    // nobody sees; leaving always works.
+    if (isFullScreen())
+        m_fullScreen->leave(*m_window, level());
+    else if (m_boardVisible)
+        m_fullScreen->enter(*m_window);
+    else
+        return;
+    m_hover->modeChanged();
+    m_runs->rescale();
+    layout();
+    m_runs->redrawSigns();
+    m_hover->redrawLabel();
+    m_runs->frame();
+    m_hover->watchPointer();
+    m_dimming->update(m_hover->pointerIsNear());
+    if (m_onModeChange)
+        m_onModeChange();
+}
+
+void OverlayController::fadeOutRuns()
+{
+    m_runs->fadeOut();
+}
+
+const QStringList &OverlayController::parade()
+{
+    return TestVehicles::parade();
+}
+
+bool OverlayController::isChristmasSeason(const QDateTime &now)
+{
+    return TestVehicles::isChristmasSeason(now);
+}
+
+void OverlayController::spawnTestTram(bool backsOut, const std::optional<QString> &family,
+                                      const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
+{
+    m_tests->spawnTestTram(backsOut, family, theme, due);
+}
+
+void OverlayController::sendEarlyVehicle()
+{
+    m_tests->sendEarlyVehicle();
+}
+
+void OverlayController::snapshot(const QString &path)
+{
+    m_hover->tick();
+    if (!m_window || m_window->width() <= 0)
+        return;
+    // In place of the desktop, outside full screen.
+    const std::optional<QColor> background =
+        isFullScreen() ? std::nullopt : std::optional(QColor::fromRgbF(0.2f, 0.28f, 0.36f));
+    m_hover->revealForSnapshot();
+    const QImage picture = m_window->snapshot(backingScale(), background);
+    if (picture.isNull())
+        return;
+    // All or nothing over a file; a device or pipe (/dev/stdout) is written, never replaced.
+    SafeFile::writePng(path, picture);
 }

@@ -1,17 +1,25 @@
 #pragma once
 
 #include "BoardContent.h"
+#include "BoardDimming.h"
 #include "BoardPlacement.h"
 #include "Clock.h"
 #include "Defaults.h"
+#include "DesktopSnapshot.h"
 #include "DockGeometry.h"
+#include "FullScreenBoard.h"
 #include "GlintEmitter.h"
+#include "HoverControls.h"
 #include "HoverLayout.h"
+#include "OverlayBoard.h"
 #include "OverlayScene.h"
 #include "PointerWatch.h"
+#include "SpawnQueue.h"
+#include "TestVehicles.h"
 #include "TramRun.h"
 #include "VehicleCasting.h"
 #include "VehicleMotion.h"
+#include "VehicleRuns.h"
 #include "VehicleTheme.h"
 #include "WindowShaper.h"
 
@@ -36,9 +44,10 @@ struct Departure;
 // The board at the dock: owns the board's window, keeps it on the board's
 // screen at the dock (or where the user dragged it), redraws the board when
 // what it shows changes and lays out again when the screens or the dock
-// change. It runs the vehicles along the dock, shows the hover controls when
-// the pointer comes near, dims, and turns the board into a full-screen
-// station display. Main thread only.
+// change. The vehicles (VehicleRuns), the hover controls (HoverControls),
+// dimming (BoardDimming), the full-screen station display (FullScreenBoard)
+// and the test vehicles (TestVehicles) are parts it creates and wires.
+// Main thread only.
 class OverlayController : public QObject
 {
     Q_OBJECT
@@ -61,15 +70,12 @@ public:
         // Where the pointer is and when it moves; the platform's when empty.
         std::function<std::unique_ptr<PointerWatch>()> makePointerWatch;
         // The vehicle pictures and light frames; the family table's when empty.
-        std::function<QImage(QStringView family, const QString &line, const QString &headsign,
-                             const std::optional<QString> &fleet, double doors, bool facingLeft, double scale,
-                             std::optional<VehicleTheme> theme)>
-            picture;
-        std::function<QImage(QStringView family, VehicleTheme theme, int frame, bool facingLeft, double scale)> lights;
+        SpawnQueue::Picture picture;
+        SpawnQueue::Lights lights;
         // Runs `draw` (which may take a few frames' time) and hands its result
         // to `done` on the main thread. Empty: a worker of the global thread
         // pool. Tests run both at once.
-        std::function<void(std::function<void()> draw, std::function<void()> done)> drawPictures;
+        SpawnQueue::DrawPictures drawPictures;
     };
 
     // Reads the overlay's settings; no window until start().
@@ -117,18 +123,18 @@ public:
 
     // Dimmed mode: the whole overlay at 40 % while the pointer is away.
     // Every assignment is stored ("cinemaMode").
-    bool isDimmed() const { return m_isDimmed; }
+    bool isDimmed() const { return m_dimming->isDimmed(); }
     void setDimmed(bool dimmed);
 
     // The full-screen station display; nothing without a window, and entering
     // needs the board shown.
-    bool isFullScreen() const { return m_isFullScreen; }
+    bool isFullScreen() const { return m_fullScreen->isActive(); }
     void toggleFullScreen();
 
     // Vehicles. The shell stores "showsVehicles", fades the vehicles out when
     // turning them off, and ticks.
-    bool showsVehicles() const { return m_showsVehicles; }
-    void setShowsVehicles(bool shows) { m_showsVehicles = shows; }
+    bool showsVehicles() const { return m_runs->showsVehicles(); }
+    void setShowsVehicles(bool shows) { m_runs->setShowsVehicles(shows); }
     // Removes every vehicle, fading it out.
     void fadeOutRuns();
 
@@ -168,82 +174,34 @@ public:
 
     // What the overlay shows now, for tests and the snapshot.
     OverlayScene &scene() { return *m_scene; }
-    const std::vector<TramRun> &runs() const { return m_runs; }
+    const std::vector<TramRun> &runs() const { return m_runs->runs(); }
     // Vehicles are on stage: moving, or resting until the timeline's next change.
-    bool isAnimating() const { return m_animator != nullptr || m_frameRest != nullptr; }
+    bool isAnimating() const { return m_runs->isAnimating(); }
     // The 60 Hz frames run (not resting).
-    bool isDrawingFrames() const { return m_animator != nullptr; }
-    bool isHoverWatching() const { return m_hoverTimer != nullptr; }
-    const QString &hoveredRunID() const { return m_hoveredRunID; }
-    OverlayScene::LayerID label() const { return m_label; }
-    OverlayScene::LayerID glintLayer() const { return m_glintLayer; }
-    OverlayScene::LayerID buttonLayer(HoverLayout::Button button) const;
-    double stopX() const;
-    double rootOpacity() const { return m_rootOpacity; }
-    const VehicleMotion &motion() const { return *m_motion; }
+    bool isDrawingFrames() const { return m_runs->isDrawingFrames(); }
+    bool isHoverWatching() const { return m_hover->isWatching(); }
+    const QString &hoveredRunID() const { return m_hover->hoveredRunID(); }
+    OverlayScene::LayerID label() const { return m_hover->label(); }
+    OverlayScene::LayerID glintLayer() const { return m_runs->glintLayer(); }
+    OverlayScene::LayerID buttonLayer(HoverLayout::Button button) const { return m_hover->buttonLayer(button); }
+    double stopX() const { return m_runs->stopX(); }
+    double rootOpacity() const { return m_dimming->opacity(); }
+    const VehicleMotion &motion() const { return m_runs->motion(); }
     // Spawns whose pictures are still being drawn.
-    int pendingSpawns() const;
+    int pendingSpawns() const { return m_runs->pendingSpawns(); }
 
 private:
-    struct PendingSpawn;
-    struct SpawnRequest;
+    // The board as the parts see it.
+    class BoardView;
     void buildWindow();
     void placeBoard(QPointF origin);
     void updateBoard();
     bool dockMoved() const;
-    bool vehiclesOnScreen() const;
-
-    // Vehicles.
-    void vehicleStep();
-    void spawn(const Departure &departure, const QDateTime &time, const QDateTime &now);
-    void requestSpawn(SpawnRequest request);
-    void deliverSpawns();
-    void addRun(PendingSpawn &spawn);
-    void startAnimating();
-    // Frames again at once when resting: what the vehicles stand on moved.
-    void wakeFrames();
-    // Stops the frames until the next instant anything on stage changes.
-    void restUntilNextChange(const QDateTime &now);
-    void frame();
-    void removeRun(const TramRun &run);
-    double vehicleScale() const;
-    double groundY() const;
-    double screenWidth() const;
-    double vehicleRoom() const;
-    VehicleCasting::Fits fitsRoom() const;
-
-    // Delay signs, greying and glints.
-    void configureSign(OverlayScene::LayerID layer, const QString &text, const QColor &colour, const QString &detail);
-    void showDelay(const std::optional<VehicleMotion::DelayNotice> &notice, TramRun &run);
-    void placeBadge(const TramRun &run, double x);
-    const QList<QImage> &greyFrames(TramRun &run);
-    void updateGlints(const TramRun *run, double seconds);
-
-    // Hover controls and dimming.
-    void buildControls();
-    void placeButtons(QPointF boardOrigin);
-    void startHoverWatch();
-    void watchPointer();
-    // In full screen: whether the hover checks could change anything now.
-    bool hoverHasWork() const;
-    void restHoverWatch();
-    bool pointerIsNear() const;
-    std::optional<QPointF> pointerInWindow() const;
-    void hoverTick();
-    void clearHoverLabel();
-    void positionLabel();
-    void updateDim(std::optional<bool> near);
-    void updateDimButton();
-    std::optional<HoverLayout::Button> buttonAt(QPointF p) const;
+    // Moves the board with the pointer, onto another screen too; stores
+    // where it was dropped.
+    void dragBoard(QPointF p, QPointF grab);
+    void dropBoard();
     void perform(HoverLayout::Button button);
-    void setButtonsShowing(bool showing);
-    QRectF boardFrame() const;
-    bool anyRunVisible() const;
-
-    // Full screen.
-    class KeyMonitor;
-    void rebuildSigns();
-    void fadeRootOpacity(double target);
     void watchScreens();
     void screensChanged();
     void watchScreen(QScreen *screen);
@@ -252,14 +210,9 @@ private:
     // The Qt screen showing a desktop screen, matched by output name.
     QScreen *qtScreen(const DesktopInfo::Screen &screen) const;
     QRect windowFrame(const DesktopInfo::Screen &screen) const;
+    QRectF boardFrame() const;
     double backingScale() const;
     WindowShaper::Level level() const;
-
-    // The desktop, read once per step (a tick, a layout, a store change):
-    // each step asks for the screens several times, and every answer costs
-    // round trips to the window system.
-    class DesktopSnapshot;
-    class Step;
 
     DepartureStore &m_store;
     DockProbe &m_probe;
@@ -270,11 +223,7 @@ private:
     std::function<std::unique_ptr<WindowShaper>()> m_makeShaper;
     std::function<QImage(const BoardContent &, double)> m_render;
     std::function<std::unique_ptr<PointerWatch>()> m_makePointerWatch;
-    decltype(Services::picture) m_picture;
-    decltype(Services::lights) m_lights;
-    decltype(Services::drawPictures) m_drawPictures;
 
-    std::unique_ptr<VehicleMotion> m_motion;
     std::unique_ptr<OverlayScene> m_scene;
     std::unique_ptr<OverlayWindow> m_window;
     std::optional<DockGeometry> m_geometry;
@@ -287,57 +236,20 @@ private:
     bool m_started = false;
 
     bool m_boardVisible = true;
-    bool m_isDimmed;
-    bool m_showsVehicles;
-    bool m_isFullScreen = false;
-    bool m_dimIgnoresPointer = false;
-    double m_rootOpacity = 1;
-    double m_rootTarget = 1;
-    std::unique_ptr<Clock::Timer> m_rootFade;
-
-    // Vehicles.
-    std::vector<TramRun> m_runs;
-    std::list<PendingSpawn> m_pending;
-    quint64 m_spawnSerial = 0;
-    std::unique_ptr<Clock::Timer> m_animator;
-    // While every vehicle stands still: wakes the frames at the next change
-    // the timeline announced (m_restUntil).
-    std::unique_ptr<Clock::Timer> m_frameRest;
-    std::optional<QDateTime> m_restUntil;
-    int m_testIndex = 0;
-    std::optional<QString> m_lastEarlyFamily;
-    std::vector<std::unique_ptr<Clock::Timer>> m_sendBacks;
-    OverlayScene::LayerID m_glintLayer = 0;
-    std::optional<GlintEmitter> m_glints;
-    std::optional<std::chrono::milliseconds> m_lastFrameAt;
-
-    // Hover controls.
-    OverlayScene::LayerID m_backdrop = 0;
-    std::array<OverlayScene::LayerID, HoverLayout::buttonCount> m_buttons{};
-    HoverLayout::ButtonPlaces m_buttonPlaces;
-    double m_dimWidth = 0;
-    double m_controlsScale = 0;
-    OverlayScene::LayerID m_label = 0;
-    QString m_hoveredRunID;
-    std::optional<HoverLayout::Button> m_pressed;
-    std::unique_ptr<PointerWatch> m_pointer;
-    std::unique_ptr<Clock::Timer> m_hoverTimer;
-    // The full-screen hover checks pause while the pointer rests.
-    bool m_hoverResting = false;
-    std::unique_ptr<Clock::Timer> m_nearnessTimer;
-    QPointF m_lastMouse;
-    std::chrono::milliseconds m_lastMouseMove{0};
-    bool m_cursorHidden = false;
-    std::unique_ptr<KeyMonitor> m_keyMonitor;
-
-    bool m_dragging = false;
-    QPointF m_dragOffset;
-    bool m_dragMoved = false;
     std::optional<QPointF> m_customBoardOrigin;
     std::optional<QString> m_boardDisplayID;
     int m_boardSize;
     bool m_runsOnScreenEdge;
     bool m_staysOnDesktop;
+
+    // The parts, each working on the board through m_boardView; declared
+    // after what they use, so they go first.
+    std::unique_ptr<BoardView> m_boardView;
+    std::unique_ptr<VehicleRuns> m_runs;
+    std::unique_ptr<BoardDimming> m_dimming;
+    std::unique_ptr<FullScreenBoard> m_fullScreen;
+    std::unique_ptr<HoverControls> m_hover;
+    std::unique_ptr<TestVehicles> m_tests;
 
     Callback m_onChooseStop;
     Callback m_onSwitchPlatform;

@@ -3,6 +3,8 @@ velbo_add_test(tst_overlayvehicles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlay
     ${CMAKE_CURRENT_LIST_DIR}/OverlayBench.h LIBS velbo_platformfakes velbo_overlay velbo_fakeclock)
 velbo_add_test(tst_overlayhover SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayhover.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OverlayBench.h LIBS velbo_platformfakes velbo_overlay velbo_fakeclock)
+velbo_add_test(tst_boarddimming SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boarddimming.cpp
+    LIBS velbo_overlay velbo_fakeclock)
 
 # The same under a real pointer and keyboard on a private X server.
 velbo_add_test(tst_overlayinteraction_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayinteraction_x11.cpp

@@ -1,16 +1,11 @@
-// The vehicles along the dock: which departures get one, drawing their
-// pictures, the 60 Hz animator, delay signs, greying and glints.
+#include "VehicleRuns.h"
 
-#include "OverlayController.h"
-#include "OverlayControllerPrivate.h"
-
+#include "BoardPlacement.h"
 #include "DepartureStore.h"
 #include "HoverLayout.h"
-#include "LEDSign.h"
+#include "OverlayBoard.h"
 #include "OverlayPictures.h"
-#include "OverlayWindow.h"
 #include "RunPlan.h"
-#include "ShadowPicture.h"
 #include "TramArt.h"
 #include "VehicleGreying.h"
 
@@ -22,11 +17,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds frameInterval{16};
-constexpr int doorPictures = 5;
-constexpr int twinkleFrames = 16;
-// Vehicles whose pictures are still being drawn. More than a board's worth of
-// departures at once means a flood; those beyond are not drawn at all.
-constexpr std::size_t maximumPendingSpawns = 32;
 // The light strings twinkle at this many frames per second, all in step.
 constexpr double twinkleRate = 9;
 // Seconds from the Unix epoch to 1 January 2001, the twinkle's phase origin.
@@ -34,59 +24,68 @@ constexpr double twinkleEpoch = 978307200;
 constexpr double fullScreenVehicleScale = 1.7;
 constexpr double fullScreenGround = 2;
 constexpr double fadeOutSeconds = 0.4;
-// A vehicle's soft shadow, in picture points.
-constexpr double shadowOpacity = 0.3;
-constexpr double shadowBlur = 2.5;
-constexpr QPointF shadowOffset{0, -1.5};
 // Room kept free at the right screen edge, and the width assumed without a
 // measured screen.
 constexpr double roomMargin = 24;
 constexpr double widthWithoutGeometry = 1400;
-constexpr double defaultBackingScale = 2;
 
 } // namespace
 
-double OverlayController::vehicleScale() const
+VehicleRuns::VehicleRuns(OverlayScene &scene, Clock &clock, DepartureStore &store, const OverlayBoard &board,
+                         Painters painters, bool showsVehicles)
+    : m_scene(scene)
+    , m_clock(clock)
+    , m_store(store)
+    , m_board(board)
+    , m_showsVehicles(showsVehicles)
+    , m_motion(std::make_unique<VehicleMotion>(VehicleMotion::Timing()))
+    , m_spawns(std::move(painters), [this](SpawnQueue::Spawn &spawn) { addRun(spawn); })
 {
-    return m_isFullScreen ? fullScreenVehicleScale : 1;
 }
 
-double OverlayController::groundY() const
+VehicleRuns::~VehicleRuns() = default;
+
+double VehicleRuns::vehicleScale() const
 {
-    if (m_isFullScreen)
+    return m_board.isFullScreen() ? fullScreenVehicleScale : 1;
+}
+
+double VehicleRuns::groundY() const
+{
+    if (m_board.isFullScreen())
         return fullScreenGround;
-    return m_geometry ? m_geometry->groundY : 0;
+    return m_board.geometry() ? m_board.geometry()->groundY : 0;
 }
 
-double OverlayController::screenWidth() const
+double VehicleRuns::screenWidth() const
 {
-    return m_geometry ? m_geometry->screen.frame.width() : widthWithoutGeometry;
+    return m_board.geometry() ? m_board.geometry()->screen.frame.width() : widthWithoutGeometry;
 }
 
-double OverlayController::vehicleRoom() const
+double VehicleRuns::vehicleRoom() const
 {
     return screenWidth() - stopX() - roomMargin;
 }
 
-VehicleCasting::Fits OverlayController::fitsRoom() const
+VehicleCasting::Fits VehicleRuns::fitsRoom() const
 {
     return RunPlan::fitsRoom(vehicleRoom(), vehicleScale());
 }
 
-double OverlayController::stopX() const
+double VehicleRuns::stopX() const
 {
     HoverLayout::StopInputs in;
-    in.geometry = m_geometry;
-    in.fullScreen = m_isFullScreen;
+    in.geometry = m_board.geometry();
+    in.fullScreen = m_board.isFullScreen();
     // Where the board was placed: asked every frame, and working the place
     // out anew can ask the window system for its screens.
-    const QRectF board = boardFrame();
+    const QRectF board = m_board.frame();
     const double naturalHeight = BoardPlacement::naturalHeight(m_store.rowCount());
     in.board = {board.topLeft(), board.width() / BoardPlacement::naturalWidth, naturalHeight};
     return HoverLayout::stopX(in);
 }
 
-void OverlayController::vehicleStep()
+void VehicleRuns::step()
 {
     const QDateTime now = m_clock.now();
     QList<Departure> upcoming;
@@ -112,7 +111,7 @@ void OverlayController::vehicleStep()
         startAnimating();
 }
 
-void OverlayController::spawn(const Departure &departure, const QDateTime &time, const QDateTime &now)
+void VehicleRuns::spawn(const Departure &departure, const QDateTime &time, const QDateTime &now)
 {
     const RunPlan::Plan plan = RunPlan::forDeparture(departure, m_store.locality(), fitsRoom());
     SpawnRequest request;
@@ -131,75 +130,12 @@ void OverlayController::spawn(const Departure &departure, const QDateTime &time,
     requestSpawn(std::move(request));
 }
 
-void OverlayController::requestSpawn(SpawnRequest request)
+void VehicleRuns::requestSpawn(SpawnRequest request)
 {
-    if (m_pending.size() >= maximumPendingSpawns)
-        return;
-    PendingSpawn pending;
-    pending.serial = ++m_spawnSerial;
-    pending.vehicleScale = vehicleScale();
-    pending.request = request;
-    m_pending.push_back(std::move(pending));
-
-    const quint64 serial = m_spawnSerial;
-    const double s = vehicleScale();
-    const double scale = backingScale() * s;
-    auto result = std::make_shared<PendingSpawn::Pictures>();
-    auto draw = [result, request, s, scale, picture = m_picture, lights = m_lights] {
-        for (int i = 0; i < doorPictures; ++i) {
-            QImage frame = picture(request.family, request.line, request.headsign, request.fleet, i * 0.25, true,
-                                   scale, std::nullopt);
-            if (frame.isNull())
-                return;
-            // Pixels per point of the sprite, which is the picture's size
-            // at the vehicle scale it was drawn for.
-            frame.setDevicePixelRatio(scale / s);
-            result->frames.append(frame);
-        }
-        result->shadow = ShadowPicture::make(result->frames.first(), shadowBlur * s, shadowOffset * s, shadowOpacity);
-        if (request.lights) {
-            for (int i = 0; i < twinkleFrames; ++i) {
-                QImage frame = lights(request.family, *request.lights, i, true, scale);
-                if (frame.isNull())
-                    continue;
-                frame.setDevicePixelRatio(scale / s);
-                result->lights.append(frame);
-            }
-        }
-    };
-    auto done = [this, serial, result] {
-        for (PendingSpawn &p : m_pending) {
-            if (p.serial == serial) {
-                p.pictures = std::move(*result);
-                p.ready = true;
-                break;
-            }
-        }
-        deliverSpawns();
-    };
-    m_drawPictures(std::move(draw), std::move(done));
+    m_spawns.request(std::move(request), vehicleScale(), m_board.backingScale());
 }
 
-int OverlayController::pendingSpawns() const
-{
-    return int(m_pending.size());
-}
-
-void OverlayController::deliverSpawns()
-{
-    // In the order the timeline handed the departures out, so queueing is as
-    // if each had been drawn at once.
-    while (!m_pending.empty() && m_pending.front().ready) {
-        PendingSpawn spawn = std::move(m_pending.front());
-        m_pending.pop_front();
-        // Without all five pictures there is no vehicle; the departure stays
-        // handed out and is not offered again.
-        if (spawn.pictures.frames.size() == doorPictures)
-            addRun(spawn);
-    }
-}
-
-void OverlayController::addRun(PendingSpawn &spawn)
+void VehicleRuns::addRun(SpawnQueue::Spawn &spawn)
 {
     const SpawnRequest &request = spawn.request;
     const QSizeF size = TramArt::size(request.family);
@@ -218,37 +154,31 @@ void OverlayController::addRun(PendingSpawn &spawn)
     layer.shadow = spawn.pictures.shadow;
     layer.hidden = true;
     layer.z = 0;
-    run.layer = m_scene->add(layer);
+    run.layer = m_scene.add(layer);
     if (!spawn.pictures.lights.isEmpty()) {
         run.lights = spawn.pictures.lights;
         OverlayScene::Layer lights = layer;
         lights.image = run.lights.first();
         lights.shadow.reset();
-        run.lightsLayer = m_scene->add(lights);
+        run.lightsLayer = m_scene.add(lights);
     }
     m_runs.push_back(std::move(run));
 
     m_motion->add(request.id, request.departure, request.passesThrough, request.queuesClosely, request.handedOutAt);
-    if (request.backsOut) {
-        if (const std::optional<QDateTime> arrival = m_motion->arrival(request.id)) {
-            // It stands 4 s, then its departure slips by 4 minutes.
-            const qint64 wait = m_clock.now().msecsTo(*arrival) + 4000;
-            const QString id = request.id;
-            std::erase_if(m_sendBacks, [](const auto &t) { return !t->isActive(); });
-            m_sendBacks.push_back(m_clock.singleShot(std::chrono::milliseconds(std::max<qint64>(wait, 0)),
-                                                     [this, id] {
-                                                         m_motion->sendBack(id, 4, 240, m_clock.now());
-                                                         startAnimating();
-                                                     }));
-        }
-    }
+    if (request.backsOut && m_hooks.backsOut)
+        m_hooks.backsOut(request.id);
     startAnimating();
-    // A resting hover watch follows the new vehicle.
-    if (m_hoverResting)
-        watchPointer();
+    if (m_hooks.added)
+        m_hooks.added();
 }
 
-void OverlayController::startAnimating()
+void VehicleRuns::sendBack(const QString &id, std::optional<int> delayMinutes, double slip)
+{
+    m_motion->sendBack(id, delayMinutes, slip, m_clock.now());
+    startAnimating();
+}
+
+void VehicleRuns::startAnimating()
 {
     m_frameRest.reset();
     m_restUntil.reset();
@@ -258,13 +188,13 @@ void OverlayController::startAnimating()
     m_animator = m_clock.repeating(frameInterval, [this] { frame(); });
 }
 
-void OverlayController::wakeFrames()
+void VehicleRuns::wake()
 {
     if (m_frameRest)
         startAnimating();
 }
 
-void OverlayController::restUntilNextChange(const QDateTime &now)
+void VehicleRuns::restUntilNextChange(const QDateTime &now)
 {
     // Glints fly every frame.
     if (m_glints && !m_glints->isEmpty())
@@ -274,7 +204,7 @@ void OverlayController::restUntilNextChange(const QDateTime &now)
         return;
     // Light strings step through their twinkle frames.
     for (const TramRun &run : m_runs) {
-        if (run.lightsLayer && !m_scene->layer(*run.lightsLayer).hidden) {
+        if (run.lightsLayer && !m_scene.layer(*run.lightsLayer).hidden) {
             const double step = std::floor((now.toMSecsSinceEpoch() / 1000.0 - twinkleEpoch) * twinkleRate) + 1;
             const auto twinkle = qint64(std::ceil((step / twinkleRate + twinkleEpoch) * 1000));
             next = std::min(*next, QDateTime::fromMSecsSinceEpoch(twinkle, Qt::UTC));
@@ -289,9 +219,9 @@ void OverlayController::restUntilNextChange(const QDateTime &now)
     m_frameRest = m_clock.singleShot(std::chrono::milliseconds(wait), [this] { startAnimating(); });
 }
 
-void OverlayController::frame()
+void VehicleRuns::frame()
 {
-    if (!m_geometry)
+    if (!m_board.geometry())
         return;
     const QDateTime now = m_clock.now();
     const double s = vehicleScale();
@@ -321,9 +251,9 @@ void OverlayController::frame()
         const VehicleMotion::Vehicle *v = vehicles.value(run.id);
         if (!v) {
             // Its entry time has not come.
-            m_scene->modify(run.layer, [](OverlayScene::Layer &l) { l.hidden = true; });
+            m_scene.modify(run.layer, [](OverlayScene::Layer &l) { l.hidden = true; });
             if (run.lightsLayer)
-                m_scene->modify(*run.lightsLayer, [](OverlayScene::Layer &l) { l.hidden = true; });
+                m_scene.modify(*run.lightsLayer, [](OverlayScene::Layer &l) { l.hidden = true; });
             continue;
         }
         const int last = int(run.frames.size()) - 1;
@@ -336,7 +266,7 @@ void OverlayController::frame()
         }
         const QPointF at(v->x, ground);
         const double layerScale = s / run.drawnScale;
-        m_scene->modify(run.layer, [&](OverlayScene::Layer &l) {
+        m_scene.modify(run.layer, [&](OverlayScene::Layer &l) {
             l.hidden = false;
             l.position = at;
             l.scale = layerScale;
@@ -352,7 +282,7 @@ void OverlayController::frame()
             }
             // Light strings are off on a greyed vehicle.
             const bool hidden = v->isGreyed;
-            m_scene->modify(*run.lightsLayer, [&](OverlayScene::Layer &l) {
+            m_scene.modify(*run.lightsLayer, [&](OverlayScene::Layer &l) {
                 l.hidden = hidden;
                 l.position = at;
                 l.scale = layerScale;
@@ -367,7 +297,8 @@ void OverlayController::frame()
             through = &run;
     }
     updateGlints(through, elapsed);
-    positionLabel();
+    if (m_hooks.framed)
+        m_hooks.framed();
 
     const QStringList ids = m_motion->vehicleIDs();
     const QSet<QString> alive(ids.cbegin(), ids.cend());
@@ -383,62 +314,46 @@ void OverlayController::frame()
         restUntilNextChange(now);
 }
 
-void OverlayController::removeRun(const TramRun &run)
+void VehicleRuns::removeRun(const TramRun &run)
 {
-    m_scene->remove(run.layer);
+    m_scene.remove(run.layer);
     if (run.lightsLayer)
-        m_scene->remove(*run.lightsLayer);
+        m_scene.remove(*run.lightsLayer);
     if (run.badge)
-        m_scene->remove(*run.badge);
-    if (m_hoveredRunID == run.id) {
-        m_hoveredRunID.clear();
-        m_scene->animateOpacity(m_label, 0, 0);
-    }
+        m_scene.remove(*run.badge);
+    if (m_hooks.removed)
+        m_hooks.removed(run.id);
 }
 
-void OverlayController::fadeOutRuns()
+void VehicleRuns::fadeOut()
 {
     std::vector<TramRun> old = std::move(m_runs);
     m_runs.clear();
     // Pictures still being drawn belong to what is going away.
-    m_pending.clear();
+    m_spawns.clear();
     m_motion->removeAll();
     // A resting stage empties at its next frame, as a moving one does.
-    wakeFrames();
-    m_hoveredRunID.clear();
-    m_scene->animateOpacity(m_label, 0, 0);
+    wake();
+    if (m_hooks.cleared)
+        m_hooks.cleared();
     for (const TramRun &run : old) {
         for (const std::optional<OverlayScene::LayerID> &id : {std::optional(run.layer), run.lightsLayer, run.badge}) {
             if (!id)
                 continue;
-            OverlayScene *scene = m_scene.get();
+            OverlayScene *scene = &m_scene;
             const OverlayScene::LayerID layer = *id;
-            m_scene->animateOpacity(layer, 0, fadeOutSeconds, [scene, layer] { scene->remove(layer); });
+            m_scene.animateOpacity(layer, 0, fadeOutSeconds, [scene, layer] { scene->remove(layer); });
         }
     }
 }
 
-void OverlayController::configureSign(OverlayScene::LayerID layer, const QString &text, const QColor &colour,
-                                      const QString &detail)
-{
-    const double zoom = m_isFullScreen ? 1.5 : 1;
-    const OverlayPictures::Sign sign = OverlayPictures::sign(text, colour, detail, backingScale() * zoom);
-    m_scene->modify(layer, [&](OverlayScene::Layer &l) {
-        l.anchor = QPointF(0.5, 0);
-        l.bounds = sign.bounds;
-        l.image = sign.image;
-        l.imageRect = sign.imageRect;
-        l.scale = zoom;
-    });
-}
-
-void OverlayController::showDelay(const std::optional<VehicleMotion::DelayNotice> &notice, TramRun &run)
+void VehicleRuns::showDelay(const std::optional<VehicleMotion::DelayNotice> &notice, TramRun &run)
 {
     if (!notice) {
         if (run.badgeNotice) {
             run.badgeNotice.reset();
             if (run.badge)
-                m_scene->remove(*run.badge);
+                m_scene.remove(*run.badge);
             run.badge.reset();
         }
         return;
@@ -449,23 +364,46 @@ void OverlayController::showDelay(const std::optional<VehicleMotion::DelayNotice
     if (!run.badge) {
         OverlayScene::Layer layer;
         layer.z = 13;
-        run.badge = m_scene->add(layer);
+        run.badge = m_scene.add(layer);
     }
-    const QString text =
-        OverlayPictures::delayText(notice->kind == VehicleMotion::DelayNotice::Kind::slipped, notice->minutes);
-    configureSign(*run.badge, text, OverlayPictures::delayRed(), QString());
+    drawBadge(run, *notice);
 }
 
-void OverlayController::placeBadge(const TramRun &run, double x)
+void VehicleRuns::drawBadge(const TramRun &run, const VehicleMotion::DelayNotice &notice)
+{
+    const QString text =
+        OverlayPictures::delayText(notice.kind == VehicleMotion::DelayNotice::Kind::slipped, notice.minutes);
+    m_board.drawSign(m_scene, *run.badge, text, OverlayPictures::delayRed(), QString());
+}
+
+void VehicleRuns::rescale()
 {
     const double s = vehicleScale();
-    const double width = m_scene->layer(*run.badge).bounds.width();
-    const QPointF at(HoverLayout::signCentreX(x, width, m_isFullScreen, screenWidth()),
-                     groundY() + HoverLayout::railPictureHeight * s - 6);
-    m_scene->modify(*run.badge, [at](OverlayScene::Layer &l) { l.position = at; });
+    for (const TramRun &run : m_runs) {
+        for (const std::optional<OverlayScene::LayerID> &id : {std::optional(run.layer), run.lightsLayer})
+            if (id)
+                m_scene.modify(*id, [&](OverlayScene::Layer &l) { l.scale = s / run.drawnScale; });
+    }
 }
 
-const QList<QImage> &OverlayController::greyFrames(TramRun &run)
+void VehicleRuns::redrawSigns()
+{
+    for (const TramRun &run : m_runs) {
+        if (run.badge && run.badgeNotice)
+            drawBadge(run, *run.badgeNotice);
+    }
+}
+
+void VehicleRuns::placeBadge(const TramRun &run, double x)
+{
+    const double s = vehicleScale();
+    const double width = m_scene.layer(*run.badge).bounds.width();
+    const QPointF at(HoverLayout::signCentreX(x, width, m_board.isFullScreen(), screenWidth()),
+                     groundY() + HoverLayout::railPictureHeight * s - 6);
+    m_scene.modify(*run.badge, [at](OverlayScene::Layer &l) { l.position = at; });
+}
+
+const QList<QImage> &VehicleRuns::greyFrames(TramRun &run)
 {
     if (!run.greyFrames) {
         QList<QImage> grey;
@@ -478,19 +416,19 @@ const QList<QImage> &OverlayController::greyFrames(TramRun &run)
     return *run.greyFrames;
 }
 
-void OverlayController::updateGlints(const TramRun *run, double seconds)
+void VehicleRuns::updateGlints(const TramRun *run, double seconds)
 {
     if (!m_glints) {
         m_glints.emplace();
         OverlayScene::Layer layer;
         layer.z = 9;
         layer.hidden = true;
-        m_glintLayer = m_scene->add(layer);
+        m_glintLayer = m_scene.add(layer);
     }
     const double s = vehicleScale();
     if (run) {
         const double width = screenWidth();
-        const double tail = m_scene->layer(run->layer).position.x() + run->length * s;
+        const double tail = m_scene.layer(run->layer).position.x() + run->length * s;
         m_glints->setBirthRate(tail > 0 && tail < width ? 1 : 0);
         m_glints->setPosition(QPointF(std::min(width, std::max(tail, 0.0)), groundY() + 2 * s));
         m_glints->setScale(0.14 * s);
@@ -501,15 +439,15 @@ void OverlayController::updateGlints(const TramRun *run, double seconds)
     m_glints->advance(seconds);
     if (m_glints->isEmpty()) {
         if (!wasEmpty)
-            m_scene->modify(m_glintLayer, [](OverlayScene::Layer &l) {
+            m_scene.modify(m_glintLayer, [](OverlayScene::Layer &l) {
                 l.hidden = true;
                 l.image = QImage();
             });
         return;
     }
     const QRectF bounds = m_glints->bounds();
-    const QImage picture = m_glints->render(backingScale());
-    m_scene->modify(m_glintLayer, [&](OverlayScene::Layer &l) {
+    const QImage picture = m_glints->render(m_board.backingScale());
+    m_scene.modify(m_glintLayer, [&](OverlayScene::Layer &l) {
         l.hidden = false;
         l.bounds = bounds.size();
         l.position = bounds.topLeft(); // y up: the lower-left corner

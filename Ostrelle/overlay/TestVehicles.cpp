@@ -1,14 +1,8 @@
-// Vehicles on demand (test, demo and early vehicles) and the overlay's PNG
-// snapshot.
-
-#include "OverlayController.h"
-#include "OverlayControllerPrivate.h"
+#include "TestVehicles.h"
 
 #include "DepartureStore.h"
-#include "LEDSign.h"
-#include "OverlayWindow.h"
 #include "RunPlan.h"
-#include "SafePng.h"
+#include "VehicleRuns.h"
 
 #include <QRandomGenerator>
 #include <QUuid>
@@ -29,20 +23,29 @@ QString newID(const QString &prefix)
 
 } // namespace
 
-const QStringList &OverlayController::parade()
+TestVehicles::TestVehicles(VehicleRuns &runs, DepartureStore &store, Clock &clock)
+    : m_runs(runs)
+    , m_store(store)
+    , m_clock(clock)
+{
+}
+
+TestVehicles::~TestVehicles() = default;
+
+const QStringList &TestVehicles::parade()
 {
     return RunPlan::parade();
 }
 
-bool OverlayController::isChristmasSeason(const QDateTime &now)
+bool TestVehicles::isChristmasSeason(const QDateTime &now)
 {
     return RunPlan::isChristmasSeason(now.toLocalTime().date());
 }
 
-void OverlayController::spawnTestTram(bool backsOut, const std::optional<QString> &family,
-                                      const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
+void TestVehicles::spawnTestTram(bool backsOut, const std::optional<QString> &family,
+                                 const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
 {
-    if (!m_showsVehicles)
+    if (!m_runs.showsVehicles())
         return;
     const QDateTime now = due ? std::min(*due, m_clock.now()) : m_clock.now();
     std::optional<Departure> model;
@@ -53,16 +56,16 @@ void OverlayController::spawnTestTram(bool backsOut, const std::optional<QString
         }
     }
     const QString wanted = family.value_or(parade().at(m_testIndex % parade().size()));
-    const QString f = RunPlan::resolveTestFamily(wanted, fitsRoom());
+    const QString f = RunPlan::resolveTestFamily(wanted, m_runs.fitsRoom());
     QString line = model ? model->route.shortName.value_or(QString()) : QString();
     if (line.isEmpty())
         line = QStringLiteral("10");
     if (!family)
         ++m_testIndex;
     const QString id = newID(QStringLiteral("test-"));
-    const double approach = m_motion->timing().approach;
+    const double approach = m_runs.motion().timing().approach;
 
-    SpawnRequest request;
+    VehicleRuns::SpawnRequest request;
     request.id = id;
     request.family = f;
     request.handedOutAt = now;
@@ -90,12 +93,12 @@ void OverlayController::spawnTestTram(bool backsOut, const std::optional<QString
             now.addMSecs(qint64((approach + (backsOut ? standBeforeSendBack : standSeconds)) * 1000));
         request.backsOut = backsOut;
     }
-    requestSpawn(std::move(request));
+    m_runs.requestSpawn(std::move(request));
 }
 
-void OverlayController::sendEarlyVehicle()
+void TestVehicles::sendEarlyVehicle()
 {
-    if (!m_showsVehicles)
+    if (!m_runs.showsVehicles())
         return;
     QStringList pool;
     for (const QString &f : parade()) {
@@ -108,42 +111,26 @@ void OverlayController::sendEarlyVehicle()
     m_lastEarlyFamily = picked;
     const QDateTime now = m_clock.now();
 
-    SpawnRequest request;
+    VehicleRuns::SpawnRequest request;
     request.id = newID(QStringLiteral("early-"));
-    request.family = RunPlan::resolveTestFamily(picked, fitsRoom());
+    request.family = RunPlan::resolveTestFamily(picked, m_runs.fitsRoom());
     request.headsign = QStringLiteral("Velbo");
     request.title = QStringLiteral("Velbo");
-    request.departure = now.addMSecs(qint64((m_motion->timing().approach + standSeconds) * 1000));
+    request.departure = now.addMSecs(qint64((m_runs.motion().timing().approach + standSeconds) * 1000));
     // It does not keep the headway behind the vehicle in front.
     request.queuesClosely = true;
     request.handedOutAt = now;
-    requestSpawn(std::move(request));
+    m_runs.requestSpawn(std::move(request));
 }
 
-void OverlayController::snapshot(const QString &path)
+void TestVehicles::planSendBack(const QString &id)
 {
-    hoverTick();
-    if (!m_window || m_window->width() <= 0)
+    const std::optional<QDateTime> arrival = m_runs.motion().arrival(id);
+    if (!arrival)
         return;
-    // In place of the desktop, outside full screen.
-    const std::optional<QColor> background =
-        m_isFullScreen ? std::nullopt : std::optional(QColor::fromRgbF(0.2f, 0.28f, 0.36f));
-    for (const OverlayScene::LayerID button : m_buttons)
-        m_scene->animateOpacity(button, 1, 0);
-    if (m_hoveredRunID.isEmpty()) {
-        for (const TramRun &run : m_runs) {
-            if (!m_scene->layer(run.layer).hidden) {
-                m_hoveredRunID = run.id;
-                configureSign(m_label, run.title, LEDSign::amber(), run.detail);
-                m_scene->animateOpacity(m_label, 1, 0);
-                positionLabel();
-                break;
-            }
-        }
-    }
-    const QImage picture = m_window->snapshot(backingScale(), background);
-    if (picture.isNull())
-        return;
-    // All or nothing over a file; a device or pipe (/dev/stdout) is written, never replaced.
-    SafeFile::writePng(path, picture);
+    // It stands 4 s, then its departure slips by 4 minutes.
+    const qint64 wait = m_clock.now().msecsTo(*arrival) + 4000;
+    std::erase_if(m_sendBacks, [](const auto &t) { return !t->isActive(); });
+    m_sendBacks.push_back(m_clock.singleShot(std::chrono::milliseconds(std::max<qint64>(wait, 0)),
+                                             [this, id] { m_runs.sendBack(id, 4, 240); }));
 }

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Clock.h"
+#include "GlintEmitter.h"
+#include "OverlayScene.h"
+#include "SpawnQueue.h"
+#include "TramRun.h"
+#include "VehicleCasting.h"
+#include "VehicleMotion.h"
+#include "VehicleTheme.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DepartureStore;
+class OverlayBoard;
+struct Departure;
+
+// The vehicles along the dock: which departures get one (their pictures come
+// from a SpawnQueue), the 60 Hz frames (resting while nothing on stage
+// changes), delay signs, greying, glints, and fading them all out.
+class VehicleRuns
+{
+public:
+    using Painters = SpawnQueue::Painters;
+    using SpawnRequest = SpawnQueue::Request;
+
+    // What the others hear of the runs.
+    struct Hooks
+    {
+        // A vehicle that is to be sent back has just started its run.
+        std::function<void(const QString &id)> backsOut;
+        // A vehicle is on stage.
+        std::function<void()> added;
+        // A frame has placed the vehicles.
+        std::function<void()> framed;
+        // A vehicle ended its run.
+        std::function<void(const QString &id)> removed;
+        // Every vehicle is fading out.
+        std::function<void()> cleared;
+    };
+
+    VehicleRuns(OverlayScene &scene, Clock &clock, DepartureStore &store, const OverlayBoard &board,
+                Painters painters, bool showsVehicles);
+    ~VehicleRuns();
+    VehicleRuns(const VehicleRuns &) = delete;
+    VehicleRuns &operator=(const VehicleRuns &) = delete;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    bool showsVehicles() const { return m_showsVehicles; }
+    void setShowsVehicles(bool shows) { m_showsVehicles = shows; }
+
+    // Hands the store's upcoming departures to the timeline and spawns the
+    // vehicles it asks for.
+    void step();
+    // Draws the vehicle's pictures; it joins the stage once they are ready.
+    void requestSpawn(SpawnRequest request);
+    // The standing vehicle backs out, its departure slipped by `slip` seconds.
+    void sendBack(const QString &id, std::optional<int> delayMinutes, double slip);
+    // Frames again at once when resting: what the vehicles stand on moved.
+    void wake();
+    void frame();
+    // Removes every vehicle, fading it out.
+    void fadeOut();
+    // The mode changed: running vehicles keep their pictures, scaled to the
+    // new size.
+    void rescale();
+    // Signs are drawn for one scale: a mode change draws them anew.
+    void redrawSigns();
+
+    const std::vector<TramRun> &runs() const { return m_runs; }
+    bool isAnimating() const { return m_animator != nullptr || m_frameRest != nullptr; }
+    bool isDrawingFrames() const { return m_animator != nullptr; }
+    int pendingSpawns() const { return m_spawns.size(); }
+    OverlayScene::LayerID glintLayer() const { return m_glintLayer; }
+    const VehicleMotion &motion() const { return *m_motion; }
+
+    double stopX() const;
+    double vehicleScale() const;
+    // Which vehicles fit the room right of the board.
+    VehicleCasting::Fits fitsRoom() const;
+
+private:
+    void spawn(const Departure &departure, const QDateTime &time, const QDateTime &now);
+    void addRun(SpawnQueue::Spawn &spawn);
+    void startAnimating();
+    // Stops the frames until the next instant anything on stage changes.
+    void restUntilNextChange(const QDateTime &now);
+    void removeRun(const TramRun &run);
+    double groundY() const;
+    double screenWidth() const;
+    double vehicleRoom() const;
+
+    void showDelay(const std::optional<VehicleMotion::DelayNotice> &notice, TramRun &run);
+    void drawBadge(const TramRun &run, const VehicleMotion::DelayNotice &notice);
+    void placeBadge(const TramRun &run, double x);
+    const QList<QImage> &greyFrames(TramRun &run);
+    void updateGlints(const TramRun *run, double seconds);
+
+    OverlayScene &m_scene;
+    Clock &m_clock;
+    DepartureStore &m_store;
+    const OverlayBoard &m_board;
+    Hooks m_hooks;
+    bool m_showsVehicles;
+
+    std::unique_ptr<VehicleMotion> m_motion;
+    std::vector<TramRun> m_runs;
+    SpawnQueue m_spawns;
+    std::unique_ptr<Clock::Timer> m_animator;
+    // While every vehicle stands still: wakes the frames at the next change
+    // the timeline announced (m_restUntil).
+    std::unique_ptr<Clock::Timer> m_frameRest;
+    std::optional<QDateTime> m_restUntil;
+    OverlayScene::LayerID m_glintLayer = 0;
+    std::optional<GlintEmitter> m_glints;
+    std::optional<std::chrono::milliseconds> m_lastFrameAt;
+};
