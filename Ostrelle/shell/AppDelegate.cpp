@@ -51,8 +51,9 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
     , m_commandLine(std::move(commandLine))
     , m_options(std::move(options))
     , m_desktop(DesktopInfo::createNative())
-    // The probe samples on its own thread, on a display connection of its own.
-    , m_probe(std::make_unique<DockProbe>(DesktopInfo::createNative()))
+    // The probe samples on its own thread, on a display connection of its
+    // own, which follows the desktop's changes instead of asking each time.
+    , m_probe(std::make_unique<DockProbe>(DesktopInfo::createNative(true)))
     , m_hider(std::make_unique<AppHider>())
 {
     DepartureStore::Services services;
