@@ -371,8 +371,7 @@ QList<DesktopInfo::DockWindow> X11DesktopInfo::dockWindows() const
 {
     if (d->following()) {
         const QMutexLocker lock(&d->lock);
-        const Private::State &state = d->state();
-        return d->dockWindowsFrom(state.docks, d->primaryRect(state.screens));
+        return d->currentRecords().dockWindows;
     }
     if (!d->connected())
         return {};

@@ -87,6 +87,8 @@ struct X11DesktopInfo::Private
     // and every read on the connection while following.
     QMutex lock;
     std::optional<State> cache;
+    // The public records made from `cache`, made once per read.
+    std::optional<Snapshot> records;
     std::optional<EstimateInputs> estimateCache;
     bool stale = false;
     bool broken = false;
@@ -112,6 +114,7 @@ struct X11DesktopInfo::Private
     // What the last full read found, read afresh when it may be stale.
     // Under `lock`.
     const State &state();
+    const Snapshot &currentRecords();
 
     QSize rootSize() const;
     // A window manager that died leaves its root properties behind: they

@@ -128,7 +128,7 @@ QList<DesktopInfo::Screen> X11DesktopInfo::screens() const
 {
     if (d->following()) {
         const QMutexLocker lock(&d->lock);
-        return d->screensFrom(d->state());
+        return d->currentRecords().screens;
     }
     if (!d->connected())
         return {};
@@ -137,17 +137,15 @@ QList<DesktopInfo::Screen> X11DesktopInfo::screens() const
 
 DesktopInfo::Snapshot X11DesktopInfo::snapshot() const
 {
-    const auto from = [this](const Private::State &state) {
-        return Snapshot{d->screensFrom(state), d->dockWindowsFrom(state.docks, d->primaryRect(state.screens))};
-    };
     if (d->following()) {
         const QMutexLocker lock(&d->lock);
-        return from(d->state());
+        return d->currentRecords();
     }
     if (!d->connected())
         return {};
     // The panels once, for the screens' struts and as the panels.
-    return from(d->read());
+    const Private::State state = d->read();
+    return {d->screensFrom(state), d->dockWindowsFrom(state.docks, d->primaryRect(state.screens))};
 }
 
 QList<DesktopInfo::Screen> X11DesktopInfo::Private::screensFrom(const State &state) const

@@ -118,6 +118,7 @@ const X11DesktopInfo::Private::State &X11DesktopInfo::Private::state()
     if (!cache || stale || cacheAge.hasExpired(std::chrono::milliseconds(fullReadInterval).count())) {
         stale = false;
         estimateCache.reset();
+        records.reset();
         cache = read();
         cacheAge.start();
         // What changed while the read was under way may be in it or not:
@@ -126,4 +127,12 @@ const X11DesktopInfo::Private::State &X11DesktopInfo::Private::state()
             stale = true;
     }
     return *cache;
+}
+
+const DesktopInfo::Snapshot &X11DesktopInfo::Private::currentRecords()
+{
+    const State &now = state();
+    if (!records)
+        records = Snapshot{screensFrom(now), dockWindowsFrom(now.docks, primaryRect(now.screens))};
+    return *records;
 }
