@@ -78,9 +78,10 @@ AppDelegate::~AppDelegate()
 OverlayController &AppDelegate::overlay()
 {
     if (!m_overlay) {
-        OverlayController::Services services;
-        services.desktop = m_desktop.get();
-        m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe, std::move(services));
+        // The overlay reads the probe's source: it answers from what it last
+        // read while the desktop stands still, so a tick asks the server
+        // nothing, even where the dock's width has to be estimated.
+        m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe);
     }
     return *m_overlay;
 }
