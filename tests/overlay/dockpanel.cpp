@@ -6,11 +6,13 @@
 //                                          window, reserving HEIGHT there
 //   velbo-dockpanel normal CLASS           an ordinary window of WM_CLASS CLASS
 //
-// Prints "mapped" once the window is on the server. A dock then reads
-// commands on its standard input, one a line:
+// Prints "mapped" once the window is on the server, then reads commands on
+// its standard input, one a line, and prints "done" once each is on the
+// server:
 //
-//   move X WIDTH HEIGHT   moves and resizes it, and reserves the new height;
-//                         prints "moved" once that is on the server
+//   move X WIDTH HEIGHT   moves and resizes it, and reserves the new height
+//                         along the bottom edge
+//   dock                  gives it the dock type, as it stands
 
 #include <xcb/xcb.h>
 
@@ -59,17 +61,21 @@ void sync(xcb_connection_t *c)
 bool command(xcb_connection_t *c, const xcb_screen_t *screen, xcb_window_t w, const std::string &line)
 {
     int x = 0, width = 0, height = 0;
-    if (std::sscanf(line.c_str(), "move %d %d %d", &x, &width, &height) != 3 || width < 1 || height < 1)
+    if (line == "dock") {
+        setCardinals(c, w, intern(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {intern(c, "_NET_WM_WINDOW_TYPE_DOCK")});
+    } else if (std::sscanf(line.c_str(), "move %d %d %d", &x, &width, &height) == 3 && width > 0 && height > 0) {
+        const uint32_t geometry[] = {uint32_t(x), uint32_t(screen->height_in_pixels - height), uint32_t(width),
+                                     uint32_t(height)};
+        xcb_configure_window(c, w,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                 | XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
+        setStruts(c, w, x, width, height);
+    } else {
         return false;
-    const uint32_t geometry[] = {uint32_t(x), uint32_t(screen->height_in_pixels - height), uint32_t(width),
-                                 uint32_t(height)};
-    xcb_configure_window(c, w,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                             | XCB_CONFIG_WINDOW_HEIGHT,
-                         geometry);
-    setStruts(c, w, x, width, height);
+    }
     sync(c);
-    std::puts("moved");
+    std::puts("done");
     std::fflush(stdout);
     return true;
 }
@@ -146,7 +152,7 @@ int main(int argc, char **argv)
 
     // Until terminated, or until the display goes: the server's events are
     // read and dropped, a dock's commands carried out.
-    bool reading = dock;
+    bool reading = true;
     std::string pending;
     for (;;) {
         pollfd fds[] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, short(reading ? POLLIN : 0), 0}};

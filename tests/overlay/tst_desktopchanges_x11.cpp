@@ -2,7 +2,8 @@
 // events: a panel appearing, moving its strut and going, under no window
 // manager and under openbox, and a change of screen through RandR all reach
 // the probe's samples. The waits are far shorter than the source's periodic
-// full read, so only the events can bring the changes in time.
+// full read, so only the events can bring the changes in time; what no event
+// tells of waits for that full read.
 
 #include "DockProbe.h"
 #include "MissingTool.h"
@@ -91,10 +92,14 @@ private Q_SLOTS:
     void panelMovesItsStrut_data();
     void panelMovesItsStrut();
     void panelGoes();
+    void windowTurnsIntoPanel();
     void screenChanges();
 
 private:
-    void movePanel(int x, int width, int height);
+    X11DesktopInfo::Options following() const;
+    std::unique_ptr<QProcess> launchPanel(const QStringList &arguments);
+    // Sends a command to a panel and waits until it is carried out.
+    static void send(QProcess &panel, const QByteArray &command);
     void expectPanel(const QRectF &frame, double reserved);
     // The primary screen as the probe's last sample saw it.
     DesktopInfo::Screen firstScreen() const;
@@ -108,10 +113,7 @@ void TestDesktopChangesX11::initTestCase()
 {
     if (!server || !server->isRunning())
         VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
-    X11DesktopInfo::Options options;
-    options.displayName = server->display();
-    options.followsChanges = true;
-    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
+    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(following()), std::chrono::milliseconds(50));
     m_probe->start();
     QTRY_VERIFY(m_probe->sampled());
     QCOMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
@@ -126,15 +128,27 @@ void TestDesktopChangesX11::cleanupTestCase()
         X11TestServer::stopProcess(*m_windowManager);
 }
 
-void TestDesktopChangesX11::movePanel(int x, int width, int height)
+X11DesktopInfo::Options TestDesktopChangesX11::following() const
 {
-    QVERIFY(m_panel);
-    m_panel->readAllStandardOutput();
-    m_panel->write(QStringLiteral("move %1 %2 %3\n").arg(x).arg(width).arg(height).toLatin1());
+    X11DesktopInfo::Options options;
+    options.displayName = server->display();
+    options.followsChanges = true;
+    return options;
+}
+
+std::unique_ptr<QProcess> TestDesktopChangesX11::launchPanel(const QStringList &arguments)
+{
+    return server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH), arguments, mapped);
+}
+
+void TestDesktopChangesX11::send(QProcess &panel, const QByteArray &command)
+{
+    panel.readAllStandardOutput();
+    panel.write(command + '\n');
     QByteArray out;
-    while (!out.contains("moved") && m_panel->waitForReadyRead(5000))
-        out += m_panel->readAllStandardOutput();
-    QVERIFY(out.contains("moved"));
+    while (!out.contains("done") && panel.waitForReadyRead(5000))
+        out += panel.readAllStandardOutput();
+    QVERIFY(out.contains("done"));
 }
 
 DesktopInfo::Screen TestDesktopChangesX11::firstScreen() const
@@ -157,10 +171,7 @@ void TestDesktopChangesX11::panelAppears()
 {
     // Found among the root window's children: no window manager keeps a list.
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
-    m_panel = server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH),
-                             {QStringLiteral("dock"), QStringLiteral("400"), QStringLiteral("640"),
-                              QStringLiteral("48")},
-                             mapped);
+    m_panel = launchPanel({QStringLiteral("dock"), QStringLiteral("400"), QStringLiteral("640"), QStringLiteral("48")});
     QVERIFY(m_panel);
     expectPanel(QRectF(400, 0, 640, 48), 48);
     QTRY_COMPARE(spy.count(), 1);
@@ -190,8 +201,9 @@ void TestDesktopChangesX11::panelMovesItsStrut()
         QVERIFY(m_windowManager);
         QTRY_VERIFY_WITH_TIMEOUT(m_probe->desktop().workArea().has_value(), 10000);
     }
+    QVERIFY(m_panel);
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
-    movePanel(x, width, height);
+    send(*m_panel, QStringLiteral("move %1 %2 %3").arg(x).arg(width).arg(height).toLatin1());
     expectPanel(QRectF(x, 0, width, height), height);
     QVERIFY(spy.count() >= 1);
     if (managed)
@@ -209,16 +221,32 @@ void TestDesktopChangesX11::panelGoes()
     QCOMPARE(spy.count(), 1);
 }
 
+void TestDesktopChangesX11::windowTurnsIntoPanel()
+{
+    // Only panels are watched for their properties: an ordinary window that
+    // becomes one later is found by the periodic full read.
+    X11DesktopInfo::Options options = following();
+    options.fullReadEvery = std::chrono::milliseconds(300);
+    DockProbe probe(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
+    std::unique_ptr<QProcess> window = launchPanel({QStringLiteral("normal"), QStringLiteral("Gamma")});
+    QVERIFY(window);
+    probe.start();
+    QTRY_VERIFY(probe.sampled());
+    QCOMPARE(probe.last().showing, false);
+    send(*window, "dock");
+    QTRY_VERIFY(probe.last().showing);
+    QVERIFY(probe.last().frame);
+    X11TestServer::stopProcess(*window);
+    QTRY_COMPARE(probe.last(), (DockProbe::Sample{false, std::nullopt}));
+}
+
 void TestDesktopChangesX11::screenChanges()
 {
     const QSize smaller(1280, 800);
     QVERIFY(setScreenSize(server->display(), smaller));
     QTRY_COMPARE(firstScreen().frame, QRectF(QPointF(0, 0), smaller));
     // A panel on the new screen is measured against it.
-    m_panel = server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH),
-                             {QStringLiteral("dock"), QStringLiteral("300"), QStringLiteral("500"),
-                              QStringLiteral("50")},
-                             mapped);
+    m_panel = launchPanel({QStringLiteral("dock"), QStringLiteral("300"), QStringLiteral("500"), QStringLiteral("50")});
     QVERIFY(m_panel);
     QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, QRectF(300, 0, 500, 50)}));
     QTRY_COMPARE(firstScreen().availableFrame, QRectF(0, 50, 1280, 750));

@@ -18,7 +18,7 @@
 //
 // Following changes, it keeps what it read until an event says that part of
 // the desktop changed (X11DesktopInfoWatch.cpp), and reads everything afresh
-// then, after any error, and at least every `fullReadInterval` in case an
+// then, after any error, and at least every `fullReadEvery` in case an
 // event was missed.
 class X11DesktopInfo final : public DesktopInfo
 {
@@ -38,6 +38,9 @@ public:
         // caller that asks often: the events wait on the connection until
         // the next question.
         bool followsChanges = false;
+        // While following: the longest a read is answered from before, for
+        // what no event tells of (a window that turns into a panel later).
+        std::chrono::milliseconds fullReadEvery = std::chrono::seconds(30);
     };
 
     // One strut as a window sets it: bands along the edges of the root
@@ -60,8 +63,6 @@ public:
     X11DesktopInfo &operator=(const X11DesktopInfo &) = delete;
 
     bool isConnected() const;
-
-    static constexpr std::chrono::seconds fullReadInterval{30};
 
     QList<Screen> screens() const override;
     QList<DockWindow> dockWindows() const override;

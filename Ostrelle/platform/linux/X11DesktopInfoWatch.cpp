@@ -115,7 +115,7 @@ const X11DesktopInfo::Private::State &X11DesktopInfo::Private::state()
 {
     if (takeEvents())
         stale = true;
-    if (!cache || stale || cacheAge.hasExpired(std::chrono::milliseconds(fullReadInterval).count())) {
+    if (!cache || stale || cacheAge.hasExpired(options.fullReadEvery.count())) {
         stale = false;
         estimateCache.reset();
         records.reset();
