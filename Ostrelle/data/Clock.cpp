@@ -8,9 +8,15 @@
 
 namespace {
 
-// Short intervals drive what people watch (the board's clock, animation);
-// long ones are polls, where the coarse timer lets the system batch wake-ups.
+// Short waits time what people watch (a door that opens, an animation's
+// next step); long ones are polls, where the coarse timer lets the system
+// batch wake-ups.
 constexpr std::chrono::milliseconds preciseBelow{2000};
+// Ticks of half a second and more (the board's clock, the pointer's nearness
+// check) show nothing finer than their period: coarse, so that they share
+// wake-ups, as Qt lets its coarse timers meet on common fractions of a second
+// within 5 % of their interval. Faster ones (hover, fades, frames) stay exact.
+constexpr std::chrono::milliseconds preciseRepeatsBelow{500};
 
 struct DeleteLater
 {
@@ -26,7 +32,8 @@ public:
         , m_fire(std::move(fire))
     {
         m_timer->setSingleShot(!repeating);
-        m_timer->setTimerType(interval < preciseBelow ? Qt::PreciseTimer : Qt::CoarseTimer);
+        m_timer->setTimerType(interval < (repeating ? preciseRepeatsBelow : preciseBelow) ? Qt::PreciseTimer
+                                                                                        : Qt::CoarseTimer);
         QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] {
             // A copy: the callback may drop this handle, and with it m_fire.
             const std::function<void()> fire = m_fire;

@@ -95,7 +95,10 @@ public:
     virtual Snapshot snapshot() const { return {screens(), dockWindows()}; }
 
     // The source for this platform, on its own connection to the display.
-    static std::unique_ptr<DesktopInfo> createNative();
+    // One `followingChanges` answers from what it read last until the
+    // display tells of a change: for a caller that asks all the time, such
+    // as the dock probe.
+    static std::unique_ptr<DesktopInfo> createNative(bool followingChanges = false);
 
     // A rectangle in top-down coordinates (origin top left, y down) as
     // desktop points, given the primary screen's rectangle in the same

@@ -18,6 +18,7 @@ add_library(velbo_platform STATIC
     ${VELBO_PLATFORM_IMPL}/XcbReply.h
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfo.cpp
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfoScreens.cpp
+    ${VELBO_PLATFORM_IMPL}/X11DesktopInfoWatch.cpp
     # The read-aloud hot key.
     ${CMAKE_CURRENT_LIST_DIR}/GlobalHotKey.h
     ${VELBO_PLATFORM_IMPL}/X11GlobalHotKey.h

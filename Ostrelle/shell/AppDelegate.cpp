@@ -51,8 +51,9 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
     , m_commandLine(std::move(commandLine))
     , m_options(std::move(options))
     , m_desktop(DesktopInfo::createNative())
-    // The probe samples on its own thread, on a display connection of its own.
-    , m_probe(std::make_unique<DockProbe>(DesktopInfo::createNative()))
+    // The probe samples on its own thread, on a display connection of its
+    // own, which follows the desktop's changes instead of asking each time.
+    , m_probe(std::make_unique<DockProbe>(DesktopInfo::createNative(true)))
     , m_hider(std::make_unique<AppHider>())
 {
     DepartureStore::Services services;
@@ -77,9 +78,10 @@ AppDelegate::~AppDelegate()
 OverlayController &AppDelegate::overlay()
 {
     if (!m_overlay) {
-        OverlayController::Services services;
-        services.desktop = m_desktop.get();
-        m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe, std::move(services));
+        // The overlay reads the probe's source: it answers from what it last
+        // read while the desktop stands still, so a tick asks the server
+        // nothing, even where the dock's width has to be estimated.
+        m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe);
     }
     return *m_overlay;
 }

@@ -6,10 +6,17 @@
 //                                          window, reserving HEIGHT there
 //   velbo-dockpanel normal CLASS           an ordinary window of WM_CLASS CLASS
 //
-// Prints "mapped" once the window is on the server.
+// Prints "mapped" once the window is on the server, then reads commands on
+// its standard input, one a line, and prints "done" once each is on the
+// server:
+//
+//   move X WIDTH HEIGHT   moves and resizes it, and reserves the new height
+//                         along the bottom edge
+//   dock                  gives it the dock type, as it stands
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +40,44 @@ void setCardinals(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_
                   const std::vector<uint32_t> &values)
 {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 32, uint32_t(values.size()), values.data());
+}
+
+void setStruts(xcb_connection_t *c, xcb_window_t w, int x, int width, int height)
+{
+    static const xcb_atom_t partial = intern(c, "_NET_WM_STRUT_PARTIAL");
+    static const xcb_atom_t strut = intern(c, "_NET_WM_STRUT");
+    const uint32_t first = uint32_t(x), last = uint32_t(x + width - 1);
+    setCardinals(c, w, partial, XCB_ATOM_CARDINAL, {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, first, last});
+    setCardinals(c, w, strut, XCB_ATOM_CARDINAL, {0, 0, 0, uint32_t(height)});
+}
+
+// Waits until the server has handled every request sent so far.
+void sync(xcb_connection_t *c)
+{
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// Runs one command line; false for one it does not know.
+bool command(xcb_connection_t *c, const xcb_screen_t *screen, xcb_window_t w, const std::string &line)
+{
+    int x = 0, width = 0, height = 0;
+    if (line == "dock") {
+        setCardinals(c, w, intern(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {intern(c, "_NET_WM_WINDOW_TYPE_DOCK")});
+    } else if (std::sscanf(line.c_str(), "move %d %d %d", &x, &width, &height) == 3 && width > 0 && height > 0) {
+        const uint32_t geometry[] = {uint32_t(x), uint32_t(screen->height_in_pixels - height), uint32_t(width),
+                                     uint32_t(height)};
+        xcb_configure_window(c, w,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                 | XCB_CONFIG_WINDOW_HEIGHT,
+                             geometry);
+        setStruts(c, w, x, width, height);
+    } else {
+        return false;
+    }
+    sync(c);
+    std::puts("done");
+    std::fflush(stdout);
+    return true;
 }
 
 int usage()
@@ -94,23 +139,43 @@ int main(int argc, char **argv)
     const xcb_atom_t typeValue = intern(c, dock ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_NORMAL");
     setCardinals(c, w, type, XCB_ATOM_ATOM, {typeValue});
     setCardinals(c, w, intern(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, {uint32_t(getpid())});
-    if (dock) {
-        const uint32_t first = uint32_t(x), last = uint32_t(x + width - 1);
-        setCardinals(c, w, intern(c, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
-                     {0, 0, 0, uint32_t(height), 0, 0, 0, 0, 0, 0, first, last});
-        setCardinals(c, w, intern(c, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, {0, 0, 0, uint32_t(height)});
-    }
+    if (dock)
+        setStruts(c, w, x, width, height);
 
     xcb_map_window(c, w);
     xcb_flush(c);
     // The map request is on the server once a round trip returns; a window
     // manager may still be busy with it.
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    sync(c);
     std::puts("mapped");
     std::fflush(stdout);
 
-    while (xcb_generic_event_t *event = xcb_wait_for_event(c))
-        std::free(event);
+    // Until terminated, or until the display goes: the server's events are
+    // read and dropped, a dock's commands carried out.
+    bool reading = true;
+    std::string pending;
+    for (;;) {
+        pollfd fds[] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, short(reading ? POLLIN : 0), 0}};
+        if (poll(fds, reading ? 2 : 1, -1) < 0)
+            continue;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c))
+            std::free(event);
+        if (xcb_connection_has_error(c))
+            break;
+        if (reading && (fds[1].revents & (POLLIN | POLLHUP))) {
+            char buffer[256];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                reading = false; // no more commands; the window stays
+                continue;
+            }
+            pending.append(buffer, size_t(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                if (!command(c, screen, w, pending.substr(0, end)))
+                    std::fprintf(stderr, "velbo-dockpanel: unknown command %s\n", pending.substr(0, end).c_str());
+            }
+        }
+    }
     xcb_disconnect(c);
     return 0;
 }

@@ -17,6 +17,10 @@ velbo_add_test(tst_dockprobe_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockprobe
     LIBS velbo_overlay velbo_x11testserver LABELS x11)
 target_compile_definitions(tst_dockprobe_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
 add_dependencies(tst_dockprobe_x11 velbo-dockpanel)
+velbo_add_test(tst_desktopchanges_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_desktopchanges_x11.cpp
+    LIBS velbo_overlay velbo_x11testserver PkgConfig::VELBO_XCB LABELS x11)
+target_compile_definitions(tst_desktopchanges_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
+add_dependencies(tst_desktopchanges_x11 velbo-dockpanel)
 
 include(${CMAKE_CURRENT_LIST_DIR}/speech.cmake)
 

@@ -71,8 +71,11 @@ void TestDockProbeX11::initTestCase()
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_desktop = std::make_unique<X11DesktopInfo>(options());
     QVERIFY(m_desktop->isConnected());
-    // The probe samples on its own connection.
-    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options()), std::chrono::milliseconds(50));
+    // The probe samples on its own connection, which follows the desktop's
+    // changes as the application's does; m_desktop asks each time.
+    X11DesktopInfo::Options following = options();
+    following.followsChanges = true;
+    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(following), std::chrono::milliseconds(50));
 }
 
 void TestDockProbeX11::cleanupTestCase()

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMutexLocker>
 #include <QScreen>
 #include <QSet>
 #include <QSysInfo>
@@ -117,7 +118,10 @@ X11DesktopInfo::Private::Private(Options opts)
                                   xcb_randr_query_version(connection, 1, 5));
         randr = version && (version->major_version > 1
                             || (version->major_version == 1 && version->minor_version >= 3));
+        randrFirstEvent = ext->first_event;
     }
+    if (options.followsChanges)
+        watchRoot();
 }
 
 X11DesktopInfo::Private::~Private()
@@ -140,6 +144,9 @@ bool X11DesktopInfo::Private::windowManagerAlive() const
             .get());
     if (checkWindow.isEmpty())
         return false;
+    // Its end is the window manager's.
+    if (options.followsChanges)
+        watch(checkWindow.first());
     const QList<quint32> self =
         X11::cardinals(X11::fetch(connection, xcb_get_property_reply,
                                   getProperty(connection, checkWindow.first(), check, XCB_ATOM_WINDOW, 1))
@@ -237,8 +244,14 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
     bool managed = false;
     QList<Window> candidates;
     for (const Window &w : describe(topLevels(&managed))) {
+        if (w.type != WindowType::dock)
+            continue;
+        // Before its struts are read: a change after that is heard of. A
+        // hidden panel too, for when it shows again.
+        if (options.followsChanges)
+            watch(w.id);
         // Hidden panels often keep a placeholder of a pixel or a line.
-        if (w.type == WindowType::dock && w.mapped && w.geometry.width() > 1 && w.geometry.height() > 1)
+        if (w.mapped && w.geometry.width() > 1 && w.geometry.height() > 1)
             candidates.append(w);
     }
 
@@ -321,7 +334,10 @@ QRectF X11DesktopInfo::Private::toPoints(const QRect &rect, const QRectF &primar
 
 QRectF X11DesktopInfo::Private::primaryRect(const QList<RawScreen> &screens) const
 {
-    const QRect p = screens.isEmpty() ? QRect(QPoint(0, 0), rootSize()) : screens.first().rect;
+    // No screens: not even the root window answered.
+    if (screens.isEmpty())
+        return {};
+    const QRect p = screens.first().rect;
     const double s = options.pixelsPerPoint;
     return {p.x() / s, p.y() / s, p.width() / s, p.height() / s};
 }
@@ -353,6 +369,10 @@ bool X11DesktopInfo::isConnected() const
 
 QList<DesktopInfo::DockWindow> X11DesktopInfo::dockWindows() const
 {
+    if (d->following()) {
+        const QMutexLocker lock(&d->lock);
+        return d->currentRecords().dockWindows;
+    }
     if (!d->connected())
         return {};
     const QList<Private::RawDock> docks = d->docks();
@@ -379,6 +399,13 @@ QList<DesktopInfo::DockWindow> X11DesktopInfo::Private::dockWindowsFrom(const QL
 
 std::optional<QRectF> X11DesktopInfo::workArea() const
 {
+    if (d->following()) {
+        const QMutexLocker lock(&d->lock);
+        const Private::State &state = d->state();
+        if (!state.workArea)
+            return std::nullopt;
+        return d->toPoints(*state.workArea, d->primaryRect(state.screens));
+    }
     if (!d->connected())
         return std::nullopt;
     const std::optional<QRect> area = d->workArea();
@@ -389,34 +416,48 @@ std::optional<QRectF> X11DesktopInfo::workArea() const
 
 DesktopInfo::EstimateInputs X11DesktopInfo::estimateInputs() const
 {
-    EstimateInputs inputs;
+    if (d->following()) {
+        const QMutexLocker lock(&d->lock);
+        // The window list the estimate counts changes with the state.
+        d->state();
+        if (!d->estimateCache)
+            d->estimateCache = d->estimate();
+        return *d->estimateCache;
+    }
     if (!d->connected())
-        return inputs;
+        return {};
+    return d->estimate();
+}
+
+DesktopInfo::EstimateInputs X11DesktopInfo::Private::estimate() const
+{
     // No pinned launchers to read: every application with a normal window
     // counts as running outside them, once per WM_CLASS.
     bool managed = false;
     QList<xcb_get_property_cookie_t> cookies;
-    for (const Private::Window &w : d->describe(d->topLevels(&managed))) {
-        if (w.type != Private::WindowType::normal || w.overrideRedirect || (!managed && !w.mapped))
+    for (const Window &w : describe(topLevels(&managed))) {
+        if (w.type != WindowType::normal || w.overrideRedirect || (!managed && !w.mapped))
             continue;
-        cookies.append(getProperty(d->connection, w.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64));
+        cookies.append(getProperty(connection, w.id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64));
     }
     QSet<QByteArray> classes;
     for (const auto &cookie : std::as_const(cookies)) {
         // "instance\0class\0": the class names the application.
         const QList<QByteArray> parts =
-            X11::bytes(X11::fetch(d->connection, xcb_get_property_reply, cookie).get()).split('\0');
+            X11::bytes(X11::fetch(connection, xcb_get_property_reply, cookie).get()).split('\0');
         const QByteArray name = parts.size() > 1 && !parts[1].isEmpty() ? parts[1] : parts.value(0);
         if (!name.isEmpty())
             classes.insert(name);
     }
+    EstimateInputs inputs;
     inputs.extra = int(classes.size());
     return inputs;
 }
 
-std::unique_ptr<DesktopInfo> DesktopInfo::createNative()
+std::unique_ptr<DesktopInfo> DesktopInfo::createNative(bool followingChanges)
 {
     X11DesktopInfo::Options options;
+    options.followsChanges = followingChanges;
     // X11 measures in device pixels, the application in Qt's points: on a
     // scaled desktop (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS, Xft.dpi) the
     // two differ by the screen's device pixel ratio.

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,11 @@
 // connection of its own. Panels are the mapped windows of type
 // _NET_WM_WINDOW_TYPE_DOCK; screens are RandR's active outputs; what panels
 // reserve comes from their struts, else from _NET_WORKAREA.
+//
+// Following changes, it keeps what it read until an event says that part of
+// the desktop changed (X11DesktopInfoWatch.cpp), and reads everything afresh
+// then, after any error, and at least every `fullReadEvery` in case an
+// event was missed.
 class X11DesktopInfo final : public DesktopInfo
 {
 public:
@@ -26,6 +32,15 @@ public:
         qint64 ownPid = 0;
         // Device pixels per point; Qt's device pixel ratio for the screens.
         double pixelsPerPoint = 1.0;
+        // Follow the display's change events and answer from what was read
+        // last while none came: a caller that asks every second then costs
+        // the server nothing while the desktop stands still. Only for a
+        // caller that asks often: the events wait on the connection until
+        // the next question.
+        bool followsChanges = false;
+        // While following: the longest a read is answered from before, for
+        // what no event tells of (a window that turns into a panel later).
+        std::chrono::milliseconds fullReadEvery = std::chrono::seconds(30);
     };
 
     // One strut as a window sets it: bands along the edges of the root

@@ -4,7 +4,10 @@
 
 #include "X11DesktopInfo.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include "XcbReply.h"
@@ -64,6 +67,15 @@ struct X11DesktopInfo::Private
         std::optional<StrutPartial> strut;
     };
 
+    // All that one full read learns: what the public records are made of.
+    struct State
+    {
+        QList<RawScreen> screens;
+        QList<RawDock> docks;
+        std::optional<QRect> workArea;
+        QSize root;
+    };
+
     Options options;
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = XCB_NONE;
@@ -71,11 +83,38 @@ struct X11DesktopInfo::Private
     QString hostName;
     QHash<QByteArray, xcb_atom_t> atoms;
 
+    // Following changes (X11DesktopInfoWatch.cpp); `lock` guards the rest,
+    // and every read on the connection while following.
+    QMutex lock;
+    std::optional<State> cache;
+    // The public records made from `cache`, made once per read.
+    std::optional<Snapshot> records;
+    std::optional<EstimateInputs> estimateCache;
+    bool stale = false;
+    bool broken = false;
+    QElapsedTimer cacheAge;
+    // Windows whose own changes this connection hears of: the panels and
+    // the window manager's check window. Changed inside const reads.
+    mutable QSet<xcb_window_t> watched;
+    uint8_t randrFirstEvent = 0;
+
     explicit Private(Options options);
     ~Private();
 
     xcb_atom_t atom(const char *name) const { return atoms.value(name, XCB_NONE); }
     bool connected() const { return connection != nullptr; }
+    bool following() const { return options.followsChanges && connected(); }
+
+    // Asks for the events that tell of changes to what a read returns.
+    void watchRoot();
+    void watch(xcb_window_t window) const;
+    // Reads the events that came meanwhile; true when one of them may have
+    // changed what a read returns, or on an error.
+    bool takeEvents();
+    // What the last full read found, read afresh when it may be stale.
+    // Under `lock`.
+    const State &state();
+    const Snapshot &currentRecords();
 
     QSize rootSize() const;
     // A window manager that died leaves its root properties behind: they
@@ -89,10 +128,13 @@ struct X11DesktopInfo::Private
     std::optional<QRect> workArea() const;
     // Primary first; the root window alone when RandR has no active output.
     QList<RawScreen> screens(bool withEdid) const;
+    // Screens with their EDIDs, panels, work area and root size together.
+    State read() const;
+    EstimateInputs estimate() const;
     QRectF primaryRect(const QList<RawScreen> &screens) const;
 
     QRectF toPoints(const QRect &rect, const QRectF &primary) const;
     // The public records from what one read found.
-    QList<Screen> screensFrom(const QList<RawScreen> &raw, const QList<RawDock> &docks) const;
+    QList<Screen> screensFrom(const State &state) const;
     QList<DockWindow> dockWindowsFrom(const QList<RawDock> &docks, const QRectF &primary) const;
 };

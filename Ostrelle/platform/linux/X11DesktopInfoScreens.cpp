@@ -2,6 +2,7 @@
 
 #include "X11DesktopInfoPrivate.h"
 
+#include <QMutexLocker>
 #include <QSet>
 #include <QUuid>
 
@@ -110,43 +111,53 @@ QList<X11DesktopInfo::Private::RawScreen> X11DesktopInfo::Private::screens(bool 
     return result;
 }
 
+X11DesktopInfo::Private::State X11DesktopInfo::Private::read() const
+{
+    State state;
+    state.screens = screens(true);
+    state.docks = docks();
+    // The root's size travels with the work area's round trips.
+    const xcb_get_geometry_cookie_t rootCookie = xcb_get_geometry(connection, root);
+    state.workArea = workArea();
+    const auto rootGeometry = X11::fetch(connection, xcb_get_geometry_reply, rootCookie);
+    state.root = rootGeometry ? QSize(rootGeometry->width, rootGeometry->height) : QSize();
+    return state;
+}
+
 QList<DesktopInfo::Screen> X11DesktopInfo::screens() const
 {
+    if (d->following()) {
+        const QMutexLocker lock(&d->lock);
+        return d->currentRecords().screens;
+    }
     if (!d->connected())
         return {};
-    const QList<Private::RawScreen> raw = d->screens(true);
-    if (raw.isEmpty())
-        return {};
-    return d->screensFrom(raw, d->docks());
+    return d->screensFrom(d->read());
 }
 
 DesktopInfo::Snapshot X11DesktopInfo::snapshot() const
 {
+    if (d->following()) {
+        const QMutexLocker lock(&d->lock);
+        return d->currentRecords();
+    }
     if (!d->connected())
         return {};
     // The panels once, for the screens' struts and as the panels.
-    const QList<Private::RawScreen> raw = d->screens(true);
-    const QList<Private::RawDock> docks = d->docks();
-    Snapshot snapshot;
-    if (!raw.isEmpty())
-        snapshot.screens = d->screensFrom(raw, docks);
-    snapshot.dockWindows = d->dockWindowsFrom(docks, d->primaryRect(raw));
-    return snapshot;
+    const Private::State state = d->read();
+    return {d->screensFrom(state), d->dockWindowsFrom(state.docks, d->primaryRect(state.screens))};
 }
 
-QList<DesktopInfo::Screen> X11DesktopInfo::Private::screensFrom(const QList<RawScreen> &raw,
-                                                                const QList<RawDock> &docks) const
+QList<DesktopInfo::Screen> X11DesktopInfo::Private::screensFrom(const State &state) const
 {
+    const QList<RawScreen> &raw = state.screens;
     QList<StrutPartial> struts;
-    for (const RawDock &dock : docks) {
+    for (const RawDock &dock : state.docks) {
         if (dock.strut)
             struts.append(*dock.strut);
     }
-    // The root's size travels with the work area's round trips.
-    const xcb_get_geometry_cookie_t rootCookie = xcb_get_geometry(connection, root);
-    const std::optional<QRect> area = workArea();
-    const auto rootGeometry = X11::fetch(connection, xcb_get_geometry_reply, rootCookie);
-    const QSize rootExtent = rootGeometry ? QSize(rootGeometry->width, rootGeometry->height) : QSize();
+    const std::optional<QRect> &area = state.workArea;
+    const QSize rootExtent = state.root;
     const QRectF primary = primaryRect(raw);
 
     // Two identical monitors report the same EDID; their outputs tell them apart.

@@ -1,0 +1,260 @@
+// The dock probe on a desktop source that follows the X server's change
+// events: a panel appearing, moving its strut and going, under no window
+// manager and under openbox, and a change of screen through RandR all reach
+// the probe's samples. The waits are far shorter than the source's periodic
+// full read, so only the events can bring the changes in time; what no event
+// tells of waits for that full read.
+
+#include "DockProbe.h"
+#include "MissingTool.h"
+#include "X11DesktopInfo.h"
+#include "X11TestServer.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const QSize rootSize(1440, 900);
+const QByteArray mapped("mapped");
+
+X11TestServer *server = nullptr;
+
+template <typename R>
+struct Freed
+{
+    R *reply = nullptr;
+    ~Freed() { std::free(reply); }
+    R *operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+
+// The primary output shows `size` from the top-left corner, and the root
+// window is that size: as when a monitor is swapped for a smaller one.
+bool setScreenSize(const QByteArray &display, QSize size)
+{
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    bool done = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
+        const Freed<xcb_randr_get_screen_resources_current_reply_t> resources{
+            xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root),
+                                                         nullptr)};
+        if (resources && resources->num_outputs > 0 && resources->num_crtcs > 0) {
+            xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.reply)[0];
+            const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_current_crtcs(resources.reply)[0];
+            const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            xcb_randr_mode_info_t info{};
+            info.width = uint16_t(size.width());
+            info.height = uint16_t(size.height());
+            info.dot_clock = uint32_t(size.width() * size.height() * 60);
+            info.hsync_start = info.hsync_end = info.htotal = info.width;
+            info.vsync_start = info.vsync_end = info.vtotal = info.height;
+            info.name_len = uint16_t(name.size());
+            const Freed<xcb_randr_create_mode_reply_t> mode{xcb_randr_create_mode_reply(
+                c, xcb_randr_create_mode(c, root, info, uint32_t(name.size()), name.constData()), nullptr)};
+            if (mode) {
+                xcb_randr_add_output_mode(c, output, mode->mode);
+                const Freed<xcb_randr_set_crtc_config_reply_t> set{xcb_randr_set_crtc_config_reply(
+                    c,
+                    xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, resources->config_timestamp, 0, 0,
+                                              mode->mode, XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
+                    nullptr)};
+                const Freed<xcb_generic_error_t> error{xcb_request_check(
+                    c, xcb_randr_set_screen_size_checked(c, root, uint16_t(size.width()), uint16_t(size.height()),
+                                                         uint32_t(size.width() / 4), uint32_t(size.height() / 4)))};
+                done = set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS && !error;
+            }
+        }
+    }
+    xcb_disconnect(c);
+    return done;
+}
+
+} // namespace
+
+class TestDesktopChangesX11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void panelAppears();
+    void panelMovesItsStrut_data();
+    void panelMovesItsStrut();
+    void panelGoes();
+    void windowTurnsIntoPanel();
+    void screenChanges();
+
+private:
+    X11DesktopInfo::Options following() const;
+    std::unique_ptr<QProcess> launchPanel(const QStringList &arguments);
+    // Sends a command to a panel and waits until it is carried out.
+    static void send(QProcess &panel, const QByteArray &command);
+    void expectPanel(const QRectF &frame, double reserved);
+    // The primary screen as the probe's last sample saw it.
+    DesktopInfo::Screen firstScreen() const;
+
+    std::unique_ptr<DockProbe> m_probe;
+    std::unique_ptr<QProcess> m_panel;
+    std::unique_ptr<QProcess> m_windowManager;
+};
+
+void TestDesktopChangesX11::initTestCase()
+{
+    if (!server || !server->isRunning())
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(following()), std::chrono::milliseconds(50));
+    m_probe->start();
+    QTRY_VERIFY(m_probe->sampled());
+    QCOMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+}
+
+void TestDesktopChangesX11::cleanupTestCase()
+{
+    m_probe.reset();
+    if (m_panel)
+        X11TestServer::stopProcess(*m_panel);
+    if (m_windowManager)
+        X11TestServer::stopProcess(*m_windowManager);
+}
+
+X11DesktopInfo::Options TestDesktopChangesX11::following() const
+{
+    X11DesktopInfo::Options options;
+    options.displayName = server->display();
+    options.followsChanges = true;
+    return options;
+}
+
+std::unique_ptr<QProcess> TestDesktopChangesX11::launchPanel(const QStringList &arguments)
+{
+    return server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH), arguments, mapped);
+}
+
+void TestDesktopChangesX11::send(QProcess &panel, const QByteArray &command)
+{
+    panel.readAllStandardOutput();
+    panel.write(command + '\n');
+    QByteArray out;
+    while (!out.contains("done") && panel.waitForReadyRead(5000))
+        out += panel.readAllStandardOutput();
+    QVERIFY(out.contains("done"));
+}
+
+DesktopInfo::Screen TestDesktopChangesX11::firstScreen() const
+{
+    const QList<DesktopInfo::Screen> screens = m_probe->screens();
+    return screens.isEmpty() ? DesktopInfo::Screen{} : screens.first();
+}
+
+void TestDesktopChangesX11::expectPanel(const QRectF &frame, double reserved)
+{
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, frame}));
+    const QRectF available(0, reserved, rootSize.width(), rootSize.height() - reserved);
+    QTRY_COMPARE(firstScreen().availableFrame, available);
+    const QList<DesktopInfo::DockWindow> docks = m_probe->desktop().dockWindows();
+    QCOMPARE(docks.size(), 1);
+    QCOMPARE(docks.first().struts, (DesktopInfo::Struts{0, 0, 0, reserved}));
+}
+
+void TestDesktopChangesX11::panelAppears()
+{
+    // Found among the root window's children: no window manager keeps a list.
+    QSignalSpy spy(m_probe.get(), &DockProbe::changed);
+    m_panel = launchPanel({QStringLiteral("dock"), QStringLiteral("400"), QStringLiteral("640"), QStringLiteral("48")});
+    QVERIFY(m_panel);
+    expectPanel(QRectF(400, 0, 640, 48), 48);
+    QTRY_COMPARE(spy.count(), 1);
+}
+
+void TestDesktopChangesX11::panelMovesItsStrut_data()
+{
+    QTest::addColumn<bool>("managed");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("without a window manager") << false << 200 << 800 << 60;
+    // openbox lists the panel among its clients and keeps a work area.
+    QTest::newRow("under a window manager") << true << 100 << 900 << 40;
+}
+
+void TestDesktopChangesX11::panelMovesItsStrut()
+{
+    QFETCH(bool, managed);
+    QFETCH(int, x);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    if (managed && !m_windowManager) {
+        if (!X11TestServer::installed(QStringLiteral("openbox")))
+            VELBO_MISSING_TOOL("openbox is not installed");
+        m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(m_windowManager);
+        QTRY_VERIFY_WITH_TIMEOUT(m_probe->desktop().workArea().has_value(), 10000);
+    }
+    QVERIFY(m_panel);
+    QSignalSpy spy(m_probe.get(), &DockProbe::changed);
+    send(*m_panel, QStringLiteral("move %1 %2 %3").arg(x).arg(width).arg(height).toLatin1());
+    expectPanel(QRectF(x, 0, width, height), height);
+    QVERIFY(spy.count() >= 1);
+    if (managed)
+        QTRY_COMPARE(m_probe->desktop().workArea(), std::optional(QRectF(0, height, 1440, 900 - height)));
+}
+
+void TestDesktopChangesX11::panelGoes()
+{
+    QVERIFY(m_panel);
+    QSignalSpy spy(m_probe.get(), &DockProbe::changed);
+    X11TestServer::stopProcess(*m_panel);
+    m_panel.reset();
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+    QTRY_COMPARE(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestDesktopChangesX11::windowTurnsIntoPanel()
+{
+    // Only panels are watched for their properties: an ordinary window that
+    // becomes one later is found by the periodic full read.
+    X11DesktopInfo::Options options = following();
+    options.fullReadEvery = std::chrono::milliseconds(300);
+    DockProbe probe(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
+    std::unique_ptr<QProcess> window = launchPanel({QStringLiteral("normal"), QStringLiteral("Gamma")});
+    QVERIFY(window);
+    probe.start();
+    QTRY_VERIFY(probe.sampled());
+    QCOMPARE(probe.last().showing, false);
+    send(*window, "dock");
+    QTRY_VERIFY(probe.last().showing);
+    QVERIFY(probe.last().frame);
+    X11TestServer::stopProcess(*window);
+    QTRY_COMPARE(probe.last(), (DockProbe::Sample{false, std::nullopt}));
+}
+
+void TestDesktopChangesX11::screenChanges()
+{
+    const QSize smaller(1280, 800);
+    QVERIFY(setScreenSize(server->display(), smaller));
+    QTRY_COMPARE(firstScreen().frame, QRectF(QPointF(0, 0), smaller));
+    // A panel on the new screen is measured against it.
+    m_panel = launchPanel({QStringLiteral("dock"), QStringLiteral("300"), QStringLiteral("500"), QStringLiteral("50")});
+    QVERIFY(m_panel);
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, QRectF(300, 0, 500, 50)}));
+    QTRY_COMPARE(firstScreen().availableFrame, QRectF(0, 50, 1280, 750));
+}
+
+int main(int argc, char **argv)
+{
+    return runOnPrivateServer<TestDesktopChangesX11, QGuiApplication>(argc, argv, rootSize, server);
+}
+
+#include "tst_desktopchanges_x11.moc"
