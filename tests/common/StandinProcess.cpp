@@ -63,7 +63,8 @@ bool StandinProcess::start(const QStringList &switches, quint16 port)
     QTcpSocket probe;
     probe.connectToHost(QHostAddress::LocalHost, listening);
     if (!probe.waitForConnected(int(std::max<qint64>(deadline.remainingTime(), 1000)))) {
-        m_failure = QStringLiteral("velbo-standin on port %1 takes no connection: ").arg(listening) + probe.errorString();
+        m_failure = QStringLiteral("velbo-standin on port %1 takes no connection: %2")
+                        .arg(QString::number(listening), probe.errorString());
         return false;
     }
     probe.abort();

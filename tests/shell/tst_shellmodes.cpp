@@ -145,7 +145,9 @@ void TestShellModes::statusItemLine()
     VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--status-item")});
     QVERIFY(run.process.waitForFinished(20000));
-    QCOMPARE(run.process.exitCode(), 0);
+    // A crash reports its signal as the exit code: say what the run wrote.
+    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == 0,
+             run.process.readAllStandardError().constData());
     // Offscreen there is no tray: the item is not visible and has no window.
     const QString out = QString::fromUtf8(run.process.readAllStandardOutput()).trimmed();
     QCOMPARE(out, QStringLiteral("visible: false window: (0.0, 0.0, 0.0, 0.0) screen: (0.0, 0.0, 0.0, 0.0) "
