@@ -5,9 +5,8 @@ velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp $
 
 # The client against the stand-in service, when the tree builds one.
 if(TARGET velbo-standin)
-    velbo_add_test(tst_velboapi_standin SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_standin.cpp LIBS velbo_data)
-    target_compile_definitions(tst_velboapi_standin PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
-    add_dependencies(tst_velboapi_standin velbo-standin)
+    velbo_add_test(tst_velboapi_standin SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_standin.cpp
+        LIBS velbo_data velbo_standinprocess)
 endif()
 
 # The client and the store against endless, huge and trickling answers.

@@ -27,8 +27,6 @@ velbo_add_test(tst_departurestore_board
 if(TARGET velbo-standin)
     velbo_add_test(tst_departurestore_standin
         SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_standin.cpp
-        LIBS velbo_data velbo_fakeclock
+        LIBS velbo_data velbo_fakeclock velbo_standinprocess
         LABELS slow)
-    target_compile_definitions(tst_departurestore_standin PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
-    add_dependencies(tst_departurestore_standin velbo-standin)
 endif()

@@ -6,9 +6,8 @@
 #include "FakeClock.h"
 #include "L.h"
 #include "ServiceRoot.h"
+#include "StandinProcess.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,39 +17,6 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 namespace {
-
-// One stand-in process, started with its switches and stopped by its handle.
-class Standin
-{
-public:
-    Standin(quint16 port, const QStringList &switches)
-    {
-        // Its request log would fill the pipe and stall it.
-        m_process.setStandardErrorFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(VELBO_STANDIN_PATH), QStringList{"--port", QString::number(port)} + switches);
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
-            line += m_process.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/")).match(QString::fromUtf8(line));
-        if (match.hasMatch())
-            m_port = match.captured(1).toUShort();
-    }
-    ~Standin()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 class SilentNetwork final : public NetworkMonitor
 {
@@ -71,14 +37,15 @@ class TestDepartureStoreStandin : public QObject
     Q_OBJECT
 
     QTemporaryDir m_settings;
-    std::unique_ptr<Standin> m_standin;
+    std::unique_ptr<StandinProcess> m_standin;
     quint16 m_port = 0;
 
+    // The root is chosen once per process, so the stand-in keeps its port across restarts.
     bool restartStandin(const QStringList &switches)
     {
         m_standin.reset();
-        m_standin = std::make_unique<Standin>(m_port, switches);
-        return m_standin->port() == m_port;
+        m_standin = std::make_unique<StandinProcess>(switches, m_port);
+        return m_standin->isRunning();
     }
 
 private Q_SLOTS:
@@ -86,11 +53,10 @@ private Q_SLOTS:
     {
         QVERIFY(m_settings.isValid());
         qputenv("XDG_CONFIG_HOME", m_settings.path().toUtf8());
-        m_standin = std::make_unique<Standin>(0, QStringList());
+        m_standin = std::make_unique<StandinProcess>();
+        VELBO_REQUIRE_STANDIN(*m_standin);
         m_port = m_standin->port();
-        QVERIFY(m_port != 0);
-        // The root is chosen once per process, so the stand-in keeps its port across restarts.
-        qputenv(ServiceRoot::overrideVariable, QByteArray("http://127.0.0.1:") + QByteArray::number(m_port));
+        qputenv(ServiceRoot::overrideVariable, m_standin->root().toUtf8());
         VelboAPI::setInstallID([] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); });
         L::overrideForTesting(false);
     }
@@ -134,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(store.failures(), 0);
 
         // Outage: every answer is a 500. The board keeps what it has.
-        QVERIFY(restartStandin({QStringLiteral("--status"), QStringLiteral("500")}));
+        QVERIFY2(restartStandin({QStringLiteral("--status"), QStringLiteral("500")}), qPrintable(m_standin->failure()));
         const QList<milliseconds> backOff{40s, 80s, 160s, 300s};
         for (qsizetype i = 0; i < backOff.size(); ++i) {
             QVERIFY(clock.advanceToNextTimer());
@@ -150,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(board.rows.first().destination, QStringLiteral("No connection"));
 
         // The service is back and the network path reports in: a fetch at once.
-        QVERIFY(restartStandin({}));
+        QVERIFY2(restartStandin({}), qPrintable(m_standin->failure()));
         const int changesBefore = changes;
         networkMonitor->report(true);
         QVERIFY(QTest::qWaitFor([&] { return changes > changesBefore; }, httpWaitMs));

@@ -2,46 +2,14 @@
 // the stand-in serves must decode, and its failure switches must surface as
 // the client's typed errors.
 #include "ServiceRoot.h"
+#include "StandinProcess.h"
 #include "VelboAPI.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 Q_DECLARE_METATYPE(VelboAPI::Error::Kind)
 
 namespace {
-
-// One stand-in process, started with its switches and stopped by its handle.
-class Standin
-{
-public:
-    explicit Standin(const QStringList &switches, quint16 port = 0)
-    {
-        m_process.start(QStringLiteral(VELBO_STANDIN_PATH), QStringList{"--port", QString::number(port)} + switches);
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray line;
-        while (!line.contains('\n') && m_process.waitForReadyRead(10000))
-            line += m_process.readAllStandardOutput();
-        const auto match = QRegularExpression(QStringLiteral("(http://127\\.0\\.0\\.1:\\d+)/")).match(QString::fromUtf8(line));
-        if (match.hasMatch())
-            m_root = QUrl(match.captured(1));
-    }
-    ~Standin()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    QUrl root() const { return m_root; }
-
-private:
-    QProcess m_process;
-    QUrl m_root;
-};
 
 template <typename T>
 struct Catch
@@ -63,16 +31,16 @@ class TestVelboAPIStandin : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<Standin> m_standin;
+    std::unique_ptr<StandinProcess> m_standin;
 
 private Q_SLOTS:
     void initTestCase()
     {
         // The root is chosen once per process: every test here talks to this instance.
-        m_standin = std::make_unique<Standin>(QStringList());
-        QVERIFY(m_standin->root().isValid());
-        qputenv(ServiceRoot::overrideVariable, m_standin->root().toEncoded());
-        QCOMPARE(VelboAPI::base(), m_standin->root());
+        m_standin = std::make_unique<StandinProcess>();
+        VELBO_REQUIRE_STANDIN(*m_standin);
+        qputenv(ServiceRoot::overrideVariable, m_standin->root().toUtf8());
+        QCOMPARE(VelboAPI::base(), QUrl(m_standin->root()));
         VelboAPI::setInstallID([] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); });
     }
 
@@ -127,10 +95,11 @@ private Q_SLOTS:
         QFETCH(QStringList, switches);
         QFETCH(VelboAPI::Error::Kind, kind);
         // The root is fixed, so the switched instance takes over the same port.
-        const quint16 port = quint16(m_standin->root().port());
+        const quint16 port = m_standin->port();
         m_standin.reset();
-        m_standin = std::make_unique<Standin>(switches, port);
-        QCOMPARE(m_standin->root(), VelboAPI::base());
+        m_standin = std::make_unique<StandinProcess>(switches, port);
+        VELBO_REQUIRE_STANDIN(*m_standin);
+        QCOMPARE(QUrl(m_standin->root()), VelboAPI::base());
         Catch<DeparturesResponse> result;
         const auto request = VelboAPI::departures({trainStation}, result.callback());
         QVERIFY(result.wait());

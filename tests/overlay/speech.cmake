@@ -7,4 +7,4 @@ velbo_add_test(tst_boardspeech
     ENVIRONMENT TZ=Pacific/Kiritimati)
 velbo_add_test(tst_boardspeech_platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardspeech_platform.cpp
-    LIBS velbo_platformfakes velbo_overlay velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_overlay velbo_fakeclock velbo_privatebus)

@@ -7,15 +7,12 @@
 #include "FakeClock.h"
 #include "FakeScreenReaderStatus.h"
 #include "L.h"
+#include "PrivateBus.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -131,59 +128,25 @@ private Q_SLOTS:
     void launcherComingAndGoing();
 
 private:
-    void requireBus();
-
-    QTemporaryDir m_busDir;
-    QProcess m_daemon;
-    QString m_address;
+    PrivateBus m_bus;
 };
 
 void TestBoardSpeechPlatform::initTestCase()
 {
     // A bus of the suite's own with no activatable services: nothing of the
     // desktop's starts, and the test's launcher is the only one.
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    if (daemon.isEmpty() || !m_busDir.isValid())
-        return;
-    QFile config(m_busDir.filePath(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
-                                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                     .arg(m_busDir.path())
-                     .toUtf8());
-    config.close();
-    m_daemon.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address=1")});
-    QVERIFY(m_daemon.waitForStarted());
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10'000)) {
-    }
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    QVERIFY2(!m_address.isEmpty(), "the private bus gave no address");
+    m_bus.start();
 }
 
 void TestBoardSpeechPlatform::cleanupTestCase()
 {
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000))
-        m_daemon.kill();
-    m_daemon.waitForFinished();
+    m_bus.stop();
 }
 
 void TestBoardSpeechPlatform::cleanup()
 {
     BoardSpeech::setServices({});
     L::overrideForTesting(std::nullopt);
-}
-
-void TestBoardSpeechPlatform::requireBus()
-{
-    if (m_address.isEmpty())
-        VELBO_MISSING_TOOL("dbus-daemon is not installed");
 }
 
 void TestBoardSpeechPlatform::synthesizesBothLanguages()
@@ -252,9 +215,9 @@ void TestBoardSpeechPlatform::saySpeaksThroughEspeak()
 
 void TestBoardSpeechPlatform::followsTheLauncher()
 {
-    requireBus();
-    Launcher launcher(m_address, true);
-    BusClient client(m_address, QStringLiteral("client"));
+    VELBO_REQUIRE_BUS(m_bus);
+    Launcher launcher(m_bus.address(), true);
+    BusClient client(m_bus.address(), QStringLiteral("client"));
     AtspiScreenReaderStatus status(client.connection);
     QVERIFY(!status.isRunning()); // nothing is waited for
     QTRY_VERIFY(status.isRunning());
@@ -269,10 +232,10 @@ void TestBoardSpeechPlatform::followsTheLauncher()
 
 void TestBoardSpeechPlatform::ignoresOtherSenders()
 {
-    requireBus();
-    Launcher launcher(m_address, false);
-    BusClient client(m_address, QStringLiteral("client"));
-    BusClient stranger(m_address, QStringLiteral("stranger"));
+    VELBO_REQUIRE_BUS(m_bus);
+    Launcher launcher(m_bus.address(), false);
+    BusClient client(m_bus.address(), QStringLiteral("client"));
+    BusClient stranger(m_bus.address(), QStringLiteral("stranger"));
     AtspiScreenReaderStatus status(client.connection);
 
     QVERIFY(stranger.connection.send(propertiesChanged(true)));
@@ -292,13 +255,13 @@ void TestBoardSpeechPlatform::ignoresOtherSenders()
 
 void TestBoardSpeechPlatform::launcherComingAndGoing()
 {
-    requireBus();
-    BusClient client(m_address, QStringLiteral("client"));
+    VELBO_REQUIRE_BUS(m_bus);
+    BusClient client(m_bus.address(), QStringLiteral("client"));
     AtspiScreenReaderStatus status(client.connection);
     QTest::qWait(0);
     QVERIFY(!status.isRunning());
 
-    Launcher launcher(m_address, true);
+    Launcher launcher(m_bus.address(), true);
     QTRY_VERIFY(status.isRunning());
     launcher.leave();
     QTRY_VERIFY(!status.isRunning());

@@ -20,7 +20,6 @@ const QRectF laptop(0, 0, 1440, 900);
 const QRectF panelFrame(400, 0, 640, 48);
 const QStringList panelArguments{QStringLiteral("dock"), QStringLiteral("400"), QStringLiteral("640"),
                                  QStringLiteral("48")};
-const QByteArray ready("mapped");
 
 X11TestServer *server = nullptr;
 
@@ -43,7 +42,6 @@ private Q_SLOTS:
 
 private:
     X11DesktopInfo::Options options() const;
-    std::unique_ptr<QProcess> launchPanel(const QStringList &arguments);
 
     std::unique_ptr<X11DesktopInfo> m_desktop;
     std::unique_ptr<DockProbe> m_probe;
@@ -59,15 +57,9 @@ X11DesktopInfo::Options TestDockProbeX11::options() const
     return o;
 }
 
-std::unique_ptr<QProcess> TestDockProbeX11::launchPanel(const QStringList &arguments)
-{
-    return server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH), arguments, ready);
-}
-
 void TestDockProbeX11::initTestCase()
 {
-    if (!server || !server->isRunning())
-        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    VELBO_REQUIRE_X11(server);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     m_desktop = std::make_unique<X11DesktopInfo>(options());
     QVERIFY(m_desktop->isConnected());
@@ -112,7 +104,7 @@ void TestDockProbeX11::bareServerFallsBack()
 
 void TestDockProbeX11::panelWithoutWindowManager()
 {
-    m_panel = launchPanel(panelArguments);
+    m_panel = server->launchPanel(panelArguments);
     QVERIFY(m_panel);
 
     // No client list without a window manager: found among the root's children.
@@ -146,10 +138,9 @@ void TestDockProbeX11::ownPanelIsIgnored()
 
 void TestDockProbeX11::panelUnderWindowManager()
 {
-    if (!X11TestServer::installed(QStringLiteral("openbox")))
-        VELBO_MISSING_TOOL("openbox is not installed");
+    VELBO_REQUIRE_PROGRAM("openbox");
     QVERIFY(m_panel);
-    m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    m_windowManager = server->launchWindowManager();
     QVERIFY(m_windowManager);
     // openbox publishes the work area once it manages the screen.
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), 10000);
@@ -181,7 +172,7 @@ void TestDockProbeX11::runningApplicationsCountByClass()
         VELBO_MISSING_TOOL("needs the window manager");
     QCOMPARE(m_desktop->estimateInputs().extra, 0);
     for (const char *cls : {"Alpha", "Alpha", "Beta"}) {
-        m_windows.push_back(launchPanel({QStringLiteral("normal"), QString::fromLatin1(cls)}));
+        m_windows.push_back(server->launchPanel({QStringLiteral("normal"), QString::fromLatin1(cls)}));
         QVERIFY(m_windows.back());
     }
     // Managed clients, whatever their map state; the panel is no application.
@@ -227,7 +218,7 @@ void TestDockProbeX11::windowManagerGone()
     // Killed, openbox leaves its client list and work area on the root window.
     m_windowManager->kill();
     QVERIFY(m_windowManager->waitForFinished());
-    m_panel = launchPanel(panelArguments);
+    m_panel = server->launchPanel(panelArguments);
     QVERIFY(m_panel);
 
     QTRY_COMPARE(m_desktop->dockWindows().size(), 1);

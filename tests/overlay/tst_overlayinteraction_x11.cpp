@@ -12,18 +12,15 @@
 #include "OverlayScene.h"
 #include "OverlayWindow.h"
 #include "X11DesktopInfo.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
-#include "XcbReply.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 using namespace StoreFixture;
-using X11::Reply;
 using HoverLayout::Button;
 
 namespace {
@@ -48,12 +45,11 @@ private Q_SLOTS:
 private:
     // A point in the window's y-up points as the root window's pixels.
     QPoint onRoot(QPointF p) const { return {qRound(p.x()), rootSize.height() - qRound(p.y())}; }
-    void moveTo(QPoint at) const;
-    void send(uint8_t type, uint8_t detail) const;
+    void moveTo(QPoint at) const { m_x11->moveTo(at); }
+    void send(uint8_t type, uint8_t detail) const { m_x11->fakeInput(type, detail); }
     int inputRectangles() const;
 
-    xcb_connection_t *m_x = nullptr;
-    xcb_window_t m_root = XCB_NONE;
+    std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<Rig> m_rig;
     std::unique_ptr<X11DesktopInfo> m_desktop;
     std::unique_ptr<DockProbe> m_probe;
@@ -62,15 +58,12 @@ private:
 
 void TestOverlayInteractionX11::initTestCase()
 {
-    if (!server || !server->isRunning())
-        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    VELBO_REQUIRE_X11(server);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     L::overrideForTesting(false);
-    m_x = xcb_connect(server->display().constData(), nullptr);
-    QVERIFY(!xcb_connection_has_error(m_x));
-    m_root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
-    const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_x, &xcb_test_id);
-    if (!xtest || !xtest->present)
+    m_x11 = std::make_unique<X11Probe>(server->display());
+    QVERIFY(m_x11->isConnected());
+    if (!m_x11->hasXTest())
         VELBO_MISSING_TOOL("the X server has no XTEST");
 
     X11DesktopInfo::Options options;
@@ -92,28 +85,12 @@ void TestOverlayInteractionX11::cleanupTestCase()
 {
     m_overlay.reset();
     m_probe.reset();
-    if (m_x)
-        xcb_disconnect(m_x);
-}
-
-void TestOverlayInteractionX11::moveTo(QPoint at) const
-{
-    xcb_test_fake_input(m_x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root, int16_t(at.x()), int16_t(at.y()), 0);
-    xcb_flush(m_x);
-}
-
-void TestOverlayInteractionX11::send(uint8_t type, uint8_t detail) const
-{
-    xcb_test_fake_input(m_x, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(m_x);
+    m_x11.reset();
 }
 
 int TestOverlayInteractionX11::inputRectangles() const
 {
-    const auto w = xcb_window_t(m_overlay->window()->winId());
-    Reply<xcb_shape_get_rectangles_reply_t> reply(
-        xcb_shape_get_rectangles_reply(m_x, xcb_shape_get_rectangles(m_x, w, XCB_SHAPE_SK_INPUT), nullptr));
-    return reply ? int(reply->rectangles_len) : -1;
+    return m_x11->inputRectangles(xcb_window_t(m_overlay->window()->winId()));
 }
 
 void TestOverlayInteractionX11::pointerNearShowsButtons()

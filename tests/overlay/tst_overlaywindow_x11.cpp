@@ -12,17 +12,13 @@
 #include "OverlayScene.h"
 #include "OverlayWindow.h"
 #include "X11DesktopInfo.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 
 #include <QApplication>
 #include <QTest>
 
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 using namespace StoreFixture;
 
@@ -37,13 +33,6 @@ const QPointF fallbackOrigin(470, 4);
 const QPointF panelOrigin(404, 51);
 
 X11TestServer *server = nullptr;
-
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
 
 QImage solid(QSize size, QColor colour)
 {
@@ -83,20 +72,9 @@ private Q_SLOTS:
 private:
     X11DesktopInfo::Options options() const;
     xcb_window_t window() const { return xcb_window_t(m_overlay->window()->winId()); }
-    // Queried over the test's own connection, as any other client sees it;
-    // of the controller's window unless told another.
-    int inputRectangles(xcb_window_t w = XCB_NONE) const;
-    QRect inputExtents(xcb_window_t w) const;
-    bool boundingShaped(QRect *extents = nullptr, xcb_window_t w = XCB_NONE) const;
-    std::optional<bool> inputHint(xcb_window_t w) const;
-    void sendButton(xcb_window_t w, bool press, QPoint at) const;
-    QRect rootGeometry() const;
-    QList<QByteArray> netWmState() const;
-    std::optional<quint32> cardinal(xcb_window_t w, const char *property) const;
-    bool rootSupports(const char *name) const;
-    xcb_atom_t atom(const char *name) const;
 
-    xcb_connection_t *m_x = nullptr;
+    // Reads the windows over the test's own connection, as any other client sees them.
+    std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<Rig> m_rig;
     std::unique_ptr<X11DesktopInfo> m_desktop;
     std::unique_ptr<DockProbe> m_probe;
@@ -115,12 +93,11 @@ X11DesktopInfo::Options TestOverlayWindowX11::options() const
 
 void TestOverlayWindowX11::initTestCase()
 {
-    if (!server || !server->isRunning())
-        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    VELBO_REQUIRE_X11(server);
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     L::overrideForTesting(false);
-    m_x = xcb_connect(server->display().constData(), nullptr);
-    QVERIFY(!xcb_connection_has_error(m_x));
+    m_x11 = std::make_unique<X11Probe>(server->display());
+    QVERIFY(m_x11->isConnected());
 
     m_rig = std::make_unique<Rig>();
     DepartureStore &store = m_rig->make();
@@ -143,144 +120,19 @@ void TestOverlayWindowX11::cleanupTestCase()
         if (*process)
             X11TestServer::stopProcess(**process);
     }
-    if (m_x)
-        xcb_disconnect(m_x);
-}
-
-int TestOverlayWindowX11::inputRectangles(xcb_window_t w) const
-{
-    Reply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
-        m_x, xcb_shape_get_rectangles(m_x, w == XCB_NONE ? window() : w, XCB_SHAPE_SK_INPUT), nullptr));
-    return reply ? int(reply->rectangles_len) : -1;
-}
-
-QRect TestOverlayWindowX11::inputExtents(xcb_window_t w) const
-{
-    Reply<xcb_shape_get_rectangles_reply_t> reply(
-        xcb_shape_get_rectangles_reply(m_x, xcb_shape_get_rectangles(m_x, w, XCB_SHAPE_SK_INPUT), nullptr));
-    QRect extents;
-    if (!reply)
-        return extents;
-    const xcb_rectangle_t *r = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int i = 0; i < int(reply->rectangles_len); ++i)
-        extents |= QRect(r[i].x, r[i].y, r[i].width, r[i].height);
-    return extents;
-}
-
-std::optional<bool> TestOverlayWindowX11::inputHint(xcb_window_t w) const
-{
-    // WM_HINTS: flags, then input; InputHint is the flags' lowest bit.
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
-    if (!prop || xcb_get_property_value_length(prop.get()) < 8)
-        return std::nullopt;
-    const auto *hints = static_cast<const quint32 *>(xcb_get_property_value(prop.get()));
-    if (!(hints[0] & 1))
-        return std::nullopt;
-    return hints[1] != 0;
-}
-
-void TestOverlayWindowX11::sendButton(xcb_window_t w, bool press, QPoint at) const
-{
-    // Sent to the window itself: what the server would deliver for a click
-    // there, without a pointer to move.
-    xcb_button_press_event_t event;
-    std::memset(&event, 0, sizeof event);
-    event.response_type = press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-    event.detail = 1;
-    event.time = XCB_CURRENT_TIME;
-    event.root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
-    event.event = w;
-    event.child = XCB_NONE;
-    event.root_x = int16_t(at.x());
-    event.root_y = int16_t(at.y());
-    event.event_x = int16_t(at.x());
-    event.event_y = int16_t(at.y());
-    event.state = press ? 0 : XCB_BUTTON_MASK_1;
-    event.same_screen = 1;
-    xcb_send_event(m_x, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(m_x);
-}
-
-bool TestOverlayWindowX11::boundingShaped(QRect *extents, xcb_window_t w) const
-{
-    Reply<xcb_shape_query_extents_reply_t> reply(
-        xcb_shape_query_extents_reply(m_x, xcb_shape_query_extents(m_x, w == XCB_NONE ? window() : w), nullptr));
-    if (!reply)
-        return false;
-    if (extents) {
-        *extents = QRect(reply->bounding_shape_extents_x, reply->bounding_shape_extents_y,
-                         reply->bounding_shape_extents_width, reply->bounding_shape_extents_height);
-    }
-    return reply->bounding_shaped;
-}
-
-QRect TestOverlayWindowX11::rootGeometry() const
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_x, xcb_get_geometry(m_x, window()), nullptr));
-    Reply<xcb_translate_coordinates_reply_t> at(
-        xcb_translate_coordinates_reply(m_x, xcb_translate_coordinates(m_x, window(), root, 0, 0), nullptr));
-    if (!geometry || !at)
-        return {};
-    return {at->dst_x, at->dst_y, geometry->width, geometry->height};
-}
-
-xcb_atom_t TestOverlayWindowX11::atom(const char *name) const
-{
-    Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_NONE);
-}
-
-std::optional<quint32> TestOverlayWindowX11::cardinal(xcb_window_t w, const char *property) const
-{
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, w, atom(property), XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!prop || xcb_get_property_value_length(prop.get()) < 4)
-        return std::nullopt;
-    return *static_cast<const quint32 *>(xcb_get_property_value(prop.get()));
-}
-
-bool TestOverlayWindowX11::rootSupports(const char *name) const
-{
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root;
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024), nullptr));
-    if (!prop)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(prop.get()));
-    const int n = xcb_get_property_value_length(prop.get()) / int(sizeof(xcb_atom_t));
-    return std::find(atoms, atoms + n, atom(name)) != atoms + n;
-}
-
-QList<QByteArray> TestOverlayWindowX11::netWmState() const
-{
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, window(), atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
-    QList<QByteArray> names;
-    if (!prop)
-        return names;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(prop.get()));
-    const int n = xcb_get_property_value_length(prop.get()) / int(sizeof(xcb_atom_t));
-    for (int i = 0; i < n; ++i) {
-        Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(m_x, xcb_get_atom_name(m_x, atoms[i]), nullptr));
-        if (name)
-            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
-    }
-    return names;
+    m_x11.reset();
 }
 
 void TestOverlayWindowX11::bareServerCutsWindowToBoard()
 {
     QVERIFY(m_overlay->window()->isVisible());
     QCOMPARE(m_overlay->window()->boardRect().topLeft(), fallbackOrigin);
-    QCOMPARE(rootGeometry(), QRect(QPoint(0, 0), rootSize));
+    QCOMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
     // Click-through: an empty input shape, whatever the window shows.
-    QCOMPARE(inputRectangles(), 0);
+    QCOMPARE(m_x11->inputRectangles(window()), 0);
     // No compositor: only the board's own pixels show, no black screen.
     QRect extents;
-    QVERIFY(boundingShaped(&extents));
+    QVERIFY(m_x11->boundingShaped(window(), &extents));
     const QRect board = m_overlay->window()->paintedBoardRect();
     QVERIFY2(board.contains(extents), qPrintable(QStringLiteral("%1,%2 %3×%4").arg(extents.x()).arg(extents.y())
                                                      .arg(extents.width()).arg(extents.height())));
@@ -297,7 +149,7 @@ void TestOverlayWindowX11::bareServerCutsWindowToSprites()
     own->present();
     const auto w = xcb_window_t(own->winId());
     QRect extents;
-    QTRY_VERIFY(boundingShaped(&extents, w));
+    QTRY_VERIFY(m_x11->boundingShaped(w, &extents));
     QCOMPARE(extents, QRect(100, 680, 250, 120));
 
     // A vehicle far from the board: the cut takes it in.
@@ -306,18 +158,18 @@ void TestOverlayWindowX11::bareServerCutsWindowToSprites()
     vehicle.position = QPointF(900, 300);
     vehicle.image = solid(QSize(100, 40), Qt::red);
     const auto id = scene.add(vehicle);
-    QTRY_VERIFY((boundingShaped(&extents, w), extents == QRect(100, 560, 900, 240)));
+    QTRY_VERIFY((m_x11->boundingShaped(w, &extents), extents == QRect(100, 560, 900, 240)));
     // The backdrop: the whole window.
     OverlayScene::Layer backdrop;
     backdrop.bounds = QSizeF(rootSize);
     backdrop.fill = Qt::black;
     const auto full = scene.add(backdrop);
-    QTRY_VERIFY((boundingShaped(&extents, w), extents == QRect(QPoint(0, 0), rootSize)));
+    QTRY_VERIFY((m_x11->boundingShaped(w, &extents), extents == QRect(QPoint(0, 0), rootSize)));
     scene.remove(full);
     scene.modify(id, [](OverlayScene::Layer &l) { l.hidden = true; });
-    QTRY_VERIFY((boundingShaped(&extents, w), extents == QRect(100, 680, 250, 120)));
+    QTRY_VERIFY((m_x11->boundingShaped(w, &extents), extents == QRect(100, 680, 250, 120)));
     // Click-through all along.
-    QCOMPARE(inputRectangles(w), 0);
+    QCOMPARE(m_x11->inputRectangles(w), 0);
 }
 
 void TestOverlayWindowX11::acceptsMouseTakesClicks()
@@ -330,60 +182,58 @@ void TestOverlayWindowX11::acceptsMouseTakesClicks()
     own->present();
     QVERIFY(QTest::qWaitForWindowExposed(own.get()));
     const auto w = xcb_window_t(own->winId());
-    QCOMPARE(inputRectangles(w), 0);
+    QCOMPARE(m_x11->inputRectangles(w), 0);
 
     own->setAcceptsMouse(true);
-    QTRY_COMPARE(inputExtents(w), QRect(QPoint(0, 0), rootSize));
-    sendButton(w, true, QPoint(150, 700));
-    sendButton(w, false, QPoint(150, 700));
+    QTRY_COMPARE(m_x11->inputExtents(w), QRect(QPoint(0, 0), rootSize));
+    m_x11->sendButton(w, true, QPoint(150, 700));
+    m_x11->sendButton(w, false, QPoint(150, 700));
     QTRY_COMPARE(ups.size(), 1);
     QCOMPARE(downs, QList<QPointF>{QPointF(150, 200)});
     QCOMPARE(ups, QList<QPointF>{QPointF(150, 200)});
 
     own->setAcceptsMouse(false);
-    QTRY_COMPARE(inputRectangles(w), 0);
+    QTRY_COMPARE(m_x11->inputRectangles(w), 0);
 }
 
 void TestOverlayWindowX11::compositorShowsWholeWindow()
 {
-    if (!X11TestServer::installed(QStringLiteral("xcompmgr")))
-        VELBO_MISSING_TOOL("xcompmgr is not installed");
-    m_compositor = server->launch(QStringLiteral("xcompmgr"), {});
+    VELBO_REQUIRE_PROGRAM("xcompmgr");
+    m_compositor = server->launchCompositor();
     QVERIFY(m_compositor);
     // Noticed at the next layout.
-    QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !boundingShaped()), 10000);
-    QCOMPARE(inputRectangles(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !m_x11->boundingShaped(window())), 10000);
+    QCOMPARE(m_x11->inputRectangles(window()), 0);
 }
 
 void TestOverlayWindowX11::boardStandsAtPanel()
 {
-    if (!X11TestServer::installed(QStringLiteral("openbox")))
-        VELBO_MISSING_TOOL("openbox is not installed");
-    m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    VELBO_REQUIRE_PROGRAM("openbox");
+    m_windowManager = server->launchWindowManager();
     QVERIFY(m_windowManager);
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), 10000);
-    m_panel = server->launch(QStringLiteral(VELBO_DOCKPANEL_PATH), panelArguments, "mapped");
+    m_panel = server->launchPanel(panelArguments);
     QVERIFY(m_panel);
 
     // The probe notices the panel; the board moves onto it.
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), panelOrigin, 10000);
     QVERIFY(m_overlay->geometry()->isExact);
     // Managed now, still over the whole screen and click-through.
-    QTRY_COMPARE(rootGeometry(), QRect(QPoint(0, 0), rootSize));
-    QCOMPARE(inputRectangles(), 0);
+    QTRY_COMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
+    QCOMPARE(m_x11->inputRectangles(window()), 0);
     // Re-shown windows get their hints again: on every desktop, in no
     // taskbar or pager, above other windows.
     m_overlay->setBoardVisible(false);
     m_overlay->setBoardVisible(true);
     for (const QByteArray &state : {QByteArray("_NET_WM_STATE_SKIP_TASKBAR"), QByteArray("_NET_WM_STATE_SKIP_PAGER"),
                                     QByteArray("_NET_WM_STATE_ABOVE")})
-        QTRY_VERIFY2(netWmState().contains(state), state.constData());
+        QTRY_VERIFY2(m_x11->netWmState(window()).contains(state), state.constData());
     // All desktops: the desktop number 0xFFFFFFFF, and the sticky state where
     // the window manager keeps one (openbox does not).
-    QTRY_COMPARE(cardinal(window(), "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFF));
-    if (rootSupports("_NET_WM_STATE_STICKY"))
-        QTRY_VERIFY(netWmState().contains("_NET_WM_STATE_STICKY"));
-    QCOMPARE(inputRectangles(), 0);
+    QTRY_COMPARE(m_x11->cardinal(window(), "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFF));
+    if (m_x11->rootSupports("_NET_WM_STATE_STICKY"))
+        QTRY_VERIFY(m_x11->netWmState(window()).contains("_NET_WM_STATE_STICKY"));
+    QCOMPARE(m_x11->inputRectangles(window()), 0);
 }
 
 void TestOverlayWindowX11::boardFollowsPanelAway()
@@ -405,15 +255,15 @@ void TestOverlayWindowX11::onlyFullScreenTakesFocus()
     QVERIFY(QTest::qWaitForWindowExposed(own.get()));
     const auto w = xcb_window_t(own->winId());
     // At the dock a click must leave the focus where it is.
-    QTRY_COMPARE(inputHint(w), std::optional<bool>(false));
+    QTRY_COMPARE(m_x11->inputHint(w), std::optional<bool>(false));
 
     own->setLevel(OverlayWindow::Level::fullScreen);
     own->activate();
-    QTRY_COMPARE(inputHint(w), std::optional<bool>(true));
+    QTRY_COMPARE(m_x11->inputHint(w), std::optional<bool>(true));
     QTRY_COMPARE(QApplication::activeWindow(), own.get());
 
     own->setLevel(OverlayWindow::Level::aboveWindows);
-    QTRY_COMPARE(inputHint(w), std::optional<bool>(false));
+    QTRY_COMPARE(m_x11->inputHint(w), std::optional<bool>(false));
 }
 
 int main(int argc, char **argv)

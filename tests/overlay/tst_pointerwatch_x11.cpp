@@ -5,8 +5,10 @@
 
 #include "MissingTool.h"
 #include "X11PointerWatch.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 #include "X11WindowShaper.h"
+#include "XcbReply.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -17,12 +19,9 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
-#include <xcb/xtest.h>
 
 #include <poll.h>
 
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -31,13 +30,7 @@ constexpr int eventTimeoutMs = 10000;
 
 X11TestServer *server = nullptr;
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
+using X11::Reply;
 
 using States = QList<QByteArray>;
 
@@ -72,21 +65,18 @@ private Q_SLOTS:
     void fullScreenLevel();
 
 private:
-    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_x)).data->root; }
-    void sync() const;
-    void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const;
-    void moveTo(QPoint at) const { fakeInput(XCB_MOTION_NOTIFY, 0, at); }
+    xcb_window_t root() const { return m_x11->root(); }
+    void sync() const { m_x11->sync(); }
+    void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const { m_x11->fakeInput(type, detail, at); }
+    void moveTo(QPoint at) const { m_x11->moveTo(at); }
     void warpTo(QPoint at) const;
     // Raw motion reaches every client that asked for it in the same flush: once
     // the test's connection has seen `count` of them, so has the watch's socket.
     bool awaitRawMotions(int count);
     void drainObserver();
-    xcb_atom_t atom(const char *name) const;
-    States netWmState(xcb_window_t window) const;
-    QList<xcb_window_t> stacking() const;
-    bool awaitWindowManager() const;
-    QRect rootGeometry(xcb_window_t window) const;
 
+    // The test's own connection; it watches raw motion too.
+    std::unique_ptr<X11Probe> m_x11;
     xcb_connection_t *m_x = nullptr;
     uint8_t m_inputOpcode = 0;
     bool m_hasXTest = false;
@@ -100,11 +90,10 @@ void TestPointerWatchX11::initTestCase()
     if (!server)
         return; // the pure tests run; the rest skip
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    m_x = xcb_connect(server->display().constData(), nullptr);
-    QVERIFY(!xcb_connection_has_error(m_x));
-
-    const xcb_query_extension_reply_t *xtestPresent = xcb_get_extension_data(m_x, &xcb_test_id);
-    m_hasXTest = xtestPresent && xtestPresent->present;
+    m_x11 = std::make_unique<X11Probe>(server->display());
+    QVERIFY(m_x11->isConnected());
+    m_x = m_x11->connection();
+    m_hasXTest = m_x11->hasXTest();
 
     // The test's own connection watches raw motion too, to know when the
     // server has sent what the test made.
@@ -128,8 +117,8 @@ void TestPointerWatchX11::cleanupTestCase()
     m_watch.reset();
     if (m_windowManager)
         X11TestServer::stopProcess(*m_windowManager);
-    if (m_x)
-        xcb_disconnect(m_x);
+    m_x = nullptr;
+    m_x11.reset();
 }
 
 void TestPointerWatchX11::init()
@@ -141,18 +130,6 @@ void TestPointerWatchX11::init()
     QVERIFY(m_watch);
     QVERIFY(m_watch->reportsMotion());
     m_watch->setOnMove([this] { ++m_calls; });
-}
-
-void TestPointerWatchX11::sync() const
-{
-    // A round trip: everything sent before has been handled.
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr));
-}
-
-void TestPointerWatchX11::fakeInput(uint8_t type, uint8_t detail, QPoint at) const
-{
-    xcb_test_fake_input(m_x, type, detail, XCB_CURRENT_TIME, root(), int16_t(at.x()), int16_t(at.y()), 0);
-    xcb_flush(m_x);
 }
 
 void TestPointerWatchX11::warpTo(QPoint at) const
@@ -186,74 +163,6 @@ void TestPointerWatchX11::drainObserver()
     sync();
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_x)}) {
     }
-}
-
-xcb_atom_t TestPointerWatchX11::atom(const char *name) const
-{
-    Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(m_x, xcb_intern_atom(m_x, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_NONE);
-}
-
-States TestPointerWatchX11::netWmState(xcb_window_t window) const
-{
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr));
-    States names;
-    if (!prop)
-        return names;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(prop.get()));
-    const int n = xcb_get_property_value_length(prop.get()) / int(sizeof(xcb_atom_t));
-    for (int i = 0; i < n; ++i) {
-        Reply<xcb_get_atom_name_reply_t> name(xcb_get_atom_name_reply(m_x, xcb_get_atom_name(m_x, atoms[i]), nullptr));
-        if (name)
-            names.append(QByteArray(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get())));
-    }
-    return names;
-}
-
-QList<xcb_window_t> TestPointerWatchX11::stacking() const
-{
-    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, root(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
-        nullptr));
-    QList<xcb_window_t> windows;
-    if (!prop)
-        return windows;
-    const auto *ids = static_cast<const xcb_window_t *>(xcb_get_property_value(prop.get()));
-    const int n = xcb_get_property_value_length(prop.get()) / int(sizeof(xcb_window_t));
-    windows.append(QList<xcb_window_t>(ids, ids + n));
-    return windows;
-}
-
-bool TestPointerWatchX11::awaitWindowManager() const
-{
-    // Openbox drops map requests that come while it starts up: it runs once
-    // it has taken a window of ours in.
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
-    const xcb_window_t probe = xcb_generate_id(m_x);
-    xcb_create_window(m_x, XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, 0, nullptr);
-    const QDeadlineTimer deadline(eventTimeoutMs);
-    bool managed = false;
-    while (!managed && !deadline.hasExpired()) {
-        xcb_map_window(m_x, probe);
-        sync();
-        managed = QTest::qWaitFor([&] { return stacking().contains(probe); }, 250);
-    }
-    xcb_destroy_window(m_x, probe);
-    sync();
-    return managed;
-}
-
-QRect TestPointerWatchX11::rootGeometry(xcb_window_t window) const
-{
-    Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_x, xcb_get_geometry(m_x, window), nullptr));
-    Reply<xcb_translate_coordinates_reply_t> at(
-        xcb_translate_coordinates_reply(m_x, xcb_translate_coordinates(m_x, window, root(), 0, 0), nullptr));
-    if (!geometry || !at)
-        return {};
-    return {at->dst_x, at->dst_y, geometry->width, geometry->height};
 }
 
 void TestPointerWatchX11::logicalPosition_data()
@@ -489,11 +398,9 @@ void TestPointerWatchX11::fullScreenLevel()
     if (!server)
         VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     if (!m_windowManager) {
-        if (!X11TestServer::installed(QStringLiteral("openbox")))
-            VELBO_MISSING_TOOL("openbox is not installed");
-        m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        VELBO_REQUIRE_PROGRAM("openbox");
+        m_windowManager = server->launchWindowManager();
         QVERIFY(m_windowManager);
-        QVERIFY(awaitWindowManager());
     }
     QFETCH(WindowShaper::Level, from);
     QFETCH(WindowShaper::Level, to);
@@ -508,27 +415,27 @@ void TestPointerWatchX11::fullScreenLevel()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const auto w = xcb_window_t(window.winId());
-    QTRY_VERIFY_WITH_TIMEOUT(stacking().contains(w), eventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->stacking().contains(w), eventTimeoutMs);
 
     const std::unique_ptr<X11WindowShaper> shaper = X11WindowShaper::forQt();
     QVERIFY(shaper);
     shaper->applyHints(window.winId(), from);
     const QByteArray fromState = from == WindowShaper::Level::desktop ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE";
-    QTRY_VERIFY_WITH_TIMEOUT(netWmState(w).contains(fromState), eventTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->netWmState(w).contains(fromState), eventTimeoutMs);
     if (from == WindowShaper::Level::fullScreen)
-        QTRY_VERIFY_WITH_TIMEOUT(netWmState(w).contains("_NET_WM_STATE_FULLSCREEN"), eventTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_x11->netWmState(w).contains("_NET_WM_STATE_FULLSCREEN"), eventTimeoutMs);
 
     shaper->applyHints(window.winId(), to);
     const auto matches = [&] {
-        const States state = netWmState(w);
+        const States state = m_x11->netWmState(w);
         return std::all_of(present.begin(), present.end(), [&](const QByteArray &s) { return state.contains(s); })
             && std::none_of(absent.begin(), absent.end(), [&](const QByteArray &s) { return state.contains(s); });
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(matches(), netWmState(w).join(' ').constData(), eventTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(matches(), m_x11->netWmState(w).join(' ').constData(), eventTimeoutMs);
     // Still off every taskbar and pager, and still over the whole screen.
-    QVERIFY(netWmState(w).contains("_NET_WM_STATE_SKIP_TASKBAR"));
-    QVERIFY(netWmState(w).contains("_NET_WM_STATE_SKIP_PAGER"));
-    QTRY_COMPARE(rootGeometry(w), QRect(QPoint(0, 0), rootSize));
+    QVERIFY(m_x11->netWmState(w).contains("_NET_WM_STATE_SKIP_TASKBAR"));
+    QVERIFY(m_x11->netWmState(w).contains("_NET_WM_STATE_SKIP_PAGER"));
+    QTRY_COMPARE(m_x11->rootGeometry(w), QRect(QPoint(0, 0), rootSize));
 }
 
 int main(int argc, char **argv)

@@ -11,9 +11,8 @@ velbo_add_test(tst_stoppickerview
 
 # The program's --picker-snapshot against the stand-in service.
 if(TARGET velbo-standin)
-    velbo_add_test(tst_pickersnapshot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pickersnapshot.cpp LIBS velbo_data
-        LABELS slow)
-    target_compile_definitions(tst_pickersnapshot PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
-        VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
-    add_dependencies(tst_pickersnapshot velbo velbo-standin)
+    velbo_add_test(tst_pickersnapshot SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_pickersnapshot.cpp
+        LIBS velbo_data velbo_standinprocess LABELS slow)
+    target_compile_definitions(tst_pickersnapshot PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+    add_dependencies(tst_pickersnapshot velbo)
 endif()

@@ -1,11 +1,11 @@
 // The real program against the stand-in service, with a history in its
 // settings: --picker-snapshot writes the picker's window and ends with 0.
 #include "Defaults.h"
+#include "StandinProcess.h"
 #include "StopSearchResult.h"
 
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,15 +28,8 @@ void TestPickerSnapshot::snapshotWithHistory_data()
 void TestPickerSnapshot::snapshotWithHistory()
 {
     QFETCH(bool, combined);
-    QProcess standin;
-    standin.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
-    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
-    standin.start();
-    QVERIFY(standin.waitForStarted());
-    QVERIFY(standin.waitForReadyRead(10000));
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/")).match(QString::fromUtf8(standin.readLine()));
-    QVERIFY(m.hasMatch());
+    StandinProcess standin;
+    VELBO_REQUIRE_STANDIN(standin);
 
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
@@ -54,14 +47,9 @@ void TestPickerSnapshot::snapshotWithHistory()
 
     const QString picture = config.filePath(QStringLiteral("picker.png"));
     QProcess velbo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:") + m.captured(1));
+    QProcessEnvironment env = standin.environment(config.path());
     // No position here: after a second the picker offers to try again.
     env.insert(QStringLiteral("VELBO_NEARBY_TEST"), QStringLiteral("nolocation"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     velbo.setProcessEnvironment(env);
     velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
     velbo.setArguments({QStringLiteral("--picker-snapshot"), picture});
@@ -69,8 +57,6 @@ void TestPickerSnapshot::snapshotWithHistory()
     const bool finished = velbo.waitForFinished(30000);
     if (!finished)
         velbo.kill();
-    standin.terminate();
-    standin.waitForFinished();
     QVERIFY(finished);
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);

@@ -8,18 +8,17 @@ target_compile_definitions(tst_artexport PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE
 add_dependencies(tst_artexport velbo)
 
 # The data tools, and one real dump against the stand-in service.
-velbo_add_test(tst_datatools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_datatools.cpp LIBS velbo_shell velbo_fakeclock)
-target_compile_definitions(tst_datatools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
-    VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
-add_dependencies(tst_datatools velbo velbo-standin)
+velbo_add_test(tst_datatools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_datatools.cpp
+    LIBS velbo_shell velbo_fakeclock velbo_standinprocess)
+target_compile_definitions(tst_datatools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_datatools velbo)
 
 # The demo on a private X server with a compositor: the test tram photographed
 # at the board.
 velbo_add_test(tst_demosnapshot_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_demosnapshot_x11.cpp
-    LIBS velbo_boardkit velbo_x11testserver LABELS x11 slow)
-target_compile_definitions(tst_demosnapshot_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>"
-    VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
-add_dependencies(tst_demosnapshot_x11 velbo velbo-standin)
+    LIBS velbo_boardkit velbo_x11testserver velbo_standinprocess LABELS x11 slow)
+target_compile_definitions(tst_demosnapshot_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_demosnapshot_x11 velbo)
 
 # The link pictures: the tram's timetable, the mark and the video's frames in
 # process; both tools run as a user runs them, their files read back.
@@ -36,14 +35,8 @@ target_compile_definitions(tst_linktools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE
 add_dependencies(tst_linktools velbo velbo_stalemedia)
 # Shell test support: a private D-Bus daemon, and the stand-in service with
 # the environment that points Velbo at it.
-add_library(velbo_shelltestsupport STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.h
-    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.h
-    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.cpp)
-target_include_directories(velbo_shelltestsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_shelltestsupport PUBLIC Qt6::Core Qt6::Test velbo_testsupport PRIVATE velbo_warnings)
-target_compile_definitions(velbo_shelltestsupport PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+add_library(velbo_shelltestsupport INTERFACE)
+target_link_libraries(velbo_shelltestsupport INTERFACE velbo_privatebus velbo_standinprocess)
 
 # One instance over the session bus: the service in process, and real launches.
 velbo_add_test(tst_singleinstance SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_singleinstance.cpp

@@ -8,6 +8,7 @@
 #include "CommandLine.h"
 #include "DataTools.h"
 #include "L.h"
+#include "StandinProcess.h"
 #include "VehicleCasting.h"
 
 #include <QApplication>
@@ -409,33 +410,18 @@ void TestDataTools::firstToFinishEndsTheRun()
 
 void TestDataTools::dumpAgainstStandin()
 {
-    QProcess standin;
-    standin.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
-    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
-    standin.start();
-    QVERIFY(standin.waitForStarted());
-    QVERIFY(standin.waitForReadyRead(10000));
-    const QRegularExpressionMatch m =
-        QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/")).match(QString::fromUtf8(standin.readLine()));
-    QVERIFY(m.hasMatch());
+    StandinProcess standin;
+    VELBO_REQUIRE_STANDIN(standin);
 
     QTemporaryDir config;
     QProcess velbo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:") + m.captured(1));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    velbo.setProcessEnvironment(env);
+    velbo.setProcessEnvironment(standin.environment(config.path()));
     velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
     velbo.setArguments({QStringLiteral("--dump")});
     velbo.start();
     const bool finished = velbo.waitForFinished(30000);
     if (!finished)
         velbo.kill();
-    standin.terminate();
-    standin.waitForFinished();
     QVERIFY(finished);
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);

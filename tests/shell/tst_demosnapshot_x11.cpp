@@ -3,13 +3,13 @@
 // the tram stands at the board with its doors open.
 
 #include "MissingTool.h"
+#include "StandinProcess.h"
 #include "X11TestServer.h"
 
 #include "TramArt.h"
 
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,37 +51,25 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
 {
     QFETCH(int, scale);
     const QSize screenSize = screenPoints * scale;
-    for (const char *program : {"Xvfb", "xcompmgr"}) {
-        if (!X11TestServer::installed(QString::fromLatin1(program)))
-            VELBO_MISSING_TOOL("Xvfb or xcompmgr is not installed");
-    }
+    VELBO_REQUIRE_PROGRAM("Xvfb");
+    VELBO_REQUIRE_PROGRAM("xcompmgr");
     X11TestServer server;
     QVERIFY(server.start(screenSize));
-    const std::unique_ptr<QProcess> compositor = server.launch(QStringLiteral("xcompmgr"), {});
+    const std::unique_ptr<QProcess> compositor = server.launchCompositor();
     QVERIFY(compositor);
 
-    QProcess standin;
-    standin.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
     // Every answer a failure: the board shows its no-connection row and no
     // departure sends a vehicle of its own, which would hold the test tram
     // back in the queue at the stop.
-    standin.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--status"), QStringLiteral("503")});
-    standin.start();
-    QVERIFY(standin.waitForStarted());
-    QVERIFY(standin.waitForReadyRead(10000));
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("http://127\\.0\\.0\\.1:(\\d+)/"))
-                                          .match(QString::fromUtf8(standin.readLine()));
-    QVERIFY(m.hasMatch());
+    StandinProcess standin({QStringLiteral("--status"), QStringLiteral("503")});
+    VELBO_REQUIRE_STANDIN(standin);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("demo.png"));
     QProcess velbo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = standin.environment(dir.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:") + m.captured(1));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     velbo.setProcessEnvironment(env);
     velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
@@ -92,7 +80,6 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
     const bool finished = velbo.waitForFinished(90000);
     if (!finished)
         X11TestServer::stopProcess(velbo);
-    X11TestServer::stopProcess(standin);
     QVERIFY2(finished, velbo.readAllStandardError().constData());
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);

@@ -131,7 +131,7 @@ void TestInstall::installedCopyIsPackaged()
     const QString failure = install(prefix);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     StandinProcess standin;
-    QVERIFY(standin.isRunning());
+    VELBO_REQUIRE_STANDIN(standin);
     const QString config = dir.filePath(QStringLiteral("config"));
     QProcess velbo;
     velbo.setProcessEnvironment(standin.environment(config));

@@ -2,6 +2,7 @@
 #include "MissingTool.h"
 #include "ReadHotKey.h"
 #include "X11GlobalHotKey.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
 
@@ -41,31 +41,27 @@ private:
     bool haveServer() const;
     void tap(std::initializer_list<uint32_t> keysyms);
 
-    xcb_connection_t *m_x = nullptr;
+    std::unique_ptr<X11Probe> m_x11;
 };
 
 bool TestReadHotKeyX11::haveServer() const
 {
-    return server && m_x;
+    return server && m_x11;
 }
 
 void TestReadHotKeyX11::initTestCase()
 {
     if (!server)
         return;
-    m_x = xcb_connect(server->display().constData(), nullptr);
-    QVERIFY(!xcb_connection_has_error(m_x));
-    const xcb_query_extension_reply_t *xtest = xcb_get_extension_data(m_x, &xcb_test_id);
-    if (!xtest || !xtest->present) {
-        xcb_disconnect(m_x);
-        m_x = nullptr;
-    }
+    m_x11 = std::make_unique<X11Probe>(server->display());
+    QVERIFY(m_x11->isConnected());
+    if (!m_x11->hasXTest())
+        m_x11.reset();
 }
 
 void TestReadHotKeyX11::cleanupTestCase()
 {
-    if (m_x)
-        xcb_disconnect(m_x);
+    m_x11.reset();
 }
 
 // Presses the keys in order and releases them in reverse.
@@ -73,15 +69,15 @@ void TestReadHotKeyX11::tap(std::initializer_list<uint32_t> keysyms)
 {
     std::vector<uint8_t> codes;
     for (uint32_t sym : keysyms) {
-        const uint8_t code = X11GlobalHotKey::keyCodeFor(m_x, {sym});
+        const uint8_t code = X11GlobalHotKey::keyCodeFor(m_x11->connection(), {sym});
         QVERIFY2(code != 0, "keysym missing from the server's keyboard map");
         codes.push_back(code);
     }
     for (uint8_t code : codes)
-        xcb_test_fake_input(m_x, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        m_x11->fakeInput(XCB_KEY_PRESS, code);
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
-        xcb_test_fake_input(m_x, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    free(xcb_get_input_focus_reply(m_x, xcb_get_input_focus(m_x), nullptr)); // all sent
+        m_x11->fakeInput(XCB_KEY_RELEASE, *it);
+    m_x11->sync(); // all sent
 }
 
 void TestReadHotKeyX11::enablingTwiceGrabsOnce()

@@ -74,7 +74,7 @@ private Q_SLOTS:
 void TestShellModes::pollingTest()
 {
     StandinProcess standin;
-    QVERIFY(standin.isRunning());
+    VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--polling-test")});
 
     // Requests counted 1.5 s after each step (the steps are 2 s apart or
@@ -108,7 +108,7 @@ void TestShellModes::pollingTest()
 void TestShellModes::stopTest()
 {
     StandinProcess standin;
-    QVERIFY(standin.isRunning());
+    VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--stop-test")});
     QStringList steps;
     for (QString step = run.nextStep(40000); !step.isEmpty(); step = run.nextStep(40000))
@@ -130,7 +130,7 @@ void TestShellModes::stopTest()
 void TestShellModes::stopTestWithTheServiceDown()
 {
     StandinProcess standin({QStringLiteral("--status"), QStringLiteral("503")});
-    QVERIFY(standin.isRunning());
+    VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--stop-test")});
     QCOMPARE(run.nextStep(20000), QStringLiteral("stop lookup failed"));
     QVERIFY(run.finished());
@@ -142,10 +142,12 @@ void TestShellModes::stopTestWithTheServiceDown()
 void TestShellModes::statusItemLine()
 {
     StandinProcess standin;
-    QVERIFY(standin.isRunning());
+    VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--status-item")});
     QVERIFY(run.process.waitForFinished(20000));
-    QCOMPARE(run.process.exitCode(), 0);
+    // A crash reports its signal as the exit code: say what the run wrote.
+    QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == 0,
+             run.process.readAllStandardError().constData());
     // Offscreen there is no tray: the item is not visible and has no window.
     const QString out = QString::fromUtf8(run.process.readAllStandardOutput()).trimmed();
     QCOMPARE(out, QStringLiteral("visible: false window: (0.0, 0.0, 0.0, 0.0) screen: (0.0, 0.0, 0.0, 0.0) "

@@ -180,7 +180,7 @@ void TestSingleInstance::secondLaunchActivatesTheFirst()
     QFETCH(QByteArray, firstHears);
     VELBO_REQUIRE_BUS(m_bus);
     StandinProcess standin;
-    QVERIFY(standin.isRunning());
+    VELBO_REQUIRE_STANDIN(standin);
     QTemporaryDir config;
     QProcessEnvironment env = standin.environment(config.path());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());

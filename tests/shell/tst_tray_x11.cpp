@@ -6,6 +6,7 @@
 #include "FakeActivityObserver.h"
 #include "MissingTool.h"
 #include "TrayItem.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 
 #include "../data/tst_departurestore_fixture.h"
@@ -21,13 +22,7 @@ using namespace StoreFixture;
 namespace {
 
 X11TestServer *server = nullptr;
-
-void requireTool(const QString &program)
-{
-    if (X11TestServer::installed(program))
-        return;
-    VELBO_MISSING_TOOL(qPrintable(program + QStringLiteral(" is not installed")));
-}
+constexpr uint8_t rightButton = 3;
 
 } // namespace
 
@@ -42,15 +37,17 @@ private Q_SLOTS:
 void TestTrayX11::iconDocksAndMenuListsDepartures()
 {
     if (!server) {
-        requireTool(QStringLiteral("Xvfb"));
+        VELBO_REQUIRE_PROGRAM("Xvfb");
         QFAIL("the private X server did not start");
     }
-    requireTool(QStringLiteral("trayer"));
-    requireTool(QStringLiteral("xdotool"));
-    const std::unique_ptr<QProcess> trayer = server->launch(
-        QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                                   QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                                   QStringLiteral("--height"), QStringLiteral("32")});
+    VELBO_REQUIRE_PROGRAM("trayer");
+    const X11Probe x11(server->display());
+    QVERIFY(x11.isConnected());
+    if (!x11.hasXTest())
+        VELBO_MISSING_TOOL("the X server has no XTEST");
+    const std::unique_ptr<QProcess> trayer = server->launchTrayHost(
+        {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+         QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32")});
     QVERIFY(trayer);
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 
@@ -86,8 +83,6 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     // A real click of the second button on the docked icon. The panel sizes
     // itself to its icons and may still move once the icon shows: click again
     // only where the icon went since, never twice on the same spot.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
     QMenu &menu = delegate.tray()->menu();
     QRect clickedAt;
     const auto clickWhereTheIconIs = [&] {
@@ -95,12 +90,10 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         if (menu.isVisible() || at == clickedAt)
             return;
         clickedAt = at;
-        QProcess xdotool;
-        xdotool.setProcessEnvironment(env);
-        xdotool.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("mousemove"), QString::number(at.center().x()), QString::number(at.center().y()),
-                       QStringLiteral("click"), QStringLiteral("3")});
-        QVERIFY(xdotool.waitForFinished(10000));
+        x11.moveTo(at.center());
+        x11.fakeInput(XCB_BUTTON_PRESS, rightButton);
+        x11.fakeInput(XCB_BUTTON_RELEASE, rightButton);
+        x11.sync();
     };
     QTRY_VERIFY_WITH_TIMEOUT((clickWhereTheIconIs(), menu.isVisible()), 20000);
     QStringList titles;
@@ -114,6 +107,8 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         QTest::qWait(500); // a picture for people to look at, not a test step
         QProcess shot;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
         shot.setProcessEnvironment(env);
         shot.start(QStringLiteral(VELBO_SCREENSHOT_PATH), {qEnvironmentVariable("VELBO_TRAY_SHOT")});
         shot.waitForFinished(10000);

@@ -1,4 +1,6 @@
 // The stand-in departures service, run as its own process and asked over real HTTP.
+#include "StandinProcess.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,11 +14,8 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
-#include <QUrlQuery>
 
-#include <csignal>
 #include <memory>
-#include <sys/prctl.h>
 
 namespace {
 
@@ -30,64 +29,6 @@ const QString kPlzen = QStringLiteral("cz_road:czbp_e05a8c3d71f29b4e6a83");
 const QString kNewYork = QStringLiteral("nyc:sub-127N");
 
 constexpr int kWaitMs = 10000;
-
-// One stand-in process, stopped by its PID when this goes.
-class Standin {
-public:
-    explicit Standin(const QStringList& extra = {})
-    {
-        m_process.setProgram(QStringLiteral(VELBO_STANDIN_PATH));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extra);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Should this test crash, the stand-in goes with it.
-        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_process.start();
-        if (!m_process.waitForStarted(kWaitMs))
-            return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(kWaitMs)) {
-        }
-        m_line = QString::fromUtf8(m_process.readLine());
-        static const QRegularExpression pattern(
-            QStringLiteral("^velbo-standin listening on http://127\\.0\\.0\\.1:(\\d+)/\\n$"));
-        const auto match = pattern.match(m_line);
-        if (match.hasMatch())
-            m_port = match.captured(1).toUShort();
-    }
-
-    ~Standin()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(kWaitMs)) {
-            m_process.kill();
-            m_process.waitForFinished(kWaitMs);
-        }
-    }
-
-    Standin(const Standin&) = delete;
-    Standin& operator=(const Standin&) = delete;
-
-    quint16 port() const { return m_port; }
-    QString line() const { return m_line; }
-    QProcess& process() { return m_process; }
-
-    QUrl url(const QString& path, const QList<std::pair<QString, QString>>& items = {}) const
-    {
-        QUrl url(QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path));
-        QUrlQuery query;
-        for (const auto& [name, value] : items)
-            query.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(name)),
-                               QString::fromUtf8(QUrl::toPercentEncoding(value)));
-        url.setQuery(query);
-        return url;
-    }
-
-private:
-    QProcess m_process;
-    QString m_line;
-    quint16 m_port = 0;
-};
 
 struct Reply {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
@@ -154,7 +95,7 @@ private:
         return QJsonDocument::fromJson(reply.body);
     }
 
-    QJsonArray departures(const Standin& standin, const QStringList& ids, int limit, int minutesAfter)
+    QJsonArray departures(const StandinProcess& standin, const QStringList& ids, int limit, int minutesAfter)
     {
         Items items;
         for (const QString& id : ids)
@@ -164,7 +105,7 @@ private:
         return getJson(standin.url(QStringLiteral("departures"), items)).object().value(QLatin1String("departures")).toArray();
     }
 
-    QJsonArray allDepartures(const Standin& standin)
+    QJsonArray allDepartures(const StandinProcess& standin)
     {
         QJsonArray all;
         for (const QString& id : {kSumavskaA, kSumavskaB, kAndelMetro, kRail, kBrno, kOstrava, kPlzen, kNewYork}) {
@@ -239,14 +180,14 @@ private:
     }
 
     QNetworkAccessManager m_network;
-    std::unique_ptr<Standin> m_standin;
+    std::unique_ptr<StandinProcess> m_standin;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_network.setProxy(QNetworkProxy::NoProxy);
-        m_standin = std::make_unique<Standin>();
-        QVERIFY2(m_standin->port() != 0, qPrintable(m_standin->line()));
+        m_standin = std::make_unique<StandinProcess>();
+        VELBO_REQUIRE_STANDIN(*m_standin);
     }
 
     void cleanupTestCase() { m_standin.reset(); }
@@ -428,7 +369,7 @@ private Q_SLOTS:
 
     void christmasVehicles()
     {
-        const auto themed = [this](const Standin& standin) {
+        const auto themed = [this](const StandinProcess& standin) {
             int count = 0;
             for (const QJsonValue& d : departures(standin, {kSumavskaA, kSumavskaB}, 100, 180)) {
                 const QJsonObject vehicle =
@@ -439,8 +380,8 @@ private Q_SLOTS:
             }
             return count;
         };
-        Standin season({QStringLiteral("--christmas")});
-        QVERIFY2(season.port() != 0, qPrintable(season.line()));
+        StandinProcess season({QStringLiteral("--christmas")});
+        VELBO_REQUIRE_STANDIN(season);
         QVERIFY(themed(season) > 0);
 
         const bool december =
@@ -669,8 +610,8 @@ private Q_SLOTS:
     void statusSwitch()
     {
         QFETCH(int, status);
-        Standin failing({QStringLiteral("--status"), QString::number(status)});
-        QVERIFY2(failing.port() != 0, qPrintable(failing.line()));
+        StandinProcess failing({QStringLiteral("--status"), QString::number(status)});
+        VELBO_REQUIRE_STANDIN(failing);
         for (const QUrl& url : {failing.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}}),
                                 failing.url(QStringLiteral("stops/search"), {{QStringLiteral("query"), QStringLiteral("a")}}),
                                 failing.url(QStringLiteral("around-me"), {{QStringLiteral("lat"), QStringLiteral("50")},
@@ -683,8 +624,8 @@ private Q_SLOTS:
 
     void malformedSwitch()
     {
-        Standin malformed({QStringLiteral("--malformed")});
-        QVERIFY2(malformed.port() != 0, qPrintable(malformed.line()));
+        StandinProcess malformed({QStringLiteral("--malformed")});
+        VELBO_REQUIRE_STANDIN(malformed);
         for (const QUrl& url : {malformed.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}}),
                                 malformed.url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), QStringLiteral("none")}}),
                                 malformed.url(QStringLiteral("around-me"), {{QStringLiteral("lat"), QStringLiteral("50")},
@@ -699,8 +640,8 @@ private Q_SLOTS:
 
     void delaySwitch()
     {
-        Standin slow({QStringLiteral("--delay-ms"), QStringLiteral("1500")});
-        QVERIFY2(slow.port() != 0, qPrintable(slow.line()));
+        StandinProcess slow({QStringLiteral("--delay-ms"), QStringLiteral("1500")});
+        VELBO_REQUIRE_STANDIN(slow);
         const QUrl url = slow.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}});
         const Reply impatient = get(url, 200);
         QCOMPARE(impatient.error, QNetworkReply::OperationCanceledError);
@@ -747,8 +688,8 @@ private Q_SLOTS:
 
     void stopsOnTerminate()
     {
-        Standin standin;
-        QVERIFY(standin.port() != 0);
+        StandinProcess standin;
+        VELBO_REQUIRE_STANDIN(standin);
         standin.process().terminate();
         QVERIFY(standin.process().waitForFinished(kWaitMs));
         QTcpSocket socket;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MissingTool.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QSize>
@@ -8,6 +10,7 @@
 
 #include <QtTest/qtestcase.h>
 
+#include <functional>
 #include <memory>
 
 // A private X server for one test program: Xvfb on a display it picks itself
@@ -34,15 +37,43 @@ public:
     std::unique_ptr<QProcess> launch(const QString &program, const QStringList &arguments,
                                      const QByteArray &readyLine = {});
 
+    // The desktop's parts, each returned once it does its job. Null when it
+    // does not start or never gets there.
+    // openbox, managing windows.
+    std::unique_ptr<QProcess> launchWindowManager();
+    // xcompmgr, owning the compositing manager's selection.
+    std::unique_ptr<QProcess> launchCompositor();
+    // trayer with `arguments`, owning the tray selection.
+    std::unique_ptr<QProcess> launchTrayHost(const QStringList &arguments);
+    // velbo-dockpanel with `arguments` (see dockpanel.cpp), its window mapped.
+    std::unique_ptr<QProcess> launchPanel(const QStringList &arguments);
+
     void stop();
 
     // Terminates by PID, then kills after a grace period.
     static void stopProcess(QProcess &process);
 
 private:
+    // Waits for `ready` while `process` runs; stops it when that never comes.
+    static std::unique_ptr<QProcess> readyWhen(std::unique_ptr<QProcess> process, const std::function<bool()> &ready);
+
     std::unique_ptr<QProcess> m_server;
     QByteArray m_display;
 };
+
+// Skips (or, with CI=true, fails) when the private X server did not start.
+#define VELBO_REQUIRE_X11(server)                                                                                      \
+    do {                                                                                                               \
+        if (!(server) || !(server)->isRunning())                                                                       \
+            VELBO_MISSING_TOOL("Xvfb is not installed or did not start");                                              \
+    } while (false)
+
+// Skips (or, with CI=true, fails) when `program` is not installed.
+#define VELBO_REQUIRE_PROGRAM(program)                                                                                 \
+    do {                                                                                                               \
+        if (!X11TestServer::installed(QStringLiteral(program)))                                                        \
+            VELBO_MISSING_TOOL(program " is not installed");                                                           \
+    } while (false)
 
 // Runs the QtTest suite `Suite` in an application of type `App` on a private
 // X server of `size`, which `server` points at while it runs (null when Xvfb

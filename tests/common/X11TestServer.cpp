@@ -1,8 +1,11 @@
 #include "X11TestServer.h"
 
+#include "X11Probe.h"
+
 #include <QDeadlineTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <csignal>
 
@@ -92,6 +95,51 @@ std::unique_ptr<QProcess> X11TestServer::launch(const QString &program, const QS
             stopProcess(*process);
             return nullptr;
         }
+    }
+    return process;
+}
+
+std::unique_ptr<QProcess> X11TestServer::launchWindowManager()
+{
+    auto openbox = launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!openbox)
+        return nullptr;
+    const X11Probe probe(m_display);
+    if (!probe.isConnected() || !probe.awaitWindowManager(startTimeoutMs)) {
+        stopProcess(*openbox);
+        return nullptr;
+    }
+    return openbox;
+}
+
+std::unique_ptr<QProcess> X11TestServer::launchCompositor()
+{
+    const X11Probe probe(m_display);
+    return readyWhen(launch(QStringLiteral("xcompmgr"), {}),
+                     [&] { return probe.isConnected() && probe.selectionOwned("_NET_WM_CM_S0"); });
+}
+
+std::unique_ptr<QProcess> X11TestServer::launchTrayHost(const QStringList &arguments)
+{
+    const X11Probe probe(m_display);
+    return readyWhen(launch(QStringLiteral("trayer"), arguments),
+                     [&] { return probe.isConnected() && probe.selectionOwned("_NET_SYSTEM_TRAY_S0"); });
+}
+
+std::unique_ptr<QProcess> X11TestServer::launchPanel(const QStringList &arguments)
+{
+    return launch(QStringLiteral(VELBO_DOCKPANEL_PATH), arguments, "mapped");
+}
+
+std::unique_ptr<QProcess> X11TestServer::readyWhen(std::unique_ptr<QProcess> process,
+                                                   const std::function<bool()> &ready)
+{
+    if (!process)
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return ready() || process->state() != QProcess::Running; }, startTimeoutMs)
+        || !ready()) {
+        stopProcess(*process);
+        return nullptr;
     }
     return process;
 }

@@ -1,0 +1,37 @@
+# Fixtures shared by the suites: the stand-in service, a private D-Bus daemon,
+# and a private X server with the desktop's parts and a probe to read it.
+
+# The departures stand-in as a child process.
+add_library(velbo_standinprocess STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.h
+    ${CMAKE_CURRENT_LIST_DIR}/StandinProcess.cpp)
+target_include_directories(velbo_standinprocess PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_standinprocess PUBLIC Qt6::Core Qt6::Test PRIVATE Qt6::Network velbo_warnings)
+target_compile_definitions(velbo_standinprocess PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
+add_dependencies(velbo_standinprocess velbo-standin)
+
+# A D-Bus daemon of the test's own.
+add_library(velbo_privatebus STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.h
+    ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.cpp)
+target_include_directories(velbo_privatebus PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_privatebus PUBLIC Qt6::Core Qt6::Test PRIVATE velbo_warnings)
+
+# A stand-in panel for the X11 tests.
+add_executable(velbo-dockpanel ${CMAKE_CURRENT_LIST_DIR}/dockpanel.cpp)
+target_link_libraries(velbo-dockpanel PRIVATE PkgConfig::VELBO_XCB velbo_warnings)
+
+# A private X server (Xvfb) with openbox, xcompmgr, trayer and the panel, all
+# started by the test, and a client of the test's own to read it and send input.
+pkg_check_modules(VELBO_XCB_XTEST REQUIRED IMPORTED_TARGET xcb-xtest)
+add_library(velbo_x11testserver STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/X11TestServer.h
+    ${CMAKE_CURRENT_LIST_DIR}/X11TestServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/X11Probe.h
+    ${CMAKE_CURRENT_LIST_DIR}/X11Probe.cpp)
+target_include_directories(velbo_x11testserver PUBLIC ${CMAKE_CURRENT_LIST_DIR}
+    PRIVATE $<TARGET_PROPERTY:velbo_platform,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(velbo_x11testserver PUBLIC Qt6::Core Qt6::Test PkgConfig::VELBO_XCB_SHAPE
+    PRIVATE PkgConfig::VELBO_XCB_XTEST velbo_warnings)
+target_compile_definitions(velbo_x11testserver PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
+add_dependencies(velbo_x11testserver velbo-dockpanel)
