@@ -90,6 +90,15 @@ void warmUpTls()
 #endif
 }
 
+// Pictures still being drawn on the pool's workers would touch fonts after
+// the application is gone (a fatal error): drop what has not started and let
+// the rest finish.
+void drainWorkers()
+{
+    QThreadPool::globalInstance()->clear();
+    QThreadPool::globalInstance()->waitForDone();
+}
+
 } // namespace
 
 bool wantsArtTool(const CommandLine &commandLine)
@@ -136,6 +145,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    const auto drainPool = qScopeGuard(drainWorkers);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
     warmUpTls();
@@ -182,6 +192,8 @@ int main(int argc, char **argv)
     tools.enqueue(queue);
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();
+    // Before the board and the store go, as nothing drawing may outlive them.
+    drainWorkers();
     Relauncher::setHandOver({}, {});
     return status;
 }
