@@ -1,3 +1,4 @@
+#include "ConfigHome.h"
 #include "Defaults.h"
 
 #include <QDir>
@@ -95,16 +96,14 @@ class TestDefaults : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> m_config;
+    ConfigHome m_config;
 
-    QString configPath() const { return m_config->path(); }
+    QString configPath() const { return m_config.path(); }
 
 private Q_SLOTS:
     void init()
     {
-        m_config.emplace();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configPath()));
+        QVERIFY(m_config.reset());
     }
 
     void domainIsAFileInTheConfigHome_data()

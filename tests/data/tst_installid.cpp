@@ -1,8 +1,8 @@
+#include "ConfigHome.h"
 #include "Defaults.h"
 #include "InstallID.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -16,14 +16,12 @@ class TestInstallID : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> m_config;
+    ConfigHome m_config;
 
 private Q_SLOTS:
     void init()
     {
-        m_config.emplace();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+        QVERIFY(m_config.reset());
     }
 
     // The stored line, and whether it is kept exactly.

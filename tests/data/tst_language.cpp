@@ -1,3 +1,4 @@
+#include "ConfigHome.h"
 #include "L.h"
 #include "Relauncher.h"
 #include "Settings.h"
@@ -5,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(L::Choice)
@@ -53,7 +53,7 @@ class TestLanguage : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> m_config;
+    ConfigHome m_config;
 
 private Q_SLOTS:
     // Runs before anything reads the flag: the process's own flag follows the
@@ -62,8 +62,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(!L::czechFor(QLocale::system().uiLanguages()));
-        m_config.emplace();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+        QVERIFY(m_config.reset());
         Defaults standard = Defaults::standard();
         L::setChoice(L::Choice::czech, standard);
         QVERIFY(L::isCzech());
@@ -78,9 +77,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_config.emplace();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+        QVERIFY(m_config.reset());
     }
 
     void choicesAndRawValues()
@@ -221,7 +218,7 @@ private Q_SLOTS:
 
     void systemLauncherReportsAProgramThatCannotStart()
     {
-        QVERIFY(!Relauncher::system().launch(m_config->path() + QStringLiteral("/no-such-program"),
+        QVERIFY(!Relauncher::system().launch(m_config.path() + QStringLiteral("/no-such-program"),
                                              {QStringLiteral("--settings")}));
     }
 
@@ -230,7 +227,7 @@ private Q_SLOTS:
         L::setChoice(L::Choice::czech);
         QCOMPARE(L::choice(), L::Choice::czech);
         QCOMPARE(Settings::language.read(Defaults::standard()), QStringLiteral("cs"));
-        QVERIFY(QFile::exists(m_config->path() + QStringLiteral("/tst_language.conf")));
+        QVERIFY(QFile::exists(m_config.path() + QStringLiteral("/tst_language.conf")));
     }
 };
 

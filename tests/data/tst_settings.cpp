@@ -1,8 +1,8 @@
+#include "ConfigHome.h"
 #include "Settings.h"
 
 #include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
@@ -42,14 +42,12 @@ class TestSettings : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> m_config;
+    ConfigHome m_config;
 
 private Q_SLOTS:
     void init()
     {
-        m_config.emplace();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+        QVERIFY(m_config.reset());
     }
 
     // The names are the stored format: a renamed entry would lose what users saved.

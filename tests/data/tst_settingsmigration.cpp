@@ -1,3 +1,4 @@
+#include "ConfigHome.h"
 #include "Defaults.h"
 #include "SettingsMigration.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,9 +49,9 @@ class TestSettingsMigration : public QObject
     Q_OBJECT
 
 private:
-    std::optional<QTemporaryDir> m_config;
+    ConfigHome m_config;
 
-    QString domainFile(const QString &domain) const { return m_config->path() + u'/' + domain + QStringLiteral(".conf"); }
+    QString domainFile(const QString &domain) const { return m_config.path() + u'/' + domain + QStringLiteral(".conf"); }
 
     void place(const QString &fixtureName, const QString &domain)
     {
@@ -62,9 +62,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_config.emplace();
-        QVERIFY(m_config->isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config->path()));
+        QVERIFY(m_config.reset());
     }
 
     // Which earlier domain, if any, is copied, from the fixture in each place.
@@ -130,7 +128,7 @@ private Q_SLOTS:
 
         QCOMPARE(readFile(path), before);
         QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
-        const QStringList files = QDir(m_config->path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList files = QDir(m_config.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(files, (QStringList{currentDomain + QStringLiteral(".conf"), formerDomain + QStringLiteral(".conf")}));
     }
 
