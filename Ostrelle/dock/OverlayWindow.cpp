@@ -78,7 +78,11 @@ QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 } // namespace
 
 OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
+    // Unmanaged (override-redirect): a window manager would put the window
+    // into a frame of its own, and a frame as large as the screen takes
+    // every click the window's input shape lets through. The shaper keeps
+    // the stacking a manager would.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint
                           | Qt::WindowDoesNotAcceptFocus)
     , m_shaper(std::move(shaper))
 {
@@ -175,17 +179,17 @@ void OverlayWindow::setLevel(Level level)
         return;
     m_level = level;
     if (!testAttribute(Qt::WA_WState_Created)) {
-        // Before the native window exists Qt's own flags carry the level.
-        setWindowFlag(Qt::WindowStaysOnTopHint, level != Level::desktop);
-        setWindowFlag(Qt::WindowStaysOnBottomHint, level == Level::desktop);
+        // Before the native window exists Qt's own flag carries the focus rule.
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takesFocusAt(level));
         return;
     }
     applyFocusPolicy();
-    // Changing the widget's flags now would recreate the window; ask the
-    // window manager.
+    if (m_hasKeyboard && !takesFocusAt(level)) {
+        m_hasKeyboard = false;
+        m_shaper->returnKeyboard(winId());
+    }
     if (isVisible())
-        m_shaper->applyHints(winId(), m_level);
+        m_shaper->keepStacked(winId(), m_level);
 }
 
 bool OverlayWindow::applyFocusPolicy()
@@ -205,19 +209,26 @@ bool OverlayWindow::setFocusable(bool focusable)
 
 void OverlayWindow::activate()
 {
-    // Qt rewrites the window's states with its flags; ours go back on top.
-    if (setFocusable(true) && isVisible())
-        m_shaper->applyHints(winId(), m_level);
+    setFocusable(true);
+    if (isVisible())
+        m_shaper->keepStacked(winId(), m_level);
     raise();
+    // Before Qt's own request, which would hide who had the keyboard.
+    if (isVisible() && !m_hasKeyboard) {
+        m_hasKeyboard = true;
+        m_shaper->takeKeyboard(winId());
+    }
     activateWindow();
     setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void OverlayWindow::setAcceptsMouse(bool accepts)
+void OverlayWindow::setAcceptsMouse(bool accepts, const QRectF &areaYUp)
 {
-    if (accepts == m_acceptsMouse)
+    const QRectF area = accepts ? areaYUp : QRectF();
+    if (accepts == m_acceptsMouse && area == m_mouseArea)
         return;
     m_acceptsMouse = accepts;
+    m_mouseArea = area;
     setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
     applyInputShape();
 }
@@ -249,7 +260,7 @@ void OverlayWindow::present()
     if (!created)
         applyInputShape();
     show();
-    m_shaper->applyHints(winId(), m_level);
+    m_shaper->keepStacked(winId(), m_level);
     refreshShape();
 }
 
@@ -322,8 +333,15 @@ void OverlayWindow::applyInputShape()
     if (!testAttribute(Qt::WA_WState_Created))
         return;
     const double dpr = devicePixelRatioF();
-    const QRegion all(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    m_shaper->setInputRegion(winId(), m_acceptsMouse ? all : QRegion());
+    QRegion input;
+    if (m_acceptsMouse && m_mouseArea.isEmpty()) {
+        input = QRegion(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    } else if (m_acceptsMouse) {
+        const QRectF topDown(m_mouseArea.x(), height() - m_mouseArea.y() - m_mouseArea.height(), m_mouseArea.width(),
+                             m_mouseArea.height());
+        input = deviceRect(topDown, dpr);
+    }
+    m_shaper->setInputRegion(winId(), input);
 }
 
 void OverlayWindow::scheduleShape()

@@ -69,8 +69,9 @@ public:
     PointCallback onUp;
 
     // False: clicks go through to what lies below (the start). True: the
-    // whole window takes them, the first click included.
-    void setAcceptsMouse(bool accepts);
+    // window takes them, the first click included: inside `areaYUp` (y-up
+    // points) when given, else everywhere.
+    void setAcceptsMouse(bool accepts, const QRectF &areaYUp = {});
     bool acceptsMouse() const { return m_acceptsMouse; }
 
     // A blank pointer over the window until told otherwise.
@@ -88,8 +89,8 @@ public:
     // the hints that Qt rewrites on mapping.
     void present();
     // Raises the window and takes the keyboard (the full-screen board). Only
-    // a full-screen level keeps the window focusable: any other level makes
-    // it leave the focus alone again.
+    // a full-screen level keeps the window focusable: any other level gives
+    // the keyboard back to whoever had it and leaves the focus alone again.
     void activate();
 
     // Re-asks whether a compositor runs and shapes the window accordingly.
@@ -149,6 +150,9 @@ private:
     bool m_shapedToBoard = false;
     bool m_shapePending = false;
     bool m_acceptsMouse = false;
+    QRectF m_mouseArea;
+    // Took the keyboard for full screen and owes it back.
+    bool m_hasKeyboard = false;
     bool m_cursorHidden = false;
     double m_rootOpacity = 1;
     // The bounding shape last sent; none while the window is unshaped.

@@ -270,7 +270,9 @@ void HoverControls::tick()
         const QRectF area = HoverLayout::controlsArea(m_board.frame(), m_buttonPlaces, m_dimWidth, 4, 6);
         const bool inside = area.contains(*m);
         showing = inside;
-        window->setAcceptsMouse(inside || fullScreen);
+        // Only where the controls are: a click beside them goes through even
+        // before the next check notices the pointer left.
+        window->setAcceptsMouse(inside || fullScreen, fullScreen ? QRectF() : area);
     } else {
         window->setAcceptsMouse(fullScreen);
     }

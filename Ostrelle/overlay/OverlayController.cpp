@@ -521,6 +521,10 @@ void OverlayController::toggleFullScreen()
     m_hover->redrawLabel();
     m_runs->frame();
     m_hover->watchPointer();
+    // Click-through again at once, not at the pointer's next move: a click
+    // right after leaving must reach the window below.
+    if (!isFullScreen())
+        m_hover->tick();
     m_dimming->update(m_hover->pointerIsNear());
     if (m_onModeChange)
         m_onModeChange();

@@ -8,8 +8,8 @@
 
 // What the board's window needs from the window system beyond Qt: to let the
 // pointer through to what lies below, to be cut to what it draws when nothing
-// composites translucent windows, and the stacking and desktop hints of an
-// overlay (on every desktop, in no taskbar or pager).
+// composites translucent windows, to stay stacked at its level without a
+// window manager's help, and to take the keyboard in full screen.
 //
 // Regions are in the window's own device pixels, top-down, as the window
 // system sees them.
@@ -34,9 +34,18 @@ public:
     // a translucent window show as black.
     virtual bool hasCompositor() const = 0;
 
-    // On every desktop, out of the taskbar and pager, stacked at `level`.
-    // Apply after the window is shown: Qt rewrites the hints when it maps.
-    virtual void applyHints(WId window, Level level) = 0;
+    // Stacks a window the window manager does not manage (the overlay is
+    // override-redirect: a manager's frame would take the pointer its input
+    // shape lets through) at `level`, and keeps it there as other windows
+    // come and are raised. Such a window is on every desktop and in no
+    // taskbar or pager by itself. Apply after the window is shown.
+    virtual void keepStacked(WId window, Level level) = 0;
+
+    // Gives the keyboard to the window (the full-screen board), and later
+    // back to the window that had it, when that still shows and the keyboard
+    // is still ours.
+    virtual void takeKeyboard(WId window) = 0;
+    virtual void returnKeyboard(WId window) = 0;
 
     // Keeps an ordinary window of the application out of the taskbar (or
     // lets it back in), without re-creating it. Apply after it is shown.

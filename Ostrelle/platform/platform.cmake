@@ -31,6 +31,8 @@ add_library(velbo_platform STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WindowShaper.h
     ${VELBO_PLATFORM_IMPL}/X11WindowShaper.h
     ${VELBO_PLATFORM_IMPL}/X11WindowShaper.cpp
+    ${VELBO_PLATFORM_IMPL}/X11StackKeeper.h
+    ${VELBO_PLATFORM_IMPL}/X11StackKeeper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PointerWatch.h
     ${VELBO_PLATFORM_IMPL}/X11PointerWatch.h
     ${VELBO_PLATFORM_IMPL}/X11PointerWatch.cpp

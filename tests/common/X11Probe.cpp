@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using X11::Reply;
 
@@ -196,12 +197,106 @@ void X11Probe::sendButton(xcb_window_t window, bool press, QPoint at) const
     xcb_flush(m_x);
 }
 
+xcb_window_t X11Probe::createClientWindow(QRect rect, const char *type) const
+{
+    const xcb_window_t w = xcb_generate_id(m_x);
+    const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
+                            | XCB_EVENT_MASK_POINTER_MOTION;
+    const uint32_t values[] = {screen()->white_pixel, events};
+    xcb_create_window(m_x, XCB_COPY_FROM_PARENT, w, root(), int16_t(rect.x()), int16_t(rect.y()),
+                      uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen()->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    // WM_NORMAL_HINTS: user-specified position and size, as a placement the
+    // window manager keeps.
+    uint32_t hints[18] = {};
+    hints[0] = 1 | 2; // USPosition | USSize
+    hints[1] = uint32_t(rect.x());
+    hints[2] = uint32_t(rect.y());
+    hints[3] = uint32_t(rect.width());
+    hints[4] = uint32_t(rect.height());
+    xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+    static const char name[] = "velbo test window";
+    xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
+    if (type) {
+        const xcb_atom_t value = atom(type);
+        xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
+                            &value);
+    }
+    xcb_map_window(m_x, w);
+    sync();
+    m_input.insert(w, {});
+    return w;
+}
+
+void X11Probe::readEvents() const
+{
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_x)}) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+            const auto *e = reinterpret_cast<const xcb_button_press_event_t *>(event.get());
+            if (const auto it = m_input.find(e->event); it != m_input.end())
+                (type == XCB_BUTTON_PRESS ? it->presses : it->releases).append(e->detail);
+        } else if (type == XCB_MOTION_NOTIFY) {
+            const auto *e = reinterpret_cast<const xcb_motion_notify_event_t *>(event.get());
+            if (const auto it = m_input.find(e->event); it != m_input.end())
+                ++it->motions;
+        }
+    }
+}
+
+X11Probe::Input X11Probe::takeInput(xcb_window_t window) const
+{
+    readEvents();
+    return std::exchange(m_input[window], {});
+}
+
+bool X11Probe::isViewable(xcb_window_t window) const
+{
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(m_x, xcb_get_window_attributes(m_x, window), nullptr));
+    return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+QList<xcb_window_t> X11Probe::rootChildren() const
+{
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_x, xcb_query_tree(m_x, root()), nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t *ids = xcb_query_tree_children(tree.get());
+    return QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree.get()));
+}
+
+xcb_window_t X11Probe::topLevelOf(xcb_window_t window) const
+{
+    for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_x, xcb_query_tree(m_x, window), nullptr));
+        if (!tree)
+            return XCB_NONE;
+        if (tree->parent == root())
+            return window;
+        window = tree->parent;
+    }
+    return XCB_NONE;
+}
+
 bool X11Probe::awaitWindowManager(int timeoutMs) const
 {
+    // A window mapped while the manager starts may be taken in twice by its
+    // scan of the windows already there, and then never let go: wait for it
+    // to announce itself first (the manager selection, or the EWMH check
+    // window where it claims no selection).
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto announced = [&] {
+        Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
+            m_x, xcb_get_property(m_x, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
+        return selectionOwned("WM_S0") || (check && xcb_get_property_value_length(check.get()) >= 4);
+    };
+    if (!QTest::qWaitFor(announced, timeoutMs))
+        return false;
     const xcb_window_t probe = xcb_generate_id(m_x);
     xcb_create_window(m_x, XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen()->root_visual, 0, nullptr);
-    const QDeadlineTimer deadline(timeoutMs);
     bool managed = false;
     while (!managed && !deadline.hasExpired()) {
         xcb_map_window(m_x, probe);

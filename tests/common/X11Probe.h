@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -59,10 +60,35 @@ public:
     // for a click there, without moving the pointer.
     void sendButton(xcb_window_t window, bool press, QPoint at) const;
 
+    // An ordinary window of the probe's own, asked for at `rect` (root
+    // pixels, as the user's placement, which managers honour), that records
+    // the pointer input it gets; mapped. `type` names a _NET_WM_WINDOW_TYPE
+    // atom when given.
+    xcb_window_t createClientWindow(QRect rect, const char *type = nullptr) const;
+    // The pointer input a window of createClientWindow() got since the last
+    // call: buttons pressed and released (by detail), and motion events.
+    struct Input
+    {
+        QList<uint8_t> presses;
+        QList<uint8_t> releases;
+        int motions = 0;
+    };
+    Input takeInput(xcb_window_t window) const;
+    // Whether the window is mapped and shown (with all its ancestors).
+    bool isViewable(xcb_window_t window) const;
+    // The root's children, bottom to top: the stacking order as the server
+    // keeps it, frames and unmanaged windows included.
+    QList<xcb_window_t> rootChildren() const;
+    // The root's child that holds `window`: its frame, or itself.
+    xcb_window_t topLevelOf(xcb_window_t window) const;
+
     // A window manager may drop map requests while it starts up: waits until
     // it has taken a window of ours in (and let it go again).
     bool awaitWindowManager(int timeoutMs) const;
 
 private:
+    void readEvents() const;
+
     xcb_connection_t *m_x = nullptr;
+    mutable QHash<xcb_window_t, Input> m_input;
 };

@@ -99,17 +99,28 @@ std::unique_ptr<QProcess> X11TestServer::launch(const QString &program, const QS
     return process;
 }
 
-std::unique_ptr<QProcess> X11TestServer::launchWindowManager()
+std::unique_ptr<QProcess> X11TestServer::launchWindowManager(const QString &name)
 {
-    auto openbox = launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!openbox)
+    QString program = name;
+    QStringList arguments;
+    if (name == QLatin1String("openbox")) {
+        arguments = {QStringLiteral("--sm-disable")};
+    } else if (name == QLatin1String("metacity")) {
+        arguments = {QStringLiteral("--replace")};
+    } else if (name == QLatin1String("xfwm4")) {
+        // Its settings come over a session bus, without which it ends.
+        program = QStringLiteral("dbus-run-session");
+        arguments = {name};
+    }
+    auto manager = launch(program, arguments);
+    if (!manager)
         return nullptr;
     const X11Probe probe(m_display);
     if (!probe.isConnected() || !probe.awaitWindowManager(startTimeoutMs)) {
-        stopProcess(*openbox);
+        stopProcess(*manager);
         return nullptr;
     }
-    return openbox;
+    return manager;
 }
 
 std::unique_ptr<QProcess> X11TestServer::launchCompositor()

@@ -39,8 +39,9 @@ public:
 
     // The desktop's parts, each returned once it does its job. Null when it
     // does not start or never gets there.
-    // openbox, managing windows.
-    std::unique_ptr<QProcess> launchWindowManager();
+    // A window manager (openbox unless named: fluxbox, icewm, xfwm4,
+    // metacity), managing windows.
+    std::unique_ptr<QProcess> launchWindowManager(const QString &name = QStringLiteral("openbox"));
     // xcompmgr, owning the compositing manager's selection.
     std::unique_ptr<QProcess> launchCompositor();
     // trayer with `arguments`, owning the tray selection.

@@ -218,21 +218,13 @@ void TestOverlayWindowX11::boardStandsAtPanel()
     // The probe notices the panel; the board moves onto it.
     QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), panelOrigin, 10000);
     QVERIFY(m_overlay->geometry()->isExact);
-    // Managed now, still over the whole screen and click-through.
-    QTRY_COMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
-    QCOMPARE(m_x11->inputRectangles(window()), 0);
-    // Re-shown windows get their hints again: on every desktop, in no
-    // taskbar or pager, above other windows.
+    // Never framed by the manager, so in no taskbar or pager; still over the
+    // whole screen and click-through, also when shown again.
     m_overlay->setBoardVisible(false);
     m_overlay->setBoardVisible(true);
-    for (const QByteArray &state : {QByteArray("_NET_WM_STATE_SKIP_TASKBAR"), QByteArray("_NET_WM_STATE_SKIP_PAGER"),
-                                    QByteArray("_NET_WM_STATE_ABOVE")})
-        QTRY_VERIFY2(m_x11->netWmState(window()).contains(state), state.constData());
-    // All desktops: the desktop number 0xFFFFFFFF, and the sticky state where
-    // the window manager keeps one (openbox does not).
-    QTRY_COMPARE(m_x11->cardinal(window(), "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFF));
-    if (m_x11->rootSupports("_NET_WM_STATE_STICKY"))
-        QTRY_VERIFY(m_x11->netWmState(window()).contains("_NET_WM_STATE_STICKY"));
+    QTRY_COMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
+    QCOMPARE(m_x11->topLevelOf(window()), window());
+    QVERIFY(!m_x11->stacking().contains(window()));
     QCOMPARE(m_x11->inputRectangles(window()), 0);
 }
 

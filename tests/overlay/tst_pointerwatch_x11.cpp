@@ -7,7 +7,6 @@
 #include "X11PointerWatch.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
-#include "X11WindowShaper.h"
 #include "XcbReply.h"
 
 #include <QApplication>
@@ -32,7 +31,6 @@ X11TestServer *server = nullptr;
 
 using X11::Reply;
 
-using States = QList<QByteArray>;
 
 enum class Situation { plain, drag, grab };
 
@@ -61,8 +59,6 @@ private Q_SLOTS:
     void clearedCallbackIsNotCalled();
     void watchGoneWithCallDue();
 
-    void fullScreenLevel_data();
-    void fullScreenLevel();
 
 private:
     xcb_window_t root() const { return m_x11->root(); }
@@ -369,73 +365,6 @@ void TestPointerWatchX11::watchGoneWithCallDue()
     for (int pass = 0; pass < 5; ++pass)
         QCoreApplication::processEvents();
     QVERIFY(!called);
-}
-
-void TestPointerWatchX11::fullScreenLevel_data()
-{
-    using Level = WindowShaper::Level;
-    QTest::addColumn<Level>("from");
-    QTest::addColumn<Level>("to");
-    QTest::addColumn<States>("present");
-    QTest::addColumn<States>("absent");
-
-    const QByteArray above("_NET_WM_STATE_ABOVE");
-    const QByteArray below("_NET_WM_STATE_BELOW");
-    const QByteArray full("_NET_WM_STATE_FULLSCREEN");
-
-    QTest::newRow("above windows to full screen") << Level::aboveWindows << Level::fullScreen << States{above, full}
-                                                  << States{below};
-    QTest::newRow("full screen to above windows") << Level::fullScreen << Level::aboveWindows << States{above}
-                                                  << States{full, below};
-    QTest::newRow("full screen to desktop") << Level::fullScreen << Level::desktop << States{below}
-                                            << States{full, above};
-    QTest::newRow("desktop to full screen") << Level::desktop << Level::fullScreen << States{above, full}
-                                            << States{below};
-}
-
-void TestPointerWatchX11::fullScreenLevel()
-{
-    if (!server)
-        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
-    if (!m_windowManager) {
-        VELBO_REQUIRE_PROGRAM("openbox");
-        m_windowManager = server->launchWindowManager();
-        QVERIFY(m_windowManager);
-    }
-    QFETCH(WindowShaper::Level, from);
-    QFETCH(WindowShaper::Level, to);
-    QFETCH(States, present);
-    QFETCH(States, absent);
-
-    // A frameless window over the whole screen. An ordinary one: openbox
-    // grants the full-screen state to ordinary windows and dialogs only, not
-    // to tool (utility) windows such as the board's.
-    QWidget window(nullptr, Qt::FramelessWindowHint);
-    window.setGeometry(QRect(QPoint(0, 0), rootSize));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const auto w = xcb_window_t(window.winId());
-    QTRY_VERIFY_WITH_TIMEOUT(m_x11->stacking().contains(w), eventTimeoutMs);
-
-    const std::unique_ptr<X11WindowShaper> shaper = X11WindowShaper::forQt();
-    QVERIFY(shaper);
-    shaper->applyHints(window.winId(), from);
-    const QByteArray fromState = from == WindowShaper::Level::desktop ? "_NET_WM_STATE_BELOW" : "_NET_WM_STATE_ABOVE";
-    QTRY_VERIFY_WITH_TIMEOUT(m_x11->netWmState(w).contains(fromState), eventTimeoutMs);
-    if (from == WindowShaper::Level::fullScreen)
-        QTRY_VERIFY_WITH_TIMEOUT(m_x11->netWmState(w).contains("_NET_WM_STATE_FULLSCREEN"), eventTimeoutMs);
-
-    shaper->applyHints(window.winId(), to);
-    const auto matches = [&] {
-        const States state = m_x11->netWmState(w);
-        return std::all_of(present.begin(), present.end(), [&](const QByteArray &s) { return state.contains(s); })
-            && std::none_of(absent.begin(), absent.end(), [&](const QByteArray &s) { return state.contains(s); });
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(matches(), m_x11->netWmState(w).join(' ').constData(), eventTimeoutMs);
-    // Still off every taskbar and pager, and still over the whole screen.
-    QVERIFY(m_x11->netWmState(w).contains("_NET_WM_STATE_SKIP_TASKBAR"));
-    QVERIFY(m_x11->netWmState(w).contains("_NET_WM_STATE_SKIP_PAGER"));
-    QTRY_COMPARE(m_x11->rootGeometry(w), QRect(QPoint(0, 0), rootSize));
 }
 
 int main(int argc, char **argv)

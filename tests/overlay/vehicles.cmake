@@ -10,3 +10,11 @@ velbo_add_test(tst_boarddimming SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boarddimmi
 velbo_add_test(tst_overlayinteraction_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayinteraction_x11.cpp
     LIBS velbo_overlay velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_XCB_XTEST
     LABELS x11)
+
+# The board on a desktop with a window manager and a compositor: what the
+# pointer and keyboard reach, beside the board, on it and in Velbo's windows.
+velbo_add_test(tst_clickthrough_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clickthrough_x11.cpp
+    LIBS velbo_overlay velbo_ui velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_XCB_XTEST
+    LABELS x11
+    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+target_compile_definitions(tst_clickthrough_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -15,7 +15,8 @@ public:
         std::optional<QRegion> input;    // none until set
         std::optional<QRegion> bounding; // none: unshaped
         std::optional<Level> level;
-        int hintCalls = 0;
+        int stackCalls = 0;
+        bool hasKeyboard = false;
         std::optional<bool> skipsTaskbar;
     };
 
@@ -27,11 +28,13 @@ public:
     void setInputRegion(WId, const QRegion &region) override { m_state->input = region; }
     void setBoundingRegion(WId, const std::optional<QRegion> &region) override { m_state->bounding = region; }
     bool hasCompositor() const override { return m_state->compositor; }
-    void applyHints(WId, Level level) override
+    void keepStacked(WId, Level level) override
     {
         m_state->level = level;
-        ++m_state->hintCalls;
+        ++m_state->stackCalls;
     }
+    void takeKeyboard(WId) override { m_state->hasKeyboard = true; }
+    void returnKeyboard(WId) override { m_state->hasKeyboard = false; }
 
     void setSkipsTaskbar(WId, bool skip) override { m_state->skipsTaskbar = skip; }
 

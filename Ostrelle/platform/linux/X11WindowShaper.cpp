@@ -7,11 +7,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include "X11StackKeeper.h"
 #include "XcbReply.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,9 +23,9 @@ using X11::Reply;
 // EWMH _NET_WM_STATE actions.
 constexpr uint32_t stateRemove = 0;
 constexpr uint32_t stateAdd = 1;
-// Source indication: a normal application.
+// Source indications: a normal application, a pager.
 constexpr uint32_t sourceApplication = 1;
-constexpr uint32_t allDesktops = 0xFFFFFFFF;
+constexpr uint32_t sourcePager = 2;
 
 std::vector<xcb_rectangle_t> rectangles(const QRegion &region)
 {
@@ -43,7 +45,9 @@ public:
     void setInputRegion(WId, const QRegion &) override {}
     void setBoundingRegion(WId, const std::optional<QRegion> &) override {}
     bool hasCompositor() const override { return true; }
-    void applyHints(WId, Level) override {}
+    void keepStacked(WId, Level) override {}
+    void takeKeyboard(WId) override {}
+    void returnKeyboard(WId) override {}
     void setSkipsTaskbar(WId, bool) override {}
 };
 
@@ -77,6 +81,8 @@ X11WindowShaper::X11WindowShaper(xcb_connection_t *connection, int screenNumber)
     }
     m_compositorSelection = atom(("_NET_WM_CM_S" + QByteArray::number(screenNumber)).constData());
 }
+
+X11WindowShaper::~X11WindowShaper() = default;
 
 std::unique_ptr<X11WindowShaper> X11WindowShaper::forQt()
 {
@@ -173,48 +179,75 @@ void X11WindowShaper::setSkipsTaskbar(WId window, bool skip)
     xcb_flush(m_connection);
 }
 
-void X11WindowShaper::applyHints(WId window, Level level)
+void X11WindowShaper::keepStacked(WId window, Level level)
 {
-    if (m_root == XCB_NONE)
-        return;
+    if (!m_stackKeeper)
+        m_stackKeeper = X11StackKeeper::connect();
+    if (m_stackKeeper)
+        m_stackKeeper->keep(uint32_t(window), level);
+}
+
+void X11WindowShaper::takeKeyboard(WId window)
+{
     const auto w = xcb_window_t(window);
-    const uint32_t above = atom("_NET_WM_STATE_ABOVE");
-    const uint32_t below = atom("_NET_WM_STATE_BELOW");
-    const uint32_t fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
-    const bool onDesktop = level == Level::desktop;
-    // The window is mapped, so the window manager owns the state property:
-    // ask it by message (EWMH), as a pager would.
-    sendState(w, true, atom("_NET_WM_STATE_STICKY"));
-    sendState(w, true, atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"));
-    if (level != Level::fullScreen)
-        sendState(w, false, fullScreen);
-    sendState(w, false, onDesktop ? above : below);
-    sendState(w, true, onDesktop ? below : above);
-    // Full screen lifts the window over panels, which stay above windows
-    // that are merely "above".
-    if (level == Level::fullScreen)
-        sendState(w, true, fullScreen);
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    if (focus && focus->focus != w)
+        m_previousFocus = focus->focus;
+    // No window manager hands an unmanaged window the focus, and a request
+    // with an older time than the last focus change would be ignored.
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    xcb_flush(m_connection);
+}
 
-    xcb_client_message_event_t desktop;
-    std::memset(&desktop, 0, sizeof desktop);
-    desktop.response_type = XCB_CLIENT_MESSAGE;
-    desktop.format = 32;
-    desktop.window = w;
-    desktop.type = atom("_NET_WM_DESKTOP");
-    desktop.data.data32[0] = allDesktops;
-    desktop.data.data32[1] = sourceApplication;
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&desktop));
+void X11WindowShaper::returnKeyboard(WId window)
+{
+    const uint32_t previous = std::exchange(m_previousFocus, XCB_NONE);
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    // Someone else took it meanwhile: theirs to keep. A window manager may
+    // have let it fall to the pointer's window: still ours to give back.
+    if (!focus
+        || (focus->focus != xcb_window_t(window) && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT
+            && focus->focus != XCB_NONE))
+        return;
+    Reply<xcb_get_window_attributes_reply_t> shown;
+    if (previous != XCB_NONE && previous != XCB_INPUT_FOCUS_POINTER_ROOT && previous != m_root) {
+        shown.reset(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, previous),
+                                                    nullptr));
+    }
+    if (!shown || shown->map_state != XCB_MAP_STATE_VIEWABLE) {
+        // Nobody to give it to: where the pointer is, as without a manager.
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
+    } else if (hasWindowManager()) {
+        // Through the manager, so that it knows which window is active; as a
+        // pager asks, which no focus-stealing rule refuses.
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = previous;
+        event.type = atom("_NET_ACTIVE_WINDOW");
+        event.data.data32[0] = sourcePager;
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        // A window the manager does not know (its own focus window, say)
+        // ignores the message: the server hands the focus over all the same.
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, previous, XCB_CURRENT_TIME);
+    } else {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, previous, XCB_CURRENT_TIME);
+    }
+    xcb_flush(m_connection);
+}
 
-    // Without a window manager nobody stacks for us. Full screen asks for the
-    // top even with one: it is raised within its layer.
-    const uint32_t stack = onDesktop ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
+bool X11WindowShaper::hasWindowManager() const
+{
     Reply<xcb_get_selection_owner_reply_t> wm(xcb_get_selection_owner_reply(
         m_connection,
         xcb_get_selection_owner(m_connection, atom(("WM_S" + QByteArray::number(m_screenNumber)).constData())),
         nullptr));
-    if (level == Level::fullScreen || !wm || wm->owner == XCB_NONE)
-        xcb_configure_window(m_connection, w, XCB_CONFIG_WINDOW_STACK_MODE, &stack);
-    xcb_flush(m_connection);
+    return wm && wm->owner != XCB_NONE;
 }

@@ -5,12 +5,15 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <memory>
 
 struct xcb_connection_t;
+class X11StackKeeper;
 
 // The shaper for X11: XFixes input regions (click-through), SHAPE bounding
 // regions (the fallback without a compositor), the _NET_WM_CM_S<n> selection
-// (whether a compositor runs) and EWMH window states.
+// (whether a compositor runs), the stacking of an unmanaged window and the
+// keyboard focus, and EWMH window states of managed ones.
 //
 // Works on the connection it is given, normally Qt's own, so that its
 // requests reach the server after Qt's for the same window (a hint sent
@@ -20,6 +23,7 @@ class X11WindowShaper final : public WindowShaper
 public:
     // `connection` is not owned and must outlive the shaper.
     X11WindowShaper(xcb_connection_t *connection, int screenNumber);
+    ~X11WindowShaper() override;
 
     // On Qt's connection; null unless Qt runs on xcb.
     static std::unique_ptr<X11WindowShaper> forQt();
@@ -30,12 +34,15 @@ public:
     void setInputRegion(WId window, const QRegion &region) override;
     void setBoundingRegion(WId window, const std::optional<QRegion> &region) override;
     bool hasCompositor() const override;
-    void applyHints(WId window, Level level) override;
+    void keepStacked(WId window, Level level) override;
+    void takeKeyboard(WId window) override;
+    void returnKeyboard(WId window) override;
     void setSkipsTaskbar(WId window, bool skip) override;
 
 private:
     uint32_t atom(const char *name) const;
     void sendState(uint32_t window, bool add, uint32_t first, uint32_t second = 0);
+    bool hasWindowManager() const;
 
     xcb_connection_t *m_connection;
     int m_screenNumber;
@@ -43,4 +50,8 @@ private:
     uint32_t m_compositorSelection = 0;
     bool m_hasShape = false;
     bool m_hasXFixes = false;
+    // On a connection of its own, made when a window is first stacked.
+    std::unique_ptr<X11StackKeeper> m_stackKeeper;
+    // Who had the keyboard before the window took it.
+    uint32_t m_previousFocus = 0;
 };

@@ -1,0 +1,283 @@
+#include "X11StackKeeper.h"
+
+#include "XcbReply.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcStack, "velbo.platform.stacking")
+
+namespace {
+
+using X11::Reply;
+
+// Restacks allowed in a row before the keeper stands back for a while: a
+// program that keeps raising its windows over ours must not start a duel.
+constexpr int restackBurst = 10;
+constexpr int restackPauseMs = 10000;
+// Frames deeper than this are not a window manager's.
+constexpr int maxFrameDepth = 8;
+
+QList<uint32_t> children(xcb_connection_t *c, uint32_t window, uint32_t *parent = nullptr)
+{
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree)
+        return {};
+    if (parent)
+        *parent = tree->parent;
+    const xcb_window_t *ids = xcb_query_tree_children(tree.get());
+    return QList<uint32_t>(ids, ids + xcb_query_tree_children_length(tree.get()));
+}
+
+QList<uint32_t> windowList(xcb_connection_t *c, uint32_t window, uint32_t property, uint32_t type)
+{
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *ids = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return QList<uint32_t>(ids, ids + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+} // namespace
+
+void X11StackKeeper::Disconnect::operator()(xcb_connection_t *connection) const
+{
+    xcb_disconnect(connection);
+}
+
+std::unique_ptr<X11StackKeeper> X11StackKeeper::connect(const QByteArray &displayName)
+{
+    int screenNumber = 0;
+    xcb_connection_t *connection =
+        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(connection, screenNumber));
+}
+
+X11StackKeeper::X11StackKeeper(xcb_connection_t *connection, int screenNumber)
+    : m_connection(connection)
+{
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    if (it.rem > 0)
+        m_root = it.data->root;
+    if (m_root == XCB_NONE)
+        return;
+    m_managerSelection = atom(("WM_S" + QByteArray::number(screenNumber)).constData());
+    // Only the children's mapping and stacking: the root's own properties
+    // and pointer are other watchers' business.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
+}
+
+X11StackKeeper::~X11StackKeeper() = default;
+
+void X11StackKeeper::keep(uint32_t window, Level level)
+{
+    m_window = window;
+    m_level = level;
+    m_burst = 0;
+    if (level == Level::fullScreen) {
+        // Over everything, also the menus and tooltips already up.
+        const uint32_t top = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(m_connection.get(), window, XCB_CONFIG_WINDOW_STACK_MODE, &top);
+    }
+    restack();
+    readEvents();
+}
+
+uint32_t X11StackKeeper::atom(const char *name)
+{
+    const QByteArray key(name);
+    if (const auto it = m_atoms.constFind(key); it != m_atoms.cend())
+        return *it;
+    xcb_connection_t *c = m_connection.get();
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    const uint32_t value = reply ? reply->atom : XCB_NONE;
+    m_atoms.insert(key, value);
+    return value;
+}
+
+void X11StackKeeper::readEvents()
+{
+    // A look's replies may bring events along into the connection's queue,
+    // which raises no notification: take those before going back to wait.
+    while (takeEvents())
+        restack();
+}
+
+bool X11StackKeeper::takeEvents()
+{
+    bool look = false;
+    xcb_connection_t *c = m_connection.get();
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
+        switch (event->response_type & 0x7f) {
+        // Any restack, also one of several windows at once that leaves each
+        // on the same sibling, can put a window over ours.
+        case XCB_CONFIGURE_NOTIFY:
+        case XCB_MAP_NOTIFY:
+        case XCB_CIRCULATE_NOTIFY:
+            look = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return look;
+}
+
+void X11StackKeeper::restack()
+{
+    xcb_connection_t *c = m_connection.get();
+    if (m_window == XCB_NONE || m_root == XCB_NONE || xcb_connection_has_error(c))
+        return;
+    if (m_burstStart.isValid() && m_burstStart.elapsed() > restackPauseMs)
+        m_burst = 0;
+    if (m_burst >= restackBurst) {
+        // Looked at again at the next change after the pause.
+        return;
+    }
+
+    // Bottom to top, frames and unmanaged windows alike.
+    const QList<uint32_t> stack = children(c, m_root);
+    const qsizetype self = stack.indexOf(m_window);
+    if (self < 0)
+        return;
+    const QList<Client> shown = shownClients(stack);
+    // Only the ends count (the topmost, the top desktop, the lowest other):
+    // their frames alone are looked up.
+    const auto topLevel = [this](const Client &client) {
+        return client.framed ? topLevelOf(client.window) : client.window;
+    };
+    const auto place = [&](const Client &client) { return stack.indexOf(topLevel(client)); };
+
+    // Over `sibling`, or to the bottom when it is none; or under `below`.
+    std::optional<uint32_t> sibling;
+    std::optional<uint32_t> below;
+    if (m_level != Level::desktop) {
+        // Over the topmost managed window, panels included.
+        if (!shown.isEmpty() && place(shown.last()) > self)
+            sibling = topLevel(shown.last());
+        // One the manager is still taking in: its frame comes next.
+        if (sibling && shown.last().framed && *sibling == shown.last().window)
+            sibling.reset();
+    } else {
+        // Over the desktop's own windows, under every other.
+        const Client *topDesktop = nullptr;
+        const Client *lowestOther = nullptr;
+        for (const Client &client : shown) {
+            if (client.isDesktop)
+                topDesktop = &client;
+            else if (!lowestOther)
+                lowestOther = &client;
+        }
+        const bool overDesktop = !topDesktop || place(*topDesktop) < self;
+        const bool underOthers = !lowestOther || self < place(*lowestOther);
+        if (!overDesktop || !underOthers) {
+            // Under the lowest other where there is one: some managers
+            // answer a window put over their desktop by restacking theirs.
+            if (lowestOther) {
+                below = topLevel(*lowestOther);
+            } else {
+                sibling = topDesktop ? topLevel(*topDesktop) : XCB_NONE;
+            }
+        }
+    }
+    if (!sibling && !below)
+        return;
+
+    if (!m_burstStart.isValid() || m_burst == 0)
+        m_burstStart.start();
+    if (++m_burst == restackBurst)
+        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for a moment";
+    qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
+    if (below) {
+        const uint32_t values[] = {*below, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    } else if (*sibling != XCB_NONE) {
+        const uint32_t values[] = {*sibling, XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    } else {
+        const uint32_t bottom = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+    }
+    xcb_flush(c);
+}
+
+QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t> &stack)
+{
+    xcb_connection_t *c = m_connection.get();
+    // The window manager's clients, bottom to top. Its frames are no guide:
+    // some managers make them override-redirect, and their own panels are
+    // no clients. Without a manager the root's children are the clients.
+    QList<uint32_t> clients = windowList(c, m_root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    const bool managed = !clients.isEmpty();
+    if (!managed) {
+        // A manager that keeps no list, or one starting up and taking the
+        // windows in: stacking among them now would race its own.
+        Reply<xcb_get_selection_owner_reply_t> wm(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_managerSelection), nullptr));
+        if (!wm || wm->owner != XCB_NONE)
+            return {};
+        clients = stack;
+    }
+
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_property_cookie_t> types;
+    attributes.reserve(size_t(clients.size()));
+    types.reserve(size_t(clients.size()));
+    const uint32_t typeAtom = atom("_NET_WM_WINDOW_TYPE");
+    for (const uint32_t w : clients) {
+        attributes.push_back(xcb_get_window_attributes(c, w));
+        types.push_back(xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 32));
+    }
+    const uint32_t desktopType = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    QList<Client> shown;
+    for (qsizetype i = 0; i < clients.size(); ++i) {
+        Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[size_t(i)], nullptr));
+        Reply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, types[size_t(i)], nullptr));
+        if (clients[i] == m_window || !a || a->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        if (!managed && a->override_redirect)
+            continue;
+        Client client;
+        client.window = clients[i];
+        client.framed = managed;
+        if (type && type->format == 32) {
+            const auto *atoms = static_cast<const uint32_t *>(xcb_get_property_value(type.get()));
+            const int n = xcb_get_property_value_length(type.get()) / 4;
+            client.isDesktop = std::find(atoms, atoms + n, desktopType) != atoms + n;
+        }
+        shown.append(client);
+    }
+    return shown;
+}
+
+uint32_t X11StackKeeper::topLevelOf(uint32_t window)
+{
+    xcb_connection_t *c = m_connection.get();
+    for (int depth = 0; depth < maxFrameDepth && window != XCB_NONE; ++depth) {
+        uint32_t parent = XCB_NONE;
+        children(c, window, &parent);
+        if (parent == m_root || parent == XCB_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}

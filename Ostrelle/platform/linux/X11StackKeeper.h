@@ -1,0 +1,81 @@
+#pragma once
+
+#include "WindowShaper.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+
+#include <cstdint>
+#include <memory>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+// Keeps one window the window manager does not manage (override-redirect) at
+// its place in the stacking order, as the window manager would keep a
+// managed one in its layer:
+//
+// - above windows and full screen: over every managed window, panels
+//   included; windows of no manager (menus, tooltips) that are above it stay;
+// - desktop: over the desktop's own windows, under every other managed one.
+//
+// A window manager frames a managed window, and its frame takes the pointer
+// wherever the window's input shape would let it through; an unmanaged window
+// has no frame. So the overlay stays unmanaged and its stacking is kept here.
+//
+// Listens on a connection of its own for the root's children being mapped,
+// moved and restacked, and checks the order only then: nothing runs while the
+// desktop stands still.
+class X11StackKeeper final
+{
+public:
+    using Level = WindowShaper::Level;
+
+    // Connects to the display named (DISPLAY when empty); null when no X
+    // server answers.
+    static std::unique_ptr<X11StackKeeper> connect(const QByteArray &displayName = {});
+    ~X11StackKeeper();
+    X11StackKeeper(const X11StackKeeper &) = delete;
+    X11StackKeeper &operator=(const X11StackKeeper &) = delete;
+
+    // Keeps `window` at `level` from now on, and puts it there at once.
+    void keep(uint32_t window, Level level);
+
+private:
+    struct Disconnect
+    {
+        void operator()(xcb_connection_t *connection) const;
+    };
+
+    X11StackKeeper(xcb_connection_t *connection, int screenNumber);
+    void readEvents();
+    // Whether any event read calls for a look at the order.
+    bool takeEvents();
+    void restack();
+    uint32_t atom(const char *name);
+
+    // A window the window manager keeps; `framed` when the root's child
+    // that holds it may be a frame of the manager's.
+    struct Client
+    {
+        uint32_t window = 0;
+        bool framed = false;
+        bool isDesktop = false;
+    };
+    // The shown clients, bottom to top, ours left out.
+    QList<Client> shownClients(const QList<uint32_t> &stack);
+    uint32_t topLevelOf(uint32_t window);
+
+    std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
+    uint32_t m_root = 0;
+    // WM_S<n>: owned while a window manager runs.
+    uint32_t m_managerSelection = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QHash<QByteArray, uint32_t> m_atoms;
+    uint32_t m_window = 0;
+    Level m_level = Level::aboveWindows;
+    // Restacks of the current burst, and when it began.
+    int m_burst = 0;
+    QElapsedTimer m_burstStart;
+};
