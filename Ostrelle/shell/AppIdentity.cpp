@@ -66,9 +66,10 @@ QString iconDirectory()
 QIcon applicationIcon()
 {
     const QString name = QString::fromUtf8(AppInfo::identifier);
-    // Up to 256 pixels: window managers take every size offered with each window.
+    // Up to 128 pixels: each window hands every size offered to the window
+    // manager, decoded as the window is made (the board's at start-up too).
     QMap<int, QString> files;
-    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
         const QString file = iconDirectory() + QStringLiteral("/hicolor/%1x%1/apps/%2.png").arg(side).arg(name);
         if (QFileInfo::exists(file))
             files.insert(side, file);

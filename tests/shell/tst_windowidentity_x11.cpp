@@ -228,7 +228,7 @@ void TestWindowIdentityX11::windowsAndDialogs()
         QCOMPARE(name, own.isEmpty() ? QStringLiteral("Velbo") : own);
         const QMap<int, QImage> icons = windowIcons(x11, id);
         QVERIFY2(icons.contains(16) && icons.contains(48), qPrintable(name));
-        QVERIFY2(icons.lastKey() <= 256, qPrintable(name));
+        QVERIFY2(icons.lastKey() <= 128, qPrintable(name));
         QVERIFY2(samePicture(icons.value(48), icon48), qPrintable(name));
         if (window != welcome)
             texts << textsOf(window);
@@ -261,9 +261,7 @@ void TestWindowIdentityX11::introFallsBackToTheApplicationIcon()
     QTemporaryDir empty;
     const QImage fallback = WelcomeIntroStep::icon(empty.path());
     QVERIFY(!fallback.isNull());
-    // Scaled as a pixmap is, premultiplied.
-    const QImage drawn = QImage(iconFile(256)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QVERIFY(samePicture(fallback, drawn.scaled(fallback.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    QVERIFY(samePicture(fallback, QImage(iconFile(128))));
 }
 
 int main(int argc, char **argv)
