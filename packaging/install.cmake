@@ -19,14 +19,12 @@ if(EXISTS ${VELBO_RESOURCES_DIR})
     install(DIRECTORY ${VELBO_RESOURCES_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 endif()
 
-# The application icon comes as hicolor icons named after the identifier;
-# until those exist, the tray arrow stands in for it.
+# The application icon is in the theme above, named after the identifier
+# (velbo-welcomeart draws it); the tray keeps its own symbolic arrow.
 file(GLOB_RECURSE VELBO_APP_ICONS ${VELBO_RESOURCES_DIR}/icons/${VELBO_APP_IDENTIFIER}.*)
 if(NOT VELBO_APP_ICONS)
-    install(FILES ${VELBO_RESOURCES_DIR}/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps RENAME ${VELBO_APP_IDENTIFIER}.png)
-    install(FILES ${VELBO_RESOURCES_DIR}/icons/hicolor/symbolic/apps/velbo-arrow-symbolic.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${VELBO_APP_IDENTIFIER}.svg)
+    message(WARNING "No icons named ${VELBO_APP_IDENTIFIER} under Resources/icons: "
+                    "run velbo-welcomeart Resources to draw them")
 endif()
 
 # The desktop entry names the installed executable by its absolute path, so

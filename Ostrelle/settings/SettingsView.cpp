@@ -270,7 +270,7 @@ void SettingsView::buildBoardSection(QBoxLayout *form)
     group->addRow(row(text(L::pick(QStringLiteral("Zobrazené odjezdy"), QStringLiteral("Departures shown"))), stepper));
 
     // Position: only while the board is away from its place.
-    auto *reset = new QPushButton(L::pick(QStringLiteral("Vrátit k Docku"), QStringLiteral("Reset to the Dock")));
+    auto *reset = new QPushButton(L::pick(QStringLiteral("Vrátit k panelu"), QStringLiteral("Reset to the panel")));
     reset->setObjectName(QStringLiteral("resetPosition"));
     reset->setFont(uiFont(bodySize));
     m_positionRow = row(text(L::pick(QStringLiteral("Umístění"), QStringLiteral("Position"))), reset);
@@ -313,7 +313,7 @@ void SettingsView::buildVehiclesSection(QBoxLayout *form)
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->setSpacing(8);
     const Binding<bool> selection{[this] { return m_onEdge; }, [this](bool onEdge) { setOnEdge(onEdge); }};
-    auto *dockTile = new TrackTile(false, L::pick(QStringLiteral("Docku"), QStringLiteral("The Dock")), selection);
+    auto *dockTile = new TrackTile(false, L::pick(QStringLiteral("Panelu"), QStringLiteral("The panel")), selection);
     dockTile->setObjectName(QStringLiteral("dockTile"));
     auto *edgeTile = new TrackTile(
         true, L::pick(QStringLiteral("Okraji obrazovky"), QStringLiteral("Screen's edge")), selection);
@@ -322,9 +322,9 @@ void SettingsView::buildVehiclesSection(QBoxLayout *form)
     tileRow->addWidget(edgeTile);
     column->addWidget(row(text(L::pick(QStringLiteral("Jezdí po"), QStringLiteral("Run along"))), tiles, Qt::AlignTop));
     column->addWidget(note(L::pick(
-        QStringLiteral("Šířka Docku se odhaduje. Když vozidla zastavují jinde, zvolte spodní okraj obrazovky; "
+        QStringLiteral("Šířka panelu se odhaduje. Když vozidla zastavují jinde, zvolte spodní okraj obrazovky; "
                        "tabule se přesune také."),
-        QStringLiteral("The Dock's width is estimated. If vehicles stop in the wrong place, choose the screen's "
+        QStringLiteral("The panel's width is estimated. If vehicles stop in the wrong place, choose the screen's "
                        "bottom edge; the board moves there too."))));
     m_runAlong->setVisible(m_vehicles);
     group->addRow(m_runAlong);
@@ -366,7 +366,8 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
 
     auto *dockIcon = new QCheckBox;
     dockIcon->setObjectName(QStringLiteral("showsInDock"));
-    const QString dockTitle = L::pick(QStringLiteral("Zobrazit ikonu v Docku"), QStringLiteral("Show icon in the Dock"));
+    const QString dockTitle =
+        L::pick(QStringLiteral("Zobrazit ikonu na hlavním panelu"), QStringLiteral("Show icon in the taskbar"));
     dockIcon->setAccessibleName(dockTitle);
     dockIcon->setChecked(m_actions.showsInDock.value());
     connect(dockIcon, &QCheckBox::toggled, this, [this](bool on) {
@@ -382,7 +383,7 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
         QString label;
         switch (choice) {
         case L::Choice::system:
-            label = L::pick(QStringLiteral("Podle Macu"), QStringLiteral("Same as the Mac"));
+            label = L::pick(QStringLiteral("Podle systému"), QStringLiteral("Same as the system"));
             break;
         case L::Choice::english:
             label = QStringLiteral("English");

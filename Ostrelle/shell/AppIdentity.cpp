@@ -1,10 +1,12 @@
 #include "AppIdentity.h"
 
+#include "AppIconEngine.h"
 #include "AppInfo.h"
 #include "Defaults.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace AppIdentity {
 
@@ -59,6 +61,32 @@ QString iconDirectory()
     if (!isPackaged())
         return QStringLiteral(VELBO_RESOURCE_SOURCE_DIR) + QStringLiteral("/icons");
     return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
+}
+
+QIcon applicationIcon()
+{
+    const QString name = QString::fromUtf8(AppInfo::identifier);
+    // Up to 128 pixels: each window hands every size offered to the window
+    // manager, decoded as the window is made (the board's at start-up too).
+    QMap<int, QString> files;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
+        const QString file = iconDirectory() + QStringLiteral("/hicolor/%1x%1/apps/%2.png").arg(side).arg(name);
+        if (QFileInfo::exists(file))
+            files.insert(side, file);
+    }
+    if (files.isEmpty())
+        return QIcon::fromTheme(name);
+    return QIcon(new AppIconEngine(std::move(files)));
+}
+
+void setUpApplication()
+{
+    // The name, not the display name: Qt appends a display name to every
+    // window's own title ("Velbo Settings — Velbo"); the name only stands in
+    // for a missing title.
+    QCoreApplication::setApplicationName(QStringLiteral("Velbo"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(AppInfo::identifier));
+    QGuiApplication::setWindowIcon(applicationIcon());
 }
 
 } // namespace AppIdentity

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QString>
 
 // Who this copy of the application is: a bare build (run from inside its
@@ -31,6 +32,16 @@ QString objectPath(const QString &busName);
 QString resourceDirectory();
 // The icon theme folder (hicolor inside) of this copy.
 QString iconDirectory();
+
+// The application's own icon: the theme folder's PNGs named after the
+// identifier, read when first drawn; the installed theme's icon of that name
+// when the folder has none.
+QIcon applicationIcon();
+
+// Sets who the application is before any window exists: its name (titles
+// without one of their own read "Velbo"), its desktop entry and its icon,
+// which every window and dialog takes.
+void setUpApplication();
 
 // The file at the root of a release folder that names it a Velbo release.
 inline constexpr const char *releaseMarker = "VELBO-RELEASE";

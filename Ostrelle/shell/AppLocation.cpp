@@ -19,6 +19,14 @@ bool isInside(const QString &path, const QString &folder)
     return QDir::cleanPath(path).startsWith(base.endsWith(u'/') ? base : base + u'/');
 }
 
+// The per-user install folder as a reader knows it: "~/.local/opt/velbo".
+QString installFolderText()
+{
+    const QString folder = QDir::cleanPath(ReleaseFolder::perUserInstallFolder());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    return folder.startsWith(home + u'/') ? u'~' + folder.mid(home.size()) : folder;
+}
+
 } // namespace
 
 std::optional<Misplaced> misplaced(const Where &where)
@@ -54,8 +62,8 @@ QString applicationsFolder(const CommandLine &commandLine)
 
 QString offerTitle()
 {
-    return L::pick(QStringLiteral("Přesunout Velbo do složky Aplikace?"),
-                   QStringLiteral("Move Velbo to your Applications folder?"));
+    return L::pick(QStringLiteral("Přesunout Velbo do složky aplikací?"),
+                   QStringLiteral("Move Velbo to your applications folder?"));
 }
 
 QString offerText(Misplaced reason)
@@ -66,13 +74,14 @@ QString offerText(Misplaced reason)
         : L::pick(QStringLiteral("Velbo teď běží z diskového obrazu."),
                   QStringLiteral("Velbo is running from its disk image."));
     return sentence + u' '
-        + L::pick(QStringLiteral("Ze složky Aplikace se umí sám aktualizovat a spouštět po přihlášení."),
-                  QStringLiteral("From Applications it can update itself and open at login."));
+        + L::pick(QStringLiteral("Ze složky aplikací (%1) se umí sám aktualizovat a spouštět po přihlášení."),
+                  QStringLiteral("From the applications folder (%1) it can update itself and open at login."))
+              .arg(installFolderText());
 }
 
 QString moveButton()
 {
-    return L::pick(QStringLiteral("Přesunout do Aplikací"), QStringLiteral("Move to Applications"));
+    return L::pick(QStringLiteral("Přesunout do složky aplikací"), QStringLiteral("Move to Applications Folder"));
 }
 
 QString declineButton()
@@ -87,8 +96,9 @@ QString failureTitle()
 
 QString failureText()
 {
-    return L::pick(QStringLiteral("Přetáhněte Velbo do složky Aplikace ve Finderu."),
-                   QStringLiteral("Drag Velbo to the Applications folder in Finder."));
+    return L::pick(QStringLiteral("Přetáhněte Velbo do složky aplikací (%1) ve správci souborů."),
+                   QStringLiteral("Drag Velbo to the applications folder (%1) in the file manager."))
+        .arg(installFolderText());
 }
 
 } // namespace AppLocation

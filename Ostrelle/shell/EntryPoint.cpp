@@ -145,6 +145,7 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    AppIdentity::setUpApplication();
     const auto drainPool = qScopeGuard(drainWorkers);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);

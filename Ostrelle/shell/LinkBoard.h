@@ -25,7 +25,7 @@ inline constexpr QSize pictureSize(1200, 630);
 // The tram's picture sits on the bottom edge, in a shadow of this blur.
 inline constexpr double tramShadowBlur = 18;
 
-// "Velbo for Mac" with three rows on a four-row board.
+// "Velbo for Linux" with three rows on a four-row board.
 BoardContent content();
 
 // A dot of the board's LED matrix: column to the right, row downwards.

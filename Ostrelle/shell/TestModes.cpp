@@ -46,7 +46,7 @@ void TestModes::runPollingTest(PollingActions actions)
         });
     };
     at(3, QStringLiteral("close the board (expect no requests until the menu)"), actions.closeBoard);
-    at(5, QStringLiteral("the Mac wakes"), actions.wake);
+    at(5, QStringLiteral("the computer wakes"), actions.wake);
     at(27, QStringLiteral("open the menu, then Show Board at once (expect one request)"), [actions] {
         if (actions.openMenu)
             actions.openMenu();

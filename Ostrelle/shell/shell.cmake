@@ -37,6 +37,8 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AppHider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppIdentity.h
     ${CMAKE_CURRENT_LIST_DIR}/AppIdentity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppIconEngine.h
+    ${CMAKE_CURRENT_LIST_DIR}/AppIconEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppShortcuts.h
     ${CMAKE_CURRENT_LIST_DIR}/AppShortcuts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.h

@@ -1,5 +1,6 @@
 #include "WelcomeIntroStep.h"
 
+#include "AppInfo.h"
 #include "L.h"
 #include "StyledText.h"
 
@@ -14,7 +15,11 @@
 namespace {
 
 constexpr int iconSide = 72;
-const QString iconPath = QStringLiteral("icons/hicolor/512x512/apps/velbo.png");
+// The application icon is named after the identifier, as installed.
+QString iconPath()
+{
+    return QStringLiteral("icons/hicolor/512x512/apps/%1.png").arg(QString::fromUtf8(AppInfo::identifier));
+}
 
 class IconView : public QWidget
 {
@@ -49,7 +54,8 @@ QString WelcomeIntroStep::iconFile(const QString &resourceFolder)
 {
     if (resourceFolder.isEmpty())
         return {};
-    for (const QString &candidate : {resourceFolder + u'/' + iconPath, resourceFolder + QStringLiteral("/../") + iconPath}) {
+    const QString path = iconPath();
+    for (const QString &candidate : {resourceFolder + u'/' + path, resourceFolder + QStringLiteral("/../") + path}) {
         const QFileInfo file(candidate);
         if (file.isFile())
             return file.canonicalFilePath();
@@ -59,7 +65,8 @@ QString WelcomeIntroStep::iconFile(const QString &resourceFolder)
 
 QImage WelcomeIntroStep::icon(const QString &resourceFolder)
 {
-    QImage image(iconFile(resourceFolder));
+    const QString file = iconFile(resourceFolder);
+    QImage image = file.isEmpty() ? QImage() : QImage(file);
     if (image.isNull())
         image = QApplication::windowIcon().pixmap(iconSide * 2).toImage();
     return image;
@@ -67,14 +74,14 @@ QImage WelcomeIntroStep::icon(const QString &resourceFolder)
 
 QString WelcomeIntroStep::title()
 {
-    return L::pick(QStringLiteral("Velbo pro Mac"), QStringLiteral("Velbo for Mac"));
+    return L::pick(QStringLiteral("Velbo pro Linux"), QStringLiteral("Velbo for Linux"));
 }
 
 QString WelcomeIntroStep::sentence()
 {
-    return L::pick(QStringLiteral("Odjezdy z vaší zastávky přímo v Docku. Těsně před každým odjezdem přijede "
+    return L::pick(QStringLiteral("Odjezdy z vaší zastávky přímo na panelu. Těsně před každým odjezdem přijede "
                                   "tramvaj, autobus nebo vlak a otevře dveře."),
-                   QStringLiteral("Your stop's departures, right on your Dock. Just before each one leaves, a tram, "
+                   QStringLiteral("Your stop's departures, right on your panel. Just before each one leaves, a tram, "
                                   "bus or train rolls in and opens its doors."));
 }
 

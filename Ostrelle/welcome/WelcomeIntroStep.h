@@ -17,7 +17,8 @@ public:
     // Resources/icons/… in a bare build, <prefix>/share/icons/… beside the
     // installed <prefix>/share/velbo; empty when neither exists.
     static QString iconFile(const QString &resourceFolder);
-    // The picture shown: the file's, else the application's window icon.
+    // The picture shown: the file's, else the application's icon (the same
+    // drawing, set on the application at start-up).
     static QImage icon(const QString &resourceFolder);
 
     static QString title();

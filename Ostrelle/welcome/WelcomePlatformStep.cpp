@@ -65,10 +65,10 @@ QString WelcomePlatformStep::title()
 
 QString WelcomePlatformStep::hint()
 {
-    return L::pick(QStringLiteral("Tahle tabule bude ve vašem Docku. Zastávku můžete kdykoli změnit přímo na tabuli "
-                                  "nebo šipkou Velbo v řádku nabídek."),
-                   QStringLiteral("This board will sit on your Dock. You can switch stops anytime, right from the "
-                                  "board or from the Velbo arrow in the menu bar."));
+    return L::pick(QStringLiteral("Tahle tabule bude na vašem panelu. Zastávku můžete kdykoli změnit přímo na tabuli "
+                                  "nebo šipkou Velbo v oznamovací oblasti."),
+                   QStringLiteral("This board will sit on your panel. You can switch stops anytime, right from the "
+                                  "board or from the Velbo arrow in the tray."));
 }
 
 WelcomePlatformStep::WelcomePlatformStep(Inputs inputs, Clock &clock, StopPickerModel::Services pickerServices,

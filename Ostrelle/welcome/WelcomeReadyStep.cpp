@@ -112,8 +112,8 @@ QString WelcomeReadyStep::title()
 
 QString WelcomeReadyStep::lead()
 {
-    return L::pick(QStringLiteral("Tabule už je ve vašem Docku. Dobré vědět:"),
-                   QStringLiteral("Your board is on the Dock now. Good to know:"));
+    return L::pick(QStringLiteral("Tabule už je na vašem panelu. Dobré vědět:"),
+                   QStringLiteral("Your board is on the panel now. Good to know:"));
 }
 
 QStringList WelcomeReadyStep::tips()

@@ -363,10 +363,10 @@ void TestSettingsView::textsFollowTheLanguage()
         return labelTexts(view);
     }();
     for (const char *text : {"Board", "Vehicles", "General", "Departures shown", "Run along", "Open at login",
-                             "Show icon in the Dock", "Position"})
+                             "Show icon in the taskbar", "Position"})
         QVERIFY2(english.contains(QString::fromUtf8(text)), text);
     for (const char *text : {"Tabule", "Vozidla", "Obecné", "Zobrazené odjezdy", "Jezdí po", "Spouštět po přihlášení",
-                             "Zobrazit ikonu v Docku", "Umístění"})
+                             "Zobrazit ikonu na hlavním panelu", "Umístění"})
         QVERIFY2(czech.contains(QString::fromUtf8(text)), text);
     // No English left in the Czech form, except the two language names.
     for (const QString &text : english)

@@ -112,7 +112,7 @@ void TestTrackTile::selectedTileHasTheBorder()
     palette.setColor(QPalette::Highlight, QColor(255, 0, 255));
     palette.setColor(QPalette::Window, Qt::white);
     parent.setPalette(palette);
-    TrackTile dockTile(false, QStringLiteral("The Dock"), Binding<bool>::over(onEdge), &parent);
+    TrackTile dockTile(false, QStringLiteral("The panel"), Binding<bool>::over(onEdge), &parent);
     TrackTile edgeTile(true, QStringLiteral("Screen's edge"), Binding<bool>::over(onEdge), &parent);
     for (TrackTile *tile : {&dockTile, &edgeTile})
         tile->resize(tile->sizeHint());
@@ -144,7 +144,7 @@ void TestTrackTile::clickSetsTheSharedChoice()
                                       writes.append(v);
                                       onEdge = v;
                                   }};
-    TrackTile dockTile(false, QStringLiteral("The Dock"), selection);
+    TrackTile dockTile(false, QStringLiteral("The panel"), selection);
     TrackTile edgeTile(true, QStringLiteral("Screen's edge"), selection);
     for (TrackTile *tile : {&dockTile, &edgeTile})
         tile->resize(tile->sizeHint());

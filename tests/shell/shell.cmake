@@ -72,8 +72,15 @@ velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp
 target_compile_definitions(tst_tray_x11 PRIVATE VELBO_SCREENSHOT_PATH="$<TARGET_FILE:velbo-screenshot>")
 add_dependencies(tst_tray_x11 velbo-screenshot)
 
+# Titles, the window icon and platform words of every window and dialog, on a
+# private X server.
+velbo_add_test(tst_windowidentity_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowidentity_x11.cpp
+    LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11
+    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+target_compile_definitions(tst_windowidentity_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
 # Installation into temporary prefixes, checked by the desktops' validators.
-velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIBS velbo_shelltestsupport)
+velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIBS velbo_shelltestsupport Qt6::Gui)
 target_compile_definitions(tst_install PRIVATE VELBO_CMAKE="${CMAKE_COMMAND}")
 add_dependencies(tst_install velbo velbo-standin)
 

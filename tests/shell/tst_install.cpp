@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,16 +50,22 @@ QString install(const QString &prefix)
     return status == 0 ? QString() : QString::fromUtf8(out);
 }
 
-QByteArray execLine(const QString &desktopFile)
+// The first line of the entry that begins with `key` (e.g. "Exec="), less the key.
+QByteArray entryValue(const QString &desktopFile, const QByteArray &key)
 {
     QFile file(desktopFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("Exec="))
-            return line.mid(5);
+        if (line.startsWith(key))
+            return line.mid(key.size());
     }
     return {};
+}
+
+QByteArray execLine(const QString &desktopFile)
+{
+    return entryValue(desktopFile, "Exec=");
 }
 
 } // namespace
@@ -99,15 +106,20 @@ void TestInstall::treeIsValid()
                                 QStringLiteral("share/icons/hicolor/symbolic/apps/velbo-arrow-symbolic.svg"),
                                 QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.png")})
         QVERIFY2(QFile::exists(prefix + u'/' + file), qPrintable(file));
-    // The application icon the entry names is there in some size.
-    const QStringList appIcons = QDir(prefix + QStringLiteral("/share/icons/hicolor"))
-                                     .entryList({QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    bool found = false;
-    for (const QString &size : appIcons) {
-        const QDir apps(prefix + QStringLiteral("/share/icons/hicolor/") + size + QStringLiteral("/apps"));
-        found = found || !apps.entryList({identifier + QStringLiteral(".*")}).isEmpty();
+    // The application icon the entry names, in every size of the theme: the
+    // drawn icon (a dark, opaque panel below the mark), not the tray's grey
+    // arrow on a clear ground.
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString file =
+            prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/%2.png").arg(side).arg(identifier);
+        const QImage icon(file);
+        QCOMPARE(icon.size(), QSize(side, side));
+        const QColor panel = icon.pixelColor(side / 5, side * 4 / 5);
+        QVERIFY2(panel.alpha() == 255 && qGray(panel.rgb()) < 0x40, qPrintable(file));
     }
-    QVERIFY(found);
+    QFile svg(prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/") + identifier + QStringLiteral(".svg"));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    QVERIFY(svg.readAll().contains("<svg"));
     // A plain install is no release folder.
     QVERIFY(!QFile::exists(prefix + QStringLiteral("/VELBO-RELEASE")));
 
@@ -116,6 +128,7 @@ void TestInstall::treeIsValid()
     QByteArray out = run(QStringLiteral("desktop-file-validate"), {desktop}, &status);
     QVERIFY2(status == 0 && out.trimmed().isEmpty(), out.constData());
     QCOMPARE(execLine(desktop), QString::fromUtf8(exec).arg(prefix).toUtf8());
+    QCOMPARE(entryValue(desktop, "Icon="), identifier.toUtf8());
 
     out = run(QStringLiteral("appstreamcli"),
               {QStringLiteral("validate"), QStringLiteral("--no-net"),

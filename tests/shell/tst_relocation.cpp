@@ -142,8 +142,8 @@ void TestRelocation::offerTextNamesTheReason()
 {
     QVERIFY(AppLocation::offerText(Misplaced::diskImage).startsWith(QStringLiteral("Velbo is running from its disk image. ")));
     QCOMPARE(AppLocation::offerText(Misplaced::downloads),
-             QStringLiteral("Velbo is running from your Downloads folder. From Applications it can update itself and "
-                            "open at login."));
+             QStringLiteral("Velbo is running from your Downloads folder. From the applications folder "
+                            "(~/.local/opt/velbo) it can update itself and open at login."));
 }
 
 void TestRelocation::applicationsFolder_data()

@@ -94,7 +94,7 @@ void TestShellModes::pollingTest()
     }
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitCode(), 0);
-    QCOMPARE(steps, (QStringList{"close the board (expect no requests until the menu)", "the Mac wakes",
+    QCOMPARE(steps, (QStringList{"close the board (expect no requests until the menu)", "the computer wakes",
                                  "open the menu, then Show Board at once (expect one request)",
                                  "Hide Velbo (expect no requests until unhide)", "unhide (expect one request)",
                                  "done"}));

@@ -276,8 +276,8 @@ void TestWelcomeSteps::introIconFromTheResources()
     QTemporaryDir prefix;
     QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/velbo"))));
     QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/icons/hicolor/512x512/apps"))));
-    QVERIFY(QFile::copy(resources + QStringLiteral("/icons/hicolor/512x512/apps/velbo.png"),
-                        prefix.filePath(QStringLiteral("share/icons/hicolor/512x512/apps/velbo.png"))));
+    QVERIFY(QFile::copy(resources + QStringLiteral("/icons/hicolor/512x512/apps/app.velbo.quay.png"),
+                        prefix.filePath(QStringLiteral("share/icons/hicolor/512x512/apps/app.velbo.quay.png"))));
     QVERIFY(!WelcomeIntroStep::iconFile(prefix.filePath(QStringLiteral("share/velbo"))).isEmpty());
     // Neither: the application's own icon (none here), never a file of the working folder.
     QTemporaryDir empty;

@@ -2,6 +2,7 @@
 // (SVG and PNGs for the hicolor theme), the phone and watch pictures and the
 // phone video, into the folder given (Resources/ of the source tree).
 #include "AppIcon.h"
+#include "AppInfo.h"
 #include "DevicePictures.h"
 #include "VideoEncoder.h"
 
@@ -68,12 +69,14 @@ int main(int argc, char **argv)
             ok = false;
         }
     };
+    // Named after the identifier, as the desktop entry's Icon key names it.
+    const QString iconName = QString::fromUtf8(AppInfo::identifier);
     for (const int pixels : iconSizes) {
-        const QString path = out.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/velbo.png").arg(pixels));
+        const QString path = out.filePath(QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(pixels).arg(iconName));
         step(savePng(AppIcon::render(pixels), path), path);
     }
-    step(saveText(AppIcon::svg(), out.filePath(QStringLiteral("icons/hicolor/scalable/apps/velbo.svg"))),
-         QStringLiteral("velbo.svg"));
+    const QString svgPath = out.filePath(QStringLiteral("icons/hicolor/scalable/apps/%1.svg").arg(iconName));
+    step(saveText(AppIcon::svg(), svgPath), svgPath);
     step(savePng(DevicePictures::phone(), out.filePath(QStringLiteral("welcome-iphone.png"))),
          QStringLiteral("welcome-iphone.png"));
     step(savePng(DevicePictures::watch(), out.filePath(QStringLiteral("welcome-watch.png"))),
