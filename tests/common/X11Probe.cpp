@@ -152,9 +152,18 @@ bool X11Probe::rootSupports(const char *name) const
 
 QList<xcb_window_t> X11Probe::stacking() const
 {
+    return windowList("_NET_CLIENT_LIST_STACKING");
+}
+
+QList<xcb_window_t> X11Probe::clients() const
+{
+    return windowList("_NET_CLIENT_LIST");
+}
+
+QList<xcb_window_t> X11Probe::windowList(const char *property) const
+{
     Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
-        m_x, xcb_get_property(m_x, 0, root(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 1024),
-        nullptr));
+        m_x, xcb_get_property(m_x, 0, root(), atom(property), XCB_ATOM_WINDOW, 0, 1024), nullptr));
     QList<xcb_window_t> windows;
     if (!prop)
         return windows;
@@ -301,11 +310,11 @@ bool X11Probe::awaitWindowManager(int timeoutMs) const
     while (!managed && !deadline.hasExpired()) {
         xcb_map_window(m_x, probe);
         sync();
-        managed = QTest::qWaitFor([&] { return stacking().contains(probe); }, 250);
+        managed = QTest::qWaitFor([&] { return clients().contains(probe); }, 250);
     }
     xcb_destroy_window(m_x, probe);
     sync();
     // Gone from the client list again, so that no test counts it.
     const int leftMs = int(std::max<qint64>(deadline.remainingTime(), 1000));
-    return QTest::qWaitFor([&] { return !stacking().contains(probe); }, leftMs) && managed;
+    return QTest::qWaitFor([&] { return !clients().contains(probe); }, leftMs) && managed;
 }

@@ -48,6 +48,8 @@ public:
     bool rootSupports(const char *name) const;
     // The window manager's clients, bottom to top.
     QList<xcb_window_t> stacking() const;
+    // The window manager's clients, in the order they came.
+    QList<xcb_window_t> clients() const;
     // Whether a client owns the selection (a compositor's _NET_WM_CM_S0, a
     // tray's _NET_SYSTEM_TRAY_S0).
     bool selectionOwned(const char *selection) const;
@@ -88,6 +90,7 @@ public:
 
 private:
     void readEvents() const;
+    QList<xcb_window_t> windowList(const char *property) const;
 
     xcb_connection_t *m_x = nullptr;
     mutable QHash<xcb_window_t, Input> m_input;

@@ -168,7 +168,7 @@ void TestClickThroughX11::boardIsUnmanaged()
 {
     // No frame of a window manager's around it, and so in no taskbar or pager.
     QCOMPARE(m_x11->topLevelOf(board()), board());
-    QVERIFY(!m_x11->stacking().contains(board()));
+    QVERIFY(!m_x11->clients().contains(board()));
     QTRY_COMPARE(m_x11->rootGeometry(board()), QRect(QPoint(0, 0), rootSize));
 }
 

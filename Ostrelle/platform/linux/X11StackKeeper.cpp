@@ -160,12 +160,7 @@ void X11StackKeeper::restack()
     if (self < 0)
         return;
     const QList<Client> shown = shownClients(stack);
-    // Only the ends count (the topmost, the top desktop, the lowest other):
-    // their frames alone are looked up.
-    const auto topLevel = [this](const Client &client) {
-        return client.framed ? topLevelOf(client.window) : client.window;
-    };
-    const auto place = [&](const Client &client) { return stack.indexOf(topLevel(client)); };
+    const auto place = [&](const Client &client) { return stack.indexOf(client.topLevel); };
 
     // Over `sibling`, or to the bottom when it is none; or under `below`.
     std::optional<uint32_t> sibling;
@@ -173,10 +168,7 @@ void X11StackKeeper::restack()
     if (m_level != Level::desktop) {
         // Over the topmost managed window, panels included.
         if (!shown.isEmpty() && place(shown.last()) > self)
-            sibling = topLevel(shown.last());
-        // One the manager is still taking in: its frame comes next.
-        if (sibling && shown.last().framed && *sibling == shown.last().window)
-            sibling.reset();
+            sibling = shown.last().topLevel;
     } else {
         // Over the desktop's own windows, under every other.
         const Client *topDesktop = nullptr;
@@ -193,9 +185,9 @@ void X11StackKeeper::restack()
             // Under the lowest other where there is one: some managers
             // answer a window put over their desktop by restacking theirs.
             if (lowestOther) {
-                below = topLevel(*lowestOther);
+                below = lowestOther->topLevel;
             } else {
-                sibling = topDesktop ? topLevel(*topDesktop) : XCB_NONE;
+                sibling = topDesktop ? topDesktop->topLevel : XCB_NONE;
             }
         }
     }
@@ -223,10 +215,10 @@ void X11StackKeeper::restack()
 QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t> &stack)
 {
     xcb_connection_t *c = m_connection.get();
-    // The window manager's clients, bottom to top. Its frames are no guide:
+    // The window manager's clients. Its frames are no guide by themselves:
     // some managers make them override-redirect, and their own panels are
     // no clients. Without a manager the root's children are the clients.
-    QList<uint32_t> clients = windowList(c, m_root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    QList<uint32_t> clients = windowList(c, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
     const bool managed = !clients.isEmpty();
     if (!managed) {
         // A manager that keeps no list, or one starting up and taking the
@@ -258,7 +250,7 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
             continue;
         Client client;
         client.window = clients[i];
-        client.framed = managed;
+        client.topLevel = clients[i];
         if (type && type->format == 32) {
             const auto *atoms = static_cast<const uint32_t *>(xcb_get_property_value(type.get()));
             const int n = xcb_get_property_value_length(type.get()) / 4;
@@ -266,18 +258,36 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
         }
         shown.append(client);
     }
+    if (managed)
+        findTopLevels(shown);
+    // Bottom to top, as the server stacks them.
+    std::stable_sort(shown.begin(), shown.end(), [&stack](const Client &a, const Client &b) {
+        return stack.indexOf(a.topLevel) < stack.indexOf(b.topLevel);
+    });
     return shown;
 }
 
-uint32_t X11StackKeeper::topLevelOf(uint32_t window)
+void X11StackKeeper::findTopLevels(QList<Client> &clients)
 {
     xcb_connection_t *c = m_connection.get();
-    for (int depth = 0; depth < maxFrameDepth && window != XCB_NONE; ++depth) {
-        uint32_t parent = XCB_NONE;
-        children(c, window, &parent);
-        if (parent == m_root || parent == XCB_NONE)
-            return window;
-        window = parent;
+    // Up every client's ancestry a level at a time, all asked at once.
+    QList<qsizetype> pending;
+    for (qsizetype i = 0; i < clients.size(); ++i)
+        pending.append(i);
+    for (int depth = 0; depth < maxFrameDepth && !pending.isEmpty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> cookies;
+        cookies.reserve(size_t(pending.size()));
+        for (const qsizetype i : pending)
+            cookies.push_back(xcb_query_tree(c, clients[i].topLevel));
+        QList<qsizetype> next;
+        for (size_t k = 0; k < cookies.size(); ++k) {
+            Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, cookies[k], nullptr));
+            Client &client = clients[pending[qsizetype(k)]];
+            if (!tree || tree->parent == m_root || tree->parent == XCB_NONE)
+                continue;
+            client.topLevel = tree->parent;
+            next.append(pending[qsizetype(k)]);
+        }
+        pending = next;
     }
-    return window;
 }

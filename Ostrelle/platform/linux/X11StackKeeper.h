@@ -55,17 +55,17 @@ private:
     void restack();
     uint32_t atom(const char *name);
 
-    // A window the window manager keeps; `framed` when the root's child
-    // that holds it may be a frame of the manager's.
+    // A window the window manager keeps, and the root's child that holds
+    // it: its frame, or itself.
     struct Client
     {
         uint32_t window = 0;
-        bool framed = false;
+        uint32_t topLevel = 0;
         bool isDesktop = false;
     };
-    // The shown clients, bottom to top, ours left out.
+    // The shown clients, bottom to top as stacked, ours left out.
     QList<Client> shownClients(const QList<uint32_t> &stack);
-    uint32_t topLevelOf(uint32_t window);
+    void findTopLevels(QList<Client> &clients);
 
     std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
     uint32_t m_root = 0;
