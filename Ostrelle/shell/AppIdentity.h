@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramPath.h"
+
 #include <QString>
 
 // Who this copy of the application is: a bare build (run from inside its
@@ -33,6 +35,6 @@ QString resourceDirectory();
 QString iconDirectory();
 
 // The file at the root of a release folder that names it a Velbo release.
-inline constexpr const char *releaseMarker = "VELBO-RELEASE";
+inline constexpr const char *releaseMarker = ProgramPath::releaseMarker;
 
 } // namespace AppIdentity
