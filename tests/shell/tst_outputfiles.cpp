@@ -184,7 +184,9 @@ bool TestOutputFiles::prepare(Target target, QString &path)
     case Target::readOnlyFolder: {
         const QString folder = m_dir->filePath(QStringLiteral("read-only"));
         path = folder + QStringLiteral("/out");
+        // The file itself could be written; only the folder is read-only.
         return QDir().mkpath(folder) && writeFile(path, before)
+            && ::chmod(QFile::encodeName(path).constData(), 0666) == 0
             && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
     }
     }
