@@ -11,3 +11,7 @@ if(TARGET velbo-standin)
     target_compile_definitions(bench_departurestore PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
     add_dependencies(bench_departurestore velbo-standin)
 endif()
+
+# Settings reads against a large settings file.
+velbo_add_bench(bench_defaults ${CMAKE_CURRENT_LIST_DIR}/bench_defaults.cpp)
+target_link_libraries(bench_defaults PRIVATE velbo_data)

@@ -1,6 +1,7 @@
 #include "Defaults.h"
 
 #include "AppInfo.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,9 +9,13 @@
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QSet>
 #include <QSettings>
 
+#include <map>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,10 +39,10 @@ bool isInside(const QString &path, const QString &folder)
 std::chrono::milliseconds lockWait = std::chrono::seconds(2);
 
 // Problems of a whole file are told once per process, not once per key.
-enum class Trouble { unreadable, malformed, locked };
+enum class Trouble { unreadable, malformed, locked, refused };
 
 QMutex troubleMutex;
-QSet<QString> troubles[3];
+QSet<QString> troubles[4];
 
 bool hasTrouble(Trouble trouble, const QString &path)
 {
@@ -143,6 +148,87 @@ bool finishWrite(QSettings &settings, const QString &what)
     return ok;
 }
 
+
+// Only a regular file (or none yet) is settings: a FIFO would block the first
+// read for ever, and a write would replace a device or FIFO with a file.
+bool isRefused(const QString &path)
+{
+    const SafeFile::Target target = SafeFile::inspect(path);
+    if (target.kind == SafeFile::Kind::newPath || target.kind == SafeFile::Kind::regular)
+        return false;
+    const QString why = target.kind == SafeFile::Kind::special ? QStringLiteral("is ") + target.what
+        : target.kind == SafeFile::Kind::folder                ? QStringLiteral("is a folder")
+                                                               : QStringLiteral("cannot be used: ") + target.problem;
+    if (firstTime(Trouble::refused, path))
+        qCWarning(lcSettings).noquote() << "settings file" << path << why + QStringLiteral(", not a file:")
+                                        << "using the defaults, changes are not saved";
+    return true;
+}
+
+// The file as it stood when it was last parsed: another process's write
+// (a new file renamed in) or an edit changes it.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedSeconds = 0;
+    qint64 modifiedNanoseconds = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+// One parsed copy of each settings file, parsed again only when the file has
+// changed: a large file would otherwise be read whole for every key.
+struct Parsed
+{
+    FileStamp stamp;
+    std::unique_ptr<QSettings> settings;
+};
+
+QRecursiveMutex parsedMutex;
+std::map<QString, Parsed> parsedFiles;
+
+// The file's settings, under parsedMutex; none when the file is refused.
+QSettings *parsed(const QString &path)
+{
+    if (isRefused(path)) {
+        parsedFiles.erase(path);
+        return nullptr;
+    }
+    const FileStamp stamp = stampOf(path);
+    Parsed &entry = parsedFiles[path];
+    if (!entry.settings || !(entry.stamp == stamp)) {
+        entry.settings.reset();
+        entry.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        entry.stamp = stamp;
+        noteReadProblem(*entry.settings);
+    }
+    return entry.settings.get();
+}
+
+// After a write: a clean write is the state of the file now; anything else
+// is parsed afresh, so a change that did not land is not read back.
+void wrote(const QString &path, bool ok)
+{
+    const auto entry = parsedFiles.find(path);
+    if (entry == parsedFiles.end())
+        return;
+    if (ok && entry->second.settings->status() == QSettings::NoError)
+        entry->second.stamp = stampOf(path);
+    else
+        parsedFiles.erase(entry);
+}
+
 } // namespace
 
 Defaults::Defaults(QString domain)
@@ -193,43 +279,47 @@ void Defaults::setLockWait(std::chrono::milliseconds wait)
 
 bool Defaults::contains(const QString &key) const
 {
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    noteReadProblem(settings);
-    return settings.contains(key);
+    const QMutexLocker locker(&parsedMutex);
+    const QSettings *settings = parsed(m_filePath);
+    return settings && settings->contains(key);
 }
 
 QStringList Defaults::keys() const
 {
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    noteReadProblem(settings);
-    return settings.allKeys();
+    const QMutexLocker locker(&parsedMutex);
+    const QSettings *settings = parsed(m_filePath);
+    return settings ? settings->allKeys() : QStringList();
 }
 
 bool Defaults::isReadable() const
 {
-    return QSettings(m_filePath, QSettings::IniFormat).status() == QSettings::NoError;
+    const QMutexLocker locker(&parsedMutex);
+    const QSettings *settings = parsed(m_filePath);
+    return settings && settings->status() == QSettings::NoError;
 }
 
 std::optional<QVariant> Defaults::stored(const QString &key) const
 {
-    const QSettings settings(m_filePath, QSettings::IniFormat);
-    noteReadProblem(settings);
-    if (!settings.contains(key))
+    const QMutexLocker locker(&parsedMutex);
+    const QSettings *settings = parsed(m_filePath);
+    if (!settings || !settings->contains(key))
         return std::nullopt;
-    return DefaultsCoercion::fileForm(settings.value(key));
+    return DefaultsCoercion::fileForm(settings->value(key));
 }
 
 bool Defaults::store(const QString &key, const std::optional<QVariant> &value)
 {
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    noteReadProblem(settings);
-    if (!mayWrite(m_filePath, key))
+    const QMutexLocker locker(&parsedMutex);
+    QSettings *settings = parsed(m_filePath);
+    if (!settings || !mayWrite(m_filePath, key))
         return false;
     if (value)
-        settings.setValue(key, *value);
+        settings->setValue(key, *value);
     else
-        settings.remove(key);
-    return finishWrite(settings, key);
+        settings->remove(key);
+    const bool ok = finishWrite(*settings, key);
+    wrote(m_filePath, ok);
+    return ok;
 }
 
 std::optional<QString> Defaults::text(const QString &key) const
@@ -316,24 +406,29 @@ bool Defaults::remove(const QString &key)
 
 bool Defaults::copyAllFrom(const Defaults &source)
 {
-    const QSettings from(source.m_filePath, QSettings::IniFormat);
-    noteReadProblem(from);
-    if (from.status() != QSettings::NoError)
+    const QMutexLocker locker(&parsedMutex);
+    const QSettings *from = parsed(source.m_filePath);
+    if (!from || from->status() != QSettings::NoError)
         return false;
     const QString what = QStringLiteral("the settings of ") + source.m_domain;
-    QSettings to(m_filePath, QSettings::IniFormat);
-    noteReadProblem(to);
-    if (!mayWrite(m_filePath, what))
+    QSettings *to = parsed(m_filePath);
+    if (!to || !mayWrite(m_filePath, what))
         return false;
-    for (const QString &key : from.allKeys())
-        to.setValue(key, from.value(key));
-    return finishWrite(to, what);
+    if (to == from)
+        return true;
+    for (const QString &key : from->allKeys())
+        to->setValue(key, from->value(key));
+    const bool ok = finishWrite(*to, what);
+    wrote(m_filePath, ok);
+    return ok;
 }
 
 bool Defaults::sync()
 {
-    QSettings settings(m_filePath, QSettings::IniFormat);
-    noteReadProblem(settings);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const QMutexLocker locker(&parsedMutex);
+    QSettings *settings = parsed(m_filePath);
+    if (!settings)
+        return false;
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }

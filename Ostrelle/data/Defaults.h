@@ -10,10 +10,14 @@
 #include <optional>
 
 // One settings domain: the INI file "<domain>.conf" in the user's XDG config
-// folder. Every call opens the file's current state, and every write is on
-// disk when the call returns, so separate Defaults of one domain (and the next
-// process) always agree. Readers are strict: absent, or stored in another
-// form, reads as none, and the caller applies its fallback.
+// folder. Every call sees the file's current state (the file is parsed once
+// per change of it, shared by all Defaults of the process), and every write
+// is on disk when the call returns, so separate Defaults of one domain (and
+// the next process) always agree. Anything but a regular file at the path (a
+// FIFO, a device, a folder, a link of another user's) is refused with one
+// line: the defaults apply and nothing is written. Readers are strict:
+// absent, or stored in another form, reads as none, and the caller applies
+// its fallback.
 class Defaults
 {
 public:

@@ -1,58 +1,272 @@
 #include "SafeFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace SafeFile {
 namespace {
 
 Q_LOGGING_CATEGORY(lcFiles, "velbo.data.files")
 
-bool writeInPlace(const QString &path, const QByteArray &bytes)
+constexpr int maxLinkHops = 40; // as the kernel's own limit
+
+QString errnoText(int error)
 {
-    QFile file(path);
-    // Unbuffered: a pipe or a terminal gets every byte before close() returns.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    return file.write(bytes) == bytes.size();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes)
+// Nothing there: what the write then meets (a missing folder, a file where
+// a folder should be) is its own failure to tell.
+bool isAbsent(int error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    return error == ENOENT || error == ENOTDIR;
+}
+
+QString specialKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a special file");
+}
+
+QByteArray hopFrom(const QByteArray &link, const QByteArray &target)
+{
+    if (target.startsWith('/'))
+        return target;
+    const qsizetype slash = link.lastIndexOf('/');
+    return (slash < 0 ? QByteArray() : link.left(slash + 1)) + target;
+}
+
+// Walks the links at the end of `path` one by one: each must be ours, or
+// root's (a link root made, like /dev/stdout, is trusted as root is). Gives
+// the last hop that lstat() could find, or a problem.
+struct Walk
+{
+    QByteArray last;
+    bool dangling = false; // the last hop names nothing (yet)
+    QString problem;
+};
+
+Walk walkLinks(const QByteArray &path)
+{
+    Walk walk{path, false, {}};
+    const uid_t self = ::geteuid();
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(walk.last.constData(), &st) != 0) {
+            if (isAbsent(errno) && hop > 0)
+                walk.dangling = true;
+            else if (!isAbsent(errno))
+                walk.problem = errnoText(errno);
+            return walk;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return walk;
+        if (st.st_uid != self && st.st_uid != 0) {
+            walk.problem = QStringLiteral("it is a link owned by another user (uid %1)").arg(st.st_uid);
+            return walk;
+        }
+        QByteArray target(4096, '\0');
+        const ssize_t length = ::readlink(walk.last.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size()) {
+            walk.problem = QStringLiteral("its link cannot be read");
+            return walk;
+        }
+        target.resize(length);
+        const QByteArray next = hopFrom(walk.last, target);
+        struct stat nextSt {};
+        // A kernel link such as /proc/self/fd/1 names "pipe:[…]": the kernel
+        // alone follows it, and stat() below does.
+        if (::lstat(next.constData(), &nextSt) != 0 && errno == ENOENT
+            && walk.last.startsWith("/proc/")) {
+            return walk;
+        }
+        walk.last = next;
+    }
+    walk.problem = QStringLiteral("too many levels of links");
+    return walk;
+}
+
+bool writeThrough(const Target &target, const QByteArray &bytes, QString *reason)
+{
+    // Never blocks in open(): a FIFO that nobody reads is told, not waited for.
+    const int fd = ::open(QFile::encodeName(target.resolved).constData(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENXIO && target.what == QLatin1String("a FIFO"))
+            *reason = QStringLiteral("no reader on the FIFO");
+        else if (error == ENXIO)
+            *reason = target.what + QStringLiteral(" cannot be written to");
+        else
+            *reason = errnoText(error);
         return false;
-    return file.commit();
+    }
+    // A reader that is there but slow is waited for, as any pipe makes its writer wait.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = n < 0 ? errnoText(errno) : QStringLiteral("nothing more could be written");
+            ::close(fd);
+            return false;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        *reason = errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+QString refusal(const Target &target)
+{
+    return target.kind == Kind::folder ? QStringLiteral("it is a folder") : target.problem;
 }
 
 } // namespace
 
+Target inspect(const QString &path)
+{
+    Target target;
+    target.path = path;
+    const QByteArray absolute = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const Walk walk = walkLinks(absolute);
+    if (!walk.problem.isEmpty()) {
+        target.problem = walk.problem;
+        return target;
+    }
+    struct stat st {};
+    // stat() follows what the walk could not (kernel links) the same way the
+    // write will.
+    if (::stat(absolute.constData(), &st) != 0) {
+        if (!isAbsent(errno)) {
+            target.problem = errnoText(errno);
+            return target;
+        }
+        target.kind = Kind::newPath;
+        target.resolved = QFile::decodeName(walk.dangling ? walk.last : absolute);
+        return target;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        target.kind = Kind::folder;
+        target.resolved = QFile::decodeName(absolute);
+    } else if (S_ISREG(st.st_mode)) {
+        target.kind = Kind::regular;
+        // The file itself, so the rename replaces it and not the link.
+        char *real = ::realpath(absolute.constData(), nullptr);
+        target.resolved = QFile::decodeName(real ? QByteArray(real) : walk.last);
+        std::free(real);
+    } else {
+        target.kind = Kind::special;
+        target.what = specialKind(st.st_mode);
+        target.resolved = QFile::decodeName(absolute);
+    }
+    return target;
+}
+
+bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void reportFailure(const QString &path, const QString &reason)
+{
+    qCWarning(lcFiles).noquote() << "could not write" << path + u':' << reason;
+}
+
 bool write(const QString &path, const QByteArray &bytes)
 {
-    std::error_code error;
-    // Follows a symbolic link: its target decides, and the link stays.
-    const std::filesystem::file_status status = std::filesystem::status(QFile::encodeName(path).toStdString(), error);
+    const Target target = inspect(path);
+    QString reason;
     bool ok = false;
-    switch (status.type()) {
-    case std::filesystem::file_type::not_found:
-    case std::filesystem::file_type::regular:
-        ok = writeAtomically(path, bytes);
+    switch (target.kind) {
+    case Kind::newPath:
+    case Kind::regular:
+        ok = replace(target.resolved, bytes, &reason);
         break;
-    case std::filesystem::file_type::directory:
-        qCWarning(lcFiles).noquote() << "not writing over the folder" << path;
-        return false;
-    case std::filesystem::file_type::none: // the status itself could not be had
+    case Kind::special:
+        ok = writeThrough(target, bytes, &reason);
         break;
-    default: // a device, FIFO or socket: replacing it would destroy it
-        ok = writeInPlace(path, bytes);
+    case Kind::folder:
+    case Kind::refused:
+        reason = refusal(target);
         break;
     }
     if (!ok)
-        qCWarning(lcFiles).noquote() << "could not write" << path;
+        reportFailure(path, reason);
+    return ok;
+}
+
+QString workFolder(const Target &target)
+{
+    switch (target.kind) {
+    case Kind::newPath:
+    case Kind::regular:
+        return QFileInfo(target.resolved).path();
+    case Kind::special:
+        return QDir::tempPath();
+    case Kind::folder:
+    case Kind::refused:
+        break;
+    }
+    reportFailure(target.path, refusal(target));
+    return {};
+}
+
+bool place(const QString &finished, const Target &target)
+{
+    QString reason;
+    bool ok = false;
+    if (target.kind == Kind::special) {
+        QFile file(finished);
+        if (file.open(QIODevice::ReadOnly))
+            ok = writeThrough(target, file.readAll(), &reason);
+        else
+            reason = file.errorString();
+    } else if (target.kind == Kind::newPath || target.kind == Kind::regular) {
+        const QByteArray from = QFile::encodeName(finished);
+        const QByteArray to = QFile::encodeName(target.resolved);
+        struct stat st {};
+        // The replaced file's permissions carry over, as with replace().
+        if (target.kind == Kind::regular && ::stat(to.constData(), &st) == 0)
+            ::chmod(from.constData(), st.st_mode & 07777);
+        ok = std::rename(from.constData(), to.constData()) == 0;
+        if (!ok)
+            reason = errnoText(errno);
+    } else {
+        reason = refusal(target);
+    }
+    QFile::remove(finished);
+    if (!ok)
+        reportFailure(target.path, reason);
     return ok;
 }
 

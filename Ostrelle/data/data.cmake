@@ -35,6 +35,8 @@ target_sources(velbo_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ServiceText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SafeFile.h
     ${CMAKE_CURRENT_LIST_DIR}/SafeFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramPath.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProgramPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransitMode.h
     ${CMAKE_CURRENT_LIST_DIR}/TransitMode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/VehicleInfo.h

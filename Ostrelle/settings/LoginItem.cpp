@@ -30,6 +30,19 @@ void set(bool on, LoginItemService &service, const LogSink &log)
         log(failurePrefix + *failure);
 }
 
+void renew()
+{
+    if (!isAvailable())
+        return;
+    renew(*LoginItemService::createNative(), logToSystem);
+}
+
+void renew(LoginItemService &service, const LogSink &log)
+{
+    if (const auto failure = service.renew(); failure && log)
+        log(failurePrefix + *failure);
+}
+
 void logToSystem(const QString &line)
 {
     syslog(LOG_WARNING, "%s", line.toUtf8().constData());

@@ -28,6 +28,12 @@ void set(bool on);
 // The switch itself, through `service`, logging to `log`.
 void set(bool on, LoginItemService &service, const LogSink &log);
 
+// At start: an entry of ours that is on but starts a copy since moved, an
+// older release folder or a versioned path is pointed at this install's
+// stable path. A failure is logged like set()'s. Nothing in a bare build.
+void renew();
+void renew(LoginItemService &service, const LogSink &log);
+
 // syslog, with the line as data, never as a format.
 void logToSystem(const QString &line);
 

@@ -329,6 +329,8 @@ void AppDelegate::decideOnboarding()
     // onboarding nor switch on opening at login.
     if (!decidesOnboarding())
         return;
+    // A start after a move or an update: the login item follows this install.
+    LoginItem::renew();
     Defaults defaults = Defaults::standard();
     const WelcomeLaunch::Decision decision
         = WelcomeLaunch::decide(Settings::welcomed.value(defaults),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramPath.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -44,6 +46,6 @@ QIcon applicationIcon();
 void setUpApplication();
 
 // The file at the root of a release folder that names it a Velbo release.
-inline constexpr const char *releaseMarker = "VELBO-RELEASE";
+inline constexpr const char *releaseMarker = ProgramPath::releaseMarker;
 
 } // namespace AppIdentity

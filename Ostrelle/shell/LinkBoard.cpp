@@ -2,13 +2,11 @@
 
 #include "ArtPreview.h"
 #include "BoardRenderer.h"
+#include "SafePng.h"
 #include "TramArt.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Color.h"
 #include "canvas/Context.h"
-
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -152,10 +150,7 @@ void linkPreview(const QString &path, double tramHeight, bool ring)
             context.restore();
         }
     }
-    // Whole or not at all: a failed encoding or write leaves what was there.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && QImageWriter(&file, "PNG").write(*bitmap))
-        file.commit();
+    SafeFile::writePng(path, *bitmap);
 }
 
 } // namespace ArtPreview

@@ -3,12 +3,13 @@
 #include "ArtPreview.h"
 #include "LinkBoard.h"
 #include "MediaModule.h"
+#include "SafeFile.h"
 #include "VideoEncoder.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Context.h"
 #include "canvas/Shadow.h"
 
-#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +129,24 @@ bool linkVideo(const QString &path)
         std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
         return false;
     }
-    QFile::remove(path);
-    VideoEncoder encoder;
-    if (!encoder.open(path, {LinkBoard::pictureSize, LinkVideo::framesPerSecond}))
+    // The encoder seeks in its file, so it works in a private folder and the
+    // finished video is put in place as every output is: over a file in one
+    // step, into a device or FIFO through it.
+    const SafeFile::Target target = SafeFile::inspect(path);
+    const QString folder = SafeFile::workFolder(target);
+    if (folder.isEmpty())
         return true;
+    QTemporaryDir work(folder + QStringLiteral("/.velbo-video-XXXXXX"));
+    if (!work.isValid()) {
+        SafeFile::reportFailure(path, work.errorString());
+        return true;
+    }
+    const QString finished = work.filePath(QStringLiteral("video.mp4"));
+    VideoEncoder encoder;
+    if (!encoder.open(finished, {LinkBoard::pictureSize, LinkVideo::framesPerSecond})) {
+        SafeFile::reportFailure(path, encoder.errorString());
+        return true;
+    }
     const LinkVideo::Frames frames;
     if (!frames.isValid())
         return true; // the unfinished file goes with the encoder
@@ -141,7 +156,10 @@ bool linkVideo(const QString &path)
         if (frame.isNull() || !encoder.addFrame(frame))
             break;
     }
-    encoder.finish();
+    if (encoder.finish())
+        SafeFile::place(finished, target);
+    else
+        SafeFile::reportFailure(path, encoder.errorString());
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "MoveOffer.h"
 
+#include "LauncherEntry.h"
 #include "ReleaseFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -100,14 +102,22 @@ void MoveOffer::moveNow()
         failed(moved.error);
         return;
     }
+    const QString relative = QDir(*source).relativeFilePath(m_services.executable);
     QString linkError;
-    if (!ReleaseFolder::switchCurrent(installFolder, name, &linkError))
+    if (!ReleaseFolder::switchCurrent(installFolder, name, &linkError)) {
         qCWarning(lcOffer) << "\"current\" not switched:" << linkError;
+    } else if (!m_services.desktopEntryId.isEmpty()) {
+        // The menu starts the install through "current", as the login item does.
+        const QString stable
+            = QDir(installFolder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + relative);
+        if (const auto failure = LauncherEntry::install(m_services.dataHome, m_services.desktopEntryId, destination,
+                                                        QFile::encodeName(stable)))
+            qCWarning(lcOffer).noquote() << "no launcher entry:" << *failure;
+    }
     if (AppLocation::misplaced(m_services.where) == AppLocation::Misplaced::downloads
         && !m_services.files.moveToTrash(*source))
         qCInfo(lcOffer) << "the downloaded copy stays where it is";
 
-    const QString relative = QDir(*source).relativeFilePath(m_services.executable);
     const QString program = QDir(destination).filePath(relative);
     if (!m_services.relauncher.launch(program, {}))
         qCWarning(lcOffer) << "the moved copy did not start:" << program;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "AppIdentity.h"
 #include "AppLocation.h"
 #include "CommandLine.h"
+#include "LauncherEntry.h"
 #include "Relauncher.h"
 #include "ReleaseMove.h"
 
@@ -13,9 +15,9 @@
 
 // The offer to move a misplaced release folder into the install folder, and
 // the move itself: the copy swapped in (ReleaseMove), "current" pointed at
-// it, a copy from the download folder sent to the Trash, the new copy
-// started and this one ended. Non-modal: the application keeps running
-// while the offer shows.
+// it and the desktop menu's entry made for it, a copy from the download
+// folder sent to the Trash, the new copy started and this one ended.
+// Non-modal: the application keeps running while the offer shows.
 class MoveOffer : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,10 @@ public:
         // Asks an instance of this user that runs from exactly `releaseFolder`
         // to quit, and waits for it to go; unset: none is asked.
         std::function<void(const QString &releaseFolder)> quitInstanceAt;
+        // The launcher entry of the moved copy: its id (none in a bare
+        // build: no entry) and the data folder it goes to.
+        QString desktopEntryId = AppIdentity::desktopEntryId();
+        QString dataHome = LauncherEntry::dataHome();
     };
 
     MoveOffer(CommandLine commandLine, Services services, QObject *parent = nullptr);

@@ -44,9 +44,28 @@ bool switchCurrent(const QString &installFolder, const QString &releaseName, QSt
     const fs::path temporary = folder / ("." + std::string(currentLink) + "-"
                                          + QUuid::createUuid().toString(QUuid::Id128).toStdString());
     std::error_code ec;
+    // Only our own link is replaced: one naming a folder beside it. A file,
+    // folder or other link of that name is the user's and stays.
+    const fs::path link = folder / currentLink;
+    const fs::file_status there = fs::symlink_status(link, ec);
+    if (ec && there.type() != fs::file_type::not_found) {
+        if (error)
+            *error = QString::fromStdString(ec.message());
+        return false;
+    }
+    ec.clear();
+    if (there.type() != fs::file_type::not_found) {
+        const fs::path target = there.type() == fs::file_type::symlink ? fs::read_symlink(link, ec) : fs::path();
+        if (ec || target.empty() || target.has_parent_path()) {
+            if (error)
+                *error = QStringLiteral("%1 is not a link of ours; it stays as it is")
+                             .arg(QString::fromStdString(link.string()));
+            return false;
+        }
+    }
     fs::create_directory_symlink(releaseName.toStdString(), temporary, ec);
     if (!ec)
-        fs::rename(temporary, folder / currentLink, ec);
+        fs::rename(temporary, link, ec);
     if (ec) {
         if (error)
             *error = QString::fromStdString(ec.message());

@@ -30,7 +30,9 @@ std::optional<QString> running();
 QString perUserInstallFolder();
 
 // Points `installFolder`/current at `releaseName` (a folder beside it) in one
-// rename, so a start never finds the link missing or half made.
+// rename, so a start never finds the link missing or half made. Only a link
+// of ours (one naming a folder beside it) is replaced: a file, folder or
+// other link of that name is refused with the reason.
 bool switchCurrent(const QString &installFolder, const QString &releaseName, QString *error = nullptr);
 
 } // namespace ReleaseFolder

@@ -1,17 +1,14 @@
 #include "VelboTouchBar.h"
 
 #include "L.h"
+#include "SafePng.h"
 #include "TouchBarPictures.h"
 
 #include "canvas/Color.h"
 
-#include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTouchBar, "velbo.shell.touchbar")
 
 using TouchBarPictures::Glyph;
 
@@ -207,7 +204,5 @@ void VelboTouchBar::snapshot(const QString &path)
     const QImage picture = render();
     if (picture.isNull())
         return;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
-        qCDebug(lcTouchBar) << "touch bar picture not written:" << path;
+    SafeFile::writePng(path, picture);
 }

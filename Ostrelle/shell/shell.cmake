@@ -51,4 +51,15 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TrayItem.cpp
 )
 target_link_libraries(velbo_shell PUBLIC velbo_platform velbo_location Qt6::DBus)
+
+# A per-user install's launcher entry, from the same template as an installed one.
+target_sources(velbo_shell PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/LauncherEntry.h
+    ${CMAKE_CURRENT_LIST_DIR}/LauncherEntry.cpp
+)
+file(READ ${PROJECT_SOURCE_DIR}/packaging/desktop-entry.in VELBO_DESKTOP_ENTRY_TEMPLATE)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/DesktopEntryTemplate.h.in
+    ${CMAKE_CURRENT_BINARY_DIR}/generated/DesktopEntryTemplate.h @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/desktop-entry.in)
+target_include_directories(velbo_shell PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_compile_definitions(velbo_shell PRIVATE VELBO_RESOURCE_SOURCE_DIR="${PROJECT_SOURCE_DIR}/Resources")

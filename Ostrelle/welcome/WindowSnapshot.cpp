@@ -1,18 +1,16 @@
 #include "WindowSnapshot.h"
 
+#include "SafePng.h"
+
 #include <QCoreApplication>
 #include <QLayout>
-#include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcWindowSnapshot, "velbo.ui.snapshot")
 
 namespace WindowSnapshot {
 
@@ -39,17 +37,7 @@ QImage render(QWidget &window)
 
 bool write(QWidget &window, const QString &path)
 {
-    const QImage image = render(window);
-    QSaveFile file(path);
-    if (image.isNull() || !file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcWindowSnapshot) << "cannot write" << path;
-        return false;
-    }
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SafeFile::writePng(path, render(window));
 }
 
 void writeLaterAndQuit(QWidget &window, const QString &path, std::chrono::milliseconds delay)

@@ -15,8 +15,8 @@ namespace WindowSnapshot {
 // its screen (1 without one).
 QImage render(QWidget &window);
 
-// Renders and writes a PNG atomically: the file is replaced only by a whole
-// picture. False when nothing was written.
+// Renders and writes a PNG as SafeFile writes: a file is replaced only by a
+// whole picture, a device or FIFO written through. False when nothing was written.
 bool write(QWidget &window, const QString &path);
 
 // After `delay` writes the window's picture (when the window still exists)

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -365,18 +367,77 @@ private Q_SLOTS:
         QCOMPARE(log.lines.size(), 1);
     }
 
-    void unreadableFileIsReportedOnceAsARead()
+    void whatIsNoFileIsRefusedOnce_data()
     {
-        // A folder where the file should be: nothing can open it, whoever runs the test.
-        Defaults defaults(QStringLiteral("unreadable"));
-        QVERIFY(QDir().mkpath(defaults.filePath()));
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << QStringLiteral("folder");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo");
+        QTest::newRow("link to a device") << QStringLiteral("link to device");
+    }
+
+    // Never opened (a FIFO would block the first read for ever), never
+    // replaced by a file; one line, the defaults apply.
+    void whatIsNoFileIsRefusedOnce()
+    {
+        QFETCH(QString, kind);
+        Defaults defaults(QStringLiteral("odd"));
+        QVERIFY(QDir().mkpath(configPath()));
+        const QByteArray file = QFile::encodeName(defaults.filePath());
+        const QByteArray fifo = QFile::encodeName(configPath() + QStringLiteral("/pipe"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(defaults.filePath()));
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(file.constData(), 0600), 0);
+        } else if (kind == QLatin1String("link to fifo")) {
+            QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+            QCOMPARE(::symlink(fifo.constData(), file.constData()), 0);
+        } else {
+            QCOMPARE(::symlink("/dev/null", file.constData()), 0);
+        }
         SettingsLog log;
         QCOMPARE(defaults.text(QStringLiteral("installID")), std::nullopt);
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), std::nullopt);
         QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
-        QCOMPARE(log.count(QStringLiteral("^could not read settings file .*unreadable\\.conf")), 1);
-        QCOMPARE(log.count(QStringLiteral("^could not write installID to .*unreadable\\.conf")), 1);
-        QCOMPARE(log.lines.size(), 2);
+        QVERIFY(!defaults.isReadable());
+        QCOMPARE(log.count(QStringLiteral("^settings file .*odd\\.conf is .*not a file")), 1);
+        QCOMPARE(log.lines.size(), 1);
+        struct stat st {};
+        QCOMPARE(::stat("/dev/null", &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+        if (kind.contains(QLatin1String("fifo"))) {
+            QCOMPARE(::stat(kind == QLatin1String("fifo") ? file.constData() : fifo.constData(), &st), 0);
+            QVERIFY(S_ISFIFO(st.st_mode));
+        }
+    }
+
+    void ourLinkKeepsItsTarget()
+    {
+        // A settings file kept elsewhere (a dotfiles folder) and linked in.
+        Defaults defaults(QStringLiteral("linked"));
+        const QString kept = configPath() + QStringLiteral("/dotfiles/linked.conf");
+        writeFile(kept, "[General]\nboardRows=3\n");
+        QVERIFY(QFile::link(kept, defaults.filePath()));
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 3);
+        QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 5));
+        QVERIFY(QFileInfo(defaults.filePath()).isSymLink());
+        QVERIFY(readFile(kept).contains("boardRows=5"));
+    }
+
+    void changesByOthersAreRead()
+    {
+        // Another process replaces the file (a new file renamed in) or edits
+        // it in place: both are read at the next call.
+        Defaults defaults(QStringLiteral("others"));
+        QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 4));
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 4);
+        const QString replacement = configPath() + QStringLiteral("/replacement");
+        writeFile(replacement, "[General]\nboardRows=16\n");
+        QVERIFY(QFile::remove(defaults.filePath()) && QFile::rename(replacement, defaults.filePath()));
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 16);
+        writeFile(defaults.filePath(), "[General]\nboardRows=7\nstopName=Anděl\n");
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 7);
+        QCOMPARE(defaults.text(QStringLiteral("stopName")), QStringLiteral("Anděl"));
     }
 
     void blockedLockGivesUpInsteadOfHanging()

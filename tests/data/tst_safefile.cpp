@@ -1,6 +1,8 @@
-// The tools' file writer: atomic over a regular file or a new path, in place
-// over a device or FIFO (which must survive as what they are), refused over a
-// folder.
+// The one file writer: atomic over a regular file, a new path or what our
+// own link leads to, through a device or FIFO (which must survive as what
+// they are, a FIFO without a reader not waited for), refused over a folder
+// or another user's link. tst_outputfiles runs every tool against the same
+// kinds.
 #include "SafeFile.h"
 #include "SafePng.h"
 
@@ -31,6 +33,8 @@ bool isFifo(const QString &path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(SafeFile::Kind)
 
 class TestSafeFile : public QObject
 {
@@ -102,9 +106,67 @@ private Q_SLOTS:
     {
         const QString folder = path("folder");
         QVERIFY(QDir().mkpath(folder));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not writing over the folder")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write .*folder: it is a folder")));
         QVERIFY(!SafeFile::write(folder, "PNG"));
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void fifoWithoutReaderIsNotWaitedFor()
+    {
+        const QString fifo = path("lonely");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write .*lonely: no reader")));
+        QVERIFY(!SafeFile::write(fifo, "snapshot"));
+        QVERIFY(isFifo(fifo));
+    }
+
+    void linkOfAnotherUserIsNotFollowed()
+    {
+        if (::geteuid() != 0)
+            QSKIP("giving a link to another user takes root");
+        const QString target = path("victim");
+        const QString link = path("planted");
+        QVERIFY(QFile(target).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        QCOMPARE(SafeFile::inspect(link).kind, SafeFile::Kind::refused);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write .*planted: it is a link owned by another user")));
+        QVERIFY(!SafeFile::write(link, "new"));
+        QCOMPARE(contents(target), QByteArray());
+    }
+
+    void kindsAreTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SafeFile::Kind>("kind");
+        QTest::newRow("new path") << QStringLiteral("none") << SafeFile::Kind::newPath;
+        QTest::newRow("file") << QStringLiteral("file") << SafeFile::Kind::regular;
+        QTest::newRow("our link to a file") << QStringLiteral("link") << SafeFile::Kind::regular;
+        QTest::newRow("our dangling link") << QStringLiteral("dangling") << SafeFile::Kind::newPath;
+        QTest::newRow("folder") << QStringLiteral("dir") << SafeFile::Kind::folder;
+        QTest::newRow("device") << QStringLiteral("/dev/null") << SafeFile::Kind::special;
+        QTest::newRow("standard output") << QStringLiteral("/dev/stdout") << SafeFile::Kind::special;
+    }
+
+    void kindsAreTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(SafeFile::Kind, kind);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("file"));
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), dir.filePath(QStringLiteral("dangling"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dir"))));
+        const SafeFile::Target target = SafeFile::inspect(name.startsWith(u'/') ? name : dir.filePath(name));
+        if (name == QLatin1String("/dev/stdout") && target.kind == SafeFile::Kind::regular)
+            QSKIP("standard output goes to a file here");
+        QCOMPARE(target.kind, kind);
+        // The file the write replaces is the one the link leads to.
+        if (name == QLatin1String("link"))
+            QCOMPARE(target.resolved, QFileInfo(file).canonicalFilePath());
+        if (name == QLatin1String("dangling"))
+            QCOMPARE(target.resolved, dir.filePath(QStringLiteral("elsewhere")));
     }
 
     void failedWriteKeepsTheOldFile()

@@ -2,6 +2,7 @@
 #include "FakeLoginItemService.h"
 #include "LoginItem.h"
 #include "MissingTool.h"
+#include "ProgramPath.h"
 #include "XdgAutostartEntry.h"
 
 #include <QDir>
@@ -10,6 +11,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +101,17 @@ QString execLine(const QString &file)
     return {};
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 } // namespace
 
@@ -109,7 +126,14 @@ private Q_SLOTS:
     void pathsThatCannotBeWrittenAreRefused_data();
     void pathsThatCannotBeWrittenAreRefused();
     void offRemovesOnlyOurEntry();
+    void hiddenOrForeignEntriesCountAsOff_data();
     void hiddenOrForeignEntriesCountAsOff();
+    void whatStandsAtTheEntrysPath_data();
+    void whatStandsAtTheEntrysPath();
+    void execReadsBackAsTheProgram_data();
+    void execReadsBackAsTheProgram();
+    void followsTheInstallAcrossUpdatesAndMoves_data();
+    void followsTheInstallAcrossUpdatesAndMoves();
     void failingWriteLogsExactlyOneLine();
     void failureTextIsLoggedAsData();
     void switchRunsEveryTime();
@@ -204,21 +228,209 @@ void TestLoginItem::offRemovesOnlyOurEntry()
     QVERIFY(QFile::exists(ours.filePath()));
 }
 
+void TestLoginItem::hiddenOrForeignEntriesCountAsOff_data()
+{
+    QTest::addColumn<QByteArray>("added");
+    QTest::newRow("Hidden") << QByteArray("Hidden=true\n");
+    QTest::newRow("switched off in the desktop's settings") << QByteArray("X-GNOME-Autostart-enabled=false\n");
+}
+
 void TestLoginItem::hiddenOrForeignEntriesCountAsOff()
 {
+    QFETCH(QByteArray, added);
     XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
     QCOMPARE(entry.setEnabled(true), std::nullopt);
-    QFile file(entry.filePath());
-    QVERIFY(file.open(QIODevice::Append));
-    file.write("Hidden=true\n");
-    file.close();
+    QByteArray text = readAll(entry.filePath());
+    // The desktop's own switch replaces ours, as its settings tool does.
+    text.replace("X-GNOME-Autostart-enabled=true\n", "");
+    QVERIFY(writeAll(entry.filePath(), text + added));
     QVERIFY(!entry.isEnabled());
-    // On again writes a fresh entry without the user's Hidden.
+    // On again writes a fresh entry without the user's switch.
     QCOMPARE(entry.setEnabled(true), std::nullopt);
     QVERIFY(entry.isEnabled());
 
+    // Any copy of ours counts: one since moved or updated starts this program too.
     XdgAutostartEntry moved(m_config->path(), QStringLiteral("app.velbo.quay"), "/opt/new/velbo", QStringLiteral("Velbo"));
-    QVERIFY(!moved.isEnabled());
+    QVERIFY(moved.isEnabled());
+    XdgAutostartEntry other(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/other", QStringLiteral("Velbo"));
+    QVERIFY(!other.isEnabled());
+}
+
+void TestLoginItem::whatStandsAtTheEntrysPath_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readsOn");
+    QTest::addColumn<bool>("onWorks");
+    QTest::addColumn<bool>("offWorks");
+
+    QTest::newRow("nothing") << "nothing" << false << true << true;
+    QTest::newRow("our entry") << "ours" << true << true << true;
+    QTest::newRow("another program's entry") << "foreign" << false << false << true;
+    QTest::newRow("link to our launcher entry") << "link to launcher" << true << true << false;
+    QTest::newRow("link to a notes file") << "link to notes" << false << false << true;
+    QTest::newRow("dangling link") << "dangling link" << false << false << true;
+    QTest::newRow("device node") << "device" << false << false << true;
+    QTest::newRow("FIFO with a reader") << "fifo with reader" << false << false << true;
+    QTest::newRow("FIFO without a reader") << "fifo" << false << false << true;
+    QTest::newRow("folder") << "folder" << false << false << true;
+}
+
+// Only our own regular entry is ever replaced or removed; nothing blocks,
+// and a refusal is one line that names the path.
+void TestLoginItem::whatStandsAtTheEntrysPath()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readsOn);
+    QFETCH(bool, onWorks);
+    QFETCH(bool, offWorks);
+    if (kind == QLatin1String("device") && ::geteuid() != 0)
+        QSKIP("making a device node takes root");
+
+    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
+    const QString path = entry.filePath();
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QString launcher = m_config->filePath(QStringLiteral("launcher.desktop"));
+    const QString notes = m_config->filePath(QStringLiteral("notes.txt"));
+    const QByteArray launcherText = entry.entryText(*XdgAutostartEntry::execValue("/usr/bin/velbo"))
+        + "Actions=settings;\n\n[Desktop Action settings]\nName=Settings\nExec=/usr/bin/velbo --settings\n";
+    QVERIFY(writeAll(launcher, launcherText));
+    QVERIFY(writeAll(notes, "my notes\n"));
+    const QByteArray foreignText = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/other --flag\n";
+    int reader = -1;
+    if (kind == QLatin1String("ours"))
+        QCOMPARE(entry.setEnabled(true), std::nullopt);
+    else if (kind == QLatin1String("foreign"))
+        QVERIFY(writeAll(path, foreignText));
+    else if (kind == QLatin1String("link to launcher"))
+        QVERIFY(QFile::link(launcher, path));
+    else if (kind == QLatin1String("link to notes"))
+        QVERIFY(QFile::link(notes, path));
+    else if (kind == QLatin1String("dangling link"))
+        QVERIFY(QFile::link(m_config->filePath(QStringLiteral("gone.desktop")), path));
+    else if (kind == QLatin1String("device"))
+        QCOMPARE(::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    else if (kind.startsWith(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    if (kind == QLatin1String("fifo with reader"))
+        QVERIFY((reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK)) >= 0);
+
+    QCOMPARE(entry.isEnabled(), readsOn);
+    const auto expectOutcome = [&](bool on, bool works) {
+        QStringList logged;
+        LoginItem::set(on, entry, [&](const QString &line) { logged.append(line); });
+        if (works) {
+            QVERIFY2(logged.isEmpty(), qPrintable(logged.join(u'\n')));
+        } else {
+            QCOMPARE(logged.size(), 1);
+            QVERIFY(logged.first().contains(path));
+        }
+    };
+    expectOutcome(true, onWorks);
+    expectOutcome(false, offWorks);
+
+    // What was someone else's is as it was.
+    if (kind == QLatin1String("foreign"))
+        QCOMPARE(readAll(path), foreignText);
+    if (kind.startsWith(QLatin1String("link")) || kind == QLatin1String("dangling link"))
+        QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(readAll(launcher), launcherText);
+    QCOMPARE(readAll(notes), QByteArray("my notes\n"));
+    QVERIFY(!QFile::exists(m_config->filePath(QStringLiteral("gone.desktop"))));
+    struct stat st {};
+    const bool there = ::lstat(name.constData(), &st) == 0;
+    if (kind == QLatin1String("device"))
+        QVERIFY(there && S_ISCHR(st.st_mode));
+    if (kind.startsWith(QLatin1String("fifo")))
+        QVERIFY(there && S_ISFIFO(st.st_mode));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(there && S_ISDIR(st.st_mode));
+    if (reader >= 0)
+        ::close(reader);
+}
+
+void TestLoginItem::execReadsBackAsTheProgram_data()
+{
+    onWritesAValidEntryThatRunsExactlyThePath_data();
+}
+
+void TestLoginItem::execReadsBackAsTheProgram()
+{
+    QFETCH(QByteArray, path);
+    QCOMPARE(XdgAutostartEntry::programOf(*XdgAutostartEntry::execValue(path)), std::optional(path));
+    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("/usr/bin/velbo")), std::optional(QByteArray("/usr/bin/velbo")));
+    // Arguments or field codes: not a plain start of a program.
+    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("/usr/bin/velbo --settings")), std::nullopt);
+    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("\"/usr/bin/velbo\" %U")), std::nullopt);
+    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("velbo %f")), std::nullopt);
+}
+
+void TestLoginItem::followsTheInstallAcrossUpdatesAndMoves_data()
+{
+    // What an entry of ours names when this install starts, and whether the
+    // start points it at the install's "current" path.
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("the current path") << "opt/current/bin/velbo" << false;
+    QTest::newRow("the old version's folder, as /proc/self/exe gave it") << "opt/velbo-1.0/bin/velbo" << true;
+    QTest::newRow("the new version's own folder") << "opt/velbo-1.1/bin/velbo" << true;
+    QTest::newRow("the download copy, since trashed") << "Downloads/velbo-1.0/bin/velbo" << true;
+    QTest::newRow("a copy still in the download folder") << "kept/velbo-1.0/bin/velbo" << true;
+    QTest::newRow("a package's installed program") << "usr/bin/velbo" << false;
+    QTest::newRow("another install's version folder") << "other/velbo-1.0/bin/velbo" << false;
+}
+
+// An update switches "current" under an enabled login item: it stays on and
+// keeps starting the install, never the version that was replaced.
+void TestLoginItem::followsTheInstallAcrossUpdatesAndMoves()
+{
+    QFETCH(QString, named);
+    QFETCH(bool, rewritten);
+    QTemporaryDir root;
+    const auto release = [&](const QString &folder) {
+        QVERIFY(QDir().mkpath(root.filePath(folder + QStringLiteral("/bin"))));
+        QVERIFY(writeAll(root.filePath(folder + QStringLiteral("/bin/velbo")), "program"));
+        QVERIFY(writeAll(root.filePath(folder + u'/' + QLatin1String(ProgramPath::releaseMarker)), "release"));
+    };
+    release(QStringLiteral("opt/velbo-1.0"));
+    release(QStringLiteral("kept/velbo-1.0"));
+    release(QStringLiteral("other/velbo-1.0"));
+    QVERIFY(QFile::link(QStringLiteral("velbo-1.0"), root.filePath(QStringLiteral("opt/current"))));
+    QVERIFY(QFile::link(QStringLiteral("velbo-1.0"), root.filePath(QStringLiteral("other/current"))));
+    QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("usr/bin"))));
+    QVERIFY(writeAll(root.filePath(QStringLiteral("usr/bin/velbo")), "program"));
+
+    // Version 1.0 turned it on, naming what it was told to name.
+    XdgAutostartEntry before(m_config->path(), QStringLiteral("app.velbo.quay"),
+                             QFile::encodeName(root.filePath(named)), QStringLiteral("Velbo"));
+    QCOMPARE(before.setEnabled(true), std::nullopt);
+
+    // The update: 1.1 unpacked beside it, "current" switched in one rename.
+    release(QStringLiteral("opt/velbo-1.1"));
+    QVERIFY(QFile::link(QStringLiteral("velbo-1.1"), root.filePath(QStringLiteral("opt/.current-new"))));
+    QCOMPARE(::rename(QFile::encodeName(root.filePath(QStringLiteral("opt/.current-new"))).constData(),
+                      QFile::encodeName(root.filePath(QStringLiteral("opt/current"))).constData()),
+             0);
+
+    // 1.1 starts: it runs from its versioned folder, and names "current".
+    const QByteArray running = QFile::encodeName(root.filePath(QStringLiteral("opt/velbo-1.1/bin/velbo")));
+    const QByteArray stable = ProgramPath::stable(running);
+    QCOMPARE(stable, QFile::encodeName(root.filePath(QStringLiteral("opt/current/bin/velbo"))));
+    XdgAutostartEntry after(m_config->path(), QStringLiteral("app.velbo.quay"), stable, QStringLiteral("Velbo"));
+    QVERIFY(after.isEnabled());
+    QStringList logged;
+    LoginItem::renew(after, [&](const QString &line) { logged.append(line); });
+    QVERIFY(logged.isEmpty());
+    QVERIFY(after.isEnabled());
+    const auto arguments = parseExec(execLine(after.filePath()));
+    QVERIFY(arguments && arguments->size() == 1);
+    QCOMPARE(arguments->first(), rewritten ? QFile::decodeName(stable) : root.filePath(named));
+
+    // And it can be switched off from the new version.
+    QCOMPARE(after.setEnabled(false), std::nullopt);
+    QVERIFY(!QFile::exists(after.filePath()));
 }
 
 void TestLoginItem::failingWriteLogsExactlyOneLine()

@@ -4,6 +4,9 @@ add_dependencies(tst_touchbar velbo)
 velbo_add_test(tst_readhotkey_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_readhotkey_x11.cpp
     LIBS velbo_platformfakes velbo_shell velbo_platform velbo_x11testserver PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_XTEST LABELS x11)
 velbo_add_test(tst_relocation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relocation.cpp LIBS velbo_shell)
+# The link "current" against what the user keeps under that name, and the
+# moved copy's launcher entry and icons.
+velbo_add_test(tst_installlinks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installlinks.cpp LIBS velbo_shell)
 
 add_library(velbo_loopbackhttp STATIC ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.h ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.cpp)
 target_include_directories(velbo_loopbackhttp PUBLIC ${CMAKE_CURRENT_LIST_DIR})

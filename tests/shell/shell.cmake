@@ -86,3 +86,11 @@ add_dependencies(tst_install velbo velbo-standin)
 
 # The shell's stand-ins for desktop services.
 include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
+
+# Every tool's output file and the settings file against each kind of thing
+# at their paths (a file, our link, another user's link, a device, FIFOs, a
+# folder, a read-only folder), the executable run as a user runs it.
+velbo_add_test(tst_outputfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outputfiles.cpp LIBS Qt6::Core LABELS slow)
+target_compile_definitions(tst_outputfiles PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+set_tests_properties(tst_outputfiles PROPERTIES TIMEOUT 900)
+add_dependencies(tst_outputfiles velbo)

@@ -7,32 +7,54 @@
 
 // Opening at login on a freedesktop desktop: the autostart entry
 // <config>/autostart/<identifier>.desktop with a plain Exec line (no D-Bus
-// activation). It is on while the entry exists, starts this executable and
-// is not Hidden. Written atomically; switched off by removing it.
+// activation) naming the program. The entry is ours when its Exec is one
+// argument naming a program of our executable's name: any copy of ours,
+// also one since moved or updated. Ours is on unless the desktop was told to
+// skip it (Hidden=true, X-GNOME-Autostart-enabled=false). Only a regular
+// file that is ours is ever replaced (atomically) or removed: someone else's
+// entry of that name, a link, a FIFO or a folder there stays as it is.
 class XdgAutostartEntry final : public LoginItemService
 {
 public:
-    // `configHome` is $XDG_CONFIG_HOME (or ~/.config); `executable` the
-    // program's path as the file system spells it (bytes, not always UTF-8).
-    XdgAutostartEntry(QString configHome, QString identifier, QByteArray executable, QString name);
+    // `configHome` is $XDG_CONFIG_HOME (or ~/.config); `program` the path the
+    // entry is to start, as the file system spells it (bytes, not always
+    // UTF-8): the install's stable path (ProgramPath::stable).
+    XdgAutostartEntry(QString configHome, QString identifier, QByteArray program, QString name);
 
     QString filePath() const;
 
     bool isEnabled() const override;
     std::optional<QString> setEnabled(bool on) override;
+    std::optional<QString> renew() override;
 
     // The Exec value that runs exactly `executable` with no arguments: one
     // double-quoted argument with ", `, $ and \ escaped, % doubled, then the
     // backslashes escaped again as every desktop-file string value is. None
     // for a path that is empty, not valid UTF-8 or holds a control character.
     static std::optional<QString> execValue(const QByteArray &executable);
+    // The program an Exec value runs when it is one argument and nothing
+    // else (execValue read back; a plain unquoted path too).
+    static std::optional<QByteArray> programOf(const QString &execValue);
+    // programOf() the Exec of an entry's [Desktop Entry] group.
+    static std::optional<QByteArray> programIn(const QByteArray &entryText);
 
     // The entry's text for `execValue`.
     QByteArray entryText(const QString &execValue) const;
 
 private:
+    enum class Found { nothing, ours, foreign, link, notAFile };
+    struct Entry
+    {
+        Found found = Found::nothing;
+        QByteArray program; // what an entry of ours starts
+        bool skipped = false; // Hidden or X-GNOME-Autostart-enabled=false
+        QString what;       // for a path that is no file: what it is
+    };
+    Entry read() const;
+    std::optional<QString> write() const;
+
     QString m_configHome;
     QString m_identifier;
-    QByteArray m_executable;
+    QByteArray m_program;
     QString m_name;
 };

@@ -1,0 +1,208 @@
+// What a per-user install writes besides its release folders: the link
+// "current", which never replaces what the user keeps under that name, and
+// the desktop menu's entry with its icon, made when a copy is moved in.
+#include "LauncherEntry.h"
+#include "MissingTool.h"
+#include "MoveOffer.h"
+#include "ReleaseFolder.h"
+#include "XdgAutostartEntry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString makeRelease(const QString &folder)
+{
+    writeAll(folder + QStringLiteral("/bin/velbo"), "program");
+    writeAll(folder + u'/' + QLatin1String(ReleaseFolder::markerName), "release");
+    writeAll(folder + QStringLiteral("/share/icons/hicolor/48x48/apps/app.velbo.quay.png"), "icon 48");
+    writeAll(folder + QStringLiteral("/share/icons/hicolor/scalable/apps/app.velbo.quay.svg"), "<svg/>");
+    writeAll(folder + QStringLiteral("/share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"), "tray");
+    return folder;
+}
+
+std::optional<QString> valueIn(const QByteArray &text, const QByteArray &key)
+{
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.startsWith('['))
+            if (line != "[Desktop Entry]")
+                return std::nullopt;
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestInstallLinks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void currentNeverReplacesTheUsersOwn_data();
+    void currentNeverReplacesTheUsersOwn();
+    void movedCopyGetsItsLauncherEntry();
+    void anotherProgramsLauncherEntryStays();
+
+private:
+    MoveOffer::Services services(const QString &source);
+    std::optional<QTemporaryDir> m_dir;
+    QStringList m_launched;
+};
+
+void TestInstallLinks::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    m_launched.clear();
+}
+
+void TestInstallLinks::currentNeverReplacesTheUsersOwn_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("our link") << "our link" << true;
+    QTest::newRow("the user's file") << "file" << false;
+    QTest::newRow("the user's folder") << "folder" << false;
+    QTest::newRow("the user's link elsewhere") << "foreign link" << false;
+    QTest::newRow("a FIFO") << "fifo" << false;
+}
+
+void TestInstallLinks::currentNeverReplacesTheUsersOwn()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, switched);
+    const QString opt = m_dir->filePath(QStringLiteral("apps"));
+    makeRelease(opt + QStringLiteral("/velbo-1.0"));
+    makeRelease(opt + QStringLiteral("/velbo-2.0"));
+    const QString current = opt + QStringLiteral("/current");
+    if (there == QLatin1String("our link"))
+        QVERIFY(QFile::link(QStringLiteral("velbo-1.0"), current));
+    else if (there == QLatin1String("file"))
+        QVERIFY(writeAll(current, "the user's notes\n"));
+    else if (there == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(current + QStringLiteral("/mine")));
+    else if (there == QLatin1String("foreign link"))
+        QVERIFY(QFile::link(m_dir->path(), current));
+    else if (there == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(current).constData(), 0600), 0);
+
+    QString error;
+    QCOMPARE(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-2.0"), &error), switched);
+    if (switched) {
+        QCOMPARE(QFileInfo(current).symLinkTarget(), opt + QStringLiteral("/velbo-2.0"));
+    } else {
+        QVERIFY(error.contains(current));
+        if (there == QLatin1String("file"))
+            QCOMPARE(readAll(current), QByteArray("the user's notes\n"));
+        if (there == QLatin1String("folder"))
+            QVERIFY(QFileInfo(current + QStringLiteral("/mine")).isDir());
+        if (there == QLatin1String("foreign link"))
+            QCOMPARE(QFileInfo(current).symLinkTarget(), m_dir->path());
+    }
+    // No temporary link is left behind either way.
+    const QStringList hidden = QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                   | QDir::NoDotAndDotDot).filter(QRegularExpression(QStringLiteral("^\\.")));
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u' ')));
+}
+
+MoveOffer::Services TestInstallLinks::services(const QString &source)
+{
+    MoveOffer::Services s;
+    s.where.releaseFolder = source;
+    s.where.bareBuild = false;
+    s.where.downloads = QFileInfo(source).path();
+    s.files = ReleaseMove::system();
+    s.files.moveToTrash = [](const QString &path) { return QDir(path).removeRecursively(); };
+    s.relauncher.launch = [this](const QString &program, const QStringList &) {
+        m_launched << program;
+        return true;
+    };
+    s.relauncher.quit = [] {};
+    s.executable = source + QStringLiteral("/bin/velbo");
+    s.desktopEntryId = QStringLiteral("app.velbo.quay");
+    s.dataHome = m_dir->filePath(QStringLiteral("share"));
+    return s;
+}
+
+void TestInstallLinks::movedCopyGetsItsLauncherEntry()
+{
+    const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
+    const QString opt = m_dir->filePath(QStringLiteral("opt/velbo"));
+    MoveOffer offer(CommandLine({QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt}),
+                    services(source));
+    offer.moveNow();
+    QCOMPARE(m_launched, QStringList{opt + QStringLiteral("/velbo-3.0/bin/velbo")});
+
+    const QString entry = m_dir->filePath(QStringLiteral("share/applications/app.velbo.quay.desktop"));
+    const QByteArray text = readAll(entry);
+    // It starts the install through "current", so an update keeps it working;
+    // never the download copy, which went to the Trash.
+    const auto program = XdgAutostartEntry::programIn(text);
+    QVERIFY2(program, text.constData());
+    QCOMPARE(QFile::decodeName(*program), opt + QStringLiteral("/current/bin/velbo"));
+    QVERIFY(QFileInfo::exists(QFile::decodeName(*program)));
+    QCOMPARE(valueIn(text, "Icon"), QStringLiteral("app.velbo.quay"));
+    QVERIFY(text.contains("[Desktop Action settings]"));
+    // The release's application icons, at their places in the theme.
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/app.velbo.quay.png"))),
+             QByteArray("icon 48"));
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("share/icons/hicolor/scalable/apps/app.velbo.quay.svg"))),
+             QByteArray("<svg/>"));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"))));
+
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validator.isEmpty())
+        VELBO_MISSING_TOOL("desktop-file-validate is not installed (desktop-file-utils)");
+    QProcess validate;
+    validate.start(validator, {entry});
+    QVERIFY(validate.waitForFinished());
+    const QByteArray report = validate.readAllStandardOutput() + validate.readAllStandardError();
+    QVERIFY2(validate.exitCode() == 0 && report.isEmpty(), report.constData());
+}
+
+void TestInstallLinks::anotherProgramsLauncherEntryStays()
+{
+    const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/other %U\n";
+    const QString entry = m_dir->filePath(QStringLiteral("share/applications/app.velbo.quay.desktop"));
+    QVERIFY(writeAll(entry, foreign));
+    const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
+    const auto failure = LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"),
+                                                source, "/opt/velbo/current/bin/velbo");
+    QVERIFY(failure && failure->contains(entry));
+    QCOMPARE(readAll(entry), foreign);
+
+    // Ours, from an earlier install, is replaced.
+    QVERIFY(writeAll(entry, LauncherEntry::text(QStringLiteral("app.velbo.quay"), "/home/u/.local/bin/velbo")));
+    QCOMPARE(LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"), source,
+                                    "/opt/velbo/current/bin/velbo"),
+             std::nullopt);
+    QCOMPARE(XdgAutostartEntry::programIn(readAll(entry)), std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+}
+
+QTEST_MAIN(TestInstallLinks)
+#include "tst_installlinks.moc"

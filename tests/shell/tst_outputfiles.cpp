@@ -1,0 +1,436 @@
+// Every tool that writes a file, run as a user runs it, against every kind
+// of thing that can stand at its path: a file or a new path is replaced
+// whole, our own link keeps pointing at what it pointed at, a device or FIFO
+// survives as what it is, and everything else stays untouched with one line
+// that names the path and the reason. The settings file follows the same
+// rules, except that a device or FIFO is refused rather than written.
+#include "MissingTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+enum class Target {
+    newPath,
+    existingFile,
+    ourLink,
+    foreignLink,
+    device,
+    fifoWithReader,
+    fifoWithoutReader,
+    folder,
+    readOnlyFolder,
+};
+
+const QByteArray before("[General]\nnote=what was there before\n");
+constexpr uid_t nobody = 65534;
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+mode_t typeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// The reading end of a FIFO, drained on a thread of its own so that a writer
+// is never held up by a full pipe. It holds a writing end itself until
+// finish(), so the reader sees the end only once the test is done with it.
+class FifoReader
+{
+public:
+    explicit FifoReader(const QString &path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        m_read = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_write = m_read < 0 ? -1 : ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+        if (m_read < 0 || m_write < 0)
+            return;
+        ::fcntl(m_read, F_SETFL, ::fcntl(m_read, F_GETFL) & ~O_NONBLOCK);
+        m_thread = std::thread([this] {
+            char buffer[65536];
+            ssize_t n = 0;
+            while ((n = ::read(m_read, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+                if (n > 0)
+                    m_bytes.append(buffer, n);
+            }
+        });
+    }
+    ~FifoReader() { finish(); }
+
+    bool isValid() const { return m_thread.joinable(); }
+
+    QByteArray finish()
+    {
+        if (m_write >= 0)
+            ::close(std::exchange(m_write, -1));
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_read >= 0)
+            ::close(std::exchange(m_read, -1));
+        return m_bytes;
+    }
+
+private:
+    int m_read = -1;
+    int m_write = -1;
+    QByteArray m_bytes;
+    std::thread m_thread;
+};
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray errors;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+
+class TestOutputFiles : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void tools_data();
+    void tools();
+    void settingsFile_data();
+    void settingsFile();
+
+private:
+    // Lays out what the row asks for at `path`; false when this machine
+    // cannot make it.
+    bool prepare(Target target, QString &path);
+    // The executable with a home of the test's own; the settings in
+    // `configHome` (the home's config folder when empty).
+    Run run(const QStringList &arguments, bool asNobody, const QString &configHome = QString());
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_linkTarget;
+    std::unique_ptr<FifoReader> m_reader;
+};
+
+void TestOutputFiles::initTestCase()
+{
+    if (::geteuid() != 0)
+        qInfo("not root: the rows that need root (a foreign link, a device node) are skipped");
+}
+
+void TestOutputFiles::init()
+{
+    m_reader.reset();
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    // Another user (the read-only rows run as nobody) must reach the files.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                      | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                                      | QFileDevice::ExeGroup));
+    m_linkTarget = m_dir->filePath(QStringLiteral("target"));
+}
+
+bool TestOutputFiles::prepare(Target target, QString &path)
+{
+    path = m_dir->filePath(QStringLiteral("out"));
+    const QByteArray name = QFile::encodeName(path);
+    switch (target) {
+    case Target::newPath:
+        return true;
+    case Target::existingFile:
+        return writeFile(path, before);
+    case Target::ourLink:
+    case Target::foreignLink:
+        if (!writeFile(m_linkTarget, before) || !QFile::link(m_linkTarget, path))
+            return false;
+        return target == Target::ourLink || ::lchown(name.constData(), nobody, nobody) == 0;
+    case Target::device:
+        // The numbers of /dev/null, in a folder of the test's own.
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case Target::fifoWithReader:
+        if (::mkfifo(name.constData(), 0666) != 0)
+            return false;
+        m_reader = std::make_unique<FifoReader>(path);
+        return m_reader->isValid();
+    case Target::fifoWithoutReader:
+        return ::mkfifo(name.constData(), 0666) == 0;
+    case Target::folder:
+        return QDir().mkpath(path);
+    case Target::readOnlyFolder: {
+        const QString folder = m_dir->filePath(QStringLiteral("read-only"));
+        path = folder + QStringLiteral("/out");
+        // The file itself could be written; only the folder is read-only.
+        return QDir().mkpath(folder) && writeFile(path, before)
+            && ::chmod(QFile::encodeName(path).constData(), 0666) == 0
+            && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+    }
+    }
+    return false;
+}
+
+Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QString &configHome)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString home = m_dir->filePath(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/config"));
+    ::chmod(QFile::encodeName(home).constData(), 0777);
+    ::chmod(QFile::encodeName(home + QStringLiteral("/config")).constData(), 0777);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       configHome.isEmpty() ? home + QStringLiteral("/config") : configHome);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
+    // Nothing of the network: a service root on this machine that answers nothing.
+    environment.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_GB"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    // Permission bits bind root nowhere: a read-only folder is only read-only
+    // to someone else.
+    if (asNobody && ::geteuid() == 0) {
+        process.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(126);
+        });
+    }
+    process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    Run result;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.errors = process.readAllStandardError();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+void TestOutputFiles::tools_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // the path goes where "%1" stands
+    QTest::addColumn<QByteArray>("magic");      // what the written bytes begin with
+    QTest::addColumn<int>("magicAt");
+    QTest::addColumn<Target>("target");
+
+    const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QByteArray magic;
+        int magicAt;
+    } writers[] = {
+        {"link preview", {QStringLiteral("--link-preview"), QStringLiteral("%1")}, png, 0},
+        {"link video", {QStringLiteral("--link-video"), QStringLiteral("%1")}, QByteArray("ftyp"), 4},
+        {"board test", {QStringLiteral("--board-test"), QStringLiteral("%1")}, png, 0},
+        {"touch bar", {QStringLiteral("--touchbar-snapshot"), QStringLiteral("%1")}, png, 0},
+        {"settings window", {QStringLiteral("--settings-snapshot"), QStringLiteral("%1")}, png, 0},
+        {"welcome window", {QStringLiteral("--welcome-snapshot"), QStringLiteral("%1")}, png, 0},
+        {"picker window", {QStringLiteral("--picker-snapshot"), QStringLiteral("%1")}, png, 0},
+    };
+    const struct
+    {
+        const char *name;
+        Target target;
+    } targets[] = {
+        {"new path", Target::newPath},
+        {"existing file", Target::existingFile},
+        {"our link", Target::ourLink},
+        {"foreign link", Target::foreignLink},
+        {"device node", Target::device},
+        {"FIFO with a reader", Target::fifoWithReader},
+        {"FIFO without a reader", Target::fifoWithoutReader},
+        {"folder", Target::folder},
+        {"read-only folder", Target::readOnlyFolder},
+    };
+    for (const auto &writer : writers) {
+        for (const auto &target : targets) {
+            QTest::addRow("%s, %s", writer.name, target.name)
+                << writer.arguments << writer.magic << writer.magicAt << target.target;
+        }
+    }
+}
+
+void TestOutputFiles::tools()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, magic);
+    QFETCH(int, magicAt);
+    QFETCH(Target, target);
+    if ((target == Target::foreignLink || target == Target::device) && ::geteuid() != 0)
+        QSKIP("making a link of another user's or a device node takes root");
+
+    QString path;
+    QVERIFY(prepare(target, path));
+    arguments.replaceInStrings(QStringLiteral("%1"), path);
+    const Run result = run(arguments, target == Target::readOnlyFolder);
+    // Whatever stood there, the tool ends as it always does.
+    QCOMPARE(result.exitCode, 0);
+    const QStringList failures = QString::fromUtf8(result.errors).split(u'\n').filter(QStringLiteral("could not write"));
+
+    const auto expectFailure = [&](const char *reason) {
+        QVERIFY2(failures.size() == 1, result.errors.constData());
+        QVERIFY2(failures.first().contains(path) && failures.first().contains(QLatin1String(reason)),
+                 qPrintable(failures.first()));
+    };
+    const auto hasOutput = [&](const QByteArray &bytes) { return bytes.mid(magicAt, magic.size()) == magic; };
+
+    switch (target) {
+    case Target::newPath:
+    case Target::existingFile:
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(path), mode_t(S_IFREG));
+        QVERIFY(hasOutput(contents(path)));
+        break;
+    case Target::ourLink:
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(path), mode_t(S_IFLNK));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), m_linkTarget);
+        QVERIFY(hasOutput(contents(m_linkTarget)));
+        break;
+    case Target::foreignLink:
+        expectFailure("owned by another user");
+        QCOMPARE(typeOf(path), mode_t(S_IFLNK));
+        QCOMPARE(contents(m_linkTarget), before);
+        break;
+    case Target::device: {
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+        QVERIFY(S_ISCHR(st.st_mode));
+        QCOMPARE(st.st_rdev, makedev(1, 3));
+        break;
+    }
+    case Target::fifoWithReader:
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(path), mode_t(S_IFIFO));
+        QVERIFY(hasOutput(m_reader->finish()));
+        break;
+    case Target::fifoWithoutReader:
+        expectFailure("no reader");
+        QCOMPARE(typeOf(path), mode_t(S_IFIFO));
+        break;
+    case Target::folder:
+        expectFailure("folder");
+        QCOMPARE(typeOf(path), mode_t(S_IFDIR));
+        QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        break;
+    case Target::readOnlyFolder:
+        expectFailure("ermission denied");
+        QCOMPARE(contents(path), before);
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("out")});
+        break;
+    }
+    // Nothing was left beside the path: no temporary file, no work folder.
+    const QStringList known{QStringLiteral("out"), QStringLiteral("target"), QStringLiteral("home"),
+                            QStringLiteral("read-only")};
+    for (const QString &name : QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        QVERIFY2(known.contains(name), qPrintable(name));
+}
+
+void TestOutputFiles::settingsFile_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::newRow("new path") << Target::newPath;
+    QTest::newRow("existing file") << Target::existingFile;
+    QTest::newRow("our link") << Target::ourLink;
+    QTest::newRow("foreign link") << Target::foreignLink;
+    QTest::newRow("device node") << Target::device;
+    QTest::newRow("FIFO with a reader") << Target::fifoWithReader;
+    QTest::newRow("FIFO without a reader") << Target::fifoWithoutReader;
+    QTest::newRow("folder") << Target::folder;
+    QTest::newRow("read-only folder") << Target::readOnlyFolder;
+}
+
+// A start stores the install identifier: the settings' first write.
+void TestOutputFiles::settingsFile()
+{
+    QFETCH(Target, target);
+    if ((target == Target::foreignLink || target == Target::device) && ::geteuid() != 0)
+        QSKIP("making a link of another user's or a device node takes root");
+
+    QString path;
+    QVERIFY(prepare(target, path));
+    // The settings file sits where the row put the path (a bare build's
+    // domain is the executable's name).
+    const QString config = QFileInfo(path).path();
+    const QString conf = config + QStringLiteral("/velbo.conf");
+    // rename() moves what is there itself: the link, the FIFO, the node.
+    if (target != Target::newPath)
+        QCOMPARE(::rename(QFile::encodeName(path).constData(), QFile::encodeName(conf).constData()), 0);
+    const Run result = run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))},
+                           target == Target::readOnlyFolder, config);
+    // Never held up, whatever the settings file is.
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(result.errors).split(u'\n');
+    const QStringList refusals = lines.filter(QRegularExpression(QStringLiteral("settings file .* not a file")));
+    const auto stored = [](const QByteArray &bytes) { return bytes.contains("installID="); };
+
+    switch (target) {
+    case Target::newPath:
+    case Target::existingFile:
+        QVERIFY2(refusals.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(conf), mode_t(S_IFREG));
+        QVERIFY(stored(contents(conf)));
+        QCOMPARE(contents(conf).contains("note=what was there before"), target == Target::existingFile);
+        break;
+    case Target::ourLink:
+        QVERIFY2(refusals.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(conf), mode_t(S_IFLNK));
+        QVERIFY(stored(contents(m_linkTarget)));
+        break;
+    case Target::foreignLink:
+        QCOMPARE(refusals.size(), 1);
+        QVERIFY(refusals.first().contains(conf) && refusals.first().contains(QLatin1String("another user")));
+        QCOMPARE(typeOf(conf), mode_t(S_IFLNK));
+        QCOMPARE(contents(m_linkTarget), before);
+        break;
+    case Target::device:
+    case Target::fifoWithReader:
+    case Target::fifoWithoutReader:
+    case Target::folder: {
+        QVERIFY2(refusals.size() == 1, result.errors.constData());
+        QVERIFY(refusals.first().contains(conf));
+        const mode_t expected = target == Target::device ? S_IFCHR : target == Target::folder ? S_IFDIR : S_IFIFO;
+        QCOMPARE(typeOf(conf), expected);
+        if (m_reader)
+            QVERIFY(m_reader->finish().isEmpty());
+        break;
+    }
+    case Target::readOnlyFolder:
+        QVERIFY2(refusals.isEmpty(), result.errors.constData());
+        QCOMPARE(contents(conf), before);
+        QVERIFY(lines.filter(QStringLiteral("could not")).join(u'\n').contains(conf));
+        break;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestOutputFiles)
+#include "tst_outputfiles.moc"
