@@ -4,6 +4,7 @@
 #include "ActivityObserver.h"
 #include "AppSettings.h"
 #include "AppHider.h"
+#include "LaunchFeedback.h"
 #include "AppShortcuts.h"
 #include "BoardSpeech.h"
 #include "DesktopInfo.h"
@@ -482,6 +483,12 @@ void AppDelegate::serve(SingleInstance &instance)
         if (self)
             self->activateAction(name);
     };
+    // Made at the first hand-over: most runs never see one.
+    actions.launchDone = [feedback = std::make_shared<std::unique_ptr<LaunchFeedback>>()](const QByteArray &startupId) {
+        if (!*feedback)
+            *feedback = LaunchFeedback::createNative();
+        (*feedback)->complete(startupId);
+    };
     instance.setActions(std::move(actions));
 }
 
@@ -503,6 +510,8 @@ void AppDelegate::activateAction(const QString &name)
         fullScreen();
     else if (name == QLatin1String("choose-stop"))
         chooseStop();
+    else if (name == QLatin1String("welcome"))
+        showWelcome();
 }
 
 void AppDelegate::switchPlatform()
@@ -585,6 +594,14 @@ void AppDelegate::showSettings()
         m_settingsWindow = std::make_unique<SettingsWindow>();
         m_settingsWindow->followSystemScheme();
     }
+    const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
+    // Showing a window that already shows only brings it forward: however
+    // often a launch or the launcher asks, no view is built again.
+    if (m_settingsWindow->isVisible() && !snapshot) {
+        m_settingsWindow->raise();
+        m_settingsWindow->activateWindow();
+        return;
+    }
     const QPointer<AppDelegate> self(this);
     const Binding<bool> dockIcon{[self] { return !self || self->showsInDock(); },
                                  [self](bool shows) {
@@ -594,7 +611,6 @@ void AppDelegate::showSettings()
                                      Settings::showInDock.write(defaults, shows);
                                      self->applyDockVisibility();
                                  }};
-    const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
     if (snapshot)
         m_settingsWindow->setScheme(WindowPalette::Scheme::light);
     m_settingsWindow->present(
