@@ -107,7 +107,8 @@ void TestSingleInstance::secondClaimAsksTheFirst()
     {
         SingleInstance first(firstBus, name);
         first.setActions({[&] { heard << QStringLiteral("activate"); },
-                          [&](const QString &action) { heard << action; }});
+                          [&](const QString &action) { heard << action; },
+                          {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
@@ -215,23 +216,24 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
     {
         SingleInstance first(firstBus, name);
         int activations = 0;
-        first.setActions({[&activations] { ++activations; }, [](const QString &) {}});
+        first.setActions({[] {}, [&activations](const QString &) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
         // One call larger than what the bus library reads before it pauses
-        // the connection.
-        QVariantMap platformData;
-        platformData.insert(QStringLiteral("padding"), QByteArray(70 << 20, 'x'));
+        // the connection (63 MiB), in two arguments: one array may hold at
+        // most 64 MiB.
         QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
-                                                           SingleInstance::interface, QStringLiteral("Activate"));
-        call << platformData;
+                                                           SingleInstance::interface, QStringLiteral("ActivateAction"));
+        call << QStringLiteral("settings") << QVariantList{QByteArray(35 << 20, 'x')}
+             << QVariantMap{{QStringLiteral("padding"), QByteArray(35 << 20, 'y')}};
         QDBusPendingCallWatcher huge(secondBus.asyncCall(call, 60000));
         QTRY_VERIFY_WITH_TIMEOUT(huge.isFinished(), 60000);
+        QVERIFY2(!huge.isError(), qPrintable(huge.error().message()));
         QCOMPARE(activations, 1);
 
         // Later launches are still answered.
         for (int i = 0; i < 3; ++i)
-            QVERIFY(SingleInstance::ask(secondBus, name, {}, 10000));
+            QVERIFY(SingleInstance::ask(secondBus, name, {QStringLiteral("settings")}, 10000));
         QCOMPARE(activations, 4);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
