@@ -492,11 +492,24 @@ void AppDelegate::serve(SingleInstance &instance)
     instance.setActions(std::move(actions));
 }
 
+void AppDelegate::settingsForward()
+{
+    // Another launch asks again and again (a launcher clicked repeatedly, or
+    // a flood of calls): a settings window that already shows is only
+    // brought forward, so any number of calls builds nothing.
+    if (m_settingsWindow && m_settingsWindow->isVisible()) {
+        m_settingsWindow->raise();
+        m_settingsWindow->activateWindow();
+        return;
+    }
+    showSettings();
+}
+
 void AppDelegate::reopen()
 {
     m_hider->unhide();
     if (overlay().boardVisible())
-        showSettings();
+        settingsForward();
     else
         overlay().setBoardVisible(true);
 }
@@ -505,7 +518,7 @@ void AppDelegate::activateAction(const QString &name)
 {
     m_hider->unhide();
     if (name == QLatin1String("settings"))
-        showSettings();
+        settingsForward();
     else if (name == QLatin1String("full-screen"))
         fullScreen();
     else if (name == QLatin1String("choose-stop"))
@@ -594,14 +607,6 @@ void AppDelegate::showSettings()
         m_settingsWindow = std::make_unique<SettingsWindow>();
         m_settingsWindow->followSystemScheme();
     }
-    const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
-    // Showing a window that already shows only brings it forward: however
-    // often a launch or the launcher asks, no view is built again.
-    if (m_settingsWindow->isVisible() && !snapshot) {
-        m_settingsWindow->raise();
-        m_settingsWindow->activateWindow();
-        return;
-    }
     const QPointer<AppDelegate> self(this);
     const Binding<bool> dockIcon{[self] { return !self || self->showsInDock(); },
                                  [self](bool shows) {
@@ -611,6 +616,7 @@ void AppDelegate::showSettings()
                                      Settings::showInDock.write(defaults, shows);
                                      self->applyDockVisibility();
                                  }};
+    const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
     if (snapshot)
         m_settingsWindow->setScheme(WindowPalette::Scheme::light);
     m_settingsWindow->present(
