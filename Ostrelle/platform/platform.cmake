@@ -45,6 +45,9 @@ add_library(velbo_platform STATIC
     ${VELBO_PLATFORM_IMPL}/EspeakLibrary.cpp
     ${VELBO_PLATFORM_IMPL}/AtspiScreenReaderStatus.h
     ${VELBO_PLATFORM_IMPL}/AtspiScreenReaderStatus.cpp
+    # A launch handed over to the running instance, completed.
+    ${CMAKE_CURRENT_LIST_DIR}/LaunchFeedback.h
+    ${VELBO_PLATFORM_IMPL}/X11LaunchFeedback.cpp
     # The login item.
     ${CMAKE_CURRENT_LIST_DIR}/LoginItemService.h
     ${VELBO_PLATFORM_IMPL}/XdgAutostartEntry.h

@@ -4,6 +4,7 @@
 #include "ActivityObserver.h"
 #include "AppSettings.h"
 #include "AppHider.h"
+#include "LaunchFeedback.h"
 #include "AppShortcuts.h"
 #include "BoardSpeech.h"
 #include "DesktopInfo.h"
@@ -484,14 +485,33 @@ void AppDelegate::serve(SingleInstance &instance)
         if (self)
             self->activateAction(name);
     };
+    // Made at the first hand-over: most runs never see one.
+    actions.launchDone = [feedback = std::make_shared<std::unique_ptr<LaunchFeedback>>()](const QByteArray &startupId) {
+        if (!*feedback)
+            *feedback = LaunchFeedback::createNative();
+        (*feedback)->complete(startupId);
+    };
     instance.setActions(std::move(actions));
+}
+
+void AppDelegate::settingsForward()
+{
+    // Another launch asks again and again (a launcher clicked repeatedly, or
+    // a flood of calls): a settings window that already shows is only
+    // brought forward, so any number of calls builds nothing.
+    if (m_settingsWindow && m_settingsWindow->isVisible()) {
+        m_settingsWindow->raise();
+        m_settingsWindow->activateWindow();
+        return;
+    }
+    showSettings();
 }
 
 void AppDelegate::reopen()
 {
     m_hider->unhide();
     if (overlay().boardVisible())
-        showSettings();
+        settingsForward();
     else
         overlay().setBoardVisible(true);
 }
@@ -500,11 +520,13 @@ void AppDelegate::activateAction(const QString &name)
 {
     m_hider->unhide();
     if (name == QLatin1String("settings"))
-        showSettings();
+        settingsForward();
     else if (name == QLatin1String("full-screen"))
         fullScreen();
     else if (name == QLatin1String("choose-stop"))
         chooseStop();
+    else if (name == QLatin1String("welcome"))
+        showWelcome();
 }
 
 void AppDelegate::switchPlatform()

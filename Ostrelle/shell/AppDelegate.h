@@ -94,6 +94,8 @@ public:
     void reopen();
     // A desktop action by name ("settings", "full-screen", "choose-stop").
     void activateAction(const QString &name);
+    // The settings for another launch: shown, or brought forward when showing.
+    void settingsForward();
 
     // Menu actions.
     void switchPlatform();

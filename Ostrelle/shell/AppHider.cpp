@@ -11,8 +11,11 @@ void AppHider::hide()
     m_hidden = true;
     m_shown.clear();
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        // Menus and tooltips close by themselves.
-        if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        // Menus and tooltips close by themselves. The tray icon is a window of
+        // Qt's own on X11: hidden, the tray host undocks it for good, and it is
+        // the way back.
+        if (!window->isVisible() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip
+            || window->inherits("QSystemTrayIconSys"))
             continue;
         m_shown.append(window);
         window->hide();

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // "Hide Velbo": every window of the application goes out of sight, the board
-// included, and comes back on the next activation (the launcher, the tray, a
+// included (the tray icon stays), and comes back on the next activation (the launcher, the tray, a
 // second launch). Only the windows that were showing come back. Main thread
 // only.
 class AppHider : public QObject

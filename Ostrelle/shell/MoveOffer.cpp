@@ -48,8 +48,17 @@ void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> d
     QPushButton *move = box->addButton(AppLocation::moveButton(), QMessageBox::AcceptRole);
     QPushButton *notNow = box->addButton(AppLocation::declineButton(), QMessageBox::RejectRole);
     box->setDefaultButton(move);
-    connect(move, &QPushButton::clicked, this, &MoveOffer::moveNow);
-    connect(notNow, &QPushButton::clicked, this, &MoveOffer::decline);
+    box->setEscapeButton(notNow);
+    // Every way the box closes ends here, a button or the window manager's
+    // close: only the move button moves, anything else is "Not Now".
+    connect(box, &QDialog::finished, this, [this, box, move] {
+        if (m_offer != box)
+            return; // closed by moveNow() or decline() themselves
+        if (box->clickedButton() == move)
+            moveNow();
+        else
+            decline();
+    });
     m_offer = box;
     m_onDecline = std::move(declined);
     box->show();
@@ -64,11 +73,16 @@ void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> d
     }
 }
 
+void MoveOffer::closeOffer()
+{
+    // Cleared first: the box's closing must not act again.
+    if (QMessageBox *box = std::exchange(m_offer, nullptr))
+        box->close();
+}
+
 void MoveOffer::decline()
 {
-    if (m_offer)
-        m_offer->close();
-    m_offer = nullptr;
+    closeOffer();
     takeDeclined();
 }
 
@@ -80,9 +94,7 @@ void MoveOffer::takeDeclined()
 
 void MoveOffer::moveNow()
 {
-    if (m_offer)
-        m_offer->close();
-    m_offer = nullptr;
+    closeOffer();
     const std::optional<QString> source = m_services.where.releaseFolder;
     if (!source) {
         failed(QStringLiteral("not running from a release folder"));

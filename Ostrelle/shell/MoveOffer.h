@@ -54,6 +54,7 @@ public:
     QMessageBox *failure() const { return m_failure; }
 
 private:
+    void closeOffer();
     void failed(const QString &why);
     void takeDeclined();
 

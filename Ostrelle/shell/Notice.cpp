@@ -13,6 +13,14 @@ QList<QMessageBox *> &list()
     return notices;
 }
 
+void release(QWidget *window)
+{
+    if (!list().removeIf([window](QMessageBox *box) { return box == window; }))
+        return;
+    window->hide();
+    window->deleteLater();
+}
+
 } // namespace
 
 const QList<QMessageBox *> &open()
@@ -30,6 +38,8 @@ void show(const QString &title, const QString &text)
     QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     // The button closes its own notice, nothing else.
     QObject::connect(ok, &QPushButton::clicked, box, [ok] { close(ok); });
+    // Closed through the window manager (or Escape): released the same way.
+    QObject::connect(box, &QDialog::finished, box, [box] { release(box); });
     list().append(box);
     box->show();
     box->raise();
@@ -38,12 +48,8 @@ void show(const QString &title, const QString &text)
 
 void close(QAbstractButton *button)
 {
-    QWidget *window = button ? button->window() : nullptr;
-    if (!window)
-        return;
-    window->hide();
-    list().removeIf([window](QMessageBox *box) { return box == window; });
-    window->deleteLater();
+    if (QWidget *window = button ? button->window() : nullptr)
+        release(window);
 }
 
 } // namespace Notice

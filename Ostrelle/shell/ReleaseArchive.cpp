@@ -3,7 +3,6 @@
 #include "ReleaseFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,7 +22,8 @@ QString freeName(const QDir &folder, const QString &name)
 
 } // namespace
 
-Unpacked unpack(const QByteArray &archive, const QString &installFolder, const QString &name)
+Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name,
+                const QString &version)
 {
     Unpacked result;
     const QDir folder(installFolder);
@@ -32,15 +32,7 @@ Unpacked unpack(const QByteArray &archive, const QString &installFolder, const Q
         result.error = QStringLiteral("no temporary folder in %1").arg(installFolder);
         return result;
     }
-    const QString archivePath = work.filePath(QStringLiteral("release.tar.gz"));
     const QString tree = work.filePath(QStringLiteral("tree"));
-    {
-        QFile file(archivePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(archive) != archive.size() || !file.flush()) {
-            result.error = QStringLiteral("the archive could not be written");
-            return result;
-        }
-    }
     QDir().mkpath(tree);
     QProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), archivePath, QStringLiteral("-C"), tree,
@@ -55,6 +47,12 @@ Unpacked unpack(const QByteArray &archive, const QString &installFolder, const Q
     const QString top = entries.size() == 1 ? QDir(tree).filePath(entries.first()) : QString();
     if (top.isEmpty() || QFileInfo(top).isSymLink() || !QFileInfo(top).isDir() || !ReleaseFolder::isRelease(top)) {
         result.error = QStringLiteral("the archive holds no release folder");
+        return result;
+    }
+    const std::optional<QString> named = ReleaseFolder::markerVersion(top);
+    if (named != version) {
+        result.error = QStringLiteral("the archive holds version %1, not %2")
+                           .arg(named.value_or(QStringLiteral("(none)")), version);
         return result;
     }
     const QString target = folder.filePath(freeName(folder, name));

@@ -13,9 +13,12 @@ struct Unpacked
     QString error;         // empty on success
 };
 
-// Unpacks into a temporary folder inside `installFolder` and renames the
-// release folder found there to `name` (or `name-2`, … when taken). Nothing
-// is left behind on failure.
-Unpacked unpack(const QByteArray &archive, const QString &installFolder, const QString &name);
+// Unpacks the archive file into a temporary folder inside `installFolder`
+// and renames the release folder found there to `name` (or `name-2`, … when
+// taken), once its marker names `version`: the signature covers the archive,
+// not the feed's version, so an older signed archive never installs under a
+// newer name. Nothing is left behind on failure.
+Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name,
+                const QString &version);
 
 } // namespace ReleaseArchive

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <filesystem>
@@ -13,6 +15,21 @@ namespace ReleaseFolder {
 bool isRelease(const QString &folder)
 {
     return QFileInfo(QDir(folder).filePath(QString::fromLatin1(markerName))).isFile();
+}
+
+std::optional<QString> markerVersion(const QString &folder)
+{
+    QFile marker(QDir(folder).filePath(QString::fromLatin1(markerName)));
+    if (!QFileInfo(marker.fileName()).isFile() || !marker.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // One short line; anything longer is not a marker of ours.
+    const QString text = QString::fromUtf8(marker.read(256));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("Velbo release ([0-9]{1,9}(?:\\.[0-9]{1,9}){0,3})(?:\\+[0-9A-Za-z.-]*)?\\n?")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
 }
 
 std::optional<QString> containing(const QString &executableDir)

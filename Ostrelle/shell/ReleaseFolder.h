@@ -18,6 +18,10 @@ inline constexpr const char *currentLink = "current";
 // Whether `folder` holds the marker file.
 bool isRelease(const QString &folder);
 
+// The version the folder's marker names ("Velbo release 1.4.0+57"): "1.4.0";
+// none when the marker is missing or says something else.
+std::optional<QString> markerVersion(const QString &folder);
+
 // The release folder the program in `executableDir` belongs to: that folder
 // or one of its two parents, whichever holds the marker first; none for any
 // other install (a package, the build tree).

@@ -1,5 +1,7 @@
 #include "ReleaseMove.h"
 
+#include "HomeTrash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +29,13 @@ fs::path sibling(const fs::path &folder, const QString &name, const char *what)
 ReleaseMove ReleaseMove::system()
 {
     ReleaseMove move;
-    move.moveToTrash = [](const QString &path) { return QFile::moveToTrash(path); };
+    move.moveToTrash = [](const QString &path) {
+        QString why;
+        if (HomeTrash::move(path, &why))
+            return true;
+        qCWarning(lcMove) << "not moved to the Trash:" << why;
+        return false;
+    };
     move.copyTree = [](const QString &from, const QString &to, QString *error) {
         std::error_code ec;
         fs::copy(from.toStdString(), to.toStdString(), fs::copy_options::recursive | fs::copy_options::copy_symlinks,

@@ -26,7 +26,7 @@ struct ReleaseMove
         QString leftOver;
     };
 
-    // The Trash (QFile::moveToTrash) and std::filesystem's recursive copy.
+    // The home trash (HomeTrash) and std::filesystem's recursive copy.
     static ReleaseMove system();
 
     // Installs `source` as installFolder/<its name>.

@@ -13,7 +13,9 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace {
@@ -21,6 +23,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcUpdater, "velbo.shell.updates")
 
 constexpr qint64 maxFeedBytes = 1 << 20;
+// What a download holds in memory at a time on its way to the file.
+constexpr qint64 readChunk = 256 << 10;
 
 UpdateFramework::Error failure(const QString &message)
 {
@@ -58,15 +62,18 @@ ReleaseUpdater::ReleaseUpdater(Config config, QObject *parent)
     , m_config(std::move(config))
 {
     showDialog = [this](const Offer &offer) { defaultDialog(offer); };
-    showFailure = [](const QString &) {
-        auto *box = new QMessageBox(QMessageBox::Warning,
+    showFailure = [](const QString &why) {
+        auto *box = new QMessageBox(QMessageBox::Warning, QString(),
                                     L::pick(QStringLiteral("Aktualizaci se nepodařilo nainstalovat"),
                                             QStringLiteral("The update couldn't be installed")),
-                                    {}, QMessageBox::Ok);
+                                    QMessageBox::Ok);
+        // The reason goes in the body: a window manager may cut a long title.
+        box->setInformativeText(why);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->show();
     };
+    showProgress = [this](const Progress &progress) { defaultProgress(progress); };
     if (m_config.interval.count() > 0) {
         m_timer = new QTimer(this);
         m_timer->setSingleShot(true);
@@ -82,6 +89,7 @@ ReleaseUpdater::~ReleaseUpdater()
 {
     if (m_reply)
         m_reply->abort();
+    delete m_progressBox.data();
 }
 
 bool ReleaseUpdater::sessionInProgress() const
@@ -104,26 +112,67 @@ std::optional<QString> ReleaseUpdater::perUserInstall(const QString &releaseFold
     return parent;
 }
 
-void ReleaseUpdater::fetchFeed(std::function<void(std::optional<UpdateFeed::Release>, std::optional<Error>)> done)
+std::optional<QString> ReleaseUpdater::installFolder() const
+{
+    return m_config.runningRelease ? perUserInstall(*m_config.runningRelease) : std::nullopt;
+}
+
+ReleaseUpdater::Offer ReleaseUpdater::offerFor(const std::optional<UpdateFeed::Release> &release,
+                                               const std::optional<Error> &error) const
+{
+    Offer offer;
+    offer.release = release;
+    if (error && error->code != noUpdateFound)
+        offer.error = error;
+    offer.installable = installFolder().has_value();
+    offer.downloaded = release && m_downloaded && *m_downloaded == *release && m_archive;
+    return offer;
+}
+
+QNetworkReply *ReleaseUpdater::startRequest(const QUrl &url, std::chrono::milliseconds deadline)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A server that takes the connection and then says nothing ends here.
+    request.setTransferTimeout(int(m_config.silence.count()));
+    QNetworkReply *reply = m_config.network->get(request);
+    m_reply = reply;
+    // A server that trickles ends at the deadline.
+    QTimer::singleShot(deadline, reply, [reply] {
+        reply->setProperty("velbo.late", true);
+        reply->abort();
+    });
+    return reply;
+}
+
+namespace {
+
+QString requestError(const QNetworkReply &reply)
+{
+    if (reply.property("velbo.late").toBool())
+        return QStringLiteral("no complete answer in time from %1").arg(reply.url().toDisplayString());
+    if (reply.error() == QNetworkReply::OperationCanceledError)
+        return QStringLiteral("no answer from %1").arg(reply.url().toDisplayString());
+    return reply.errorString();
+}
+
+} // namespace
+
+void ReleaseUpdater::fetchFeed(FeedDone done)
 {
     if (!m_config.network) {
         done(std::nullopt, failure(QStringLiteral("no network")));
         return;
     }
-    m_busy = true;
-    QNetworkRequest request(m_config.feed);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_config.network->get(request);
-    m_reply = reply;
+    QNetworkReply *reply = startRequest(m_config.feed, m_config.feedDeadline);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxFeedBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
         reply->deleteLater();
-        m_busy = false;
         if (reply->error() != QNetworkReply::NoError) {
-            done(std::nullopt, failure(reply->errorString()));
+            done(std::nullopt, failure(requestError(*reply)));
             return;
         }
         const UpdateFeed::Parsed parsed = UpdateFeed::parse(reply->readAll());
@@ -138,12 +187,35 @@ void ReleaseUpdater::fetchFeed(std::function<void(std::optional<UpdateFeed::Rele
     });
 }
 
+void ReleaseUpdater::progress(Progress::Stage stage, qint64 received, qint64 total)
+{
+    m_progress = {stage, received, total};
+    // A background session shows nothing until the user asks.
+    if (m_background && !m_userWaiting && stage != Progress::Stage::none)
+        return;
+    if (showProgress)
+        showProgress(m_progress);
+}
+
+void ReleaseUpdater::finishSession()
+{
+    m_busy = false;
+    m_background = false;
+    m_userWaiting = false;
+    progress(Progress::Stage::none);
+}
+
 void ReleaseUpdater::checkForUpdateInformation()
 {
+    if (m_busy)
+        return;
+    m_busy = true;
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
         if (!self)
             return;
+        // The wrapper shows the result of its own probe.
+        self->finishSession();
         if (release && self->onValidUpdateFound)
             self->onValidUpdateFound();
         if (self->onCycleFinished)
@@ -153,18 +225,21 @@ void ReleaseUpdater::checkForUpdateInformation()
 
 void ReleaseUpdater::checkForUpdates()
 {
-    if (m_busy)
-        return; // the running session shows its own result
+    if (m_busy) {
+        // The running session ends in the dialog; meanwhile its progress shows.
+        m_userWaiting = true;
+        progress(m_progress.stage == Progress::Stage::none ? Progress::Stage::checking : m_progress.stage,
+                 m_progress.received, m_progress.total);
+        return;
+    }
+    m_busy = true;
+    progress(Progress::Stage::checking);
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
         if (!self)
             return;
-        Offer offer;
-        offer.release = release;
-        if (error && error->code != noUpdateFound)
-            offer.error = error;
-        offer.installable = self->m_config.runningRelease && perUserInstall(*self->m_config.runningRelease);
-        self->showDialog(offer);
+        self->finishSession();
+        self->showDialog(self->offerFor(release, error));
         if (self->onCycleFinished)
             self->onCycleFinished(Cycle::userCheck, error);
     });
@@ -174,57 +249,133 @@ void ReleaseUpdater::backgroundCheck()
 {
     if (m_busy)
         return;
+    m_busy = true;
+    m_background = true;
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
         if (!self)
             return;
         if (self->onCycleFinished)
             self->onCycleFinished(Cycle::background, error);
-        if (!release)
+        const bool userWaiting = self->m_userWaiting;
+        if (!release) {
+            if (error && error->code != noUpdateFound)
+                qCInfo(lcUpdater) << "background check failed:" << error->message;
+            self->finishSession();
+            // Only a user who asked meanwhile hears of a check that found nothing.
+            if (userWaiting)
+                self->showDialog(self->offerFor(release, error));
             return;
-        Offer offer;
-        offer.release = release;
-        offer.installable = self->m_config.runningRelease && perUserInstall(*self->m_config.runningRelease);
-        self->showDialog(offer);
+        }
+        const Offer offer = self->offerFor(release, std::nullopt);
+        if (!offer.installable || offer.downloaded) {
+            self->finishSession();
+            self->showDialog(offer);
+            return;
+        }
+        // Downloaded and verified before it is offered: "Install and Relaunch" then only installs.
+        const UpdateFeed::Release found = *release;
+        self->download(found, [self, found](const QString &why) {
+            if (!self)
+                return;
+            const bool waiting = self->m_userWaiting;
+            self->finishSession();
+            if (!why.isEmpty()) {
+                qCWarning(lcUpdater) << "background download failed:" << why;
+                if (waiting)
+                    self->showFailure(why);
+            }
+            self->showDialog(self->offerFor(found, std::nullopt));
+        });
     });
 }
 
-void ReleaseUpdater::download(const UpdateFeed::Release &release,
-                              std::function<void(std::optional<QByteArray>, QString)> done)
+void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone done)
 {
+    m_archive.reset();
+    m_downloaded.reset();
     if (!m_config.network || !UpdateFeed::isAllowed(release.archive)) {
-        done(std::nullopt, QStringLiteral("the archive's address is not allowed"));
+        done(QStringLiteral("the archive's address is not allowed"));
         return;
     }
-    m_busy = true;
-    QNetworkRequest request(release.archive);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_config.network->get(request);
-    m_reply = reply;
-    const qint64 expected = release.size;
-    // More than announced is no archive of ours: stop reading at once.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, expected](qint64 received, qint64) {
-        if (received > expected)
-            reply->abort();
-    });
+    if (release.size <= 0 || release.size > m_config.maxArchiveBytes) {
+        done(QStringLiteral("the archive would have %1 bytes, more than a release ever has").arg(release.size));
+        return;
+    }
+    const std::optional<QString> folder = installFolder();
+    if (!folder) {
+        done(QStringLiteral("not a per-user install"));
+        return;
+    }
+    // Beside the versions: the same file system, and gone with the install.
+    auto file = std::make_unique<QTemporaryFile>(QDir(*folder).filePath(QStringLiteral(".download-XXXXXX")));
+    if (!file->open()) {
+        done(QStringLiteral("no room for the download in %1: %2").arg(*folder, file->errorString()));
+        return;
+    }
+    m_archive = std::move(file);
+    progress(Progress::Stage::downloading, 0, release.size);
+
+    QNetworkReply *reply = startRequest(release.archive, m_config.archiveDeadline);
+    reply->setReadBufferSize(readChunk);
+    struct Transfer
+    {
+        qint64 written = 0;
+        bool tooLong = false;
+        bool writeFailed = false;
+    };
+    auto transfer = std::make_shared<Transfer>();
+    const auto drain = [this, reply, transfer, expected = release.size] {
+        while (reply->bytesAvailable() > 0 && !transfer->tooLong && !transfer->writeFailed) {
+            m_peakHeld = std::max(m_peakHeld, reply->bytesAvailable());
+            const QByteArray chunk = reply->read(readChunk);
+            if (transfer->written + chunk.size() > expected) {
+                // More than announced is no archive of ours: stop reading at once.
+                transfer->tooLong = true;
+                reply->abort();
+                return;
+            }
+            if (!m_archive || m_archive->write(chunk) != chunk.size()) {
+                transfer->writeFailed = true;
+                reply->abort();
+                return;
+            }
+            transfer->written += chunk.size();
+        }
+        progress(Progress::Stage::downloading, transfer->written, expected);
+    };
+    connect(reply, &QNetworkReply::readyRead, this, drain);
     const QByteArray key = m_config.publicKey;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, release, key, done = std::move(done)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, release, key, transfer, drain, done = std::move(done)] {
         reply->deleteLater();
-        m_busy = false;
-        if (reply->error() != QNetworkReply::NoError) {
-            done(std::nullopt, reply->errorString());
-            return;
-        }
-        const QByteArray data = reply->readAll();
-        if (data.size() != release.size) {
-            done(std::nullopt, QStringLiteral("the archive has %1 bytes, not %2").arg(data.size()).arg(release.size));
-            return;
-        }
-        if (!ReleaseSignature::verify(data, release.signature, key)) {
-            done(std::nullopt, QStringLiteral("the archive's signature does not match"));
-            return;
-        }
-        done(data, {});
+        if (reply->error() == QNetworkReply::NoError)
+            drain();
+        const auto fail = [this, &done](const QString &why) {
+            m_archive.reset();
+            done(why);
+        };
+        if (transfer->tooLong)
+            return fail(QStringLiteral("the archive is longer than the %1 bytes announced").arg(release.size));
+        if (transfer->writeFailed)
+            return fail(QStringLiteral("the download could not be written: %1")
+                            .arg(m_archive ? m_archive->errorString() : QStringLiteral("gone")));
+        if (reply->error() != QNetworkReply::NoError)
+            return fail(requestError(*reply));
+        if (transfer->written != release.size)
+            return fail(QStringLiteral("the archive has %1 bytes, not %2").arg(transfer->written).arg(release.size));
+        if (!m_archive->flush())
+            return fail(QStringLiteral("the download could not be written: %1").arg(m_archive->errorString()));
+        // Verified from the file, mapped rather than read: nothing of it is unpacked before.
+        uchar *mapped = m_archive->map(0, release.size);
+        const bool verified = mapped
+            && ReleaseSignature::verify(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size),
+                                        release.signature, key);
+        if (mapped)
+            m_archive->unmap(mapped);
+        if (!verified)
+            return fail(QStringLiteral("the archive's signature does not match"));
+        m_downloaded = release;
+        done(QString());
     });
 }
 
@@ -232,27 +383,34 @@ void ReleaseUpdater::install(const UpdateFeed::Release &release)
 {
     if (m_busy)
         return;
+    m_busy = true;
+    if (m_downloaded && *m_downloaded == release && m_archive) {
+        installVerified(release);
+        return;
+    }
     const QPointer<ReleaseUpdater> self(this);
-    download(release, [self, release](std::optional<QByteArray> archive, QString why) {
+    download(release, [self, release](const QString &why) {
         if (!self)
             return;
-        if (!archive)
+        if (!why.isEmpty())
             self->failInstall(why);
         else
-            self->installVerified(release, *archive);
+            self->installVerified(release);
     });
 }
 
-void ReleaseUpdater::installVerified(const UpdateFeed::Release &release, const QByteArray &archive)
+void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
 {
-    const std::optional<QString> folder =
-        m_config.runningRelease ? perUserInstall(*m_config.runningRelease) : std::nullopt;
-    if (!folder) {
+    progress(Progress::Stage::installing);
+    const std::optional<QString> folder = installFolder();
+    if (!folder || !m_archive) {
         failInstall(QStringLiteral("not a per-user install"));
         return;
     }
-    const ReleaseArchive::Unpacked unpacked =
-        ReleaseArchive::unpack(archive, *folder, QStringLiteral("velbo-") + release.version);
+    const ReleaseArchive::Unpacked unpacked = ReleaseArchive::unpack(
+        m_archive->fileName(), *folder, QStringLiteral("velbo-") + release.version, release.version);
+    m_archive.reset();
+    m_downloaded.reset();
     if (!unpacked.error.isEmpty()) {
         failInstall(unpacked.error);
         return;
@@ -263,6 +421,7 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release, const Q
         failInstall(linkError);
         return;
     }
+    finishSession();
     Q_EMIT installed(unpacked.releaseFolder);
     const QString program = QDir(*folder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/'
                                                    + m_config.programInRelease);
@@ -280,6 +439,9 @@ void ReleaseUpdater::openPage(const UpdateFeed::Release &release)
 
 void ReleaseUpdater::failInstall(const QString &why)
 {
+    m_archive.reset();
+    m_downloaded.reset();
+    finishSession();
     qCWarning(lcUpdater) << "update not installed:" << why;
     Q_EMIT installFailed(why);
     showFailure(why);
@@ -304,6 +466,10 @@ void ReleaseUpdater::defaultDialog(const Offer &offer)
                              QStringLiteral("Velbo %1 is available").arg(release.version)));
         box->setInformativeText(L::pick(QStringLiteral("Máte verzi %1."), QStringLiteral("You have version %1."))
                                     .arg(m_config.currentVersion));
+        if (offer.downloaded)
+            box->setInformativeText(box->informativeText() + u' '
+                                    + L::pick(QStringLiteral("Nová verze je stažená a ověřená."),
+                                              QStringLiteral("The new version is downloaded and verified.")));
         QPushButton *go = offer.installable
             ? box->addButton(L::pick(QStringLiteral("Nainstalovat a spustit znovu"), QStringLiteral("Install and Relaunch")),
                              QMessageBox::AcceptRole)
@@ -324,4 +490,45 @@ void ReleaseUpdater::defaultDialog(const Offer &offer)
     box->show();
     box->raise();
     box->activateWindow();
+}
+
+void ReleaseUpdater::defaultProgress(const Progress &progress)
+{
+    using Stage = Progress::Stage;
+    if (progress.stage == Stage::none) {
+        delete m_progressBox.data();
+        return;
+    }
+    if (!m_progressBox) {
+        m_progressBox = new QProgressDialog();
+        m_progressBox->setWindowModality(Qt::NonModal);
+        m_progressBox->setCancelButton(nullptr);
+        m_progressBox->setAutoClose(false);
+        m_progressBox->setAutoReset(false);
+        m_progressBox->setMinimumDuration(0);
+    }
+    QString label;
+    switch (progress.stage) {
+    case Stage::checking:
+        label = L::pick(QStringLiteral("Hledání aktualizací…"), QStringLiteral("Checking for updates…"));
+        break;
+    case Stage::downloading:
+        label = L::pick(QStringLiteral("Stahování aktualizace…"), QStringLiteral("Downloading the update…"));
+        break;
+    case Stage::installing:
+        label = L::pick(QStringLiteral("Instalace aktualizace…"), QStringLiteral("Installing the update…"));
+        break;
+    case Stage::none:
+        break;
+    }
+    m_progressBox->setLabelText(label);
+    // Unknown amounts show as a busy bar.
+    const int scale = progress.total > 0 ? 1000 : 0;
+    m_progressBox->setRange(0, scale);
+    m_progressBox->setValue(scale ? int(progress.received * scale / progress.total) : 0);
+    if (!m_progressBox->isVisible()) {
+        m_progressBox->show();
+        m_progressBox->raise();
+        m_progressBox->activateWindow();
+    }
 }

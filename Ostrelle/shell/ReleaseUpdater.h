@@ -8,16 +8,21 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QProgressDialog;
+class QTemporaryFile;
 class QTimer;
 
 // The project's own updater: reads the feed, compares versions, downloads a
 // newer release archive and checks its size and Ed25519 signature before
-// anything of it is unpacked. A per-user install (versioned release folders
+// anything of it is unpacked. The archive streams to a file in the install
+// folder, so memory stays small whatever the server sends. A per-user install (versioned release folders
 // beside a "current" link) is updated in place: the new version is unpacked
 // beside the running one, "current" switched in one rename, and the program
 // started anew. Any other install is offered the release's download page.
@@ -41,6 +46,12 @@ public:
         // Automatic checks: the first after `firstCheck`, then every `interval`; zero: none.
         std::chrono::milliseconds firstCheck{0};
         std::chrono::milliseconds interval{0};
+        // Every request ends after this long without a byte, and after its
+        // deadline whatever it receives.
+        std::chrono::milliseconds silence{std::chrono::seconds(30)};
+        std::chrono::milliseconds feedDeadline{std::chrono::minutes(1)};
+        std::chrono::milliseconds archiveDeadline{std::chrono::minutes(30)};
+        qint64 maxArchiveBytes = UpdateFeed::maxArchiveBytes;
     };
 
     // What the updater's dialog shows.
@@ -49,6 +60,15 @@ public:
         std::optional<UpdateFeed::Release> release; // none: up to date
         std::optional<Error> error;
         bool installable = false; // else the download page is offered
+        bool downloaded = false;  // verified and waiting beside the install
+    };
+
+    // What a session is doing, for the progress the user sees.
+    struct Progress
+    {
+        enum class Stage { none, checking, downloading, installing } stage = Stage::none;
+        qint64 received = 0;
+        qint64 total = 0;
     };
 
     // The updater's configuration from the build, or none when the build
@@ -63,8 +83,13 @@ public:
     void checkForUpdateInformation() override;
     void checkForUpdates() override;
 
-    // Downloads, verifies and installs `release`, then relaunches.
+    // Installs `release` and relaunches: at once when its verified archive
+    // is already here, else after downloading and verifying it.
     void install(const UpdateFeed::Release &release);
+    // The release whose verified archive waits for "Install and Relaunch".
+    const std::optional<UpdateFeed::Release> &downloaded() const { return m_downloaded; }
+    // Most bytes of an archive held in memory at once by any download so far.
+    qint64 peakBytesHeld() const { return m_peakHeld; }
     // Opens the release's download page.
     void openPage(const UpdateFeed::Release &release);
 
@@ -72,6 +97,9 @@ public:
     std::function<void(const Offer &)> showDialog;
     // Told when an install failed; a box by default.
     std::function<void(const QString &why)> showFailure;
+    // Told when a session the user waits for moves on; Stage::none closes
+    // the progress. A progress box by default.
+    std::function<void(const Progress &)> showProgress;
 
     // The per-user install folder of a release folder: its parent, when that
     // holds the "current" link; none otherwise.
@@ -82,15 +110,31 @@ Q_SIGNALS:
     void installFailed(const QString &why);
 
 private:
-    void fetchFeed(std::function<void(std::optional<UpdateFeed::Release>, std::optional<Error>)> done);
-    void download(const UpdateFeed::Release &release, std::function<void(std::optional<QByteArray>, QString)> done);
-    void installVerified(const UpdateFeed::Release &release, const QByteArray &archive);
+    using FeedDone = std::function<void(std::optional<UpdateFeed::Release>, std::optional<Error>)>;
+    using DownloadDone = std::function<void(QString why)>; // empty: m_archive holds the verified archive
+    QNetworkReply *startRequest(const QUrl &url, std::chrono::milliseconds deadline);
+    void fetchFeed(FeedDone done);
+    void download(const UpdateFeed::Release &release, DownloadDone done);
+    void installVerified(const UpdateFeed::Release &release);
     void backgroundCheck();
     void failInstall(const QString &why);
+    void finishSession();
+    void progress(Progress::Stage stage, qint64 received = 0, qint64 total = 0);
+    Offer offerFor(const std::optional<UpdateFeed::Release> &release, const std::optional<Error> &error) const;
+    std::optional<QString> installFolder() const;
     void defaultDialog(const Offer &offer);
+    void defaultProgress(const Progress &progress);
 
     Config m_config;
     bool m_busy = false;
+    bool m_background = false;
+    Progress m_progress;
+    // The user asked while a background session ran: it ends in the dialog.
+    bool m_userWaiting = false;
     QPointer<QNetworkReply> m_reply;
     QTimer *m_timer = nullptr;
+    std::unique_ptr<QTemporaryFile> m_archive;
+    std::optional<UpdateFeed::Release> m_downloaded;
+    qint64 m_peakHeld = 0;
+    QPointer<QProgressDialog> m_progressBox;
 };

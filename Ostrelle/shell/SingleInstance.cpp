@@ -10,9 +10,36 @@
 #include <QLoggingCategory>
 #include <QVariantMap>
 
+#include <dlfcn.h>
+
 namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "velbo.shell.instance")
+
+constexpr qsizetype maxStartupIdBytes = 1024;
+
+// libdbus stops reading a connection while the messages it has read and not
+// yet freed pass 63 MiB, and starts again from whichever thread frees them.
+// QtDBus frees a call on the main thread, but the connection's socket
+// notifier lives on QtDBus's own thread: re-enabling it from there is refused
+// ("Socket notifiers cannot be enabled or disabled from another thread") and
+// the connection never reads again, so one call of 70 MB left the name owned
+// and unanswered. Above the largest message the protocol allows (128 MiB), no
+// call can stop the reading.
+constexpr long receiveLimit = 512L << 20;
+
+void raiseReceiveLimit(const QDBusConnection &bus)
+{
+    // Reached through the library QtDBus itself loaded: its headers are not
+    // needed for one call.
+    using SetLimit = void (*)(void *, long);
+    static const auto setLimit
+        = reinterpret_cast<SetLimit>(dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
+    if (setLimit && bus.isConnected() && bus.internalPointer())
+        setLimit(bus.internalPointer(), receiveLimit);
+    else
+        qCWarning(lcInstance) << "cannot raise the bus's receive limit; a very large call may stop this instance answering";
+}
 
 // org.freedesktop.Application on the instance's object path.
 class ApplicationAdaptor : public QDBusAbstractAdaptor
@@ -31,17 +58,18 @@ public:
 public Q_SLOTS:
     void Activate(const QVariantMap &platformData)
     {
-        Q_UNUSED(platformData);
         m_instance.activate();
+        m_instance.launchDone(platformData);
     }
 
     void ActivateAction(const QString &name, const QVariantList &parameter, const QVariantMap &platformData,
                         const QDBusMessage &message)
     {
         Q_UNUSED(parameter);
-        Q_UNUSED(platformData);
-        if (m_instance.runAction(name))
+        if (m_instance.runAction(name)) {
+            m_instance.launchDone(platformData);
             return;
+        }
         // The caller hears that nothing ran.
         message.setDelayedReply(true);
         m_bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such action")));
@@ -51,8 +79,8 @@ public Q_SLOTS:
     {
         // Velbo opens no documents: an open request activates it.
         Q_UNUSED(uris);
-        Q_UNUSED(platformData);
         m_instance.activate();
+        m_instance.launchDone(platformData);
     }
 
 private:
@@ -76,7 +104,7 @@ QVariantMap platformData()
 const QString SingleInstance::interface = QStringLiteral("org.freedesktop.Application");
 const QString SingleInstance::quitAction = QStringLiteral("quit");
 const QStringList SingleInstance::actionNames = {QStringLiteral("settings"), QStringLiteral("full-screen"),
-                                                 QStringLiteral("choose-stop")};
+                                                 QStringLiteral("choose-stop"), QStringLiteral("welcome")};
 
 std::optional<QStringList> SingleInstance::handOverRequest(const CommandLine &commandLine)
 {
@@ -142,6 +170,7 @@ SingleInstance::Claim SingleInstance::claim()
         return Claim::noBus;
     if (m_owns)
         return Claim::owned;
+    raiseReceiveLimit(m_bus);
     // Served before the name is taken: a launch that finds the name can call at once.
     if (!m_registered)
         m_registered = m_bus.registerObject(m_path, this, QDBusConnection::ExportAdaptors);
@@ -173,6 +202,19 @@ void SingleInstance::activate()
     qCInfo(lcInstance) << "activated by another launch";
     if (m_actions.activate)
         m_actions.activate();
+}
+
+void SingleInstance::launchDone(const QVariantMap &platformData)
+{
+    const QVariant id = platformData.value(QStringLiteral("desktop-startup-id"));
+    if (id.metaType().id() != QMetaType::QString)
+        return;
+    // A startup id is one short line of text; anything else is no launch of ours.
+    const QByteArray text = id.toString().toUtf8();
+    if (text.isEmpty() || text.size() > maxStartupIdBytes || text.contains('\0') || text.contains('\n'))
+        return;
+    if (m_actions.launchDone)
+        m_actions.launchDone(text);
 }
 
 bool SingleInstance::runAction(const QString &name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QVariantMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ class SingleInstance : public QObject
 public:
     static const QString interface; // "org.freedesktop.Application"
     // The actions served through ActivateAction, each also a launch flag
-    // ("--settings", "--full-screen", "--choose-stop").
+    // ("--settings", "--full-screen", "--choose-stop", "--welcome").
     static const QStringList actionNames;
     // Ends the running instance (asked by a copy that moves over it).
     static const QString quitAction;
@@ -41,6 +42,8 @@ public:
         std::function<void()> activate;
         // By action name.
         std::function<void(const QString &)> action;
+        // The launch that asked handed its startup id over: end its feedback.
+        std::function<void(const QByteArray &startupId)> launchDone;
     };
 
     SingleInstance(QDBusConnection bus, QString name, QObject *parent = nullptr);
@@ -59,6 +62,8 @@ public:
     void activate();
     // False for an unknown action.
     bool runAction(const QString &name);
+    // After a call was served: completes the startup id in its platform data.
+    void launchDone(const QVariantMap &platformData);
 
     const QString &name() const { return m_name; }
 

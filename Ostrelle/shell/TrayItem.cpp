@@ -92,10 +92,20 @@ void TrayItem::opening()
 {
     if (m_hooks.opening)
         m_hooks.opening();
-    rebuild();
+    fill();
 }
 
 void TrayItem::rebuild()
+{
+    // An open menu stays as it opened: clearing it would close it under the
+    // pointer and delete the action being chosen. It is filled anew at the
+    // next opening.
+    if (m_menu->isVisible())
+        return;
+    fill();
+}
+
+void TrayItem::fill()
 {
     m_menu->clear();
     if (!m_hooks.state)

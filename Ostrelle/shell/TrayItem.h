@@ -11,8 +11,8 @@
 #include <memory>
 
 // The tray item with its departures menu. The menu is built anew on every
-// opening and on every store change: some tray hosts read the menu without
-// announcing that it opens. Main thread only.
+// opening and on every store change while it is closed: some tray hosts read
+// the menu without announcing that it opens. Main thread only.
 class TrayItem : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ public:
     static inline const QString iconName = QStringLiteral("velbo-arrow-symbolic");
 
     void show();
-    // Fills the menu from the present state.
+    // Fills the menu from the present state, unless it is open.
     void rebuild();
 
     QMenu &menu() { return *m_menu; }
@@ -50,6 +50,7 @@ public:
 
 private:
     void opening();
+    void fill();
 
     Hooks m_hooks;
     std::unique_ptr<QMenu> m_menu;

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int signatureBytes = 64;
 
-bool isVersion(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,9}(\\.\\d{1,9}){0,3}$"));
-    return pattern.match(text).hasMatch();
-}
 
 std::optional<Release> release(const QJsonValue &value)
 {
@@ -30,7 +25,7 @@ std::optional<Release> release(const QJsonValue &value)
     const auto signature = QByteArray::fromBase64Encoding(o.value(QLatin1String("signature")).toString().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
     const QString page = o.value(QLatin1String("page")).toString();
-    if (!isVersion(r.version) || !isAllowed(r.archive) || !(size > 0) || size != std::floor(size) || size > 1e12
+    if (!isVersion(r.version) || !isAllowed(r.archive) || !(size > 0) || size != std::floor(size) || size > double(maxArchiveBytes)
         || !signature || signature.decoded.size() != signatureBytes)
         return std::nullopt;
     r.size = qint64(size);
@@ -44,6 +39,14 @@ std::optional<Release> release(const QJsonValue &value)
 }
 
 } // namespace
+
+bool isVersion(const QString &text)
+{
+    // Anchored on the whole text: "$" alone would let a trailing newline through.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,9}(\\.[0-9]{1,9}){0,3}")));
+    return pattern.match(text).hasMatch();
+}
 
 bool isAllowed(const QUrl &url)
 {

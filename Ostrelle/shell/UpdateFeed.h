@@ -32,9 +32,12 @@ struct Parsed
     QString error; // empty when the document was read
 };
 
+// No release archive comes near this; a feed announcing more is not ours.
+inline constexpr qint64 maxArchiveBytes = qint64(256) << 20;
+
 // Entries that are malformed (missing fields, a version that is not dotted
 // numbers, an address that is not https or loopback http, a signature of the
-// wrong size, a size not a positive whole number) are skipped; a document
+// wrong size, a size not a positive whole number or above maxArchiveBytes) are skipped; a document
 // that is not a JSON object with a "versions" array is an error.
 Parsed parse(const QByteArray &json);
 
@@ -44,6 +47,9 @@ int compareVersions(const QString &a, const QString &b);
 
 // The newest release strictly newer than `current`.
 std::optional<Release> newest(const QList<Release> &releases, const QString &current);
+
+// Dotted numbers only, "1" to "1.2.3.4": the version names a folder.
+bool isVersion(const QString &text);
 
 // https anywhere, plain http only to this machine.
 bool isAllowed(const QUrl &url);

@@ -9,6 +9,8 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ReadHotKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReleaseFolder.h
     ${CMAKE_CURRENT_LIST_DIR}/ReleaseFolder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HomeTrash.h
+    ${CMAKE_CURRENT_LIST_DIR}/HomeTrash.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ReleaseMove.h
     ${CMAKE_CURRENT_LIST_DIR}/ReleaseMove.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppLocation.h

@@ -24,7 +24,11 @@ bool PrivateBus::start()
                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                 "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>\n"
                                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>\n"
+                                // The desktop session bus's own limits, far above the daemon's defaults.
+                                "<limit name=\"max_incoming_bytes\">1000000000</limit>"
+                                "<limit name=\"max_outgoing_bytes\">1000000000</limit>"
+                                "<limit name=\"max_message_size\">1000000000</limit></busconfig>\n")
                      .arg(m_dir.path())
                      .toUtf8());
     config.close();

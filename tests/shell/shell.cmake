@@ -64,7 +64,7 @@ add_dependencies(tst_shellmodes velbo velbo-standin)
 # The delegate's start-up order, reopen and activity through fakes, and the
 # application-wide keys.
 velbo_add_test(tst_appdelegate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appdelegate.cpp
-    LIBS velbo_platformfakes velbo_shell velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_privatebus)
 
 # The tray item docked in a real tray host on a private X server.
 velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp

@@ -4,16 +4,24 @@
 
 #include "ActivityGate.h"
 #include "AppDelegate.h"
+#include "AppIdentity.h"
 #include "AppHider.h"
 #include "AppShortcuts.h"
 #include "FakeActivityObserver.h"
 #include "OverlayController.h"
+#include "PrivateBus.h"
+#include "SettingsView.h"
+#include "SettingsWindow.h"
+#include "SingleInstance.h"
 #include "TrayItem.h"
 #include "WelcomeWindow.h"
 
 #include "../data/tst_departurestore_fixture.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -68,6 +76,7 @@ class TestAppDelegate : public QObject
 private Q_SLOTS:
     void startUpOrder();
     void reopen();
+    void activateFloodKeepsOneSettingsView();
     void lockStopsPolling();
     void snapshotRun_data();
     void snapshotRun();
@@ -116,6 +125,57 @@ void TestAppDelegate::reopen()
     delegate.hider().hide();
     delegate.activateAction(QStringLiteral("settings"));
     QVERIFY(!delegate.hider().isHidden());
+}
+
+void TestAppDelegate::activateFloodKeepsOneSettingsView()
+{
+    PrivateBus bus;
+    bus.start();
+    VELBO_REQUIRE_BUS(bus);
+    Launch launch;
+    AppDelegate &delegate = *launch.delegate;
+    delegate.applicationDidFinishLaunching();
+    const QString name = QStringLiteral("app.velbo.test.flood");
+    const QDBusConnection served = QDBusConnection::connectToBus(bus.address(), QStringLiteral("served"));
+    const QDBusConnection caller = QDBusConnection::connectToBus(bus.address(), QStringLiteral("caller"));
+    {
+        SingleInstance instance(served, name);
+        delegate.serve(instance);
+        QCOMPARE(instance.claim(), SingleInstance::Claim::owned);
+        const auto views = [] {
+            int n = 0;
+            for (QWidget *widget : QApplication::allWidgets())
+                n += qobject_cast<SettingsView *>(widget) != nullptr;
+            return n;
+        };
+        const auto activate = [&] {
+            QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                               SingleInstance::interface, QStringLiteral("Activate"));
+            call << QVariantMap();
+            return caller.call(call, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
+        };
+        // With the board showing, a call opens the settings.
+        if (!delegate.overlay().boardVisible())
+            QVERIFY(activate());
+        QVERIFY(delegate.overlay().boardVisible());
+        QVERIFY(activate());
+        QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
+        const QPointer<SettingsView> first = delegate.settingsWindow()->findChild<SettingsView *>();
+        QVERIFY(first);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype widgets = QApplication::allWidgets().size();
+
+        // Each further call finds the window showing: it costs a raise,
+        // builds nothing and leaves nothing behind.
+        for (int i = 1; i < 1000; ++i)
+            QVERIFY(activate());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(views(), 1);
+        QCOMPARE(delegate.settingsWindow()->findChild<SettingsView *>(), first.data());
+        QCOMPARE(QApplication::allWidgets().size(), widgets);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("served"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("caller"));
 }
 
 void TestAppDelegate::lockStopsPolling()

@@ -1,5 +1,6 @@
 #include "AppLocation.h"
 #include "CommandLine.h"
+#include "HomeTrash.h"
 #include "L.h"
 #include "MoveOffer.h"
 #include "ReleaseFolder.h"
@@ -13,6 +14,9 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+
+#include <filesystem>
 
 using AppLocation::Misplaced;
 Q_DECLARE_METATYPE(std::optional<AppLocation::Misplaced>)
@@ -84,6 +88,11 @@ private Q_SLOTS:
     void failedMoveShowsFailureThenDeclinesOnce();
     void declineRunsOnce();
     void acceptMoveMovesWithoutAClick();
+    void offerClosedEachWay_data();
+    void offerClosedEachWay();
+    void homeTrash_data();
+    void homeTrash();
+    void homeTrashRefusalMovesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -384,6 +393,125 @@ void TestRelocation::acceptMoveMovesWithoutAClick()
     QCOMPARE(declinedRig.quits, 0);
     QVERIFY(declinedRig.launched.isEmpty());
     QCOMPARE(declined, 1);
+}
+
+void TestRelocation::offerClosedEachWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("declined");
+    QTest::addColumn<int>("quits");
+    QTest::newRow("Not Now") << QStringLiteral("notNow") << 1 << 0;
+    QTest::newRow("the window manager's close") << QStringLiteral("close") << 1 << 0;
+    QTest::newRow("Escape") << QStringLiteral("escape") << 1 << 0;
+    QTest::newRow("Move") << QStringLiteral("move") << 0 << 1;
+}
+
+void TestRelocation::offerClosedEachWay()
+{
+    QFETCH(QString, how);
+    MoveRig rig(m_dir.filePath(QStringLiteral("closed-") + how));
+    MoveOffer offer(rig.commandLine(), rig.services());
+    int declined = 0;
+    offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
+    QMessageBox *box = offer.offer();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    const QList<QAbstractButton *> buttons = box->buttons();
+    const auto button = [&buttons](const QString &text) {
+        for (QAbstractButton *b : buttons)
+            if (b->text() == text)
+                return b;
+        return static_cast<QAbstractButton *>(nullptr);
+    };
+    if (how == QLatin1String("notNow"))
+        button(AppLocation::declineButton())->click();
+    else if (how == QLatin1String("move"))
+        button(AppLocation::moveButton())->click();
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(box, Qt::Key_Escape);
+    else
+        QVERIFY(box->close()); // what the window manager's close button asks
+    QTRY_VERIFY(!offer.offer());
+    QTEST(declined, "declined");
+    QTEST(rig.quits, "quits");
+}
+
+void TestRelocation::homeTrash_data()
+{
+    QTest::addColumn<QString>("dataHome"); // relative to the test's home; empty: unset
+    QTest::addColumn<QString>("trash");    // where the Trash must end up
+    QTest::newRow("no .local/share at all") << QString() << QStringLiteral(".local/share/Trash");
+    QTest::newRow("XDG_DATA_HOME not made yet") << QStringLiteral("data/home") << QStringLiteral("data/home/Trash");
+    QTest::newRow("relative XDG_DATA_HOME is ignored") << QStringLiteral("relative") << QStringLiteral(".local/share/Trash");
+}
+
+void TestRelocation::homeTrash()
+{
+    QFETCH(QString, dataHome);
+    QFETCH(QString, trash);
+    QTemporaryDir home;
+    QTemporaryDir work;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const QString oldWorking = QDir::currentPath();
+    qputenv("HOME", home.path().toUtf8());
+    if (dataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else if (dataHome == QLatin1String("relative"))
+        qputenv("XDG_DATA_HOME", "relative/data");
+    else
+        qputenv("XDG_DATA_HOME", (home.path() + u'/' + dataHome).toUtf8());
+    // What a broken Trash would write into, the working folder, stays empty.
+    QDir::setCurrent(work.path());
+
+    const QString item = makeRelease(home.filePath(QStringLiteral("Downloads/velbo 3.0%")), "3.0");
+    const QString again = makeRelease(home.filePath(QStringLiteral("elsewhere/velbo 3.0%")), "3.0");
+    QString why;
+    const bool first = HomeTrash::move(item, &why);
+    const bool second = HomeTrash::move(again, &why);
+
+    QDir::setCurrent(oldWorking);
+    qputenv("HOME", oldHome);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+
+    QVERIFY2(first && second, qPrintable(why));
+    const QString folder = home.filePath(trash);
+    for (const QString &made : {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")})
+        QCOMPARE(std::filesystem::status(made.toStdString()).permissions(), std::filesystem::perms::owner_all);
+    QVERIFY(!QFileInfo::exists(item));
+    QCOMPARE(readFile(folder + QStringLiteral("/files/velbo 3.0%/bin/velbo")), QByteArray("program 3.0"));
+    // The second of the same name gets a name of its own.
+    QCOMPARE(readFile(folder + QStringLiteral("/files/velbo 3.0%.2/bin/velbo")), QByteArray("program 3.0"));
+    const QByteArray info = readFile(folder + QStringLiteral("/info/velbo 3.0%.trashinfo"));
+    QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate="),
+             info.constData());
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/info/velbo 3.0%.2.trashinfo")));
+    QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+void TestRelocation::homeTrashRefusalMovesNothing()
+{
+    // A Trash that cannot be made (its place is a file): nothing moves,
+    // nothing is written anywhere else.
+    QTemporaryDir data;
+    writeFile(data.filePath(QStringLiteral("Trash")), "a file in the way");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QString item = makeRelease(m_dir.filePath(QStringLiteral("refused/velbo-3.0")), "3.0");
+    QString why;
+    const bool moved = HomeTrash::move(item, &why);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+    QVERIFY(!moved);
+    QVERIFY(!why.isEmpty());
+    QCOMPARE(readFile(item + QStringLiteral("/bin/velbo")), QByteArray("program 3.0"));
+    QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Trash")});
 }
 
 QTEST_MAIN(TestRelocation)

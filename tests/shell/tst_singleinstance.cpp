@@ -2,7 +2,9 @@
 // command line, the org.freedesktop.Application service between two
 // connections, and two real launches on a private bus.
 
+#include "AppIdentity.h"
 #include "CommandLine.h"
+#include "LaunchFeedback.h"
 #include "PrivateBus.h"
 #include "Relauncher.h"
 #include "SingleInstance.h"
@@ -10,6 +12,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +43,11 @@ private Q_SLOTS:
     void secondClaimAsksTheFirst();
     void releasedNameIsFree();
     void noBusRunsAlone();
+    void startupIdIsCompleted_data();
+    void startupIdIsCompleted();
+    void hugeCallLeavesTheNameServed();
+    void removeMessageInPieces_data();
+    void removeMessageInPieces();
     void relaunchHandsTheNameOver_data();
     void relaunchHandsTheNameOver();
 
@@ -61,6 +71,8 @@ void TestSingleInstance::handOverRequest_data()
     QTest::newRow("plain launch") << QStringList{} << true << QStringList{};
     QTest::newRow("settings") << QStringList{"--settings"} << true << QStringList{"settings"};
     QTest::newRow("choose stop") << QStringList{"--choose-stop"} << true << QStringList{"choose-stop"};
+    QTest::newRow("welcome") << QStringList{"--welcome"} << true << QStringList{"welcome"};
+    QTest::newRow("welcome at a step") << QStringList{"--welcome", "--welcome-step", "2"} << false << QStringList{};
     QTest::newRow("two actions, one twice") << QStringList{"--full-screen", "--settings", "--full-screen"} << true
                                             << QStringList{"full-screen", "settings"};
     QTest::newRow("dump") << QStringList{"--dump"} << false << QStringList{};
@@ -95,7 +107,8 @@ void TestSingleInstance::secondClaimAsksTheFirst()
     {
         SingleInstance first(firstBus, name);
         first.setActions({[&] { heard << QStringLiteral("activate"); },
-                          [&](const QString &action) { heard << action; }});
+                          [&](const QString &action) { heard << action; },
+                          {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
@@ -142,6 +155,115 @@ void TestSingleInstance::noBusRunsAlone()
     QCOMPARE(alone.claim(), SingleInstance::Claim::noBus);
     QVERIFY(!SingleInstance::ask(none, name, {}));
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+void TestSingleInstance::startupIdIsCompleted_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariant>("id");
+    QTest::addColumn<QByteArray>("completed");
+    const QString id = QStringLiteral("launcher-42-host-velbo-0_TIME1234");
+    QTest::newRow("activate") << "Activate" << QVariant(id) << id.toUtf8();
+    QTest::newRow("action") << "ActivateAction" << QVariant(id) << id.toUtf8();
+    QTest::newRow("open") << "Open" << QVariant(id) << id.toUtf8();
+    QTest::newRow("no id") << "Activate" << QVariant() << QByteArray();
+    QTest::newRow("not text") << "Activate" << QVariant(42) << QByteArray();
+    QTest::newRow("empty") << "Activate" << QVariant(QString()) << QByteArray();
+    QTest::newRow("longer than any id") << "Activate" << QVariant(QString(5000, u'x')) << QByteArray();
+}
+
+void TestSingleInstance::startupIdIsCompleted()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariant, id);
+    QFETCH(QByteArray, completed);
+    VELBO_REQUIRE_BUS(m_bus);
+    const QDBusConnection firstBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("first"));
+    const QDBusConnection secondBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("second"));
+    {
+        SingleInstance first(firstBus, name);
+        QList<QByteArray> ended;
+        SingleInstance::Actions actions;
+        actions.activate = [] {};
+        actions.action = [](const QString &) {};
+        actions.launchDone = [&ended](const QByteArray &startupId) { ended << startupId; };
+        first.setActions(std::move(actions));
+        QCOMPARE(first.claim(), SingleInstance::Claim::owned);
+
+        QVariantMap platformData;
+        if (id.isValid())
+            platformData.insert(QStringLiteral("desktop-startup-id"), id);
+        QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                           SingleInstance::interface, method);
+        if (method == QLatin1String("ActivateAction"))
+            call << QStringLiteral("settings") << QVariantList();
+        if (method == QLatin1String("Open"))
+            call << QStringList();
+        call << platformData;
+        const QDBusMessage reply = secondBus.call(call, QDBus::BlockWithGui, 5000);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(ended, completed.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{completed});
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+void TestSingleInstance::hugeCallLeavesTheNameServed()
+{
+    VELBO_REQUIRE_BUS(m_bus);
+    const QDBusConnection firstBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("first"));
+    const QDBusConnection secondBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("second"));
+    {
+        SingleInstance first(firstBus, name);
+        int activations = 0;
+        first.setActions({[] {}, [&activations](const QString &) { ++activations; }, {}});
+        QCOMPARE(first.claim(), SingleInstance::Claim::owned);
+
+        // One call larger than what the bus library reads before it pauses
+        // the connection (63 MiB), in two arguments: one array may hold at
+        // most 64 MiB.
+        QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                           SingleInstance::interface, QStringLiteral("ActivateAction"));
+        call << QStringLiteral("settings") << QVariantList{QByteArray(35 << 20, 'x')}
+             << QVariantMap{{QStringLiteral("padding"), QByteArray(35 << 20, 'y')}};
+        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(huge.isFinished(), 60000);
+        QVERIFY2(!huge.isError(), qPrintable(huge.error().message()));
+        QCOMPARE(activations, 1);
+
+        // Later launches are still answered.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(SingleInstance::ask(secondBus, name, {QStringLiteral("settings")}, 10000));
+        QCOMPARE(activations, 4);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
+}
+
+void TestSingleInstance::removeMessageInPieces_data()
+{
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("plain") << QByteArray("x_TIME5") << QByteArray("remove: ID=\"x_TIME5\"");
+    QTest::newRow("quotes and backslashes") << QByteArray("a\"b\\c") << QByteArray("remove: ID=\"a\\\"b\\\\c\"");
+    QTest::newRow("exactly two pieces with its NUL") << QByteArray("01234567890123456789012345")
+                                                    << QByteArray("remove: ID=\"01234567890123456789012345\"");
+}
+
+void TestSingleInstance::removeMessageInPieces()
+{
+    QFETCH(QByteArray, id);
+    QFETCH(QByteArray, text);
+    const QList<QByteArray> pieces = LaunchFeedback::removeMessage(id);
+    QByteArray joined;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QVERIFY(pieces[i].size() <= 20);
+        if (i + 1 < pieces.size())
+            QCOMPARE(pieces[i].size(), 20);
+        joined += pieces[i];
+    }
+    // The text and its closing NUL, nothing after.
+    QCOMPARE(joined, text + '\0');
 }
 
 void TestSingleInstance::relaunchHandsTheNameOver_data()

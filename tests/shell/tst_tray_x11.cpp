@@ -2,6 +2,7 @@
 // docks, and a click on it opens the menu with the next departure.
 
 #include "AppDelegate.h"
+#include "AppHider.h"
 #include "AppIdentity.h"
 #include "FakeActivityObserver.h"
 #include "MissingTool.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -103,6 +105,22 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     QVERIFY2(titles[1].startsWith(QStringLiteral("22  Sídliště Spořilov  \u00b7  7 min")), qPrintable(titles[1]));
     QVERIFY(titles.contains(QStringLiteral("Choose Stop…")));
 
+    // A store change while the menu is open: it stays open, and every action
+    // in it lives; the change shows at the next opening.
+    QList<QPointer<QAction>> shown;
+    for (QAction *action : menu.actions())
+        shown << action;
+    const int sent = service.departuresSent();
+    delegate.store().refresh();
+    QTRY_COMPARE(service.departuresSent(), sent + 1);
+    service.lastDepartures().answer(response({departureAt(QStringLiteral("b"), now.addSecs(3 * 60 + 30), "7")}));
+    QTRY_VERIFY(!delegate.store().departures().isEmpty()
+                && delegate.store().departures().first().route.shortName == QStringLiteral("7"));
+    QVERIFY(menu.isVisible());
+    QVERIFY(std::all_of(shown.begin(), shown.end(), [](const QPointer<QAction> &a) { return !a.isNull(); }));
+    QCOMPARE(menu.actions().size(), shown.size());
+    QVERIFY2(menu.actions().at(1)->text().startsWith(QStringLiteral("22  ")), qPrintable(menu.actions().at(1)->text()));
+
     if (qEnvironmentVariableIsSet("VELBO_TRAY_SHOT")) {
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
         QTest::qWait(500); // a picture for people to look at, not a test step
@@ -114,6 +132,18 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         shot.waitForFinished(10000);
     }
     menu.hide();
+    delegate.tray()->rebuild();
+    QVERIFY2(menu.actions().at(1)->text().startsWith(QStringLiteral("7  ")), qPrintable(menu.actions().at(1)->text()));
+
+    // Hide and unhide: the icon stays docked throughout.
+    const QRect docked = icon.geometry();
+    delegate.hider().hide();
+    QVERIFY(iconWindow->isVisible());
+    delegate.hider().unhide();
+    QVERIFY(iconWindow->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(iconWindow, 10000));
+    QCOMPARE(icon.geometry(), docked);
+    QVERIFY(delegate.tray()->statusLine().startsWith(QLatin1String("visible: true window: (")));
     X11TestServer::stopProcess(*trayer);
 }
 

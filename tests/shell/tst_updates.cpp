@@ -1,3 +1,4 @@
+#include "../data/HttpResponder.h"
 #include "L.h"
 #include "LoopbackHttp.h"
 #include "Notice.h"
@@ -128,6 +129,13 @@ private Q_SLOTS:
     void installSwitchesLinkOnlyAfterVerification_data();
     void installSwitchesLinkOnlyAfterVerification();
     void otherInstallsGetTheDownloadPage();
+    void downloadHoldsLittleAndStopsAtItsSize_data();
+    void downloadHoldsLittleAndStopsAtItsSize();
+    void backgroundCheckDownloadsBeforeItOffers();
+    void checkWhileBackgroundRunsShowsProgressAndResult();
+    void requestsEndAndFreeTheUpdater_data();
+    void requestsEndAndFreeTheUpdater();
+    void failedInstallSaysWhyInTheBody();
 
 private:
     struct Install
@@ -136,7 +144,8 @@ private:
         QString running;
     };
     Install makeInstall(const QString &name);
-    QByteArray makeArchive(const QString &version);
+    QByteArray makeArchive(const QString &version, const QString &markerVersion = {}, qint64 padding = 0);
+    ReleaseUpdater::Config configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network);
 
     QTemporaryDir m_dir;
     Keys m_keys;
@@ -165,6 +174,10 @@ void TestUpdates::parse_data()
     QTest::newRow("plain http elsewhere") << feed({entry(QStringLiteral("1.3"), QUrl(QStringLiteral("http://velbo.app/a")), 10, sig)}) << 0 << false;
     QTest::newRow("short signature") << feed({entry(QStringLiteral("1.3"), https, 10, QByteArray(63, 'x'))}) << 0 << false;
     QTest::newRow("version not numeric") << feed({entry(QStringLiteral("1.3-beta"), https, 10, sig)}) << 0 << false;
+    QTest::newRow("version with a trailing newline") << feed({entry(QStringLiteral("1.3\n"), https, 10, sig)}) << 0 << false;
+    QTest::newRow("version with a path") << feed({entry(QStringLiteral("1.3/../x"), https, 10, sig)}) << 0 << false;
+    QTest::newRow("size at the cap") << feed({entry(QStringLiteral("1.3"), https, UpdateFeed::maxArchiveBytes, sig)}) << 1 << false;
+    QTest::newRow("size above the cap") << feed({entry(QStringLiteral("1.3"), https, 600'000'000, sig)}) << 0 << false;
     QTest::newRow("size zero") << feed({entry(QStringLiteral("1.3"), https, 0, sig)}) << 0 << false;
     QTest::newRow("bad entry beside good") << feed({entry(QStringLiteral("x"), https, 10, sig), entry(QStringLiteral("2.0"), https, 10, sig)}) << 1 << false;
     QTest::newRow("not JSON") << QByteArray("<html>") << 0 << true;
@@ -363,6 +376,12 @@ void TestUpdates::noticesCloseOneAtATime()
     QCOMPARE(Notice::open().size(), 1);
     QCOMPARE(Notice::open().first()->text(), QStringLiteral("two"));
     QVERIFY(Notice::open().first()->isVisible());
+
+    // Closed through the window manager: released like OK.
+    const QPointer<QMessageBox> second = Notice::open().first();
+    QVERIFY(second->close());
+    QVERIFY(Notice::open().isEmpty());
+    QTRY_VERIFY(!second);
 }
 
 TestUpdates::Install TestUpdates::makeInstall(const QString &name)
@@ -376,12 +395,20 @@ TestUpdates::Install TestUpdates::makeInstall(const QString &name)
     return install;
 }
 
-QByteArray TestUpdates::makeArchive(const QString &version)
+QByteArray TestUpdates::makeArchive(const QString &version, const QString &markerVersion, qint64 padding)
 {
-    const QString stage = m_dir.filePath(QStringLiteral("stage-") + version);
+    const QString stage = m_dir.filePath(QStringLiteral("stage-%1-%2-%3").arg(version, markerVersion).arg(padding));
     const QString folder = stage + QStringLiteral("/velbo-") + version;
-    writeFile(folder + QStringLiteral("/VELBO-RELEASE"), version.toUtf8());
+    // The marker as the packaging writes it.
+    writeFile(folder + QStringLiteral("/VELBO-RELEASE"),
+              "Velbo release " + (markerVersion.isEmpty() ? version : markerVersion).toUtf8() + "+7\n");
     writeFile(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
+    if (padding > 0) {
+        // Incompressible, so the archive is about as large.
+        QByteArray noise(padding, Qt::Uninitialized);
+        randombytes_buf(noise.data(), size_t(noise.size()));
+        writeFile(folder + QStringLiteral("/share/noise"), noise);
+    }
     const QString archive = stage + QStringLiteral(".tar.gz");
     QProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), stage,
@@ -442,13 +469,16 @@ void TestUpdates::installSwitchesLinkOnlyAfterVerification_data()
     QTest::newRow("truncated") << QStringLiteral("truncated");
     QTest::newRow("longer than announced") << QStringLiteral("longer");
     QTest::newRow("signed, but no release inside") << QStringLiteral("empty");
+    QTest::newRow("an older signed release under the new version") << QStringLiteral("marker");
 }
 
 void TestUpdates::installSwitchesLinkOnlyAfterVerification()
 {
     QFETCH(QString, fault);
     const Install install = makeInstall(QStringLiteral("install-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
-    QByteArray archive = fault == QLatin1String("empty") ? QByteArray("plain bytes") : makeArchive(QStringLiteral("1.3"));
+    QByteArray archive = fault == QLatin1String("empty") ? QByteArray("plain bytes")
+        : fault == QLatin1String("marker")               ? makeArchive(QStringLiteral("1.3"), QStringLiteral("1.1"))
+                                                          : makeArchive(QStringLiteral("1.3"));
     QVERIFY(!archive.isEmpty());
     QByteArray signature = m_keys.sign(archive);
     if (fault == QLatin1String("signature"))
@@ -539,6 +569,251 @@ void TestUpdates::otherInstallsGetTheDownloadPage()
     QTRY_COMPARE(offers.size(), 1);
     QVERIFY(!offers.first().installable);
     QCOMPARE(offers.first().release->page, QUrl(QStringLiteral("https://velbo.app/download")));
+}
+
+ReleaseUpdater::Config TestUpdates::configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network)
+{
+    ReleaseUpdater::Config config;
+    config.feed = feed;
+    config.publicKey = m_keys.publicKey;
+    config.currentVersion = QStringLiteral("1.2");
+    config.network = &network;
+    config.runningRelease = install.running;
+    config.programInRelease = QStringLiteral("bin/velbo");
+    config.relauncher.launch = [](const QString &, const QStringList &) { return true; };
+    config.relauncher.quit = [] {};
+    return config;
+}
+
+void TestUpdates::downloadHoldsLittleAndStopsAtItsSize_data()
+{
+    QTest::addColumn<qint64>("announced"); // 0: the archive's own size
+    QTest::addColumn<qint64>("sent");      // 0: the archive
+    QTest::addColumn<bool>("installs");
+    QTest::addColumn<bool>("requested");
+    QTest::newRow("a large sound archive") << qint64(0) << qint64(0) << true << true;
+    QTest::newRow("announced above the cap") << UpdateFeed::maxArchiveBytes + 1 << qint64(0) << false << false;
+    QTest::newRow("600 MB announced") << qint64(600'000'000) << qint64(0) << false << false;
+    QTest::newRow("far more sent than announced") << qint64(1 << 20) << qint64(96 << 20) << false << true;
+}
+
+void TestUpdates::downloadHoldsLittleAndStopsAtItsSize()
+{
+    QFETCH(qint64, announced);
+    QFETCH(qint64, sent);
+    QFETCH(bool, installs);
+    QFETCH(bool, requested);
+    const Install install = makeInstall(QStringLiteral("held-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"), {}, 24 << 20);
+    QVERIFY(archive.size() > (24 << 20));
+
+    HttpResponder http;
+    QVERIFY(http.listen());
+    // Streamed in pieces: the server holds no more than a piece either.
+    static constexpr qint64 piece = 64 << 10;
+    const qint64 total = sent ? sent : archive.size();
+    auto offset = std::make_shared<qint64>(0);
+    http.handler = [&](const HttpResponder::Received &) {
+        HttpResponder::Answer answer;
+        answer.stream = [&archive, offset, total]() -> QByteArray {
+            if (*offset >= total)
+                return {};
+            const qint64 n = std::min(piece, total - *offset);
+            QByteArray out = *offset < archive.size() ? archive.mid(*offset, n) : QByteArray(n, 'x');
+            out.append(QByteArray(n - out.size(), 'x'));
+            *offset += n;
+            return out;
+        };
+        return answer;
+    };
+
+    QNetworkAccessManager network;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/velbo-1.3.tar.gz").arg(http.port()));
+    ReleaseUpdater updater(configFor(install, url, network));
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+
+    UpdateFeed::Release release;
+    release.version = QStringLiteral("1.3");
+    release.archive = url;
+    release.size = announced ? announced : archive.size();
+    release.signature = m_keys.sign(archive);
+    updater.install(release);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 30000);
+
+    QCOMPARE(!http.received.isEmpty(), requested);
+    QCOMPARE(failures.isEmpty(), installs);
+    const QString current = install.opt + QStringLiteral("/current");
+    QCOMPARE(QFileInfo(current).symLinkTarget(),
+             installs ? install.opt + QStringLiteral("/velbo-1.3") : install.running);
+    // What the download held in memory at once: a few read buffers, never
+    // the archive, whatever was announced or sent.
+    QVERIFY2(updater.peakBytesHeld() <= qint64(1 << 20), qPrintable(QString::number(updater.peakBytesHeld())));
+    if (sent)
+        QVERIFY2(http.streamed < sent / 2, qPrintable(QString::number(http.streamed)));
+    const QStringList entries = QDir(install.opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(std::none_of(entries.begin(), entries.end(), [](const QString &e) { return e.startsWith(u'.'); }),
+             qPrintable(entries.join(u' ')));
+}
+
+void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
+{
+    const Install install = makeInstall(QStringLiteral("background"));
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"));
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/velbo-1.3.tar.gz"] = {200, archive, -1};
+    http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/velbo-1.3.tar.gz")),
+                                                   archive.size(), m_keys.sign(archive))})};
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
+    config.firstCheck = std::chrono::milliseconds(1);
+    config.interval = std::chrono::hours(24);
+    QStringList launched;
+    config.relauncher.launch = [&launched](const QString &program, const QStringList &) {
+        launched << program;
+        return true;
+    };
+    ReleaseUpdater updater(config);
+    QList<ReleaseUpdater::Offer> offers;
+    updater.showDialog = [&](const ReleaseUpdater::Offer &offer) {
+        // By the time it is offered, the archive is here and verified.
+        QCOMPARE(http.requests.size(), 2);
+        offers << offer;
+    };
+    QList<ReleaseUpdater::Progress> progress;
+    updater.showProgress = [&progress](const ReleaseUpdater::Progress &p) { progress << p; };
+
+    QTRY_COMPARE(offers.size(), 1);
+    QVERIFY(offers.first().installable);
+    QVERIFY(offers.first().downloaded);
+    QCOMPARE(http.requests.last().path, QByteArray("/velbo-1.3.tar.gz"));
+    QVERIFY(!updater.sessionInProgress());
+    // Nobody asked: a background session shows no progress.
+    QVERIFY(std::all_of(progress.begin(), progress.end(),
+                        [](const auto &p) { return p.stage == ReleaseUpdater::Progress::Stage::none; }));
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
+
+    // "Install and Relaunch": no second download.
+    updater.install(*offers.first().release);
+    QTRY_COMPARE(launched.size(), 1);
+    QCOMPARE(http.requests.size(), 2);
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.opt + QStringLiteral("/velbo-1.3"));
+}
+
+void TestUpdates::checkWhileBackgroundRunsShowsProgressAndResult()
+{
+    const Install install = makeInstall(QStringLiteral("waiting"));
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config =
+        configFor(install, QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(http.port())), network);
+    config.firstCheck = std::chrono::milliseconds(1);
+    config.interval = std::chrono::hours(24);
+    auto owned = std::make_unique<ReleaseUpdater>(config);
+    ReleaseUpdater &updater = *owned;
+    QList<ReleaseUpdater::Offer> offers;
+    updater.showDialog = [&offers](const ReleaseUpdater::Offer &offer) { offers << offer; };
+    QList<ReleaseUpdater::Progress::Stage> stages;
+    updater.showProgress = [&stages](const ReleaseUpdater::Progress &p) { stages << p.stage; };
+    Updates updates(std::move(owned), QStringLiteral("1.2"));
+    updates.activate = [] {};
+
+    QTRY_COMPARE(http.received.size(), 1);
+    QVERIFY(updater.sessionInProgress());
+    // The user's check while the background one waits: progress at once,
+    // then the result when the feed answers.
+    updates.check();
+    QCOMPARE(stages, QList{ReleaseUpdater::Progress::Stage::checking});
+    QVERIFY(offers.isEmpty());
+    http.answerHeld({200, feed({})});
+    QTRY_COMPARE(offers.size(), 1);
+    QVERIFY(!offers.first().release);
+    QVERIFY(!offers.first().error);
+    QCOMPARE(stages.last(), ReleaseUpdater::Progress::Stage::none);
+    QVERIFY(!updater.sessionInProgress());
+    QCOMPARE(http.received.size(), 1);
+}
+
+void TestUpdates::requestsEndAndFreeTheUpdater_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("takes the connection, never answers") << QStringLiteral("silent");
+    QTest::newRow("answers a byte at a time") << QStringLiteral("trickle");
+}
+
+void TestUpdates::requestsEndAndFreeTheUpdater()
+{
+    QFETCH(QString, server);
+    const Install install = makeInstall(QStringLiteral("late-") + server);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [&server](const HttpResponder::Received &) {
+        if (server == QLatin1String("silent"))
+            return HttpResponder::Answer::held();
+        HttpResponder::Answer answer;
+        answer.stream = [] { return QByteArray(" "); };
+        answer.every = std::chrono::milliseconds(50);
+        return answer;
+    };
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config =
+        configFor(install, QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(http.port())), network);
+    config.silence = std::chrono::milliseconds(400);
+    config.feedDeadline = std::chrono::milliseconds(1500);
+    config.archiveDeadline = std::chrono::milliseconds(1500);
+    auto owned = std::make_unique<ReleaseUpdater>(config);
+    ReleaseUpdater &updater = *owned;
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+    Updates updates(std::move(owned), QStringLiteral("1.2"));
+    updates.activate = [] {};
+
+    // The user's check: a notice says it failed, and the updater is free again.
+    updates.check();
+    QVERIFY(updater.sessionInProgress());
+    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, 20000);
+    QCOMPARE(Notice::open().first()->text(), QStringLiteral("Couldn't check for updates"));
+    QVERIFY(updater.canCheckForUpdates());
+
+    // The archive: the same limits, and the install's failure says so.
+    UpdateFeed::Release release;
+    release.version = QStringLiteral("1.3");
+    release.archive = QUrl(QStringLiteral("http://127.0.0.1:%1/velbo-1.3.tar.gz").arg(http.port()));
+    release.size = 1000;
+    release.signature = QByteArray(64, 'x');
+    updater.install(release);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
+    QVERIFY(!updater.sessionInProgress());
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
+}
+
+void TestUpdates::failedInstallSaysWhyInTheBody()
+{
+    const Install install = makeInstall(QStringLiteral("why"));
+    QNetworkAccessManager network;
+    ReleaseUpdater updater(configFor(install, QUrl(QStringLiteral("http://127.0.0.1:1/feed.json")), network));
+    updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+    UpdateFeed::Release release;
+    release.version = QStringLiteral("1.3");
+    release.archive = QUrl(QStringLiteral("http://127.0.0.1:1/velbo-1.3.tar.gz"));
+    release.size = UpdateFeed::maxArchiveBytes + 1;
+    release.signature = QByteArray(64, 'x');
+    updater.install(release);
+    QMessageBox *box = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<QMessageBox *>(window); shown && shown->isVisible())
+            box = shown;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("The update couldn't be installed"));
+    QVERIFY2(box->informativeText().contains(QStringLiteral("more than a release ever has")),
+             qPrintable(box->informativeText()));
+    box->close();
 }
 
 QTEST_MAIN(TestUpdates)
