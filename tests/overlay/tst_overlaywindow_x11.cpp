@@ -203,7 +203,7 @@ void TestOverlayWindowX11::compositorShowsWholeWindow()
     QVERIFY(m_compositor);
     // Noticed at the next layout.
     QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !m_x11->boundingShaped(window())), 10000);
-    QCOMPARE(m_x11->inputRectangles(window()), 0);
+    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
 }
 
 void TestOverlayWindowX11::boardStandsAtPanel()
@@ -220,7 +220,7 @@ void TestOverlayWindowX11::boardStandsAtPanel()
     QVERIFY(m_overlay->geometry()->isExact);
     // Managed now, still over the whole screen and click-through.
     QTRY_COMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
-    QCOMPARE(m_x11->inputRectangles(window()), 0);
+    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
     // Re-shown windows get their hints again: on every desktop, in no
     // taskbar or pager, above other windows.
     m_overlay->setBoardVisible(false);
@@ -233,7 +233,8 @@ void TestOverlayWindowX11::boardStandsAtPanel()
     QTRY_COMPARE(m_x11->cardinal(window(), "_NET_WM_DESKTOP"), std::optional<quint32>(0xFFFFFFFF));
     if (m_x11->rootSupports("_NET_WM_STATE_STICKY"))
         QTRY_VERIFY(m_x11->netWmState(window()).contains("_NET_WM_STATE_STICKY"));
-    QCOMPARE(m_x11->inputRectangles(window()), 0);
+    // The shape is set again when the window is shown again.
+    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
 }
 
 void TestOverlayWindowX11::boardFollowsPanelAway()
