@@ -219,7 +219,9 @@ void TestDesktopChangesX11::panelGoes()
     m_panel.reset();
     QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
     QTRY_COMPARE(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize));
-    QTRY_COMPARE(spy.count(), 1);
+    // Under the window manager the panel may go in two steps (unmapped, then
+    // unlisted), each a sample of its own.
+    QTRY_VERIFY(spy.count() >= 1);
 }
 
 void TestDesktopChangesX11::windowTurnsIntoPanel()
