@@ -23,7 +23,7 @@ seconds=${3:-20}
 rounds=${4:-1}
 app=$build/Ostrelle/velbo
 bare=$build/bench/bare_overlay
-standin=$build/tools/standin/velbo-standin
+standin=$build/tools/velbo-standin
 for tool in Xvfb xcompmgr dbus-daemon "$app" "$bare"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done

@@ -20,7 +20,7 @@ build=${1:?build directory}
 runs=${2:-10}
 app=$build/Ostrelle/velbo
 bare=$build/bench/bare_overlay
-standin=$build/tools/standin/velbo-standin
+standin=$build/tools/velbo-standin
 
 for b in "$app" "$bare"; do
     total=0
