@@ -99,7 +99,11 @@ run_round() {
     pids+=("$(sed -n 2p "$work/bus")")
     sleep 1 # the compositors are up
     mkdir -p "$work/home/.config"
-    printf '[General]\nwelcomed=true\nloginItemDefaulted=true\n' >"$work/home/.config/velbo.conf"
+    # Idle means nothing moving: no vehicles come for the stand-in's departures.
+    local vehicles=true
+    [ "$scenario" = idle ] && vehicles=false
+    printf '[General]\nwelcomed=true\nloginItemDefaulted=true\nshowsVehicles=%s\n' "$vehicles" \
+        >"$work/home/.config/velbo.conf"
     local t0
     t0=$(date +%s%3N)
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config DISPLAY=$dApp QT_QPA_PLATFORM=xcb \

@@ -49,9 +49,7 @@ struct Run
             }
             if (process.state() == QProcess::NotRunning || timer.hasExpired(timeoutMs))
                 return QString();
-            // Through the event loop, so that the stand-in's log is read too.
-            (void)QTest::qWaitFor([this] { return process.canReadLine() || process.state() == QProcess::NotRunning; },
-                            250);
+            process.waitForReadyRead(250);
         }
     }
 
@@ -79,26 +77,22 @@ void TestShellModes::pollingTest()
     VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--polling-test")});
 
-    // Requests counted from one step to the next (the steps are 2 s apart or
-    // more, the stand-in logs a request as it answers it), so each count
-    // holds what the step itself caused; the last one's runs to the end.
+    // Requests counted 1.5 s after each step (the steps are 2 s apart or
+    // more), so each count holds what the step itself caused.
     QStringList steps;
     QList<int> requests;
     int seen = 0;
-    const auto count = [&] {
-        const int now = standin.departureRequests();
-        requests.append(now - seen);
-        seen = now;
-    };
     for (int i = 0; i < 6; ++i) {
         const QString step = run.nextStep(30000);
         QVERIFY2(!step.isEmpty(), qPrintable(QStringLiteral("step %1 never came").arg(i)));
-        if (i > 0)
-            count();
+        // Requests are logged as the stand-in answers them.
+        QTest::qWait(1500);
+        const int now = standin.departureRequests();
+        requests.append(now - seen);
+        seen = now;
         steps.append(step);
     }
     QVERIFY(run.finished());
-    count();
     QCOMPARE(run.process.exitCode(), 0);
     QCOMPARE(steps, (QStringList{"close the board (expect no requests until the menu)", "the Mac wakes",
                                  "open the menu, then Show Board at once (expect one request)",
