@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -47,7 +48,8 @@ private:
         p.drawText(boardRect(), Qt::AlignCenter, m_minute);
         if (!m_painted) {
             m_painted = true;
-            std::printf("first-paint %lld\n", QDateTime::currentMSecsSinceEpoch());
+            std::printf("first-paint %lld cpu-ms %ld\n", QDateTime::currentMSecsSinceEpoch(),
+                        long(std::clock() * 1000 / CLOCKS_PER_SEC));
             std::fflush(stdout);
         }
     }

@@ -11,8 +11,10 @@
 # a settling pause it counts, per second: the program's CPU time (all its
 # threads, from schedstat), its wake-ups (context switches of all its
 # threads alive throughout) and the X server's wake-ups (its voluntary
-# context switches). It
-# also reports the time from launch to the first painted board.
+# context switches). It also reports the time from launch to the first
+# painted board and the resident memory at the end. With several ROUNDS (3
+# for the figures we quote) it ends with the least and the median of each
+# figure over the rounds and their ratios to the bare overlay's.
 set -euo pipefail
 
 build=${1:?build directory}
@@ -21,18 +23,31 @@ seconds=${3:-20}
 rounds=${4:-1}
 app=$build/Ostrelle/velbo
 bare=$build/bench/bare_overlay
-for tool in Xvfb xcompmgr "$app" "$bare"; do
+standin=$build/tools/velbo-standin
+for tool in Xvfb xcompmgr dbus-daemon "$app" "$bare"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
 work=$(mktemp -d)
 pids=()
+standinPid=
 cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}" $standinPid; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The application reads the stand-in service when it is built (else a
+# service that fails at once), talks to a private session bus and finds a
+# settings folder that has seen the onboarding: the board of every day.
+export VELBO_SERVICE_ROOT=http://127.0.0.1:9/none
+if [ -x "$standin" ]; then
+    "$standin" --port 0 >"$work/standin.out" 2>/dev/null &
+    standinPid=$!
+    for _ in $(seq 100); do [ -s "$work/standin.out" ] && break; sleep 0.05; done
+    VELBO_SERVICE_ROOT=$(sed -n 's|^velbo-standin listening on \(http://[^ ]*\)/$|\1|p' "$work/standin.out")
+fi
 
 # Starts Xvfb and xcompmgr; prints "display xvfb-pid".
 start_server() {
@@ -78,17 +93,26 @@ esac
 run_round() {
     read -r dApp xApp < <(start_server app)
     read -r dBare xBare < <(start_server bare)
+    local bus
+    dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus" 2>/dev/null
+    bus=$(sed -n 1p "$work/bus")
+    pids+=("$(sed -n 2p "$work/bus")")
     sleep 1 # the compositors are up
-    mkdir -p "$work/home"
+    mkdir -p "$work/home/.config"
+    # Idle means nothing moving: no vehicles come for the stand-in's departures.
+    local vehicles=true
+    [ "$scenario" = idle ] && vehicles=false
+    printf '[General]\nwelcomed=true\nloginItemDefaulted=true\nshowsVehicles=%s\n' "$vehicles" \
+        >"$work/home/.config/velbo.conf"
     local t0
     t0=$(date +%s%3N)
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config DISPLAY=$dApp QT_QPA_PLATFORM=xcb \
-        QT_LOGGING_RULES="velbo.overlay.info=true" "$app" "${args[@]}" >"$work/app.log" 2>&1 &
+        DBUS_SESSION_BUS_ADDRESS=$bus QT_LOGGING_RULES="velbo.overlay.info=true" "$app" "${args[@]}" >"$work/app.log" 2>&1 &
     local pApp=$!
     pids+=("$pApp")
     local t1
     t1=$(date +%s%3N)
-    DISPLAY=$dBare QT_QPA_PLATFORM=xcb "$bare" >"$work/bare.log" 2>&1 &
+    DISPLAY=$dBare DBUS_SESSION_BUS_ADDRESS=$bus QT_QPA_PLATFORM=xcb "$bare" >"$work/bare.log" 2>&1 &
     local pBare=$!
     pids+=("$pBare")
     sleep "$settle"
@@ -100,11 +124,14 @@ run_round() {
     xa1=$(server_wakeups $xApp); xb1=$(server_wakeups $xBare)
     read -r a sa < <(delta "$work/app.0" "$work/app.1")
     read -r b sb < <(delta "$work/bare.0" "$work/bare.1")
+    local ra rb
+    ra=$(awk '/^VmRSS/ {print $2}' /proc/$pApp/status)
+    rb=$(awk '/^VmRSS/ {print $2}' /proc/$pBare/status)
     local fa fb
     fa=$(grep -o 'first board painted at [0-9]*' "$work/app.log" | awk '{print $NF}' | head -1)
     fb=$(awk '/first-paint/ {print $2; exit}' "$work/bare.log")
     awk -v s="$seconds" -v a="$a" -v b="$b" -v sa="$sa" -v sb="$sb" \
-        -v xa=$((xa1 - xa0)) -v xb=$((xb1 - xb0)) -v fa="${fa:-0}" -v fb="${fb:-0}" -v t0="$t0" -v t1="$t1" \
+        -v xa=$((xa1 - xa0)) -v xb=$((xb1 - xb0)) -v ra="$ra" -v rb="$rb" -v fa="${fa:-0}" -v fb="${fb:-0}" -v t0="$t0" -v t1="$t1" \
         -v sc="$scenario" 'BEGIN {
         printf "%-10s            %10s %10s %8s\n", sc, "velbo", "bare", "ratio"
         printf "  CPU ms/s            %10.2f %10.2f %8.2f\n", a / s / 1e6, b / s / 1e6, (b ? a / b : 0)
@@ -112,12 +139,36 @@ run_round() {
         printf "  X server wake-ups/s %10.1f %10.1f %8.2f\n", xa / s, xb / s, (xb ? xa / xb : 0)
         if (fa > 0 && fb > 0)
             printf "  first paint ms      %10d %10d %8.2f\n", fa - t0, fb - t1, (fa - t0) / (fb - t1)
+        printf "  resident MB         %10.1f %10.1f %8.2f\n", ra / 1024, rb / 1024, (rb ? ra / rb : 0)
     }'
+    # For the summary: CPU ms/s, first paint ms, resident kB, each app and bare.
+    echo "$a $b $((${fa:-0} > 0 ? ${fa:-0} - t0 : 0)) $((${fb:-0} > 0 ? ${fb:-0} - t1 : 0)) $ra $rb" >>"$work/rounds"
     for p in $pApp $pBare; do kill "$p" 2>/dev/null || true; done
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
     pids=()
     rm -rf "$work/home"
 }
 
+# The least and the median of a column of numbers.
+least_median() { sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print v[1], m}'; }
+
+: >"$work/rounds"
 for _ in $(seq "$rounds"); do run_round; done
+
+if [ "$rounds" -gt 1 ]; then
+    summary() { # label column-app column-bare scale
+        local am bm
+        am=$(awk -v c="$2" -v k="$4" '{print $c * k}' "$work/rounds" | least_median)
+        bm=$(awk -v c="$3" -v k="$4" '{print $c * k}' "$work/rounds" | least_median)
+        awk -v l="$1" -v am="$am" -v bm="$bm" 'BEGIN {
+            split(am, a, " "); split(bm, b, " ")
+            printf "  %-22s %8.2f / %-8.2f %8.2f / %-8.2f %5.2f / %.2fx\n", l, a[1], a[2], b[1], b[2],
+                (b[1] ? a[1] / b[1] : 0), (b[2] ? a[2] / b[2] : 0)
+        }'
+    }
+    printf '%s over %d rounds        velbo min / median   bare min / median   ratio\n' "$scenario" "$rounds"
+    summary "CPU % of one core" 1 2 "$(echo "100 / $seconds / 1000000000" | bc -l)"
+    summary "first paint ms" 3 4 1
+    summary "resident MB" 5 6 "$(echo "1 / 1024" | bc -l)"
+fi

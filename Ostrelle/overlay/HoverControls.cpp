@@ -63,23 +63,20 @@ HoverControls::~HoverControls() = default;
 
 void HoverControls::build()
 {
-    const double scale = m_board.backingScale();
-    m_controlsScale = scale;
+    // The round buttons' pictures come with the first placing, at the
+    // screen's scale.
     OverlayScene::Layer backdrop;
     backdrop.fill = Qt::black;
     backdrop.z = -1;
     backdrop.hidden = true;
     m_backdrop = m_scene.add(backdrop);
 
-    for (int i = 0; i < HoverLayout::buttonCount; ++i) {
-        const auto button = Button(i);
+    for (OverlayScene::LayerID &id : m_buttons) {
         OverlayScene::Layer layer;
         layer.bounds = QSizeF(HoverLayout::buttonSize, HoverLayout::buttonSize);
         layer.opacity = 0;
         layer.z = 11;
-        if (button != Button::cinema)
-            layer.image = OverlayPictures::roundButton(symbolOf(button, m_board.isFullScreen()), scale);
-        m_buttons[i] = m_scene.add(layer);
+        id = m_scene.add(layer);
     }
     updateDimButton();
 
@@ -98,18 +95,21 @@ void HoverControls::place(const HoverLayout::BoardFrame &board, bool canSwitchPl
     const std::optional<DockGeometry> &geometry = m_board.geometry();
     const bool fullScreen = m_board.isFullScreen();
     const QSizeF screen = geometry ? geometry->screen.frame.size() : QSizeF(window->width(), window->height());
+    const HoverLayout::ButtonPlaces before = m_buttonPlaces;
     m_buttonPlaces = HoverLayout::placeButtons(board, fullScreen && geometry, screen, canSwitchPlatform);
     const double scale = m_board.backingScale();
     // Drawn again for a screen of another backing scale; the full-screen
     // button's symbol follows the mode.
     const bool rescaled = scale != m_controlsScale;
     m_controlsScale = scale;
+    const bool modeFlipped = fullScreen != m_controlsFullScreen;
+    m_controlsFullScreen = fullScreen;
     if (rescaled)
         updateDimButton();
     for (int i = 0; i < HoverLayout::buttonCount; ++i) {
         const auto button = Button(i);
         QImage icon;
-        if (button == Button::full || (rescaled && button != Button::cinema))
+        if ((button == Button::full && (modeFlipped || rescaled)) || (rescaled && button != Button::cinema))
             icon = OverlayPictures::roundButton(symbolOf(button, fullScreen), scale);
         m_scene.modify(m_buttons[i], [&](OverlayScene::Layer &l) {
             l.position = m_buttonPlaces.origin[i];
@@ -122,6 +122,9 @@ void HoverControls::place(const HoverLayout::BoardFrame &board, bool canSwitchPl
         l.bounds = QSizeF(window->width(), window->height());
         l.hidden = !fullScreen;
     });
+    // The board and its buttons moved under a pointer that may stand still.
+    if (m_buttonPlaces.origin != before.origin || m_buttonPlaces.hidden != before.hidden || modeFlipped)
+        recheck();
 }
 
 void HoverControls::updateDimButton()
@@ -153,8 +156,29 @@ void HoverControls::start(std::unique_ptr<PointerWatch> pointer)
 {
     m_pointer = std::move(pointer);
     m_pointer->setOnMove([this] { watchPointer(); });
-    m_nearnessTimer = m_clock.repeating(nearnessInterval, [this] { watchPointer(); });
+    watchNearness();
     watchPointer();
+}
+
+void HoverControls::watchNearness()
+{
+    if (!m_pointer)
+        return;
+    const bool needed = !m_pointer->reportsMoves() || !m_runs.runs().empty();
+    if (!needed) {
+        m_nearnessTimer.reset();
+    } else if (!m_nearnessTimer) {
+        m_nearnessTimer = m_clock.repeating(nearnessInterval, [this] {
+            watchPointer();
+            watchNearness();
+        });
+    }
+}
+
+void HoverControls::recheck()
+{
+    if (m_pointer)
+        watchPointer();
 }
 
 std::optional<QPoint> HoverControls::pointerPosition() const
@@ -237,6 +261,7 @@ void HoverControls::rest()
 
 void HoverControls::vehicleAdded()
 {
+    watchNearness();
     // A resting watch follows the new vehicle.
     if (m_hoverResting)
         watchPointer();

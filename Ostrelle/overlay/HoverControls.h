@@ -45,7 +45,8 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // Adds the controls' layers to the scene, hidden.
+    // Adds the controls' layers to the scene, hidden; the round buttons'
+    // pictures come with place().
     void build();
     // Places the buttons around the board; the switch button only where
     // there is another platform to switch to.
@@ -58,6 +59,9 @@ public:
     bool pointerIsNear() const;
     // Starts or stops the hover checks as the pointer comes and goes.
     void watchPointer();
+    // Something besides the pointer changed what is near it (the dimmed
+    // mode); nothing before start().
+    void recheck();
     // One hover check: buttons, cursor and label follow the pointer.
     void tick();
 
@@ -110,6 +114,7 @@ private:
     HoverLayout::ButtonPlaces m_buttonPlaces;
     double m_dimWidth = 0;
     double m_controlsScale = 0;
+    bool m_controlsFullScreen = false;
     OverlayScene::LayerID m_label = 0;
     QString m_hoveredRunID;
     std::optional<HoverLayout::Button> m_pressed;
@@ -117,7 +122,11 @@ private:
     std::unique_ptr<Clock::Timer> m_hoverTimer;
     // The full-screen hover checks pause while the pointer rests.
     bool m_hoverResting = false;
+    // The periodic nearness check: always for a watch that reports no
+    // moves, else only while vehicles, which pass under a still pointer,
+    // are on stage.
     std::unique_ptr<Clock::Timer> m_nearnessTimer;
+    void watchNearness();
     QPointF m_lastMouse;
     std::chrono::milliseconds m_lastMouseMove{0};
     bool m_cursorHidden = false;

@@ -5,25 +5,34 @@
 #include "DepartureStore.h"
 #include "DockProbe.h"
 #include "OverlayWindow.h"
+#include "RunPlan.h"
 #include "SafePng.h"
 #include "Settings.h"
 #include "TramArt.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
-constexpr std::chrono::seconds clockInterval{1};
+Q_LOGGING_CATEGORY(lcStartUp, "velbo.overlay", QtWarningMsg)
+
 // The dock counts as moved when its top moves by more than this.
 constexpr double dockMoveTolerance = 0.5;
 // Every this many seconds, while no vehicle runs, the dock is measured anew.
 constexpr qint64 relayoutEverySeconds = 5;
 // The backing scale before anything is measured: the finer one.
 constexpr double defaultBackingScale = 2;
+// What waits for the board's first paint waits no longer than this.
+constexpr std::chrono::seconds firstPaintWait{2};
 
 } // namespace
 
@@ -90,7 +99,11 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     TestVehicles *tests = m_tests.get();
     VehicleRuns::Hooks runHooks;
     runHooks.backsOut = [tests](const QString &id) { tests->planSendBack(id); };
-    runHooks.added = [hover] { hover->vehicleAdded(); };
+    runHooks.added = [this, hover] {
+        hover->vehicleAdded();
+        // Vehicles on stage: the clock goes back to every second.
+        armClock();
+    };
     runHooks.framed = [hover] { hover->positionLabel(); };
     runHooks.removed = [hover](const QString &id) { hover->vehicleRemoved(id); };
     runHooks.cleared = [hover] { hover->dropLabel(); };
@@ -115,12 +128,51 @@ void OverlayController::start()
     // Mapped once it has its screen and the board its place and picture.
     if (m_boardVisible)
         m_window->present();
+    if (m_window->isVisible()) {
+        m_window->installEventFilter(this);
+        // A window the display never shows is never painted.
+        QTimer::singleShot(firstPaintWait, this, &OverlayController::firstPaintDone);
+    } else {
+        QMetaObject::invokeMethod(this, &OverlayController::firstPaintDone, Qt::QueuedConnection);
+    }
     watchScreens();
-    m_clockTimer = m_clock.repeating(clockInterval, [this] { tick(); });
+    // Each tick arms the next one, for when what it looks at can change.
     connect(&m_probe, &DockProbe::changed, this, &OverlayController::tick);
     m_probe.start();
     m_hover->start(m_makePointerWatch());
     tick();
+}
+
+void OverlayController::afterFirstPaint(Callback then)
+{
+    if (m_firstPaintDone)
+        then();
+    else
+        m_afterFirstPaint.push_back(std::move(then));
+}
+
+bool OverlayController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window.get() && event->type() == QEvent::Paint) {
+        m_window->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QMetaObject::invokeMethod(this, &OverlayController::firstPaintDone, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OverlayController::firstPaintDone()
+{
+    if (m_firstPaintDone)
+        return;
+    m_firstPaintDone = true;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    // The start-up measurement (bench/startup_loading.sh) reads this: the
+    // process's CPU time, all threads, up to the board's first frame.
+    qCInfo(lcStartUp) << "CPU ms at the first frame" << std::clock() * 1000 / CLOCKS_PER_SEC;
+    for (Callback &then : std::exchange(m_afterFirstPaint, {}))
+        then();
 }
 
 void OverlayController::buildWindow()
@@ -226,6 +278,62 @@ void OverlayController::tick()
             layout();
     }
     m_runs->step();
+    armClock();
+}
+
+void OverlayController::armClock()
+{
+    if (!m_started)
+        return;
+    m_clockTimer = m_clock.singleShot(nextTickIn(), [this] { tick(); });
+}
+
+std::chrono::milliseconds OverlayController::nextTickIn() const
+{
+    using std::chrono::milliseconds;
+    const QDateTime now = m_clock.now();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    const qint64 second = 1000;
+    const auto after = [nowMs](qint64 at) { return std::max<qint64>(at - nowMs, 0); };
+    // On the next whole second: vehicles on stage, about to come, or the
+    // station display, where the per-second steps show.
+    if (!m_runs->runs().empty() || m_runs->pendingSpawns() > 0 || isFullScreen())
+        return milliseconds(after((nowMs / second + 1) * second));
+
+    // Otherwise only when a tick can find something new: the next relayout
+    // mark, the board's next change (its clock shows minutes; a row's
+    // minutes count down; a departed row goes) or the next departure a
+    // vehicle comes for.
+    const qint64 minute = 60 * second;
+    const qint64 mark = relayoutEverySeconds * second;
+    qint64 due = (nowMs / mark + 1) * mark;
+    due = std::min(due, (nowMs / minute + 1) * minute);
+    const QList<Departure> upcoming = m_store.upcoming(now);
+    const int rows = m_store.rowCount();
+    for (qsizetype i = 0; i < upcoming.size(); ++i) {
+        const std::optional<QDateTime> time = upcoming[i].time();
+        if (!time)
+            continue;
+        const qint64 at = time->toMSecsSinceEpoch();
+        const qint64 ahead = at - nowMs;
+        if (i < rows) {
+            if (ahead <= 0)
+                due = std::min(due, at + second); // leaves the board
+            else if (ahead < 60 * minute)
+                due = std::min(due, nowMs + ahead % minute + 1); // once a whole minute less is left
+            else
+                due = std::min(due, at - 60 * minute + 1); // from a clock time to minutes
+        }
+    }
+    if (m_runs->showsVehicles()) {
+        const qint64 lead = qint64(m_runs->motion().timing().leadTime * second);
+        for (const VehicleMotion::Departure &d : RunPlan::motionDepartures(upcoming)) {
+            const qint64 pickUp = d.time.toMSecsSinceEpoch() - lead;
+            if (d.time.isValid() && pickUp > nowMs)
+                due = std::min(due, pickUp);
+        }
+    }
+    return milliseconds(after(due));
 }
 
 bool OverlayController::dockMoved() const
@@ -269,12 +377,22 @@ void OverlayController::updateBoard()
     const BoardContent content = m_store.boardContent(m_clock.now());
     if (m_lastBoard && *m_lastBoard == content)
         return;
+    const bool same = m_shownBoard && *m_shownBoard == content;
     m_lastBoard = content;
     if (!m_window)
         return;
     m_window->setAccessibleValue(BoardSpeech::stopSentence(m_store) + QLatin1Char(' ')
                                  + BoardSpeech::departuresText(m_store));
-    m_window->setBoardPicture(m_render(content, boardZoom() * backingScale()), boardZoom());
+    // A layout asks for the picture again; the same content at the same
+    // scale would draw the same pixels.
+    const double zoom = boardZoom();
+    const double scale = zoom * backingScale();
+    if (same && scale == m_shownScale && zoom == m_shownZoom)
+        return;
+    m_shownBoard = content;
+    m_shownScale = scale;
+    m_shownZoom = zoom;
+    m_window->setBoardPicture(m_render(content, scale), zoom);
 }
 
 void OverlayController::setBoardVisible(bool visible)
@@ -497,6 +615,8 @@ void OverlayController::setDimmed(bool dimmed)
     Settings::cinemaMode.write(m_defaults, dimmed);
     m_dimming->setDimmed(dimmed);
     m_hover->updateDimButton();
+    // The pointer may stand still: the new mode applies at once.
+    m_hover->recheck();
     if (m_onModeChange)
         m_onModeChange();
     m_dimming->update(m_hover->pointerIsNear());
@@ -526,6 +646,7 @@ void OverlayController::toggleFullScreen()
     if (!isFullScreen())
         m_hover->tick();
     m_dimming->update(m_hover->pointerIsNear());
+    armClock();
     if (m_onModeChange)
         m_onModeChange();
 }

@@ -168,6 +168,11 @@ public:
     void setOnBoardVisibilityChange(Callback f) { m_onBoardVisibilityChange = std::move(f); }
     void setOnModeChange(Callback f) { m_onModeChange = std::move(f); }
 
+    // Runs `then` once the board's window has painted for the first time
+    // (at once, from the event loop, when start() showed no window), so
+    // that what the board does not need comes after its first frame.
+    void afterFirstPaint(Callback then);
+
     // The window, once start() built it.
     OverlayWindow *window() const { return m_window.get(); }
     const std::optional<BoardContent> &lastBoard() const { return m_lastBoard; }
@@ -190,13 +195,20 @@ public:
     // Spawns whose pictures are still being drawn.
     int pendingSpawns() const { return m_runs->pendingSpawns(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The board as the parts see it.
     class BoardView;
+    void firstPaintDone();
     void buildWindow();
     void placeBoard(QPointF origin);
     void updateBoard();
     bool dockMoved() const;
+    // The clock ticks only when a tick can change something.
+    void armClock();
+    std::chrono::milliseconds nextTickIn() const;
     // Moves the board with the pointer, onto another screen too; stores
     // where it was dropped.
     void dragBoard(QPointF p, QPointF grab);
@@ -232,6 +244,13 @@ private:
     std::optional<int> m_shownRowCount;
     bool m_lastDockShowing = true;
     std::optional<BoardContent> m_lastBoard;
+    // What the board picture shows, at which zoom and scale.
+    std::optional<BoardContent> m_shownBoard;
+    double m_shownZoom = 0;
+    double m_shownScale = 0;
+    // Waiting for the window's first paint.
+    std::vector<Callback> m_afterFirstPaint;
+    bool m_firstPaintDone = false;
     std::unique_ptr<Clock::Timer> m_clockTimer;
     bool m_started = false;
 

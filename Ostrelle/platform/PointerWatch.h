@@ -24,6 +24,9 @@ public:
     // previous callback; an empty one stops the calls, including one already
     // due in this pass.
     virtual void setOnMove(std::function<void()> onMove) = 0;
+    // Whether the callback above is ever called; a watch that only answers
+    // position() has to be asked again now and then.
+    virtual bool reportsMoves() const = 0;
 
     // The platform's watch: X input extension raw motion on the running X
     // display; where there is none, one that only answers position() through

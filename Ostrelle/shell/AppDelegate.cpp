@@ -95,32 +95,44 @@ void AppDelegate::step(const QString &name)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    setUpTray();
-    printStatusItemLater();
-
+    // The board is the first thing on screen: only what its first frame
+    // needs runs now, the rest once that frame is painted, in its order.
     // The install identifier, made and saved at the first launch; every
     // request carries it.
     step(QStringLiteral("install identifier"));
     VelboAPI::setInstallID([] { return UsageCount::installID(); });
     UsageCount::installID();
 
+    setUpStoreCallback();
+    setUpOverlayCallbacks();
+    step(QStringLiteral("overlay start"));
+    overlay().start();
+
+    const QPointer<AppDelegate> self(this);
+    overlay().afterFirstPaint([self] {
+        if (self)
+            self->finishLaunching();
+    });
+}
+
+void AppDelegate::finishLaunching()
+{
+    // Its first fetch (and the TLS set-up that comes with it) after the
+    // board's first frame, too.
+    step(QStringLiteral("store start"));
+    m_store->start();
+    setUpTray();
+    printStatusItemLater();
     setUpShortcuts();
     step(QStringLiteral("taskbar"));
     applyDockVisibility();
     showWindowsAskedFor();
-    setUpStoreCallback();
     step(QStringLiteral("touch bar"));
     setUpTouchBar();
-    setUpOverlayCallbacks();
 
     // Screen-reader users hear the board; the status arrives asynchronously,
-    // so it is watched from the start.
+    // so it is watched from here on.
     BoardSpeech::watchScreenReader();
-    step(QStringLiteral("overlay start"));
-    overlay().start();
-    step(QStringLiteral("store start"));
-    m_store->start();
-
     step(QStringLiteral("hot key"));
     armReadAloudHotKey();
     scheduleSpeechTest();
@@ -139,6 +151,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     scheduleDelayedModes();
     scheduleTestModes();
+    m_launched = true;
+    Q_EMIT launched();
 }
 
 bool AppDelegate::isSnapshotRun(const CommandLine &commandLine)

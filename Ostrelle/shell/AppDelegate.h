@@ -62,8 +62,10 @@ public:
     ActivityGate *activityGate() const { return m_gate.get(); }
     AppHider &hider() { return *m_hider; }
 
-    // The start-up sequence, once the application object exists.
+    // The start-up sequence, once the application object exists: the store
+    // and the board now, the rest once the board is painted (launched()).
     void applicationDidFinishLaunching();
+    bool isLaunched() const { return m_launched; }
 
     // Shows the settings window with a fresh view, leaving full screen first.
     void showSettings();
@@ -116,7 +118,12 @@ public:
     WelcomeWindow *welcomeWindow() const { return m_welcomeWindow.get(); }
     bool onboardingVisible() const;
 
+Q_SIGNALS:
+    // The whole start-up sequence has run.
+    void launched();
+
 private:
+    void finishLaunching();
     void step(const QString &name);
     void setUpTray();
     void printStatusItemLater();
@@ -163,4 +170,5 @@ private:
     std::unique_ptr<TestModes> m_testModes;
     // The delayed modes' waits, dropped with the delegate.
     std::vector<std::unique_ptr<Clock::Timer>> m_delayed;
+    bool m_launched = false;
 };

@@ -10,6 +10,7 @@
 #include "DepartureStore.h"
 #include "DockGeometry.h"
 #include "LocationProvider.h"
+#include "OverlayController.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
@@ -26,6 +27,8 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 namespace EntryPoint {
 namespace {
@@ -81,8 +84,9 @@ std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, bo
 }
 
 // The first service request loads and sets up the TLS library and reads the
-// system's certificates; a worker does that meanwhile, so that the board's
-// first frame does not wait for it on the main thread.
+// system's certificates; a worker does that once the board's first frame is
+// painted, so that neither the frame nor the request waits for it on the
+// main thread.
 void warmUpTls()
 {
 #if QT_CONFIG(ssl)
@@ -134,6 +138,12 @@ std::optional<int> runArtTool(const CommandLine &commandLine)
 
 int main(int argc, char **argv)
 {
+    // Every thread that allocates gets a heap arena of its own (up to eight
+    // per core), and each keeps what its thread freed: the picture workers,
+    // the dock probe and the libraries' threads would hold megabytes the
+    // idle board never uses again. Two arenas are plenty for a handful of
+    // threads that rarely allocate at once.
+    mallopt(M_ARENA_MAX, 2);
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
 
     if (wantsArtTool(commandLine)) {
@@ -149,7 +159,6 @@ int main(int argc, char **argv)
     const auto drainPool = qScopeGuard(drainWorkers);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
-    warmUpTls();
 
     // The data tools wait for the event loop; the application starts meanwhile.
     const DataTools::Queue queue = DataTools::Queue::from(commandLine);
@@ -191,6 +200,7 @@ int main(int argc, char **argv)
         delegate.serve(*instance);
     DataTools tools(dataToolServices(delegate));
     tools.enqueue(queue);
+    delegate.overlay().afterFirstPaint(warmUpTls);
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();
     // Before the board and the store go, as nothing drawing may outlive them.

@@ -162,9 +162,9 @@ void TestDesktopChangesX11::expectPanel(const QRectF &frame, double reserved)
     QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, frame}));
     const QRectF available(0, reserved, rootSize.width(), rootSize.height() - reserved);
     QTRY_COMPARE(firstScreen().availableFrame, available);
-    const QList<DesktopInfo::DockWindow> docks = m_probe->desktop().dockWindows();
-    QCOMPARE(docks.size(), 1);
-    QCOMPARE(docks.first().struts, (DesktopInfo::Struts{0, 0, 0, reserved}));
+    // The source's own list follows its events, not the probe's samples.
+    QTRY_COMPARE(m_probe->desktop().dockWindows().size(), 1);
+    QTRY_COMPARE(m_probe->desktop().dockWindows().first().struts, (DesktopInfo::Struts{0, 0, 0, reserved}));
 }
 
 void TestDesktopChangesX11::panelAppears()
@@ -205,7 +205,8 @@ void TestDesktopChangesX11::panelMovesItsStrut()
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
     send(*m_panel, QStringLiteral("move %1 %2 %3").arg(x).arg(width).arg(height).toLatin1());
     expectPanel(QRectF(x, 0, width, height), height);
-    QVERIFY(spy.count() >= 1);
+    // Announced on the main thread after the sample is stored: wait for it.
+    QTRY_VERIFY(spy.count() >= 1);
     if (managed)
         QTRY_COMPARE(m_probe->desktop().workArea(), std::optional(QRectF(0, height, 1440, 900 - height)));
 }
@@ -218,7 +219,9 @@ void TestDesktopChangesX11::panelGoes()
     m_panel.reset();
     QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
     QTRY_COMPARE(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize));
-    QCOMPARE(spy.count(), 1);
+    // Under the window manager the panel may go in two steps (unmapped, then
+    // unlisted), each a sample of its own.
+    QTRY_VERIFY(spy.count() >= 1);
 }
 
 void TestDesktopChangesX11::windowTurnsIntoPanel()

@@ -152,10 +152,16 @@ void TestOverlayController::relayoutEveryFiveSecondsWithoutRuns()
     Bench bench;
     bench.overlay->start();
     const int before = bench.renders;
-    // From 08:00:01 to 08:00:10: the relayouts at :05 and :10 redraw.
-    bench.tickSeconds(9);
-    QCOMPARE(bench.renders, before + 2);
-    QCOMPARE(bench.rig.clock.now().time().second(), 10);
+    // The panel grows to the left on the same ground line: no tick moves the
+    // board before the relayout at 08:00:05.
+    bench.movePanel(QRectF(300, 0, 740, 48));
+    bench.tickSeconds(3);
+    QCOMPARE(bench.boardRect().x(), 404.0);
+    bench.tickSeconds(1);
+    QCOMPARE(bench.rig.clock.now().time().second(), 5);
+    QCOMPARE(bench.boardRect().x(), 304.0);
+    // The same board at the same scale is not drawn again.
+    QCOMPARE(bench.renders, before);
 }
 
 void TestOverlayController::rowChangeResizes()
@@ -187,7 +193,8 @@ void TestOverlayController::dockMove()
     bench.overlay->start();
     const int before = bench.renders;
     bench.movePanel(QRectF(400, 0, 640, 48 + rise));
-    QCOMPARE(bench.renders, before + (relayout ? 1 : 0));
+    // Moved, not drawn again: the board shows what it showed.
+    QCOMPARE(bench.renders, before);
     QCOMPARE(bench.overlay->geometry()->groundY, relayout ? 50 + rise : 50.0);
     QCOMPARE(bench.boardRect().y(), relayout ? 51 + rise : 51.0);
 }
@@ -288,8 +295,8 @@ void TestOverlayController::boardVisibility()
     bench.overlay->setBoardVisible(true);
     QCOMPARE(calls, 2);
     QVERIFY(bench.overlay->window()->isVisible());
-    // Shown again: laid out and drawn afresh.
-    QCOMPARE(bench.renders, before + 1);
+    // Shown again: laid out; the picture it kept is still the board's.
+    QCOMPARE(bench.renders, before);
 }
 
 void TestOverlayController::staysOnDesktop()

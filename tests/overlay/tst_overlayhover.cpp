@@ -54,6 +54,7 @@ private Q_SLOTS:
     void initTestCase();
     void nearness_data();
     void nearness();
+    void reportingWatchIsNotPolled();
     void clicksMatchPressAndRelease();
     void switchButtonNeedsASibling();
     void dragMovesAndStoresTheBoard();
@@ -114,6 +115,36 @@ void TestOverlayHover::nearness()
     bench.run(60);
     QVERIFY(!bench.overlay->isHoverWatching());
     QVERIFY(!bench.overlay->window()->acceptsMouse());
+}
+
+void TestOverlayHover::reportingWatchIsNotPolled()
+{
+    // A watch that reports every move: at rest nothing asks for the pointer.
+    Bench bench;
+    bench.pointer->reportsMoves = true;
+    bench.overlay->start();
+    const QRect frame = bench.overlay->window()->geometry();
+    const auto at = [&frame](QPointF p) {
+        return QPoint(frame.x() + qRound(p.x()), frame.y() + frame.height() - qRound(p.y()));
+    };
+    bench.pointer->position = at(boardCentre);
+    bench.run(2000);
+    QVERIFY(!bench.overlay->isHoverWatching());
+    // Its report is heard at once.
+    bench.pointAt(boardCentre);
+    QVERIFY(bench.overlay->isHoverWatching());
+    bench.pointAt(QPointF(1100, 700));
+    bench.run(60);
+    QVERIFY(!bench.overlay->isHoverWatching());
+
+    // A vehicle may come under a pointer that stands still: checked while
+    // one is on stage.
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_14t"));
+    bench.run(27000);
+    const QRectF vehicle = bench.overlay->scene().frame(bench.overlay->runs().front().layer);
+    bench.pointer->position = at(QPointF(vehicle.center().x(), vehicle.y() + 20));
+    bench.run(600);
+    QVERIFY(bench.overlay->isHoverWatching());
 }
 
 void TestOverlayHover::clicksMatchPressAndRelease()

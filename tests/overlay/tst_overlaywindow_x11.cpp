@@ -203,7 +203,7 @@ void TestOverlayWindowX11::compositorShowsWholeWindow()
     QVERIFY(m_compositor);
     // Noticed at the next layout.
     QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !m_x11->boundingShaped(window())), 10000);
-    QCOMPARE(m_x11->inputRectangles(window()), 0);
+    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
 }
 
 void TestOverlayWindowX11::boardStandsAtPanel()
@@ -225,7 +225,8 @@ void TestOverlayWindowX11::boardStandsAtPanel()
     QTRY_COMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
     QCOMPARE(m_x11->topLevelOf(window()), window());
     QVERIFY(!m_x11->stacking().contains(window()));
-    QCOMPARE(m_x11->inputRectangles(window()), 0);
+    // The shape is set again when the window is shown again.
+    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
 }
 
 void TestOverlayWindowX11::boardFollowsPanelAway()

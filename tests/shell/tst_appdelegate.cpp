@@ -88,15 +88,22 @@ void TestAppDelegate::startUpOrder()
 {
     Launch launch;
     launch.delegate->applicationDidFinishLaunching();
+    // The board first; the rest, the store's start included, waits for the
+    // board's first frame, keeping its order.
     QCOMPARE(launch.steps,
-             (QStringList{"tray", "install identifier", "main menu", "taskbar", "windows", "store callback",
-                          "touch bar", "overlay callbacks", "overlay start", "store start", "hot key", "activity",
-                          "relocation", "onboarding", "delayed modes"}));
+             (QStringList{"install identifier", "store callback", "overlay callbacks", "overlay start"}));
+    QVERIFY(!launch.delegate->tray());
+    QVERIFY(!launch.observer);
+    // The store's first fetch is a job of the event loop, not of the launch.
+    QCOMPARE(launch.service.departuresSent(), 0);
+    QTRY_VERIFY(launch.delegate->isLaunched());
+    QCOMPARE(launch.steps,
+             (QStringList{"install identifier", "store callback", "overlay callbacks", "overlay start",
+                          "store start", "tray", "main menu", "taskbar", "windows", "touch bar", "hot key",
+                          "activity", "relocation", "onboarding", "delayed modes"}));
     QVERIFY(launch.overlayStartedFirst);
     QVERIFY(launch.delegate->tray());
     QVERIFY(launch.observer);
-    // The store's first fetch is a job of the event loop, not of the launch.
-    QCOMPARE(launch.service.departuresSent(), 0);
     settle();
     QCOMPARE(launch.service.departuresSent(), 1);
 }
@@ -106,6 +113,7 @@ void TestAppDelegate::reopen()
     Launch launch;
     AppDelegate &delegate = *launch.delegate;
     delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(delegate.isLaunched());
     OverlayController &board = delegate.overlay();
 
     // Board hidden, application hidden: reopening brings both back.
@@ -183,6 +191,7 @@ void TestAppDelegate::lockStopsPolling()
     Launch launch;
     AppDelegate &delegate = *launch.delegate;
     delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(delegate.isLaunched());
     QVERIFY(delegate.store().isActive());
     launch.observer->setScreenLocked(true);
     QVERIFY(!delegate.store().isActive());

@@ -64,6 +64,8 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
     AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
     delegate.applicationDidFinishLaunching();
+    // The tray comes once the board is painted.
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);
     QTRY_COMPARE(service.departuresSent(), 1);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     service.lastDepartures().answer(response({departureAt(QStringLiteral("a"), now.addSecs(7 * 60 + 30), "22")}));

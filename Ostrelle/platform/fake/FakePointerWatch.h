@@ -13,6 +13,8 @@ public:
         // As set through the watch; cleared when the watch goes, so a late
         // move() cannot reach its former owner.
         std::function<void()> onMove;
+        // Off: the owner checks periodically, as for a watch told no moves.
+        bool reportsMoves = false;
 
         // Sets the position and reports the move at once.
         void move(QPoint to);
@@ -25,6 +27,7 @@ public:
 
     std::optional<QPoint> position() const override { return m_state->position; }
     void setOnMove(std::function<void()> onMove) override { m_state->onMove = std::move(onMove); }
+    bool reportsMoves() const override { return m_state->reportsMoves; }
 
     // Moves without a report, as a pointer seen only by the periodic check.
     void setPosition(std::optional<QPoint> position) { m_state->position = position; }

@@ -33,6 +33,7 @@ class CursorOnlyWatch final : public PointerWatch
 public:
     std::optional<QPoint> position() const override { return QCursor::pos(); }
     void setOnMove(std::function<void()>) override {}
+    bool reportsMoves() const override { return false; }
 };
 
 QList<X11PointerWatch::ScreenScale> qtScreens()

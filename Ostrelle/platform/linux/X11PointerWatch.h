@@ -39,6 +39,7 @@ public:
 
     std::optional<QPoint> position() const override;
     void setOnMove(std::function<void()> onMove) override;
+    bool reportsMoves() const override { return true; }
 
     // Whether the server reports motion to us; without the input extension
     // 2.x only position() works.
