@@ -190,6 +190,10 @@ public:
     // Spawns whose pictures are still being drawn.
     int pendingSpawns() const { return m_runs->pendingSpawns(); }
 
+Q_SIGNALS:
+    // The size changed, through whichever window changed it.
+    void boardSizeChanged(int index);
+
 private:
     // The board as the parts see it.
     class BoardView;

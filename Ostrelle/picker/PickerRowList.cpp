@@ -47,6 +47,9 @@ PickerRowList::PickerRowList(StopPickerModel &model, bool fades, QWidget *parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    // The keyboard stays in the search field: a click on a row picks and
+    // typing goes on searching; the arrow keys reach the list through it.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(m_content);
     viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
