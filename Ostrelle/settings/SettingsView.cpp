@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "BoardPlacement.h"
+#include "FocusRing.h"
 #include "FormGroup.h"
 #include "LoginItem.h"
 #include "SegmentedControl.h"
@@ -10,6 +11,7 @@
 #include "TabularNumber.h"
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
+#include "WindowPalette.h"
 #include "canvas/Fonts.h"
 
 #include <QButtonGroup>
@@ -122,6 +124,8 @@ protected:
         arrow.lineTo(box.right() - 1.5, box.bottom() - 3);
         painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(arrow);
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(rect()), 4, FocusRing::colour(WindowPalette::of(*this), false));
     }
 
 private:

@@ -19,6 +19,7 @@
 #include "WindowPalette.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -278,6 +279,8 @@ private Q_SLOTS:
 
     void everyTextReads_data();
     void everyTextReads();
+    void focusShowsOnEveryControl_data();
+    void focusShowsOnEveryControl();
     void phoneColumnFromWrappedHeights_data();
     void phoneColumnFromWrappedHeights();
 
@@ -319,7 +322,13 @@ void TestWindowLegibility::everyTextReads()
                         WelcomeView::minimumSize, scheme);
     QWidget &w = *shown.window;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // No focus ring or text cursor to stand in for a text's colour.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
     const QImage image = picture(w);
+    // LEGIBILITY_PICTURES=folder keeps the pictures for a look.
+    if (const QString folder = qEnvironmentVariable("LEGIBILITY_PICTURES"); !folder.isEmpty())
+        image.save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".png"));
 
     const QList<Text> texts = textsOf(w);
     QVERIFY(texts.size() >= 3);
@@ -346,6 +355,57 @@ void TestWindowLegibility::everyTextReads()
                                                  .arg(name, QColor(ink).name(), QColor(ground).name())
                                                  .arg(ratio, 0, 'f', 2)));
     }
+}
+
+void TestWindowLegibility::focusShowsOnEveryControl_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Scheme>("scheme");
+    for (const QString &window : {QStringLiteral("phone"), QStringLiteral("ready"), QStringLiteral("picker"),
+                                 QStringLiteral("settings")})
+        for (const Scheme scheme : {Scheme::light, Scheme::dark})
+            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+}
+
+void TestWindowLegibility::focusShowsOnEveryControl()
+{
+    QFETCH(QString, window);
+    QFETCH(Scheme, scheme);
+    L::overrideForTesting(false);
+    Shown shown = window == u"picker" ? picker(scheme)
+                  : window == u"settings"
+                      ? settings(scheme, true)
+                      : welcome(window == u"phone" ? 2 : 3, WelcomeView::minimumSize, scheme);
+    QWidget &w = *shown.window;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // As after a Tab: the styles draw the ring only for the keyboard.
+    w.setAttribute(Qt::WA_KeyboardFocusChange);
+    int controls = 0;
+    for (QWidget *control : w.findChildren<QWidget *>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&w) || !control->isEnabled())
+            continue;
+        ++controls;
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage before = picture(w);
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY(control->hasFocus());
+        const QImage after = picture(w);
+        // The ring stands out from what was there before by 3 : 1 somewhere.
+        const QRect around = QRect(control->mapTo(&w, QPoint(0, 0)), control->size()).adjusted(-14, -14, 14, 14);
+        double best = 1;
+        for (int y = int(around.top() * renderScale); y < int(around.bottom() * renderScale); ++y)
+            for (int x = int(around.left() * renderScale); x < int(around.right() * renderScale); ++x)
+                if (before.rect().contains(x, y))
+                    best = std::max(best, contrast(before.pixel(x, y), after.pixel(x, y)));
+        QVERIFY2(best >= 3, qPrintable(QStringLiteral("%1 \"%2\": focus shows at %3:1")
+                                           .arg(QString::fromLatin1(control->metaObject()->className()),
+                                                control->accessibleName())
+                                           .arg(best, 0, 'f', 2)));
+    }
+    QVERIFY(controls >= 2);
 }
 
 void TestWindowLegibility::phoneColumnFromWrappedHeights_data()
