@@ -6,6 +6,8 @@
 #include "WindowPalette.h"
 #include "WindowSnapshot.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDBusVariant>
 #include <QEasingCurve>
 #include <QPainter>
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void buttonSizes();
     void buttonClicksOnlyInsideTheCapsule();
     void paletteRoundTrip();
+    void popupsAndDisabledFollowThePalette_data();
+    void popupsAndDisabledFollowThePalette();
     void portalValue_data();
     void portalValue();
     void noPortalMeansLight();
@@ -194,6 +198,33 @@ void TestWindowGround::symbols()
         QVERIFY2(image.pixelColor(pixel(hole)).alpha() < 40,
                  qPrintable(QStringLiteral("scale %1: hole filled").arg(scale)));
     }
+}
+
+void TestWindowGround::popupsAndDisabledFollowThePalette_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("light") << Scheme::light;
+    QTest::newRow("dark") << Scheme::dark;
+}
+
+void TestWindowGround::popupsAndDisabledFollowThePalette()
+{
+    QFETCH(Scheme, scheme);
+    const WindowPalette colours = WindowPalette::forScheme(scheme);
+    QWidget window;
+    auto *picker = new QComboBox(&window);
+    picker->addItems({QStringLiteral("Above windows"), QStringLiteral("On the desktop")});
+    colours.applyTo(window);
+    // The pop-up list is a window of its own, yet lists and highlights in the window's colours.
+    const QPalette list = picker->view()->palette();
+    QCOMPARE(list.color(QPalette::Base), colours.window);
+    QCOMPARE(list.color(QPalette::Text), colours.primary);
+    QCOMPARE(list.color(QPalette::Highlight), colours.accent);
+    QCOMPARE(list.color(QPalette::HighlightedText), colours.onAccent);
+    // Disabled text fades in both schemes.
+    const QColor disabled = window.palette().color(QPalette::Disabled, QPalette::WindowText);
+    QCOMPARE(disabled.rgb(), colours.primary.rgb());
+    QVERIFY(disabled.alphaF() < 0.5);
 }
 
 void TestWindowGround::springs_data()
