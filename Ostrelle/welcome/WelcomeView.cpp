@@ -117,7 +117,7 @@ WelcomeView::WelcomeView(WelcomeInputs inputs, QWidget *parent)
     connect(m_continue, &QAbstractButton::clicked, this, &WelcomeView::continueAction);
 
     m_backKey = new QShortcut(this);
-    // Ctrl+[ as the Parts' Command-[; Alt+Left as Linux windows go back.
+    // Ctrl+[, and Alt+Left as other Linux windows go back.
     m_backKey->setKeys({QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::ALT | Qt::Key_Left)});
     connect(m_backKey, &QShortcut::activated, this, [this] { go(-1); });
     m_returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this);
