@@ -25,7 +25,6 @@ public:
         setText(plus ? QStringLiteral("+") : QStringLiteral("−"));
         setFixedSize(buttonWidth, controlHeight);
         setFocusPolicy(Qt::TabFocus);
-        setAutoRepeat(true);
     }
 
 protected:
