@@ -416,7 +416,11 @@ void OverlayController::setBoardVisible(bool visible)
 
 void OverlayController::setBoardSize(int index)
 {
-    m_boardSize = BoardPlacement::clampedSizeIndex(index);
+    const int size = BoardPlacement::clampedSizeIndex(index);
+    if (size == m_boardSize)
+        return;
+    m_boardSize = size;
+    Q_EMIT boardSizeChanged(size);
 }
 
 void OverlayController::setStaysOnDesktop(bool onDesktop)

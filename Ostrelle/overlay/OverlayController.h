@@ -195,6 +195,10 @@ public:
     // Spawns whose pictures are still being drawn.
     int pendingSpawns() const { return m_runs->pendingSpawns(); }
 
+Q_SIGNALS:
+    // The size changed, through whichever window changed it.
+    void boardSizeChanged(int index);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-// The last tenth of the list fades into the window's ground.
+// The last tenth of the list fades into the ground behind the picker: the
+// window's, under a tint of the primary colour where the picker lies on one.
 class FadeOverlay : public QWidget
 {
 public:
@@ -23,10 +24,18 @@ public:
         setAttribute(Qt::WA_NoSystemBackground);
     }
 
+    double tint = 0;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const QColor ground = WindowPalette::of(*this).window;
+        const WindowPalette palette = WindowPalette::of(*this);
+        const QColor over = palette.primaryAt(tint);
+        const double a = over.alphaF();
+        const auto mix = [a](double ground, double ink) { return float(ground * (1 - a) + ink * a); };
+        const QColor ground = QColor::fromRgbF(mix(palette.window.redF(), over.redF()),
+                                               mix(palette.window.greenF(), over.greenF()),
+                                               mix(palette.window.blueF(), over.blueF()));
         QLinearGradient fade(0, 0, 0, height());
         fade.setColorAt(0, WindowPalette::withOpacity(ground, 0));
         fade.setColorAt(1, ground);
@@ -47,6 +56,9 @@ PickerRowList::PickerRowList(StopPickerModel &model, bool fades, QWidget *parent
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    // The keyboard stays in the search field: a click on a row picks and
+    // typing goes on searching; the arrow keys reach the list through it.
+    setFocusPolicy(Qt::NoFocus);
     setWidget(m_content);
     viewport()->setAutoFillBackground(false);
     m_content->setAutoFillBackground(false);
@@ -119,6 +131,14 @@ void PickerRowList::scrollToHighlight()
     if (const auto &id = m_model.highlightedID())
         if (PickerRow *row = m_rows.value(*id))
             ensureWidgetVisible(row, 0, 0);
+}
+
+void PickerRowList::setFadeTint(double primaryOpacity)
+{
+    if (auto *fade = static_cast<FadeOverlay *>(m_fade)) {
+        fade->tint = primaryOpacity;
+        fade->update();
+    }
 }
 
 void PickerRowList::resizeEvent(QResizeEvent *event)

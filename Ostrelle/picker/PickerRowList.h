@@ -22,6 +22,9 @@ public:
     // The rows in list order.
     QList<PickerRow *> rows() const { return m_order; }
     PickerRow *row(const QString &id) const { return m_rows.value(id); }
+    // The picker lies on a tint of the primary colour at this opacity: the
+    // fading end of the list fades into that.
+    void setFadeTint(double primaryOpacity);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

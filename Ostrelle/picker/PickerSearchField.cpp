@@ -74,8 +74,13 @@ PickerSearchField::PickerSearchField(QWidget *parent)
     m_edit->setAccessibleName(placeholder);
     m_edit->setFrame(false);
     m_edit->setFont(Canvas::Fonts::font(Canvas::FontWeight::Regular, 15));
-    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // No ground of its own: the capsule behind shows through. Only that one
+    // role is set, so text, placeholder and selection keep following the
+    // window's palette (a style sheet would cut the edit off from it).
+    QPalette clearGround;
+    clearGround.setBrush(QPalette::Base, Qt::transparent);
+    m_edit->setPalette(clearGround);
+    m_edit->setTextMargins(0, 0, 0, 0);
     m_edit->installEventFilter(this);
     m_clear->setAccessibleName(L::pick(QStringLiteral("Vymazat"), QStringLiteral("Clear")));
     m_clear->hide();

@@ -1,5 +1,6 @@
 #include "PickerStatusArea.h"
 
+#include "FocusRing.h"
 #include "L.h"
 #include "VelboButtonStyle.h"
 #include "WindowPalette.h"
@@ -58,6 +59,8 @@ protected:
         painter.setFont(font(current));
         painter.setPen(current ? palette.primary : palette.secondary);
         painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(rect()), height() / 2.0, FocusRing::colour(palette, false));
     }
 
     bool hitButton(const QPoint &pos) const override

@@ -1,5 +1,6 @@
 #include "StopPickerModeButton.h"
 
+#include "FocusRing.h"
 #include "L.h"
 #include "WindowPalette.h"
 #include "canvas/Fonts.h"
@@ -41,5 +42,10 @@ void StopPickerModeButton::paintEvent(QPaintEvent *)
                                                               : Canvas::FontWeight::Regular,
                                         13));
     painter.setPen(isDown() ? palette.secondary : palette.primary);
+    const QRect label = painter.boundingRect(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());
     painter.drawText(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        const QRectF ring = QRectF(label).adjusted(-6, -3, 6, 3).intersected(QRectF(rect()));
+        FocusRing::paint(painter, ring, 6, FocusRing::colour(palette, false));
+    }
 }

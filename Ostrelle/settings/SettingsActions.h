@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QObject;
+
 // What the settings view changes of the board, the vehicles and the
 // application, filled by the shell on every opening. A plain value.
 struct SettingsActions
@@ -16,4 +18,7 @@ struct SettingsActions
     Binding<bool> staysOnDesktop;  // the board lives beneath the windows
     bool isBoardMoved = false;     // the board was dragged away from its place
     std::function<void()> resetBoardPosition;
+    // Calls `changed` whenever the board size changes, wherever it is
+    // changed, for as long as `context` lives. Empty: nothing is watched.
+    std::function<void(QObject *context, std::function<void()> changed)> watchBoardSize;
 };

@@ -2,10 +2,16 @@
 
 #include "AppInfo.h"
 #include "BoardPlacement.h"
+#include "FocusRing.h"
 #include "FormGroup.h"
 #include "LoginItem.h"
+#include "SegmentedControl.h"
+#include "Stepper.h"
+#include "SwitchToggle.h"
+#include "TabularNumber.h"
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
+#include "WindowPalette.h"
 #include "canvas/Fonts.h"
 
 #include <QButtonGroup>
@@ -118,50 +124,13 @@ protected:
         arrow.lineTo(box.right() - 1.5, box.bottom() - 3);
         painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(arrow);
+        if (hasFocus())
+            FocusRing::paint(painter, QRectF(rect()), 4, FocusRing::colour(WindowPalette::of(*this), false));
     }
 
 private:
     static constexpr int gap = 3;
     static constexpr int arrowSide = 9;
-};
-
-// One segment of the size picker: the chosen one sits on a tinted ground.
-class Segment : public QAbstractButton
-{
-public:
-    explicit Segment(const QString &title)
-    {
-        setText(title);
-        setAccessibleName(title);
-        setCheckable(true);
-        setFont(uiFont(bodySize));
-    }
-
-    QSize sizeHint() const override
-    {
-        return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * padding, 24};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor ground = palette().color(QPalette::WindowText);
-        ground.setAlphaF(isChecked() ? 0.16f : isDown() ? 0.1f : 0.05f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ground);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-        QFont font = this->font();
-        if (isChecked())
-            font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    static constexpr int padding = 14;
 };
 
 } // namespace
@@ -219,25 +188,22 @@ void SettingsView::buildBoardSection(QBoxLayout *form)
     auto *group = new FormGroup;
 
     // Size: one segment per board size, bound to the overlay directly.
-    auto *segments = new QWidget;
+    QStringList names;
+    for (const BoardPlacement::Size &size : BoardPlacement::boardSizes())
+        names.append(size.name);
+    auto *segments = new SegmentedControl(names);
     segments->setObjectName(QStringLiteral("boardSize"));
-    auto *segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(2);
-    auto *buttons = new QButtonGroup(segments);
-    const auto &sizes = BoardPlacement::boardSizes();
-    const int current = m_actions.boardSize.value();
-    for (int i = 0; i < sizes.size(); ++i) {
-        auto *segment = new Segment(sizes[i].name);
-        segment->setObjectName(QStringLiteral("boardSize%1").arg(i));
-        segment->setChecked(i == current);
-        buttons->addButton(segment, i);
-        segmentRow->addWidget(segment);
-    }
-    connect(buttons, &QButtonGroup::idClicked, this, [this](int index) {
+    for (int i = 0; i < segments->count(); ++i)
+        segments->segment(i)->setObjectName(QStringLiteral("boardSize%1").arg(i));
+    segments->setCurrentIndex(m_actions.boardSize.value());
+    connect(segments, &SegmentedControl::activated, this, [this, segments](int index) {
         if (index != m_actions.boardSize.value())
             m_actions.boardSize.write(index);
+        segments->setCurrentIndex(m_actions.boardSize.value());
     });
+    // A size chosen elsewhere (the onboarding, the board) shows here too.
+    if (m_actions.watchBoardSize)
+        m_actions.watchBoardSize(segments, [this, segments] { segments->setCurrentIndex(m_actions.boardSize.value()); });
     group->addRow(row(text(L::pick(QStringLiteral("Velikost"), QStringLiteral("Size"))), segments));
 
     // Rows: a stepper over the view's copy.
@@ -245,26 +211,23 @@ void SettingsView::buildBoardSection(QBoxLayout *form)
     auto *stepperRow = new QHBoxLayout(stepper);
     stepperRow->setContentsMargins(0, 0, 0, 0);
     stepperRow->setSpacing(8);
-    m_rowsValue = text(QString::number(m_rows), bodySize, true);
+    m_rowsValue = new TabularNumber(m_rows);
+    m_rowsValue->setFont(uiFont(bodySize));
+    m_rowsValue->setForegroundRole(QPalette::PlaceholderText);
     m_rowsValue->setObjectName(QStringLiteral("rowsValue"));
-    // As wide as the widest count, so the stepper does not move as it counts.
-    m_rowsValue->setMinimumWidth(QFontMetrics(m_rowsValue->font()).horizontalAdvance(QStringLiteral("8")));
-    m_rowsValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto *down = new QToolButton;
+    auto *steps = new Stepper;
+    QToolButton *down = &steps->down();
     down->setObjectName(QStringLiteral("rowsDown"));
-    down->setText(QStringLiteral("−"));
     down->setAccessibleName(L::pick(QStringLiteral("Méně"), QStringLiteral("Fewer")));
-    auto *up = new QToolButton;
+    QToolButton *up = &steps->up();
     up->setObjectName(QStringLiteral("rowsUp"));
-    up->setText(QStringLiteral("+"));
     up->setAccessibleName(L::pick(QStringLiteral("Více"), QStringLiteral("More")));
     m_rowsDown = down;
     m_rowsUp = up;
     connect(down, &QToolButton::clicked, this, [this] { setRows(m_rows - 1); });
     connect(up, &QToolButton::clicked, this, [this] { setRows(m_rows + 1); });
     stepperRow->addWidget(m_rowsValue);
-    stepperRow->addWidget(down);
-    stepperRow->addWidget(up);
+    stepperRow->addWidget(steps);
     down->setEnabled(m_rows > minimumRows);
     up->setEnabled(m_rows < maximumRows);
     group->addRow(row(text(L::pick(QStringLiteral("Zobrazené odjezdy"), QStringLiteral("Departures shown"))), stepper));
@@ -291,7 +254,7 @@ void SettingsView::buildVehiclesSection(QBoxLayout *form)
     form->addWidget(sectionHeader(L::pick(QStringLiteral("Vozidla"), QStringLiteral("Vehicles"))));
     auto *group = new FormGroup;
 
-    auto *toggle = new QCheckBox;
+    auto *toggle = new SwitchToggle;
     toggle->setObjectName(QStringLiteral("showsVehicles"));
     toggle->setChecked(m_vehicles);
     const QString title = L::pick(QStringLiteral("Zobrazovat vozidla"), QStringLiteral("Show vehicles"));
@@ -354,7 +317,7 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
                       level));
 
     if (m_services.loginItem) {
-        auto *login = new QCheckBox;
+        auto *login = new SwitchToggle;
         login->setObjectName(QStringLiteral("opensAtLogin"));
         const QString title = L::pick(QStringLiteral("Spouštět po přihlášení"), QStringLiteral("Open at login"));
         login->setAccessibleName(title);
@@ -364,7 +327,7 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
         group->addRow(row(text(title), login));
     }
 
-    auto *dockIcon = new QCheckBox;
+    auto *dockIcon = new SwitchToggle;
     dockIcon->setObjectName(QStringLiteral("showsInDock"));
     const QString dockTitle =
         L::pick(QStringLiteral("Zobrazit ikonu na hlavním panelu"), QStringLiteral("Show icon in the taskbar"));
@@ -428,7 +391,7 @@ void SettingsView::setRows(int rows)
     if (rows == m_rows)
         return;
     m_rows = rows;
-    m_rowsValue->setText(QString::number(rows));
+    m_rowsValue->setValue(rows);
     m_rowsDown->setEnabled(rows > minimumRows);
     m_rowsUp->setEnabled(rows < maximumRows);
     m_actions.boardRows.write(rows);

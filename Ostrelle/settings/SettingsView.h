@@ -13,7 +13,7 @@
 #include <optional>
 
 class QBoxLayout;
-class QLabel;
+class TabularNumber;
 
 // The whole content of the settings window: one grouped form, 460 points
 // wide and as tall as its rows, in four sections (board, vehicles, general,
@@ -73,7 +73,7 @@ private:
     bool m_vehicles;
     bool m_onEdge;
 
-    QLabel *m_rowsValue = nullptr;
+    TabularNumber *m_rowsValue = nullptr;
     QWidget *m_rowsDown = nullptr;
     QWidget *m_rowsUp = nullptr;
     QWidget *m_positionRow = nullptr;

@@ -1,6 +1,8 @@
 #include "TrackTile.h"
 
+#include "FocusRing.h"
 #include "TramArt.h"
+#include "WindowPalette.h"
 #include "canvas/Bitmap.h"
 #include "canvas/Color.h"
 #include "canvas/Context.h"
@@ -160,10 +162,11 @@ void TrackTile::paintEvent(QPaintEvent *)
     painter.setFont(captionFont());
     painter.setPen(palette().color(selected ? QPalette::WindowText : QPalette::PlaceholderText));
     const QRectF caption(0, border.bottom() + captionGap, width(), height() - border.bottom() - captionGap);
-    painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text());
+    QRectF captionBox;
+    painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text(), &captionBox);
 
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.drawRoundedRect(border.adjusted(0.5, 0.5, -0.5, -0.5), borderRadius, borderRadius);
-    }
+    // Around the caption: the selected tile's border already takes the outline.
+    if (hasFocus())
+        FocusRing::paint(painter, captionBox.adjusted(-6, -2, 6, 2).intersected(QRectF(rect())), 6,
+                         FocusRing::colour(WindowPalette::of(*this), false));
 }

@@ -41,6 +41,9 @@ SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defau
                         [o](bool onDesktop) { o->setStaysOnDesktop(onDesktop); }};
     a.isBoardMoved = overlay.customBoardOrigin().has_value();
     a.resetBoardPosition = [o] { o->resetBoardPosition(); };
+    a.watchBoardSize = [o](QObject *context, std::function<void()> changed) {
+        QObject::connect(o, &OverlayController::boardSizeChanged, context, [changed = std::move(changed)] { changed(); });
+    };
     return a;
 }
 

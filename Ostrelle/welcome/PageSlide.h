@@ -7,7 +7,8 @@
 
 // The move from one onboarding page to the next, painted from pictures of
 // both pages: the new one slides in 60 pt from the side it comes from while
-// fading in, the old one slides 60 pt the other way while fading out. The
+// fading in, the old one slides 60 pt the other way while fading out, on
+// the page spring; both pictures fade out towards their sides. The
 // real pages take no part, so their own shadows and video need no nesting
 // of graphics effects.
 class PageSlide : public QWidget
@@ -16,7 +17,8 @@ class PageSlide : public QWidget
 
 public:
     static constexpr int offset = 60;
-    static constexpr int durationMs = 420;
+    // As long as the page spring takes to settle.
+    static int durationMs();
 
     struct Page
     {

@@ -84,6 +84,24 @@ QPainterPath ring(const QRectF &s)
     return stroked(circle, 0.075 * w);
 }
 
+QPainterPath share(const QRectF &s)
+{
+    const auto at = [&s](double x, double y) { return QPointF(s.left() + x * s.width(), s.top() + y * s.height()); };
+    QPainterPath outline;
+    outline.moveTo(at(0.5, 0.6));
+    outline.lineTo(at(0.5, 0.08));
+    outline.moveTo(at(0.32, 0.26));
+    outline.lineTo(at(0.5, 0.08));
+    outline.lineTo(at(0.68, 0.26));
+    outline.moveTo(at(0.36, 0.4));
+    outline.lineTo(at(0.2, 0.4));
+    outline.lineTo(at(0.2, 0.92));
+    outline.lineTo(at(0.8, 0.92));
+    outline.lineTo(at(0.8, 0.4));
+    outline.lineTo(at(0.64, 0.4));
+    return stroked(outline, 0.1 * s.width());
+}
+
 } // namespace
 
 QPainterPath path(Symbol symbol, const QRectF &box)
@@ -105,6 +123,9 @@ QPainterPath path(Symbol symbol, const QRectF &box)
         break;
     case Symbol::ring:
         result = ring(s);
+        break;
+    case Symbol::share:
+        result = share(s);
         break;
     }
     return result;

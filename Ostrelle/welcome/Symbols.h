@@ -16,6 +16,7 @@ enum class Symbol {
     location,        // a filled arrow pointing up and right
     checkmark,       // a filled circle with a tick cut out
     ring,            // an empty circle
+    share,           // an arrow up out of an open box
 };
 
 // The symbol fitted into the largest square centred in `box`, cut-outs

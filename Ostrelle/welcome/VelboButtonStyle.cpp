@@ -1,5 +1,7 @@
 #include "VelboButtonStyle.h"
 
+#include "FocusRing.h"
+#include "Spring.h"
 #include "canvas/Fonts.h"
 
 #include <QEvent>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -39,6 +42,26 @@ VelboButtonStyle::VelboButtonStyle(const QString &text, Options options, QWidget
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_press.setDuration(int(Springs::press.settlingTime().count()));
+    m_press.setEasingCurve(Springs::curve<Springs::press>());
+    connect(&m_press, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_pressed = value.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::pressed, this, [this] { springTo(1); });
+    connect(this, &QAbstractButton::released, this, [this] { springTo(0); });
+}
+
+void VelboButtonStyle::springTo(double pressed)
+{
+    m_press.stop();
+    if (!isVisible()) {
+        m_pressed = pressed;
+        return;
+    }
+    m_press.setStartValue(m_pressed);
+    m_press.setEndValue(pressed);
+    m_press.start();
 }
 
 void VelboButtonStyle::setSymbol(std::optional<Symbols::Symbol> symbol)
@@ -68,6 +91,23 @@ VelboButtonStyle::Look VelboButtonStyle::look() const
     return lookFor(WindowPalette::of(*this), m_options, isDown(), isEnabled());
 }
 
+VelboButtonStyle::Look VelboButtonStyle::paintedLook() const
+{
+    // Between the resting and the pressed look, where the spring stands.
+    const WindowPalette palette = WindowPalette::of(*this);
+    const Look rest = lookFor(palette, m_options, false, isEnabled());
+    const Look down = lookFor(palette, m_options, true, isEnabled());
+    const double t = m_pressed;
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    Look l = rest;
+    l.opacity = std::clamp(mix(rest.opacity, down.opacity), 0.0, 1.0);
+    l.scale = mix(rest.scale, down.scale);
+    QColor fill = rest.fill;
+    fill.setAlphaF(float(std::clamp(mix(rest.fill.alphaF(), down.fill.alphaF()), 0.0, 1.0)));
+    l.fill = fill;
+    return l;
+}
+
 QFont VelboButtonStyle::labelFont() const
 {
     return Canvas::Fonts::font(Canvas::FontWeight::Bold, int(fontSize(m_options.compact)));
@@ -93,7 +133,7 @@ QRectF VelboButtonStyle::capsuleRect() const
 
 void VelboButtonStyle::paintEvent(QPaintEvent *)
 {
-    const Look l = look();
+    const Look l = paintedLook();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -127,9 +167,10 @@ void VelboButtonStyle::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(x, baseline), text());
 
     if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(WindowPalette::withOpacity(WindowPalette::of(*this).accent, 0.5), 2));
-        painter.drawPath(capsule(capsuleRect().adjusted(1, 1, -1, -1)));
+        // On the filled capsule the ring sits a little inside, in the label's colour.
+        const double inset = m_options.prominent ? FocusRing::width : 0;
+        FocusRing::paint(painter, capsule(capsuleRect().adjusted(inset, inset, -inset, -inset)),
+                         FocusRing::colour(WindowPalette::of(*this), m_options.prominent));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QVariantAnimation>
 
 #include <optional>
 
@@ -18,7 +19,7 @@ struct VelboButtonOptions
 
 // The windows' capsule button: filled in the accent (prominent) or tinted
 // with it, in a large and a compact size. Pressing shrinks it a little and,
-// when filled, fades it; disabled it is drawn at 40% opacity. Colours come
+// when filled, fades it, on a spring; disabled it is drawn at 40% opacity. Colours come
 // from the window's palette (WindowPalette).
 class VelboButtonStyle : public QAbstractButton
 {
@@ -50,6 +51,8 @@ public:
 
     static Look lookFor(const WindowPalette &palette, const Options &options, bool pressed, bool enabled);
     Look look() const;
+    // What is painted now: the press springs between the two looks.
+    Look paintedLook() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -63,7 +66,10 @@ protected:
 private:
     QFont labelFont() const;
     QRectF capsuleRect() const;
+    void springTo(double pressed);
 
     Options m_options;
     std::optional<Symbols::Symbol> m_symbol;
+    double m_pressed = 0; // 0 resting … 1 pressed
+    QVariantAnimation m_press;
 };

@@ -2,16 +2,21 @@
 
 #include "L.h"
 #include "PhoneMedia.h"
+#include "FocusRing.h"
 #include "QRCodeView.h"
 #include "StyledText.h"
+#include "Symbols.h"
 #include "VelboButtonStyle.h"
-#include "WelcomeSymbols.h"
 #include "WelcomeView.h"
 #include "WindowPalette.h"
+#include "canvas/Fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -24,6 +29,57 @@ constexpr double tileRadius = 18;
 constexpr int columnBottom = 14;
 constexpr int columnTrailing = -18;
 constexpr std::chrono::milliseconds noteShown{2500};
+constexpr int leadWidth = 300;
+constexpr int leadGap = 4 + 10; // the column's spacing and the room above the lead
+constexpr int noteGap = 2;
+constexpr int linkSize = 14;
+
+// The page address as a link: drawn in the window's text colour when it is
+// painted (so it follows the palette the window has then), opening the page
+// on a click or on Space or Return while it has the focus.
+class LinkText : public QLabel
+{
+public:
+    LinkText(const QString &shown, const QUrl &url, QWidget *parent)
+        : QLabel(shown, parent)
+        , m_url(url)
+    {
+        Canvas::Fonts::ensureRegistered();
+        QFont font = Canvas::Fonts::font(Canvas::FontWeight::Bold);
+        font.setPixelSize(linkSize);
+        setFont(font);
+        setForegroundRole(QPalette::WindowText);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleName(shown);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            QDesktopServices::openUrl(m_url);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            QDesktopServices::openUrl(m_url);
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (hasFocus()) {
+            QPainter painter(this);
+            FocusRing::paint(painter, QRectF(rect()), 6, FocusRing::colour(WindowPalette::of(*this), false));
+        }
+    }
+
+private:
+    QUrl m_url;
+};
 
 // The white rounded tile behind the QR code.
 class QRTile : public QWidget
@@ -83,16 +139,10 @@ WelcomePhoneStep::WelcomePhoneStep(const QString &resourceFolder, QWidget *paren
     // The media first, so the texts and the QR column lie over it.
     m_media = new PhoneMedia(resourceFolder, this);
 
-    auto *texts = m_texts = new QWidget(this);
-    auto *textColumn = new QVBoxLayout(texts);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(4);
-    textColumn->addWidget(new StyledText(title(), velboHeading(44), texts));
-    textColumn->addSpacing(10);
-    auto *lead = new StyledText(sentence(), velboLead(15), texts);
-    lead->setFixedWidth(300);
-    textColumn->addWidget(lead);
-    texts->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_title = new StyledText(title(), velboHeading(44), this);
+    m_lead = new StyledText(sentence(), velboLead(15), this);
+    for (QWidget *text : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_lead)})
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_qrColumn = new QWidget(this);
     auto *qr = new QVBoxLayout(m_qrColumn);
@@ -104,31 +154,21 @@ WelcomePhoneStep::WelcomePhoneStep(const QString &resourceFolder, QWidget *paren
     tile->setAccessibleName(L::pick(QStringLiteral("QR kód na "), QStringLiteral("QR code for ")) + shown);
     qr->addWidget(tile, 0, Qt::AlignHCenter);
 
-    auto *link = new QLabel(m_qrColumn);
-    QFont linkFont = link->font();
-    linkFont.setPointSizeF(14);
-    linkFont.setBold(true);
-    link->setFont(linkFont);
-    link->setText(QStringLiteral("<a href=\"%1\" style=\"text-decoration:none;color:%3\">%2</a>")
-                      .arg(url.toString().toHtmlEscaped(), shown.toHtmlEscaped(),
-                           palette().color(QPalette::WindowText).name()));
-    link->setTextFormat(Qt::RichText);
-    link->setOpenExternalLinks(true);
+    auto *link = new LinkText(shown, url, m_qrColumn);
     qr->addWidget(link, 0, Qt::AlignHCenter);
 
     m_share = new VelboButtonStyle(L::pick(QStringLiteral("Sdílet"), QStringLiteral("Share")),
                                    VelboButtonOptions{false, true, std::nullopt}, m_qrColumn);
+    m_share->setSymbol(Symbols::Symbol::share);
     connect(m_share, &QAbstractButton::clicked, this, &WelcomePhoneStep::share);
     qr->addWidget(m_share, 0, Qt::AlignHCenter);
 
-    m_note = new QLabel(L::pick(QStringLiteral("Odkaz je ve schránce"), QStringLiteral("Link copied")), m_qrColumn);
+    // The note shows under the column, in the room above the rail, so that
+    // neither its showing nor its hiding moves the column.
+    m_note = new QLabel(L::pick(QStringLiteral("Odkaz je ve schránce"), QStringLiteral("Link copied")), this);
     m_note->setAlignment(Qt::AlignHCenter);
     m_note->setForegroundRole(QPalette::PlaceholderText);
-    QSizePolicy keepRoom = m_note->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_note->setSizePolicy(keepRoom);
     m_note->hide();
-    qr->addWidget(m_note, 0, Qt::AlignHCenter);
     m_qrColumn->adjustSize();
 }
 
@@ -159,6 +199,13 @@ void WelcomePhoneStep::layOut()
     m_media->move(area.left(), height() - m_media->height());
     m_qrColumn->move(area.right() + 1 - m_qrColumn->width() - columnTrailing,
                      area.bottom() + 1 - columnBottom - m_qrColumn->height());
-    const int textWidth = std::max(0, m_qrColumn->x() - area.left() - 10);
-    m_texts->setGeometry(area.left(), area.top(), textWidth, m_texts->layout()->totalHeightForWidth(textWidth));
+    m_note->adjustSize();
+    m_note->move(m_qrColumn->geometry().center().x() - m_note->width() / 2, m_qrColumn->geometry().bottom() + 1 + noteGap);
+
+    // The column from the wrapped heights: the title on one line at its own
+    // width, the lead wrapped in its fixed width.
+    const int titleWidth = m_title->sizeHint().width();
+    m_title->setGeometry(area.left(), area.top(), titleWidth, m_title->heightForWidth(titleWidth));
+    m_lead->setGeometry(area.left(), m_title->geometry().bottom() + 1 + leadGap, leadWidth,
+                        m_lead->heightForWidth(leadWidth));
 }

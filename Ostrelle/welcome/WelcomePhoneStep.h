@@ -6,6 +6,7 @@
 class PhoneMedia;
 class QLabel;
 class QRCodeView;
+class StyledText;
 class VelboButtonStyle;
 
 // Step 2 of the onboarding: the phone and watch apps, with the video or
@@ -40,6 +41,9 @@ public:
     VelboButtonStyle &shareButton() const { return *m_share; }
     // The brief confirmation after Share.
     QLabel &shareNote() const { return *m_note; }
+    StyledText &heading() const { return *m_title; }
+    StyledText &leadText() const { return *m_lead; }
+    QWidget &qrColumn() const { return *m_qrColumn; }
 
     // Shares the page: the clipboard takes the message and the link.
     void share();
@@ -52,7 +56,8 @@ private:
 
     QRect m_area;
     PhoneMedia *m_media;
-    QWidget *m_texts;
+    StyledText *m_title;
+    StyledText *m_lead;
     QWidget *m_qrColumn;
     QRCodeView *m_code;
     VelboButtonStyle *m_share;

@@ -2,6 +2,7 @@
 
 #include "BoardPreview.h"
 #include "L.h"
+#include "PickerRowList.h"
 #include "StopPickerMode.h"
 #include "StopPickerView.h"
 #include "StyledText.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr double pickerRadius = 18;
+constexpr double groundTint = 0.04; // the picker's rounded ground
 
 // The picker's rounded ground and outline; the picker is clipped to it.
 class PickerFrame : public QWidget
@@ -48,7 +50,7 @@ protected:
         const WindowPalette colours = WindowPalette::of(*this);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), pickerRadius, pickerRadius);
-        painter.fillPath(shape, colours.primaryAt(0.04));
+        painter.fillPath(shape, colours.primaryAt(groundTint));
         QPainterPath inner;
         inner.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), pickerRadius - 0.5, pickerRadius - 0.5);
         painter.setPen(QPen(colours.primaryAt(0.08), 1));
@@ -115,6 +117,7 @@ WelcomePlatformStep::WelcomePlatformStep(Inputs inputs, Clock &clock, StopPicker
     picker.limit = 4;
     auto *frame = new PickerFrame(this);
     m_picker = new StopPickerView(std::move(picker), std::move(pickerServices), frame);
+    m_picker->list().setFadeTint(groundTint);
     frame->hold(m_picker);
     row->addWidget(frame, 0, Qt::AlignTop);
     row->addStretch(1);

@@ -1,17 +1,19 @@
 #include "WelcomeReadyStep.h"
 
 #include "L.h"
+#include "SegmentedControl.h"
+#include "Stepper.h"
 #include "StyledText.h"
+#include "SwitchToggle.h"
+#include "TabularNumber.h"
 #include "WindowPalette.h"
 #include "canvas/Fonts.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,61 +165,43 @@ WelcomeReadyStep::WelcomeReadyStep(Inputs inputs, QWidget *parent)
     cardLayout->setSpacing(0);
     layout->addWidget(card);
 
-    // Board size: one segment per size.
+    // Board size: one joined control, a segment per size.
     const QString sizeTitle = L::pick(QStringLiteral("Velikost tabule"), QStringLiteral("Board size"));
-    auto *segments = new QWidget;
-    segments->setFixedWidth(240);
-    segments->setAccessibleName(sizeTitle);
-    auto *segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    m_sizes = new QButtonGroup(segments);
-    m_sizes->setExclusive(true);
-    for (int i = 0; i < m_inputs.boardSizeNames.size(); ++i) {
-        auto *segment = new QPushButton(m_inputs.boardSizeNames.at(i), segments);
-        segment->setCheckable(true);
-        segment->setChecked(i == m_size);
-        segment->setAccessibleName(m_inputs.boardSizeNames.at(i));
-        m_sizes->addButton(segment, i);
-        segmentRow->addWidget(segment, 1);
-    }
-    connect(m_sizes, &QButtonGroup::idClicked, this, &WelcomeReadyStep::chooseSize);
-    cardLayout->addWidget(option(sizeTitle, segments, card));
+    m_sizes = new SegmentedControl(m_inputs.boardSizeNames);
+    m_sizes->setFixedWidth(240);
+    m_sizes->setAccessibleName(sizeTitle);
+    m_sizes->setCurrentIndex(m_size);
+    connect(m_sizes, &SegmentedControl::activated, this, &WelcomeReadyStep::chooseSize);
+    cardLayout->addWidget(option(sizeTitle, m_sizes, card));
     cardLayout->addWidget(new Divider(card));
     ++m_dividers;
 
-    // Rows shown: the number and a stepper.
+    // Rows shown: the number in tabular digits and a stepper.
     const QString rowsTitle = L::pick(QStringLiteral("Zobrazené odjezdy"), QStringLiteral("Departures shown"));
-    auto *stepper = new QWidget;
-    auto *stepperRow = new QHBoxLayout(stepper);
-    stepperRow->setContentsMargins(0, 0, 0, 0);
-    stepperRow->setSpacing(8);
-    m_rowsLabel = new QLabel(QString::number(m_rows), stepper);
-    QFont number = systemFont(14, Canvas::FontWeight::Semibold);
-    number.setStyleHint(QFont::Monospace);
-    m_rowsLabel->setFont(number);
-    stepperRow->addWidget(m_rowsLabel);
-    m_fewer = new QToolButton(stepper);
-    m_fewer->setText(QStringLiteral("−"));
-    m_fewer->setAccessibleName(rowsTitle + QStringLiteral(" −"));
-    m_more = new QToolButton(stepper);
-    m_more->setText(QStringLiteral("+"));
-    m_more->setAccessibleName(rowsTitle + QStringLiteral(" +"));
-    stepperRow->addWidget(m_fewer);
-    stepperRow->addWidget(m_more);
-    stepper->setAccessibleName(rowsTitle);
-    connect(m_fewer, &QToolButton::clicked, this, [this] { stepRows(-1); });
-    connect(m_more, &QToolButton::clicked, this, [this] { stepRows(1); });
-    m_fewer->setEnabled(m_rows > minRows);
-    m_more->setEnabled(m_rows < maxRows);
-    cardLayout->addWidget(option(rowsTitle, stepper, card));
+    auto *counter = new QWidget;
+    auto *counterRow = new QHBoxLayout(counter);
+    counterRow->setContentsMargins(0, 0, 0, 0);
+    counterRow->setSpacing(8);
+    m_rowsLabel = new TabularNumber(m_rows, counter);
+    m_rowsLabel->setFont(systemFont(14, Canvas::FontWeight::Semibold));
+    counterRow->addWidget(m_rowsLabel);
+    m_stepper = new Stepper(counter);
+    m_stepper->setAccessibleName(rowsTitle);
+    m_stepper->down().setAccessibleName(rowsTitle + QStringLiteral(" −"));
+    m_stepper->up().setAccessibleName(rowsTitle + QStringLiteral(" +"));
+    counterRow->addWidget(m_stepper);
+    connect(&m_stepper->down(), &QToolButton::clicked, this, [this] { stepRows(-1); });
+    connect(&m_stepper->up(), &QToolButton::clicked, this, [this] { stepRows(1); });
+    m_stepper->down().setEnabled(m_rows > minRows);
+    m_stepper->up().setEnabled(m_rows < maxRows);
+    cardLayout->addWidget(option(rowsTitle, counter, card));
 
     // Opening at login: only a packaged build has a login item.
     if (m_inputs.opensAtLogin) {
         cardLayout->addWidget(new Divider(card));
         ++m_dividers;
         const QString loginTitle = L::pick(QStringLiteral("Spouštět po přihlášení"), QStringLiteral("Open at login"));
-        m_login = new QCheckBox;
+        m_login = new SwitchToggle;
         m_login->setChecked(*m_inputs.opensAtLogin);
         m_login->setAccessibleName(loginTitle);
         connect(m_login, &QCheckBox::toggled, this, [this](bool on) {
@@ -230,7 +214,17 @@ WelcomeReadyStep::WelcomeReadyStep(Inputs inputs, QWidget *parent)
 
 QAbstractButton *WelcomeReadyStep::sizeSegment(int index) const
 {
-    return m_sizes->button(index);
+    return m_sizes->segment(index);
+}
+
+QToolButton &WelcomeReadyStep::fewerRows() const
+{
+    return m_stepper->down();
+}
+
+QToolButton &WelcomeReadyStep::moreRows() const
+{
+    return m_stepper->up();
 }
 
 void WelcomeReadyStep::chooseSize(int index)
@@ -244,11 +238,11 @@ void WelcomeReadyStep::chooseSize(int index)
 void WelcomeReadyStep::stepRows(int by)
 {
     const int rows = std::clamp(m_rows + by, minRows, maxRows);
-    m_fewer->setEnabled(rows > minRows);
-    m_more->setEnabled(rows < maxRows);
+    m_stepper->down().setEnabled(rows > minRows);
+    m_stepper->up().setEnabled(rows < maxRows);
     if (rows == m_rows)
         return;
     m_rows = rows;
-    m_rowsLabel->setText(QString::number(rows));
+    m_rowsLabel->setValue(rows);
     m_inputs.boardRows.write(rows);
 }

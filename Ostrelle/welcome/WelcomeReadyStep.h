@@ -9,10 +9,11 @@
 #include <optional>
 
 class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
-class QLabel;
 class QToolButton;
+class SegmentedControl;
+class Stepper;
+class TabularNumber;
 
 // Step 3, the last of the onboarding: the board stands on the dock, three
 // tips, and a card with the first settings: board size, rows shown and, in
@@ -42,8 +43,8 @@ public:
 
     // The card's controls, for the keyboard and for tests.
     QAbstractButton *sizeSegment(int index) const;
-    QToolButton &fewerRows() const { return *m_fewer; }
-    QToolButton &moreRows() const { return *m_more; }
+    QToolButton &fewerRows() const;
+    QToolButton &moreRows() const;
     QCheckBox *loginSwitch() const { return m_login; }
     int dividers() const { return m_dividers; }
 
@@ -58,10 +59,9 @@ private:
     Inputs m_inputs;
     int m_size = 0;
     int m_rows = minRows;
-    QButtonGroup *m_sizes;
-    QLabel *m_rowsLabel;
-    QToolButton *m_fewer;
-    QToolButton *m_more;
+    SegmentedControl *m_sizes;
+    TabularNumber *m_rowsLabel;
+    Stepper *m_stepper;
     QCheckBox *m_login = nullptr;
     int m_dividers = 0;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QVariantAnimation>
 #include <QWidget>
 
 // The row of step capsules in the onboarding's top bar: the current step a
-// wide capsule, the others small dots. Read out as one element ("Step 2 of 4").
+// wide capsule, the others small dots; a change moves them on the page
+// spring. Read out as one element ("Step 2 of 4").
 class WelcomeStepDots : public QWidget
 {
     Q_OBJECT
@@ -23,5 +25,8 @@ protected:
 
 private:
     int m_step;
+    int m_from = m_step; // the step the capsules move away from
     int m_count;
+    double m_progress = 1;
+    QVariantAnimation m_motion;
 };

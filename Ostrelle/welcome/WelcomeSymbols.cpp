@@ -33,25 +33,6 @@ QPainterPath WelcomeSymbols::chevronLeft(const QRectF &box)
     return path;
 }
 
-QPainterPath WelcomeSymbols::share(const QRectF &box)
-{
-    const Square s(box);
-    QPainterPath path;
-    // The arrow up out of an open box.
-    path.moveTo(s.at(0.5, 0.6));
-    path.lineTo(s.at(0.5, 0.08));
-    path.moveTo(s.at(0.32, 0.26));
-    path.lineTo(s.at(0.5, 0.08));
-    path.lineTo(s.at(0.68, 0.26));
-    path.moveTo(s.at(0.36, 0.4));
-    path.lineTo(s.at(0.2, 0.4));
-    path.lineTo(s.at(0.2, 0.92));
-    path.lineTo(s.at(0.8, 0.92));
-    path.lineTo(s.at(0.8, 0.4));
-    path.lineTo(s.at(0.64, 0.4));
-    return path;
-}
-
 QPainterPath WelcomeSymbols::phone(const QRectF &box)
 {
     const Square s(box);

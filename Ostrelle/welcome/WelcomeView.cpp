@@ -116,7 +116,9 @@ WelcomeView::WelcomeView(WelcomeInputs inputs, QWidget *parent)
     m_continue->setGraphicsEffect(shadow);
     connect(m_continue, &QAbstractButton::clicked, this, &WelcomeView::continueAction);
 
-    m_backKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+    m_backKey = new QShortcut(this);
+    // Ctrl+[, and Alt+Left as other Linux windows go back.
+    m_backKey->setKeys({QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), QKeySequence(Qt::ALT | Qt::Key_Left)});
     connect(m_backKey, &QShortcut::activated, this, [this] { go(-1); });
     m_returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this);
     m_enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), this);

@@ -19,8 +19,8 @@ class WelcomeStepDots;
 
 // The onboarding's root view: the top bar with Back and the step dots, the
 // page of the current step, the rail along the bottom and the continue
-// button. Continue moves on (Done ends it on the last step), Back and
-// Alt+Left go back, Return continues on every step but the platform step
+// button. Continue moves on (Done ends it on the last step), Back, Ctrl+[
+// and Alt+Left go back, Return continues on every step but the platform step
 // (where it picks in the stop picker), Escape ends the onboarding.
 class WelcomeView : public QWidget
 {

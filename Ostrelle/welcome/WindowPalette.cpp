@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLoggingCategory>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,13 +15,19 @@
 
 Q_LOGGING_CATEGORY(lcWindowPalette, "velbo.ui.palette")
 
+namespace {
+
+constexpr double disabledOpacity = 0.35;
+
+} // namespace
+
 WindowPalette WindowPalette::light()
 {
     WindowPalette p;
     p.scheme = Scheme::light;
     p.window = QColor(0xf2, 0xf2, 0xf4);
     p.primary = QColor(0x1d, 0x1d, 0x1f);
-    p.secondary = QColor(0x1d, 0x1d, 0x1f, 140);
+    p.secondary = QColor(0x1d, 0x1d, 0x1f, 170); // 4.5:1 also on the tinted grounds
     p.accent = QColor(9, 9, 9);
     p.onAccent = Qt::white;
     return p;
@@ -76,13 +84,26 @@ QPalette WindowPalette::toPalette() const
         p.setColor(group, QPalette::ToolTipBase, window);
         p.setColor(group, QPalette::ToolTipText, primary);
     }
+    // Disabled controls fade their text and symbols, in both schemes.
+    const QColor faded = primaryAt(disabledOpacity);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, faded);
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, primaryAt(disabledOpacity * 0.8));
     return p;
 }
 
 void WindowPalette::applyTo(QWidget &window) const
 {
-    window.setPalette(toPalette());
+    const QPalette palette = toPalette();
+    window.setPalette(palette);
     window.setAutoFillBackground(true);
+    // Pop-ups are windows of their own, which a palette does not reach:
+    // the lists of the window's pop-up pickers take it here.
+    for (QComboBox *picker : window.findChildren<QComboBox *>()) {
+        QWidget *popup = picker->view()->window();
+        if (popup != &window)
+            popup->setPalette(palette);
+    }
     window.update();
 }
 

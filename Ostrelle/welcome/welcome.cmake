@@ -1,5 +1,5 @@
-# The ground every window stands on: capsule buttons, symbols, palettes and
-# the window snapshot.
+# The ground every window stands on: capsule buttons, symbols, palettes, the
+# window snapshot, springs, and the small controls the windows share.
 target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/VelboButtonStyle.h
     ${CMAKE_CURRENT_LIST_DIR}/VelboButtonStyle.cpp
@@ -9,6 +9,18 @@ target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/WindowPalette.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WindowSnapshot.h
     ${CMAKE_CURRENT_LIST_DIR}/WindowSnapshot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FocusRing.h
+    ${CMAKE_CURRENT_LIST_DIR}/FocusRing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Spring.h
+    ${CMAKE_CURRENT_LIST_DIR}/Spring.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SegmentedControl.h
+    ${CMAKE_CURRENT_LIST_DIR}/SegmentedControl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Stepper.h
+    ${CMAKE_CURRENT_LIST_DIR}/Stepper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SwitchToggle.h
+    ${CMAKE_CURRENT_LIST_DIR}/SwitchToggle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TabularNumber.h
+    ${CMAKE_CURRENT_LIST_DIR}/TabularNumber.cpp
 )
 target_include_directories(velbo_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 

@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QApplication>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -105,6 +106,7 @@ private Q_SLOTS:
     void escapeCloses();
     void clearButton();
     void ctrlClickToggles();
+    void searchKeepsTheKeyboardAfterAClick();
     void modeButtonShowsRingsAtOnce();
     void rowsAreReusedByPlatform();
     void accessibleRows();
@@ -242,6 +244,20 @@ void TestStopPickerView::ctrlClickToggles()
     QTest::mouseClick(bus, Qt::LeftButton, {}, QPoint(40, 20));
     QCOMPARE(w.f.picks.size(), 1);
     QCOMPARE(w.f.announced.last(), QStringLiteral("Selected Hlavní nádraží"));
+}
+
+void TestStopPickerView::searchKeepsTheKeyboardAfterAClick()
+{
+    Window w;
+    w.showActive();
+    w.showHistory();
+    QLineEdit &edit = w.view->searchField().edit();
+    QTRY_VERIFY(edit.hasFocus());
+    QTest::mouseClick(w.view->list().row(QStringLiteral("U1072Z2P")), Qt::LeftButton, {}, QPoint(40, 20));
+    QCOMPARE(w.f.picks.size(), 1);
+    QVERIFY(edit.hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("an"));
+    QCOMPARE(edit.text(), QStringLiteral("an"));
 }
 
 void TestStopPickerView::modeButtonShowsRingsAtOnce()

@@ -1,20 +1,27 @@
 // The ground the windows share: capsule buttons, symbols, palettes and the
 // window snapshot.
+#include "Spring.h"
 #include "Symbols.h"
 #include "VelboButtonStyle.h"
 #include "WindowPalette.h"
 #include "WindowSnapshot.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDBusVariant>
+#include <QEasingCurve>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include <cmath>
+
 using Scheme = WindowPalette::Scheme;
 Q_DECLARE_METATYPE(WindowPalette::Scheme)
 Q_DECLARE_METATYPE(Symbols::Symbol)
+Q_DECLARE_METATYPE(Spring)
 
 class TestWindowGround : public QObject
 {
@@ -26,11 +33,15 @@ private Q_SLOTS:
     void buttonSizes();
     void buttonClicksOnlyInsideTheCapsule();
     void paletteRoundTrip();
+    void popupsAndDisabledFollowThePalette_data();
+    void popupsAndDisabledFollowThePalette();
     void portalValue_data();
     void portalValue();
     void noPortalMeansLight();
     void symbols_data();
     void symbols();
+    void springs_data();
+    void springs();
     void snapshotAtScale();
     void snapshotToUnwritablePath();
 };
@@ -187,6 +198,64 @@ void TestWindowGround::symbols()
         QVERIFY2(image.pixelColor(pixel(hole)).alpha() < 40,
                  qPrintable(QStringLiteral("scale %1: hole filled").arg(scale)));
     }
+}
+
+void TestWindowGround::popupsAndDisabledFollowThePalette_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::newRow("light") << Scheme::light;
+    QTest::newRow("dark") << Scheme::dark;
+}
+
+void TestWindowGround::popupsAndDisabledFollowThePalette()
+{
+    QFETCH(Scheme, scheme);
+    const WindowPalette colours = WindowPalette::forScheme(scheme);
+    QWidget window;
+    auto *picker = new QComboBox(&window);
+    picker->addItems({QStringLiteral("Above windows"), QStringLiteral("On the desktop")});
+    colours.applyTo(window);
+    // The pop-up list is a window of its own, yet lists and highlights in the window's colours.
+    const QPalette list = picker->view()->palette();
+    QCOMPARE(list.color(QPalette::Base), colours.window);
+    QCOMPARE(list.color(QPalette::Text), colours.primary);
+    QCOMPARE(list.color(QPalette::Highlight), colours.accent);
+    QCOMPARE(list.color(QPalette::HighlightedText), colours.onAccent);
+    // Disabled text fades in both schemes.
+    const QColor disabled = window.palette().color(QPalette::Disabled, QPalette::WindowText);
+    QCOMPARE(disabled.rgb(), colours.primary.rgb());
+    QVERIFY(disabled.alphaF() < 0.5);
+}
+
+void TestWindowGround::springs_data()
+{
+    QTest::addColumn<Spring>("spring");
+    QTest::addColumn<int>("settlingMs");
+    QTest::addColumn<double>("overshoot"); // exp(−ζπ / √(1 − ζ²))
+    QTest::newRow("page") << Springs::page << 513 << 0.0015;
+    QTest::newRow("press") << Springs::press << 393 << 0.046;
+}
+
+void TestWindowGround::springs()
+{
+    QFETCH(Spring, spring);
+    QFETCH(int, settlingMs);
+    QFETCH(double, overshoot);
+    QCOMPARE(spring.settlingTime().count(), settlingMs);
+    const double settle = settlingMs / 1000.0;
+    QCOMPARE(spring.valueAt(0), 0.0);
+    QCOMPARE(spring.valueAt(settle + 0.001), 1.0);
+    QCOMPARE(spring.progressAt(1), 1.0);
+    double peak = 0;
+    for (int i = 1; i <= 1000; ++i)
+        peak = std::max(peak, spring.valueAt(settle * i / 1000));
+    QVERIFY2(std::abs(peak - 1 - overshoot) < 0.002, qPrintable(QString::number(peak)));
+    // Close to rest well before the end, so the last frame's step is invisible.
+    QVERIFY(std::abs(1 - spring.valueAt(0.85 * settle)) < 0.01);
+    // The easing curve is the spring over its settling time.
+    const QEasingCurve curve = spring == Springs::page ? Springs::curve<Springs::page>() : Springs::curve<Springs::press>();
+    for (const double p : {0.1, 0.3, 0.5, 1.0})
+        QCOMPARE(curve.valueForProgress(p), spring.progressAt(p));
 }
 
 void TestWindowGround::snapshotAtScale()

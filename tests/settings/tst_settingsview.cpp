@@ -115,6 +115,7 @@ private Q_SLOTS:
     void vehiclesToggleShowsAndHidesTheRunBlock();
     void tilesWriteOnlyAChange();
     void directControlsWriteOnlyAChange();
+    void sizeFollowsAChangeMadeElsewhere();
     void sameLanguageDoesNothing();
     void otherLanguageIsStoredAndRelaunchesOnce();
     void loginRowOnlyWithALoginItem();
@@ -261,6 +262,27 @@ void TestSettingsView::directControlsWriteOnlyAChange()
     click(child<QCheckBox>(view, "showsInDock"));
     QCOMPARE(recorder.writes, (QStringList{QStringLiteral("boardSize=2"), QStringLiteral("staysOnDesktop=true"),
                                            QStringLiteral("showsInDock=false")}));
+}
+
+void TestSettingsView::sizeFollowsAChangeMadeElsewhere()
+{
+    Recorder recorder;
+    SettingsActions actions = recorder.actions();
+    QObject source; // stands for the board, which tells of every size change
+    std::function<void()> notify;
+    actions.watchBoardSize = [&source, &notify](QObject *context, std::function<void()> changed) {
+        QObject::connect(&source, &QObject::objectNameChanged, context, [changed] { changed(); });
+        notify = [&source] { source.setObjectName(source.objectName() + u'x'); };
+    };
+    SettingsView view(std::move(actions), m_fixture->services());
+    view.show();
+    QVERIFY(child<QAbstractButton>(view, "boardSize1")->isChecked());
+    recorder.boardSize = 2; // the onboarding, say
+    QVERIFY(notify);
+    notify();
+    QVERIFY(child<QAbstractButton>(view, "boardSize2")->isChecked());
+    QVERIFY(!child<QAbstractButton>(view, "boardSize1")->isChecked());
+    QVERIFY(recorder.writes.isEmpty());
 }
 
 void TestSettingsView::sameLanguageDoesNothing()

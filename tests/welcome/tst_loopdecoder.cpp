@@ -2,6 +2,7 @@
 #include "VideoEncoder.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void initTestCase();
     void playsPastTheEndAndStartsAgain();
     void scalesToTheAskedSize();
+    void anotherShapeIsCroppedNotStretched();
     void unusableFilesFailToOpen_data();
     void unusableFilesFailToOpen();
     void committedVideoLoops();
@@ -78,6 +80,34 @@ void TestLoopDecoder::scalesToTheAskedSize()
     const QImage frame = decoder.nextFrame();
     QCOMPARE(frame.size(), QSize(32, 24));
     QCOMPARE(qAlpha(frame.pixel(0, 0)), 255);
+}
+
+void TestLoopDecoder::anotherShapeIsCroppedNotStretched()
+{
+    // A wide picture in three upright bands (red, green, blue), shown in a
+    // 3 : 4 frame: only the middle 72 of its 192 columns remain, all in the
+    // green band; stretched, the red and blue bands would show at the sides.
+    const QString wide = m_dir.filePath(QStringLiteral("wide.mp4"));
+    VideoEncoder encoder;
+    QVERIFY2(encoder.open(wide, {QSize(192, 96), 2, 400'000, 2}), qPrintable(encoder.errorString()));
+    QImage bands(192, 96, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&bands);
+    painter.fillRect(0, 0, 48, 96, Qt::red);
+    painter.fillRect(48, 0, 96, 96, Qt::green);
+    painter.fillRect(144, 0, 48, 96, Qt::blue);
+    painter.end();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(encoder.addFrame(bands));
+    QVERIFY2(encoder.finish(), qPrintable(encoder.errorString()));
+
+    LoopDecoder decoder;
+    QVERIFY(decoder.open(wide, QSize(60, 80)));
+    const QImage frame = decoder.nextFrame();
+    QCOMPARE(frame.size(), QSize(60, 80));
+    for (const QPoint at : {QPoint(2, 40), QPoint(30, 40), QPoint(57, 40)}) {
+        const QColor c = frame.pixelColor(at);
+        QVERIFY2(c.green() > 160 && c.red() < 90 && c.blue() < 90, qPrintable(c.name()));
+    }
 }
 
 void TestLoopDecoder::unusableFilesFailToOpen_data()

@@ -80,6 +80,7 @@ private Q_SLOTS:
 
     void startingStep_data();
     void startingStep();
+    void backIsAbsentOnTheFirstStep_data();
     void backIsAbsentOnTheFirstStep();
     void continueMovesOnAndDoneEnds();
     void escapeEndsOnEveryStep_data();
@@ -127,18 +128,28 @@ void TestWelcomeView::startingStep()
     QCOMPARE(view.rail().step(), step);
 }
 
+void TestWelcomeView::backIsAbsentOnTheFirstStep_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Ctrl+[") << int(Qt::Key_BracketLeft) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << Qt::KeyboardModifiers(Qt::AltModifier);
+}
+
 void TestWelcomeView::backIsAbsentOnTheFirstStep()
 {
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     Rig rig;
     WelcomeView &view = rig.show(0);
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     QVERIFY(!view.backButton().isEnabled());
-    QTest::keyClick(&rig.window, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(&rig.window, Qt::Key(key), modifiers);
     QCOMPARE(view.step(), 0);
 
     view.go(2);
     QVERIFY(view.backButton().isEnabled());
-    QTest::keyClick(&rig.window, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(&rig.window, Qt::Key(key), modifiers);
     QCOMPARE(view.step(), 1);
     QVERIFY(!view.forward());
     view.backButton().click();

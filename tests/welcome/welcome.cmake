@@ -13,3 +13,10 @@ target_compile_definitions(tst_welcomesnapshot PRIVATE VELBO_EXECUTABLE="$<TARGE
 add_dependencies(tst_welcomesnapshot velbo)
 velbo_add_test(tst_welcomesteps SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomesteps.cpp LIBS velbo_ui velbo_fakeclock)
 target_compile_definitions(tst_welcomesteps PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# Every window as a reader sees it: nothing cut, every text readable, headings on one line.
+velbo_add_test(tst_windowlegibility SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowlegibility.cpp
+    LIBS velbo_platformfakes velbo_ui velbo_fakeclock
+    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+target_include_directories(tst_windowlegibility PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
+target_compile_definitions(tst_windowlegibility PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

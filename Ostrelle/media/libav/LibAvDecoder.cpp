@@ -2,6 +2,9 @@
 
 #include "LibAv.h"
 
+#include <algorithm>
+#include <cmath>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
@@ -76,22 +79,37 @@ struct LibAvDecoder::Private
 
     QImage convert()
     {
+        // Scaled to cover the output size keeping the frame's aspect, then
+        // cut to it around the centre: a video of another shape is cropped,
+        // never stretched.
+        const QSize cover = coverSize(QSize(frame->width, frame->height), size);
         scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                          AVPixelFormat(frame->format), size.width(), size.height(),
+                                          AVPixelFormat(frame->format), cover.width(), cover.height(),
                                           AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!scaler) {
             fail("scaler", AVERROR(EINVAL));
             return {};
         }
         // Video is opaque: ARGB with full alpha is already premultiplied.
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QImage image(cover, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return {};
         uint8_t *planes[4] = {image.bits(), nullptr, nullptr, nullptr};
         int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
         sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
         av_frame_unref(frame.get());
-        return image;
+        if (cover == size)
+            return image;
+        return image.copy(QRect(QPoint((cover.width() - size.width()) / 2, (cover.height() - size.height()) / 2), size));
+    }
+
+    static QSize coverSize(QSize source, QSize target)
+    {
+        if (source.isEmpty() || target.isEmpty())
+            return target;
+        const double scale = std::max(double(target.width()) / source.width(), double(target.height()) / source.height());
+        return {std::max(target.width(), int(std::lround(source.width() * scale))),
+                std::max(target.height(), int(std::lround(source.height() * scale)))};
     }
 };
 

@@ -1,0 +1,445 @@
+// What a reader sees of every window, in both languages and both palettes:
+// no text cut by its frame or by what holds it, every text readable against
+// what is actually painted behind it (WCAG AA), and headings on one line.
+#include "ConfigHome.h"
+#include "FakeClock.h"
+#include "PickerFixture.h"
+
+#include "L.h"
+#include "PickerRow.h"
+#include "SettingsView.h"
+#include "SettingsWindow.h"
+#include "StopPickerView.h"
+#include "StopPickerWindow.h"
+#include "StyledText.h"
+#include "VelboButtonStyle.h"
+#include "WelcomePhoneStep.h"
+#include "WelcomeView.h"
+#include "WelcomeWindow.h"
+#include "WindowPalette.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+using Scheme = WindowPalette::Scheme;
+Q_DECLARE_METATYPE(WindowPalette::Scheme)
+
+namespace {
+
+constexpr double renderScale = 2; // stems of small text reach their full colour
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A text a reader is meant to read, with the font it is set in.
+struct Text
+{
+    QWidget *widget;
+    QString text;
+    QFont font;
+    bool heading = false;
+};
+
+QList<Text> textsOf(QWidget &window)
+{
+    QList<Text> texts;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(&window) || !w->isEnabled() || w->width() <= 0)
+            continue;
+        if (auto *styled = qobject_cast<StyledText *>(w)) {
+            const bool heading = styled->style().font.capitalization() == QFont::AllUppercase;
+            texts.append({w, styled->text(), styled->style().font, heading});
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
+            texts.append({w, label->text(), label->font()});
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            texts.append({w, edit->text().isEmpty() ? edit->placeholderText() : edit->text(), edit->font()});
+        } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            texts.append({w, combo->currentText(), combo->font()});
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w);
+                   button && !button->text().isEmpty() && button->text().size() > 1) {
+            texts.append({w, button->text(), button->font()});
+        } else if (qobject_cast<PickerRow *>(w)) {
+            texts.append({w, w->accessibleName(), w->font()});
+        }
+    }
+    return texts;
+}
+
+QString nameOf(const Text &t)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(t.widget->metaObject()->className()), t.text.left(40));
+}
+
+// The part of the widget that its ancestors leave visible, in the window.
+QRect visiblePart(QWidget *widget, QWidget &window)
+{
+    QRect part(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget()) {
+        part &= QRect(p->mapTo(&window, QPoint(0, 0)), p->size());
+        if (p == &window)
+            break;
+    }
+    return part;
+}
+
+// The height the text needs at the widget's width, and whether it fits across.
+struct Need
+{
+    int width = 0;
+    int height = 0;
+};
+
+Need needOf(const Text &t)
+{
+    if (auto *styled = qobject_cast<StyledText *>(t.widget))
+        return {0, styled->heightForWidth(styled->width())};
+    if (auto *label = qobject_cast<QLabel *>(t.widget)) {
+        const QRect inside = label->contentsRect();
+        if (label->wordWrap())
+            return {0, label->heightForWidth(label->width())};
+        const QFontMetrics metrics(label->font());
+        return {metrics.horizontalAdvance(label->text()), metrics.height() - inside.height() + label->height()};
+    }
+    if (qobject_cast<VelboButtonStyle *>(t.widget) || qobject_cast<QAbstractButton *>(t.widget)) {
+        const QSize hint = t.widget->sizeHint();
+        return {hint.width(), std::min(hint.height(), t.widget->height())};
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(t.widget))
+        return {combo->sizeHint().width(), combo->sizeHint().height()};
+    return {};
+}
+
+bool isLarge(const QFont &font)
+{
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+    return pixels >= 24 || (pixels >= 18.66 && font.weight() >= QFont::Bold);
+}
+
+// The ground behind a text is the colour most of its box shows; the text's
+// colour is the pixel in the box that stands out most against it.
+std::pair<QRgb, QRgb> groundAndInk(const QImage &picture, QRect box)
+{
+    box = QRect(QPoint(int(box.left() * renderScale), int(box.top() * renderScale)),
+                QSize(int(box.width() * renderScale), int(box.height() * renderScale)))
+              .intersected(picture.rect());
+    std::map<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[picture.pixel(x, y) | 0xff000000u];
+    QRgb ground = 0;
+    int most = -1;
+    for (const auto &[colour, count] : counts)
+        if (count > most)
+            most = count, ground = colour;
+    QRgb ink = ground;
+    for (const auto &[colour, count] : counts)
+        if (contrast(colour, ground) > contrast(ink, ground))
+            ink = colour;
+    return {ground, ink};
+}
+
+QImage picture(QWidget &window)
+{
+    QImage image(window.size() * renderScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(renderScale);
+    image.fill(window.palette().color(QPalette::Window));
+    window.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return image;
+}
+
+// One window of the application as a test builds it.
+struct Shown
+{
+    std::unique_ptr<PickerFixture> picker;
+    std::unique_ptr<FakeClock> clock;
+    std::unique_ptr<FakePickerService> service;
+    std::unique_ptr<QWidget> window;
+};
+
+StopPickerModel::Services pickerServices(FakeClock &clock, FakePickerService &service)
+{
+    LocationProvider::Setup setup;
+    setup.source = std::make_unique<FakePositionSource>();
+    setup.log = [](const QString &) {};
+    StopPickerModel::Services services;
+    services.clock = &clock;
+    services.location = std::make_unique<LocationProvider>(std::move(setup));
+    services.service = service.service();
+    return services;
+}
+
+QList<StopSearchResult> somePlatforms()
+{
+    return {platform(QStringLiteral("U1040Z1P"), QStringLiteral("Anděl"), {QStringLiteral("4"), QStringLiteral("9")},
+                     QStringLiteral("A"), QStringLiteral("Na Knížecí")),
+            platform(QStringLiteral("U1040Z2P"), QStringLiteral("Anděl"), {QStringLiteral("137")}, QStringLiteral("B"),
+                     QStringLiteral("Smíchovské nádraží")),
+            platform(QStringLiteral("U529Z1P"), QStringLiteral("Palmovka"), {QStringLiteral("8")})};
+}
+
+Shown welcome(int step, QSize size, Scheme scheme)
+{
+    Shown shown;
+    shown.clock = std::make_unique<FakeClock>();
+    shown.service = std::make_unique<FakePickerService>();
+    auto window = std::make_unique<WelcomeWindow>();
+    WelcomeInputs inputs;
+    inputs.board = [] { return BoardContent(QStringLiteral("Anděl"), std::nullopt, {}, {}, {}, 4); };
+    inputs.boardSizeNames = {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
+    inputs.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
+    inputs.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
+    inputs.opensAtLogin = true;
+    inputs.animates = false;
+    inputs.step = step;
+    inputs.clock = shown.clock.get();
+    inputs.history = somePlatforms();
+    inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
+    FakeClock *clock = shown.clock.get();
+    FakePickerService *service = shown.service.get();
+    inputs.pickerServices = [clock, service] { return pickerServices(*clock, *service); };
+    window->setView(new WelcomeView(std::move(inputs)));
+    WindowPalette::forScheme(scheme).applyTo(*window);
+    window->resize(size);
+    window->show();
+    shown.window = std::move(window);
+    return shown;
+}
+
+Shown picker(Scheme scheme)
+{
+    Shown shown;
+    shown.clock = std::make_unique<FakeClock>();
+    shown.service = std::make_unique<FakePickerService>();
+    auto window = std::make_unique<StopPickerWindow>();
+    StopPickerInputs inputs;
+    inputs.currentIDs = {QStringLiteral("U1040Z1P")};
+    inputs.history = somePlatforms();
+    inputs.mode = std::make_shared<StopPickerMode>(true);
+    inputs.onPick = [](const StopSearchResult &) {};
+    inputs.onToggle = [](const StopSearchResult &) {};
+    StopPickerView &view = window->present(std::move(inputs), pickerServices(*shown.clock, *shown.service));
+    window->setScheme(scheme);
+    window->show();
+    // Rows to read: the history, one of them chosen.
+    view.model().setTab(StopPickerModel::Tab::history);
+    shown.window = std::move(window);
+    return shown;
+}
+
+Shown settings(Scheme scheme, bool moved)
+{
+    Shown shown;
+    auto window = std::make_unique<SettingsWindow>();
+    SettingsActions actions;
+    actions.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
+    actions.runsOnScreenEdge = Binding<bool>{[] { return false; }, [](bool) {}};
+    actions.showsInDock = Binding<bool>{[] { return true; }, [](bool) {}};
+    actions.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
+    actions.showsVehicles = Binding<bool>{[] { return true; }, [](bool) {}};
+    actions.staysOnDesktop = Binding<bool>{[] { return false; }, [](bool) {}};
+    actions.isBoardMoved = moved;
+    SettingsView::Services services{Defaults(QStringLiteral("velbo-legibility-test")), {}, std::nullopt, {}, std::nullopt};
+    services.loginItem = Binding<bool>{[] { return true; }, [](bool) {}};
+    window->present(new SettingsView(std::move(actions), std::move(services)));
+    window->setScheme(scheme);
+    shown.window = std::move(window);
+    return shown;
+}
+
+} // namespace
+
+class TestWindowLegibility : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_home.reset()); }
+    void cleanup() { L::overrideForTesting(std::nullopt); }
+
+    void everyTextReads_data();
+    void everyTextReads();
+    void focusShowsOnEveryControl_data();
+    void focusShowsOnEveryControl();
+    void phoneColumnFromWrappedHeights_data();
+    void phoneColumnFromWrappedHeights();
+
+private:
+    ConfigHome m_home;
+};
+
+void TestWindowLegibility::everyTextReads_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<Scheme>("scheme");
+    const QStringList windows{QStringLiteral("intro"),  QStringLiteral("platform"), QStringLiteral("phone"),
+                              QStringLiteral("ready"),  QStringLiteral("picker"),   QStringLiteral("settings")};
+    for (const QString &window : windows)
+        for (const bool czech : {false, true})
+            for (const Scheme scheme : {Scheme::light, Scheme::dark})
+                QTest::addRow("%s %s %s", qPrintable(window), czech ? "cs" : "en",
+                              scheme == Scheme::dark ? "dark" : "light")
+                    << window << czech << scheme;
+}
+
+void TestWindowLegibility::everyTextReads()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, czech);
+    QFETCH(Scheme, scheme);
+    L::overrideForTesting(czech);
+
+    Shown shown;
+    if (window == u"picker")
+        shown = picker(scheme);
+    else if (window == u"settings")
+        shown = settings(scheme, true);
+    else
+        shown = welcome(int(QStringList{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
+                                        QStringLiteral("ready")}
+                                .indexOf(window)),
+                        WelcomeView::minimumSize, scheme);
+    QWidget &w = *shown.window;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // No focus ring or text cursor to stand in for a text's colour.
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QImage image = picture(w);
+    // LEGIBILITY_PICTURES=folder keeps the pictures for a look.
+    if (const QString folder = qEnvironmentVariable("LEGIBILITY_PICTURES"); !folder.isEmpty())
+        image.save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".png"));
+
+    const QList<Text> texts = textsOf(w);
+    QVERIFY(texts.size() >= 3);
+    for (const Text &t : texts) {
+        const QString name = nameOf(t);
+        // Nothing cut: the frame holds the wrapped text, and what holds the
+        // frame shows all of it.
+        const Need need = needOf(t);
+        QVERIFY2(need.width <= t.widget->width() + 1, qPrintable(name + QStringLiteral(" is cut across")));
+        QVERIFY2(need.height <= t.widget->height() + 1, qPrintable(name + QStringLiteral(" is cut below")));
+        const QRect frame(t.widget->mapTo(&w, QPoint(0, 0)), t.widget->size());
+        QVERIFY2(visiblePart(t.widget, w) == frame, qPrintable(name + QStringLiteral(" is cut by its holder")));
+        if (t.heading) {
+            auto *styled = static_cast<StyledText *>(t.widget);
+            QVERIFY2(styled->lineRects(styled->width()).size() == 1, qPrintable(name + QStringLiteral(" wraps")));
+        }
+        // Readable against what is painted behind it.
+        const auto [ground, ink] = groundAndInk(image, frame);
+        const double ratio = contrast(ground, ink);
+        const double needed = isLarge(t.font) ? 3.0 : 4.5;
+        if (qEnvironmentVariableIsSet("LEGIBILITY_TRACE"))
+            qInfo() << name << QColor(ink).name() << QColor(ground).name() << ratio;
+        QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                                 .arg(name, QColor(ink).name(), QColor(ground).name())
+                                                 .arg(ratio, 0, 'f', 2)));
+    }
+}
+
+void TestWindowLegibility::focusShowsOnEveryControl_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Scheme>("scheme");
+    for (const QString &window : {QStringLiteral("phone"), QStringLiteral("ready"), QStringLiteral("picker"),
+                                 QStringLiteral("settings")})
+        for (const Scheme scheme : {Scheme::light, Scheme::dark})
+            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+}
+
+void TestWindowLegibility::focusShowsOnEveryControl()
+{
+    QFETCH(QString, window);
+    QFETCH(Scheme, scheme);
+    L::overrideForTesting(false);
+    Shown shown = window == u"picker" ? picker(scheme)
+                  : window == u"settings"
+                      ? settings(scheme, true)
+                      : welcome(window == u"phone" ? 2 : 3, WelcomeView::minimumSize, scheme);
+    QWidget &w = *shown.window;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // As after a Tab: the styles draw the ring only for the keyboard.
+    w.setAttribute(Qt::WA_KeyboardFocusChange);
+    int controls = 0;
+    for (QWidget *control : w.findChildren<QWidget *>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(&w) || !control->isEnabled())
+            continue;
+        ++controls;
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage before = picture(w);
+        control->setFocus(Qt::TabFocusReason);
+        QVERIFY(control->hasFocus());
+        const QImage after = picture(w);
+        // The ring stands out from what was there before by 3 : 1 somewhere.
+        const QRect around = QRect(control->mapTo(&w, QPoint(0, 0)), control->size()).adjusted(-14, -14, 14, 14);
+        double best = 1;
+        for (int y = int(around.top() * renderScale); y < int(around.bottom() * renderScale); ++y)
+            for (int x = int(around.left() * renderScale); x < int(around.right() * renderScale); ++x)
+                if (before.rect().contains(x, y))
+                    best = std::max(best, contrast(before.pixel(x, y), after.pixel(x, y)));
+        QVERIFY2(best >= 3, qPrintable(QStringLiteral("%1 \"%2\": focus shows at %3:1")
+                                           .arg(QString::fromLatin1(control->metaObject()->className()),
+                                                control->accessibleName())
+                                           .arg(best, 0, 'f', 2)));
+    }
+    QVERIFY(controls >= 2);
+}
+
+void TestWindowLegibility::phoneColumnFromWrappedHeights_data()
+{
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QSize>("size");
+    for (const bool czech : {false, true})
+        for (const QSize size : {WelcomeView::minimumSize, QSize(960, 700), QSize(1200, 820), QSize(1600, 1000)})
+            QTest::addRow("%s %dx%d", czech ? "cs" : "en", size.width(), size.height()) << czech << size;
+}
+
+void TestWindowLegibility::phoneColumnFromWrappedHeights()
+{
+    QFETCH(bool, czech);
+    QFETCH(QSize, size);
+    L::overrideForTesting(czech);
+    Shown shown = welcome(2, size, Scheme::light);
+    QVERIFY(QTest::qWaitForWindowExposed(shown.window.get()));
+    auto *page = shown.window->findChild<WelcomePhoneStep *>();
+    QVERIFY(page);
+    StyledText &heading = page->heading();
+    StyledText &lead = page->leadText();
+    QCOMPARE(heading.lineRects(heading.width()).size(), 1);
+    QCOMPARE(lead.width(), 300);
+    QVERIFY(lead.lineRects(300).size() >= 2);
+    QCOMPARE(lead.height(), lead.heightForWidth(300));
+    QVERIFY(lead.y() >= heading.geometry().bottom() + 1 + 10);
+    // The QR column stands where it stands whether or not the note shows.
+    const QRect column = page->qrColumn().geometry();
+    page->share();
+    QCOMPARE(page->qrColumn().geometry(), column);
+    QVERIFY(!page->shareNote().geometry().intersects(column));
+    QVERIFY(!page->qrColumn().geometry().intersects(lead.geometry()));
+}
+
+QTEST_MAIN(TestWindowLegibility)
+#include "tst_windowlegibility.moc"
