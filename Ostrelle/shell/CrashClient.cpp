@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +30,11 @@ Q_LOGGING_CATEGORY(lcCrash, "velbo.shell.crash")
 const QString crashSuffix = QStringLiteral(".crash");
 const QString messageSuffix = QStringLiteral(".json");
 const QString sessionsFile = QStringLiteral("sessions");
+// The session count is a short decimal number; nothing more of the file is read.
+constexpr qint64 sessionsFileRead = 32;
+
+constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 bool pidAlive(qint64 pid)
 {
@@ -40,6 +46,40 @@ QString replaceWord(QString text, const QString &word, const QString &with)
     if (word.size() < 2)
         return text; // a one-letter name would scrub half the backtrace
     return text.replace(word, with, Qt::CaseSensitive);
+}
+
+int readCount(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(sessionsFileRead).trimmed().toInt() : 0;
+}
+
+// The file's content, or nothing when it is larger than `cap`: at most one
+// byte over the cap is ever read, however large the file.
+std::optional<QByteArray> readCapped(QFile &file, qint64 cap)
+{
+    QByteArray content = file.read(cap + 1);
+    if (content.size() > cap)
+        return std::nullopt;
+    return content;
+}
+
+QJsonValue scrubValue(const QJsonValue &value, const QString &home, const QString &user, const QString &host)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return CrashClient::scrub(value.toString(), home, user, host);
+    case QJsonValue::Array: {
+        QJsonArray items;
+        for (const QJsonValue &item : value.toArray())
+            items.append(scrubValue(item, home, user, host));
+        return items;
+    }
+    case QJsonValue::Object:
+        return CrashClient::scrubReport(value.toObject(), home, user, host);
+    default:
+        return value;
+    }
 }
 
 } // namespace
@@ -71,6 +111,15 @@ QString CrashClient::scrub(QString text, const QString &home, const QString &use
         text.replace(QDir::cleanPath(home), QStringLiteral("~"));
     text = replaceWord(std::move(text), user, QStringLiteral("<user>"));
     return replaceWord(std::move(text), host, QStringLiteral("<host>"));
+}
+
+QJsonObject CrashClient::scrubReport(const QJsonObject &report, const QString &home, const QString &user,
+                                     const QString &host)
+{
+    QJsonObject out;
+    for (auto it = report.begin(); it != report.end(); ++it)
+        out.insert(scrub(it.key(), home, user, host), scrubValue(it.value(), home, user, host));
+    return out;
 }
 
 QJsonObject CrashClient::crashReport(const QByteArray &file)
@@ -111,7 +160,7 @@ void CrashClient::start()
     if (m_started)
         return;
     m_started = true;
-    QDir().mkpath(m_options.folder);
+    makeFolder();
     const QDir folder(m_options.folder);
 
     // This run's crash file, opened now: the handler may not open anything.
@@ -124,16 +173,31 @@ void CrashClient::start()
         qCWarning(lcCrash) << "crashes of this run go unreported";
 
     // One more session, sent with the next report.
+    const int count = readCount(folder.filePath(sessionsFile));
     QSaveFile sessions(folder.filePath(sessionsFile));
-    const int count = [&] {
-        QFile f(folder.filePath(sessionsFile));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
-    }();
-    if (sessions.open(QIODevice::WriteOnly)) {
+    if (sessions.open(QIODevice::WriteOnly) && sessions.setPermissions(privateFile)) {
         sessions.write(QByteArray::number(count + 1));
         sessions.commit();
     }
     sendPending();
+}
+
+bool CrashClient::makeFolder() const
+{
+    const QFileInfo folder(m_options.folder);
+    QDir().mkpath(folder.path());
+    if (!folder.isDir() && !QDir().mkdir(m_options.folder, privateFolder))
+        return false;
+    // A queue made by an earlier version may still be open to others.
+    return QFile::setPermissions(m_options.folder, privateFolder);
+}
+
+void CrashClient::drop(const QString &path, const char *what, qint64 cap)
+{
+    // Removed, so that the next start does not read it again.
+    QFile::remove(path);
+    qCWarning(lcCrash).nospace().noquote() << "dropped " << what << " over " << cap / 1024 << " KiB: "
+                                           << QFileInfo(path).fileName();
 }
 
 int CrashClient::takeSessions()
@@ -142,9 +206,7 @@ int CrashClient::takeSessions()
         return 0;
     m_sessionsSent = true;
     const QString path = QDir(m_options.folder).filePath(sessionsFile);
-    QFile f(path);
-    const int count = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
-    f.close();
+    const int count = readCount(path);
     QFile::remove(path);
     return count;
 }
@@ -163,33 +225,25 @@ void CrashClient::sendPending()
                 QFile::remove(file.absoluteFilePath());
             continue;
         }
+        if (file.size() > maximumReportSize) {
+            drop(file.absoluteFilePath(), "a queued report", maximumReportSize);
+            continue;
+        }
         QFile f(file.absoluteFilePath());
         if (!f.open(QIODevice::ReadOnly))
             continue;
-        const QByteArray content = f.readAll();
+        // It may have grown since it was listed.
+        const std::optional<QByteArray> content = readCapped(f, maximumReportSize);
+        f.close();
+        if (!content) {
+            drop(file.absoluteFilePath(), "a queued report", maximumReportSize);
+            continue;
+        }
         const QJsonObject report = file.fileName().endsWith(crashSuffix)
-            ? crashReport(content)
-            : QJsonDocument::fromJson(content).object();
+            ? crashReport(*content)
+            : QJsonDocument::fromJson(*content).object();
         send(file.absoluteFilePath(), report);
     }
-}
-
-QJsonObject CrashClient::scrubbed(const QJsonObject &report) const
-{
-    QJsonObject out;
-    for (auto it = report.begin(); it != report.end(); ++it) {
-        if (it->isString()) {
-            out.insert(it.key(), scrub(it->toString(), m_options.home, m_options.user, m_options.host));
-        } else if (it->isArray()) {
-            QJsonArray items;
-            for (const QJsonValue &v : it->toArray())
-                items.append(v.isString() ? QJsonValue(scrub(v.toString(), m_options.home, m_options.user, m_options.host)) : v);
-            out.insert(it.key(), items);
-        } else {
-            out.insert(it.key(), *it);
-        }
-    }
-    return out;
 }
 
 void CrashClient::send(const QString &path, QJsonObject report)
@@ -201,12 +255,24 @@ void CrashClient::send(const QString &path, QJsonObject report)
     report.insert(QStringLiteral("sessions"), takeSessions());
     if (!report.contains(QStringLiteral("release")))
         report.insert(QStringLiteral("release"), m_options.release);
+    // Scrubbing can lengthen a text ("ab" becomes "<user>"): the cap holds for what is sent.
+    const QByteArray body =
+        QJsonDocument(scrubReport(report, m_options.home, m_options.user, m_options.host)).toJson(QJsonDocument::Compact);
+    if (body.size() > maximumBodySize) {
+        drop(path, "a report to send", maximumBodySize);
+        return;
+    }
     QNetworkRequest request(m_options.endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Velbo-Key", m_options.key.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network->post(request, QJsonDocument(scrubbed(report)).toJson(QJsonDocument::Compact));
+    QNetworkReply *reply = m_network->post(request, body);
     ++m_inFlight;
+    // Cancelled replies finish as failed: the report stays queued.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(m_options.deadline);
     connect(reply, &QNetworkReply::finished, this, [this, reply, path] {
         reply->deleteLater();
         --m_inFlight;
@@ -223,7 +289,7 @@ void CrashClient::send(const QString &path, QJsonObject report)
 
 void CrashClient::captureMessage(const QString &message)
 {
-    QDir().mkpath(m_options.folder);
+    makeFolder();
     const QString path = QDir(m_options.folder)
                              .filePath(QStringLiteral("message-%1%2")
                                            .arg(QUuid::createUuid().toString(QUuid::Id128), messageSuffix));
@@ -232,7 +298,8 @@ void CrashClient::captureMessage(const QString &message)
                              {QStringLiteral("release"), m_options.release},
                              {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(report).toJson()) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFile)
+        || file.write(QJsonDocument(report).toJson()) < 0 || !file.commit())
         return;
     send(path, report);
 }

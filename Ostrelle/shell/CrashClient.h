@@ -15,6 +15,7 @@ class QNetworkAccessManager;
 // earlier runs are sent as JSON to the build's endpoint and each is deleted
 // once the server took it. Nothing personal leaves the machine: the home
 // folder, the user name and the host name are scrubbed from every text.
+// The queue is the user's alone (a 0700 folder of 0600 files).
 // The endpoint and its key are never printed.
 class CrashClient : public QObject
 {
@@ -30,7 +31,16 @@ public:
         QString home;
         QString user;
         QString host;
+        // A report still being sent this long after it started is given up
+        // and waits for the next start, however steadily the server answers.
+        std::chrono::milliseconds deadline = std::chrono::seconds(30);
     };
+
+    // A queued report is never read when larger: a crash file holds a few
+    // kilobytes, a message less. Nor is a larger body sent (its JSON, with
+    // names scrubbed, is longer than the file). What exceeds either is dropped.
+    static constexpr qint64 maximumReportSize = 256 * 1024;
+    static constexpr qint64 maximumBodySize = 2 * maximumReportSize;
 
     explicit CrashClient(Options options, QObject *parent = nullptr);
     ~CrashClient() override;
@@ -49,6 +59,9 @@ public:
     static QString releaseName(const QString &version, const QString &build);
     // The text with the home folder, user and host names replaced.
     static QString scrub(QString text, const QString &home, const QString &user, const QString &host);
+    // Every text of the report scrubbed, at every depth, member names included.
+    static QJsonObject scrubReport(const QJsonObject &report, const QString &home, const QString &user,
+                                   const QString &host);
     // A crash file (key=value lines, then the backtrace) as the report sent.
     static QJsonObject crashReport(const QByteArray &file);
 
@@ -64,7 +77,8 @@ Q_SIGNALS:
 private:
     void sendPending();
     void send(const QString &path, QJsonObject report);
-    QJsonObject scrubbed(const QJsonObject &report) const;
+    void drop(const QString &path, const char *what, qint64 cap);
+    bool makeFolder() const;
     int takeSessions();
 
     Options m_options;

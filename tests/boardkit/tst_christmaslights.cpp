@@ -492,7 +492,9 @@ void TestChristmasLights::t3Consists()
     // The low-floor outline: the plf car's garland runs over its own nose.
     if (variant == TatraT3::Variant::plf) {
         const Strand &front = lights.back();
-        const Strand &rear = within(lights, 0, TatraT3::carLength).back();
+        const std::vector<Strand> firstCar = within(lights, 0, TatraT3::carLength);
+        QVERIFY(!firstCar.empty());
+        const Strand &rear = firstCar.back();
         QVERIFY(hasBand(front, 0.14) && hasBand(rear, 0.14));
         std::vector<QPointF> shiftedBack;
         for (const QPointF &p : front.wire)

@@ -10,4 +10,4 @@ set_tests_properties(tst_locationprovider PROPERTIES
 add_test(NAME tst_locationprovider_switches COMMAND tst_locationprovider processSwitchesAreReadOnce)
 set_tests_properties(tst_locationprovider_switches PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;VELBO_NEARBY_TEST=nolocation;VELBO_LOG_REQUESTS="
-    TIMEOUT 300)
+    TIMEOUT 300 LABELS sanitize)

@@ -47,5 +47,6 @@ void LoopbackHttp::read(QTcpSocket *socket)
     QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Length: "
         + QByteArray::number(declared) + "\r\nConnection: close\r\n\r\n" + answer.body;
     socket->write(response);
-    socket->disconnectFromHost();
+    if (!answer.keepOpen)
+        socket->disconnectFromHost();
 }

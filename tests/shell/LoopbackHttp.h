@@ -22,6 +22,9 @@ public:
         // value with the connection closed after the body makes a truncated
         // download.
         qint64 declaredLength = -1;
+        // The connection stays open after what was sent: with a larger
+        // declared length, a download that never ends.
+        bool keepOpen = false;
     };
     struct Request
     {
@@ -42,6 +45,8 @@ public:
 private:
     void read(QTcpSocket *socket);
 
-    QTcpServer m_server;
+    // Before the server: the server's sockets, still open ones included,
+    // leave their buffers as they go.
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QTcpServer m_server;
 };

@@ -9,10 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +31,28 @@ QStringList reports(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.crash"), QStringLiteral("*.json")}, QDir::Files);
 }
 
+int mode(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// A crash file as the handler writes it, padded with frames to `size` bytes.
+QByteArray crashFileOfSize(qint64 size)
+{
+    QByteArray text = "signal=11\ntime=1700000000\nrelease=velbo-quay-linux@1.1+6\nbacktrace:\n";
+    const QByteArray frame = "/usr/lib/libQt6Core.so.6(+0x1234) [0x55]\n";
+    while (text.size() + frame.size() + 4 <= size)
+        text += frame;
+    text += QByteArray(size - text.size() - 4, 'x');
+    return text + "\nend";
+}
+
 } // namespace
 
 class TestCrashReports : public QObject
@@ -40,6 +65,13 @@ private Q_SLOTS:
     void releaseName();
     void scrub_data();
     void scrub();
+    void scrubReachesEveryDepth_data();
+    void scrubReachesEveryDepth();
+    void queuedReportsAreCapped_data();
+    void queuedReportsAreCapped();
+    void queueIsPrivate_data();
+    void queueIsPrivate();
+    void stalledServerKeepsReportQueued();
     void crashedChildLeavesReport_data();
     void crashedChildLeavesReport();
     void nextStartDeliversOnceScrubbed();
@@ -108,6 +140,143 @@ void TestCrashReports::scrub()
     QTEST(CrashClient::scrub(text, QStringLiteral("/home/evanovakova"), QStringLiteral("evanovakova"),
                              QStringLiteral("evas-laptop")),
           "scrubbed");
+}
+
+void TestCrashReports::scrubReachesEveryDepth_data()
+{
+    QTest::addColumn<QJsonObject>("report");
+    QTest::addColumn<QJsonObject>("scrubbed");
+    QTest::newRow("first level") << json(R"({"message": "at /home/evanovakova/x", "signal": 11})")
+                                 << json(R"({"message": "at ~/x", "signal": 11})");
+    QTest::newRow("object in object")
+        << json(R"({"context": {"os": {"host": "evas-laptop", "uptime": 5, "ok": true, "none": null}}})")
+        << json(R"({"context": {"os": {"host": "<host>", "uptime": 5, "ok": true, "none": null}}})");
+    QTest::newRow("objects and arrays in an array")
+        << json(R"({"threads": [{"frames": ["/home/evanovakova/a.so", ["evanovakova"]]}, "evas-laptop", 3]})")
+        << json(R"({"threads": [{"frames": ["~/a.so", ["<user>"]]}, "<host>", 3]})");
+    QTest::newRow("member names") << json(R"({"extra": {"/home/evanovakova/.config": "x", "evanovakova": {"evas-laptop": 1}}})")
+                                  << json(R"({"extra": {"~/.config": "x", "<user>": {"<host>": 1}}})");
+    // As deep as the JSON reader goes.
+    QByteArray deep = "\"evanovakova\"", deepScrubbed = "\"<user>\"";
+    for (int i = 0; i < 500; ++i) {
+        deep = "{\"a\": [" + deep + "]}";
+        deepScrubbed = "{\"a\": [" + deepScrubbed + "]}";
+    }
+    QTest::newRow("500 levels") << QJsonDocument::fromJson("{\"d\": " + deep + "}").object()
+                                << QJsonDocument::fromJson("{\"d\": " + deepScrubbed + "}").object();
+}
+
+void TestCrashReports::scrubReachesEveryDepth()
+{
+    QFETCH(QJsonObject, report);
+    QVERIFY(!report.isEmpty());
+    QTEST(CrashClient::scrubReport(report, QStringLiteral("/home/evanovakova"), QStringLiteral("evanovakova"),
+                                   QStringLiteral("evas-laptop")),
+          "scrubbed");
+}
+
+void TestCrashReports::queuedReportsAreCapped_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // written as it is
+    QTest::addColumn<qint64>("sparseSize");  // else a file of this size, all holes
+    QTest::addColumn<bool>("sent");
+    const qint64 cap = CrashClient::maximumReportSize;
+    QTest::newRow("crash file at the cap") << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap) << qint64(0) << true;
+    QTest::newRow("crash file a byte over") << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap + 1) << qint64(0)
+                                           << false;
+    QTest::newRow("300 MB crash file") << QStringLiteral("2147480000-a.crash") << QByteArray() << qint64(300) * 1024 * 1024
+                                       << false;
+    QTest::newRow("300 MB message") << QStringLiteral("message-a.json") << QByteArray() << qint64(300) * 1024 * 1024
+                                    << false;
+    // Under the cap on disk, over it once "ab" became "<user>".
+    const QByteArray names = QByteArray("ab ").repeated((cap - 64) / 3);
+    QTest::newRow("message grown by scrubbing") << QStringLiteral("message-a.json")
+                                                << QByteArray("{\"kind\": \"message\", \"message\": \"" + names + "\"}")
+                                                << qint64(0) << false;
+}
+
+void TestCrashReports::queuedReportsAreCapped()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, sparseSize);
+    QFETCH(bool, sent);
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{}"};
+    const QString folder = m_dir.filePath(QStringLiteral("capped-") + QString::fromLatin1(QTest::currentDataTag()));
+    const QString path = folder + u'/' + name;
+    QVERIFY(writeFile(path, content));
+    if (sparseSize > 0)
+        QVERIFY(QFile::resize(path, sparseSize));
+    CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
+    o.user = QStringLiteral("ab");
+
+    if (!sent)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^dropped .* KiB: ") + name + u'$'));
+    // Said once: the next start finds nothing left to drop.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^dropped")));
+    for (int start = 0; start < 2; ++start) {
+        CrashClient client(o);
+        client.start();
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+    }
+    QCOMPARE(http.requests.size(), sent ? 1 : 0);
+    for (const LoopbackHttp::Request &request : std::as_const(http.requests))
+        QVERIFY(request.body.size() <= CrashClient::maximumBodySize);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestCrashReports::queueIsPrivate_data()
+{
+    QTest::addColumn<bool>("folderExisted"); // made open to all by an earlier version
+    QTest::newRow("new queue") << false;
+    QTest::newRow("queue of an earlier version") << true;
+}
+
+void TestCrashReports::queueIsPrivate()
+{
+    QFETCH(bool, folderExisted);
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {503, "busy"}; // everything stays queued
+    const QString folder = m_dir.filePath(QStringLiteral("private-%1/velbo/crashes").arg(folderExisted));
+    if (folderExisted) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+        QCOMPARE(mode(folder), 0755);
+    }
+    CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+    client.start();
+    QCOMPARE(mode(folder), 0700);
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 2); // this run's crash file and the session count
+    for (const QString &file : files)
+        QCOMPARE(mode(folder + u'/' + file), 0600);
+    client.captureMessage(QStringLiteral("test"));
+    QVERIFY(client.flush(std::chrono::seconds(10)));
+    const QStringList messages = QDir(folder).entryList({QStringLiteral("message-*")}, QDir::Files);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(mode(folder + u'/' + messages.first()), 0600);
+}
+
+void TestCrashReports::stalledServerKeepsReportQueued()
+{
+    // The server takes the report and never finishes its answer.
+    LoopbackHttp http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{", 1000, true};
+    const QString folder = m_dir.filePath(QStringLiteral("stalled"));
+    const QString report = folder + QStringLiteral("/2147480003-d.crash");
+    QVERIFY(writeFile(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
+    o.deadline = std::chrono::milliseconds(200);
+    CrashClient client(o);
+    client.start();
+    QTRY_COMPARE(http.requests.size(), 1);
+    QTRY_COMPARE(client.pending(), 0);
+    QVERIFY(QFile::exists(report));
 }
 
 void TestCrashReports::crashedChildLeavesReport_data()

@@ -3,17 +3,20 @@
 // stand-in service.
 
 #include "../data/tst_departurestore_fixture.h"
+#include "../data/HttpResponder.h"
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "DataTools.h"
 #include "L.h"
+#include "ServiceRoot.h"
 #include "StandinProcess.h"
 #include "VehicleCasting.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace StoreFixture;
@@ -97,12 +100,21 @@ private Q_SLOTS:
     void serviceTextIsPrintedSafely_data();
     void serviceTextIsPrintedSafely();
     void firstToFinishEndsTheRun();
+    void tricklingServerEndsEveryTool_data();
+    void tricklingServerEndsEveryTool();
     void dumpAgainstStandin();
+
+private:
+    // The service of the requests these suites send for real: the root is
+    // read once per process.
+    HttpResponder m_service;
 };
 
 void TestDataTools::initTestCase()
 {
     L::overrideForTesting(false);
+    QVERIFY(m_service.listen());
+    qputenv(ServiceRoot::overrideVariable, "http://127.0.0.1:" + QByteArray::number(m_service.port()));
 }
 
 void TestDataTools::queue_data()
@@ -406,6 +418,59 @@ void TestDataTools::firstToFinishEndsTheRun()
     console.rig.service.lastDepartures().answer(response({trainDeparture(QStringLiteral("R 1"), {}, {}, {})}));
     QVERIFY(console.lines.isEmpty());
     QCOMPARE(console.finishes, 1);
+}
+
+void TestDataTools::tricklingServerEndsEveryTool_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("printed");
+    QTest::newRow("train check") << QStringList{QStringLiteral("--train-test")} << QStringList();
+    QTest::newRow("nearby") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.1"), QStringLiteral("14.4")}
+                            << QStringList{QStringLiteral("failed: The request timed out.")};
+    QTest::newRow("dump") << QStringList{QStringLiteral("--dump")}
+                          << QStringList{QStringLiteral("Šumavská A The request timed out.")};
+}
+
+void TestDataTools::tricklingServerEndsEveryTool()
+{
+    QFETCH(QStringList, arguments);
+    // A body that never pauses long enough for the silence time-out: only
+    // the deadline, on the tools' own clock, ends each request.
+    HttpResponder &server = m_service;
+    server.received.clear();
+    server.streamed = 0;
+    server.handler = [](const HttpResponder::Received &) {
+        HttpResponder::Answer answer;
+        answer.stream = [] { return QByteArray(" "); };
+        answer.every = std::chrono::milliseconds(10);
+        return answer;
+    };
+    Console console;
+    VelboAPI::Setup setup;
+    setup.installID = [] { return QStringLiteral("id"); };
+    setup.clock = &console.rig.clock;
+    VelboAPI::configure(setup);
+    const auto reset = qScopeGuard([] { VelboAPI::configure({}); });
+
+    DataTools::Services services = console.services();
+    services.client = DepartureStore::Client::live();
+    services.makeStore = [&console] {
+        DepartureStore::Services store;
+        store.clock = &console.rig.clock;
+        store.defaults = console.rig.defaults();
+        store.network = std::make_unique<FakeNetwork>();
+        store.demoChristmas = false;
+        return std::make_unique<DepartureStore>(std::move(store));
+    };
+    DataTools tools(std::move(services));
+    tools.enqueue(DataTools::Queue::from(args(arguments)));
+    QTRY_VERIFY(server.streamed >= 3);
+    console.rig.clock.advance(setup.deadline - std::chrono::milliseconds(1));
+    QCOMPARE(console.finishes, 0);
+    console.rig.clock.advance(std::chrono::milliseconds(1));
+    QTRY_COMPARE(console.finishes, 1);
+    QTEST(console.lines, "printed");
+    QCOMPARE(server.received.size(), 1);
 }
 
 void TestDataTools::dumpAgainstStandin()
