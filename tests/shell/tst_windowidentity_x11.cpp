@@ -189,6 +189,8 @@ void TestWindowIdentityX11::windowsAndDialogs()
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
     AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
     delegate.applicationDidFinishLaunching();
+    // The rest of the start-up, the onboarding among it, follows the first frame.
+    QTRY_VERIFY(delegate.isLaunched());
     delegate.showSettings();
     delegate.chooseStop();
     Notice::show(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")),
