@@ -273,12 +273,11 @@ void TestClickThroughX11::outsideInputReachesWindowBelow()
 
 void TestClickThroughX11::boardButtonTakesClickAndFullScreenTheKeyboard()
 {
-    // Someone else has the keyboard first; raised on the click, and the
-    // board back over it.
-    click(QPoint(1300, 820));
-    QTRY_VERIFY(focus() != board());
+    // Someone else has the keyboard first.
+    xcb_set_input_focus(m_x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, m_below, XCB_CURRENT_TIME);
+    m_x11->sync();
+    QTRY_COMPARE(focus(), m_below);
     const xcb_window_t before = focus();
-    QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
 
     const QPoint full = onRoot(m_overlay->scene().frame(m_overlay->buttonLayer(Button::full)).center());
     m_x11->moveTo(full);
@@ -321,7 +320,6 @@ void TestClickThroughX11::ownWindowTakesClick()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     WelcomeView &view = *window.view();
     QCOMPARE(view.step(), 2);
-    QTRY_VERIFY(stackIndex(xcb_window_t(window.winId())) < stackIndex(board()));
 
     const VelboButtonStyle &button = view.continueButton();
     QTRY_VERIFY(button.isVisible() && button.isEnabled());

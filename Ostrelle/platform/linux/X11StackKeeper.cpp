@@ -18,10 +18,12 @@ namespace {
 
 using X11::Reply;
 
-// Restacks allowed in a row before the keeper stands back for a while: a
-// program that keeps raising its windows over ours must not start a duel.
-constexpr int restackBurst = 10;
-constexpr int restackPauseMs = 10000;
+// Restacks allowed within a second before the keeper stands back for a
+// while: a program that keeps raising its windows over ours must not start a
+// duel, and no user raises windows that often.
+constexpr int restackBurst = 20;
+constexpr int burstWindowMs = 1000;
+constexpr int restackPauseMs = 5000;
 // Frames deeper than this are not a window manager's.
 constexpr int maxFrameDepth = 8;
 
@@ -147,11 +149,13 @@ void X11StackKeeper::restack()
     xcb_connection_t *c = m_connection.get();
     if (m_window == XCB_NONE || m_root == XCB_NONE || xcb_connection_has_error(c))
         return;
-    if (m_burstStart.isValid() && m_burstStart.elapsed() > restackPauseMs)
-        m_burst = 0;
     if (m_burst >= restackBurst) {
         // Looked at again at the next change after the pause.
-        return;
+        if (m_burstStart.elapsed() < restackPauseMs)
+            return;
+        m_burst = 0;
+    } else if (m_burstStart.isValid() && m_burstStart.elapsed() > burstWindowMs) {
+        m_burst = 0;
     }
 
     // Bottom to top, frames and unmanaged windows alike.
@@ -194,10 +198,12 @@ void X11StackKeeper::restack()
     if (!sibling && !below)
         return;
 
-    if (!m_burstStart.isValid() || m_burst == 0)
+    if (m_burst == 0)
         m_burstStart.start();
-    if (++m_burst == restackBurst)
+    if (++m_burst == restackBurst) {
         qCInfo(lcStack) << "another program keeps restacking over the board; standing back for a moment";
+        m_burstStart.start();
+    }
     qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
     if (below) {
         const uint32_t values[] = {*below, XCB_STACK_MODE_BELOW};
