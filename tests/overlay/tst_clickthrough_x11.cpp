@@ -249,6 +249,9 @@ void TestClickThroughX11::outsideInputReachesWindowBelow()
     const QRect below = m_x11->rootGeometry(m_below);
     QVERIFY2(below.contains(at), "the window manager placed the test window elsewhere");
     QVERIFY(!m_overlay->window()->paintedBoardRect().adjusted(-20, -60, 20, 20).contains(at));
+    // Through the board's window, where it lies over the other.
+    if (!onDesktop)
+        QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
     m_x11->takeInput(m_below);
 
     click(at);
