@@ -16,6 +16,8 @@ add_library(velbo_platform STATIC
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfo.h
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfoPrivate.h
     ${VELBO_PLATFORM_IMPL}/XcbReply.h
+    ${VELBO_PLATFORM_IMPL}/X11Connection.h
+    ${VELBO_PLATFORM_IMPL}/X11Connection.cpp
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfo.cpp
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfoScreens.cpp
     ${VELBO_PLATFORM_IMPL}/X11DesktopInfoWatch.cpp

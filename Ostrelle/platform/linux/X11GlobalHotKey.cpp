@@ -1,5 +1,6 @@
 #include "X11GlobalHotKey.h"
 
+#include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <QGuiApplication>
@@ -102,11 +103,7 @@ std::unique_ptr<X11GlobalHotKey> X11GlobalHotKey::connect(const QByteArray &disp
 X11GlobalHotKey::X11GlobalHotKey(xcb_connection_t *connection, int screenNumber)
     : m_connection(connection)
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    if (it.rem > 0)
-        m_root = it.data->root;
+    m_root = X11::rootOf(connection, screenNumber);
     m_keyCode = keyCodeFor(connection, {keysymLowerD, keysymUpperD});
     m_numLockMask = numLockMask(connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);

@@ -1,5 +1,6 @@
 #include "X11PointerWatch.h"
 
+#include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <QCursor>
@@ -61,38 +62,24 @@ std::unique_ptr<PointerWatch> PointerWatch::createNative()
     return std::make_unique<CursorOnlyWatch>();
 }
 
-void X11PointerWatch::Disconnect::operator()(xcb_connection_t *connection) const
-{
-    xcb_disconnect(connection);
-}
-
 std::unique_ptr<X11PointerWatch> X11PointerWatch::connect(const QByteArray &displayName)
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection =
-        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        // A failed connection is still an object to free.
-        xcb_disconnect(connection);
+    X11::Connection connection = X11::Connection::open(displayName);
+    if (!connection)
         return nullptr;
-    }
-    return std::unique_ptr<X11PointerWatch>(new X11PointerWatch(connection, screenNumber));
+    return std::unique_ptr<X11PointerWatch>(new X11PointerWatch(std::move(connection)));
 }
 
-X11PointerWatch::X11PointerWatch(xcb_connection_t *connection, int screenNumber)
-    : m_connection(connection)
+X11PointerWatch::X11PointerWatch(X11::Connection connection)
+    : m_connection(std::move(connection))
+    , m_root(m_connection.root())
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    if (it.rem > 0)
-        m_root = it.data->root;
-
     if (m_root == XCB_NONE || !selectRawMotion()) {
         qCInfo(lcPointer) << "no raw pointer motion from the X server; the pointer is checked only periodically";
         return;
     }
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    m_notifier =
+        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
     // Events read while the selection's reply was awaited.
     takeQueuedEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PointerWatch.h"
+#include "X11Connection.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,12 +53,7 @@ public:
     static QPoint logicalPosition(QPoint devicePixels, const QList<ScreenScale> &screens);
 
 private:
-    struct Disconnect
-    {
-        void operator()(xcb_connection_t *connection) const;
-    };
-
-    X11PointerWatch(xcb_connection_t *connection, int screenNumber);
+    explicit X11PointerWatch(X11::Connection connection);
     bool selectRawMotion();
     void readEvents();
     // Events a reply wait has read into the connection's queue raise no
@@ -67,7 +63,7 @@ private:
     void callSoon() const;
     void deliver() const;
 
-    std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
+    X11::Connection m_connection;
     uint32_t m_root = 0;
     uint8_t m_inputOpcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -1,5 +1,6 @@
 #include "X11StackKeeper.h"
 
+#include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <QLoggingCategory>
@@ -50,40 +51,28 @@ QList<uint32_t> windowList(xcb_connection_t *c, uint32_t window, uint32_t proper
 
 } // namespace
 
-void X11StackKeeper::Disconnect::operator()(xcb_connection_t *connection) const
-{
-    xcb_disconnect(connection);
-}
-
 std::unique_ptr<X11StackKeeper> X11StackKeeper::connect(const QByteArray &displayName)
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection =
-        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    X11::Connection connection = X11::Connection::open(displayName);
+    if (!connection)
         return nullptr;
-    }
-    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(connection, screenNumber));
+    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(std::move(connection)));
 }
 
-X11StackKeeper::X11StackKeeper(xcb_connection_t *connection, int screenNumber)
-    : m_connection(connection)
+X11StackKeeper::X11StackKeeper(X11::Connection connection)
+    : m_connection(std::move(connection))
+    , m_root(m_connection.root())
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    if (it.rem > 0)
-        m_root = it.data->root;
     if (m_root == XCB_NONE)
         return;
-    m_managerSelection = atom(("WM_S" + QByteArray::number(screenNumber)).constData());
+    xcb_connection_t *c = m_connection.get();
+    m_managerSelection = atom(("WM_S" + QByteArray::number(m_connection.screenNumber())).constData());
     // Only the children's mapping and stacking: the root's own properties
     // and pointer are other watchers' business.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, m_root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WindowShaper.h"
+#include "X11Connection.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <memory>
 
 class QSocketNotifier;
-struct xcb_connection_t;
 
 // Keeps one window the window manager does not manage (override-redirect) at
 // its place in the stacking order, as the window manager would keep a
@@ -43,12 +43,7 @@ public:
     void keep(uint32_t window, Level level);
 
 private:
-    struct Disconnect
-    {
-        void operator()(xcb_connection_t *connection) const;
-    };
-
-    X11StackKeeper(xcb_connection_t *connection, int screenNumber);
+    explicit X11StackKeeper(X11::Connection connection);
     void readEvents();
     // Whether any event read calls for a look at the order.
     bool takeEvents();
@@ -67,7 +62,7 @@ private:
     QList<Client> shownClients(const QList<uint32_t> &stack);
     void findTopLevels(QList<Client> &clients);
 
-    std::unique_ptr<xcb_connection_t, Disconnect> m_connection;
+    X11::Connection m_connection;
     uint32_t m_root = 0;
     // WM_S<n>: owned while a window manager runs.
     uint32_t m_managerSelection = 0;

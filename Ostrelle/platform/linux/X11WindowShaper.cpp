@@ -8,6 +8,7 @@
 #include <xcb/xfixes.h>
 
 #include "X11StackKeeper.h"
+#include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <cstdlib>
@@ -64,11 +65,7 @@ X11WindowShaper::X11WindowShaper(xcb_connection_t *connection, int screenNumber)
     : m_connection(connection)
     , m_screenNumber(screenNumber)
 {
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; it.rem > 0 && i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    if (it.rem > 0)
-        m_root = it.data->root;
+    m_root = X11::rootOf(m_connection, screenNumber);
 
     const xcb_query_extension_reply_t *shape = xcb_get_extension_data(m_connection, &xcb_shape_id);
     m_hasShape = shape && shape->present;
