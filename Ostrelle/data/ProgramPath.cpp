@@ -39,7 +39,12 @@ std::optional<QString> releaseFolderOf(const QByteArray &program)
     const std::optional<QString> path = decoded(program);
     if (!path || !QDir::isAbsolutePath(*path))
         return std::nullopt;
-    QDir dir(QFileInfo(QDir::cleanPath(*path)).path());
+    return releaseFolderAbove(QFileInfo(QDir::cleanPath(*path)).path());
+}
+
+std::optional<QString> releaseFolderAbove(const QString &folder)
+{
+    QDir dir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     for (int level = 0; level < 3; ++level) {
         if (isRelease(dir.path()))
             return dir.path();

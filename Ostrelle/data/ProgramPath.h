@@ -23,6 +23,8 @@ QByteArray running();
 // The release folder `program` belongs to: its folder or one of the two
 // above, whichever holds the marker first.
 std::optional<QString> releaseFolderOf(const QByteArray &program);
+// The same, from the folder a program lies in.
+std::optional<QString> releaseFolderAbove(const QString &folder);
 
 // What starts `program`'s install for good: through the install folder's
 // "current" link when the release folder sits beside one that names a

@@ -1,5 +1,7 @@
 #include "ReleaseFolder.h"
 
+#include "ProgramPath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -34,14 +36,7 @@ std::optional<QString> markerVersion(const QString &folder)
 
 std::optional<QString> containing(const QString &executableDir)
 {
-    QDir dir(QDir::cleanPath(QFileInfo(executableDir).absoluteFilePath()));
-    for (int level = 0; level < 3; ++level) {
-        if (isRelease(dir.path()))
-            return dir.path();
-        if (!dir.cdUp())
-            break;
-    }
-    return std::nullopt;
+    return ProgramPath::releaseFolderAbove(executableDir);
 }
 
 std::optional<QString> running()

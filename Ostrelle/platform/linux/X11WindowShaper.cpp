@@ -11,6 +11,8 @@
 #include "X11Connection.h"
 #include "XcbReply.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -153,16 +155,19 @@ bool X11WindowShaper::hasCompositor() const
 
 void X11WindowShaper::sendState(uint32_t window, bool add, uint32_t first, uint32_t second)
 {
+    askManager(window, "_NET_WM_STATE", {add ? stateAdd : stateRemove, first, second, sourceApplication});
+}
+
+void X11WindowShaper::askManager(uint32_t window, const char *message, std::array<uint32_t, 4> data)
+{
+    // A message to the root, as EWMH has clients ask the window manager.
     xcb_client_message_event_t event;
     std::memset(&event, 0, sizeof event);
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = atom("_NET_WM_STATE");
-    event.data.data32[0] = add ? stateAdd : stateRemove;
-    event.data.data32[1] = first;
-    event.data.data32[2] = second;
-    event.data.data32[3] = sourceApplication;
+    event.type = atom(message);
+    std::copy(data.begin(), data.end(), event.data.data32);
     xcb_send_event(m_connection, 0, m_root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
@@ -217,24 +222,13 @@ void X11WindowShaper::returnKeyboard(WId window)
         // Nobody to give it to: where the pointer is, as without a manager.
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
                             XCB_CURRENT_TIME);
-    } else if (hasWindowManager()) {
-        // Through the manager, so that it knows which window is active; as a
-        // pager asks, which no focus-stealing rule refuses.
-        xcb_client_message_event_t event;
-        std::memset(&event, 0, sizeof event);
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = previous;
-        event.type = atom("_NET_ACTIVE_WINDOW");
-        event.data.data32[0] = sourcePager;
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(m_connection, 0, m_root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char *>(&event));
+    } else {
+        // Through the manager where one runs, so that it knows which window
+        // is active; as a pager asks, which no focus-stealing rule refuses.
+        if (hasWindowManager())
+            askManager(previous, "_NET_ACTIVE_WINDOW", {sourcePager, XCB_CURRENT_TIME, 0, 0});
         // A window the manager does not know (its own focus window, say)
         // ignores the message: the server hands the focus over all the same.
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, previous, XCB_CURRENT_TIME);
-    } else {
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, previous, XCB_CURRENT_TIME);
     }
     xcb_flush(m_connection);

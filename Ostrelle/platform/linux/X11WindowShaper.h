@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,7 @@ private:
     uint32_t atom(const char *name) const;
     void sendState(uint32_t window, bool add, uint32_t first, uint32_t second = 0);
     bool hasWindowManager() const;
+    void askManager(uint32_t window, const char *message, std::array<uint32_t, 4> data);
 
     xcb_connection_t *m_connection;
     int m_screenNumber;
