@@ -5,4 +5,4 @@ velbo_add_bench(bench_picker
     ${PROJECT_SOURCE_DIR}/tests/common/FakeClock.cpp
 )
 target_include_directories(bench_picker PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-target_link_libraries(bench_picker PRIVATE velbo_platformfakes velbo_ui)
+target_link_libraries(bench_picker PRIVATE velbo_platformfakes velbo_picker)

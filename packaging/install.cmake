@@ -9,7 +9,7 @@ set(VELBO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VELBO_RESOURCES_DIR ${PROJECT_SOURCE_DIR}/Resources)
 
 install(TARGETS velbo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The media module, where the executable looks for it (Ostrelle/media/media.cmake).
+# The media module, where the executable looks for it (Ostrelle/media/CMakeLists.txt).
 install(TARGETS velbo_libav LIBRARY DESTINATION ${VELBO_MEDIA_MODULE_INSTALL_DIR})
 
 # Pictures, video and fonts; the icons go to the theme.

@@ -1,7 +1,6 @@
 #include "BoardPlacement.h"
 
 #include "Defaults.h"
-#include "L.h"
 #include "Settings.h"
 
 #include <algorithm>
@@ -22,27 +21,7 @@ constexpr double topMargin = 24;
 constexpr double dockInset = 10;
 constexpr double leftmost = 4;
 
-QList<Size> makeSizes()
-{
-    return {
-        {L::pick(QStringLiteral("Malá"), QStringLiteral("Small")), 1.0},
-        {L::pick(QStringLiteral("Střední"), QStringLiteral("Medium")), 1.35},
-        {L::pick(QStringLiteral("Velká"), QStringLiteral("Large")), 1.75},
-    };
-}
-
 } // namespace
-
-const QList<Size> &boardSizes()
-{
-    static const QList<Size> sizes = makeSizes();
-    return sizes;
-}
-
-int clampedSizeIndex(qint64 index)
-{
-    return int(std::clamp<qint64>(index, 0, sizeCount - 1));
-}
 
 double naturalHeight(int rows)
 {

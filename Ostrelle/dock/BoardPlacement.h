@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoardSizes.h"
 #include "DockGeometry.h"
 
 #include <QList>
@@ -16,26 +17,12 @@ class Defaults;
 // overlay window covers exactly that screen).
 namespace BoardPlacement {
 
-struct Size
-{
-    QString name;
-    double zoom = 1;
-
-    bool operator==(const Size &) const = default;
-};
-
-inline constexpr int sizeCount = 3;
 // The board's width before zoom, whatever its rows.
 inline constexpr double naturalWidth = 250;
 // Where the board stands before anything is measured.
 inline constexpr QPointF originWithoutGeometry{200, 80};
 // A dragged board whose bottom comes this close to the dock's top lands on it.
 inline constexpr double snapDistance = 12;
-
-// Small, medium, large, named in the language of the process at first use.
-const QList<Size> &boardSizes();
-// Any index, stored or passed in, made one of the three.
-int clampedSizeIndex(qint64 index);
 
 // (11 n + 27) × 1.56 + 16: the board's height before zoom for n rows.
 double naturalHeight(int rows);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -20,6 +21,17 @@ public:
     // this install. The reason on failure.
     virtual std::optional<QString> renew() { return std::nullopt; }
 
-    // The desktop's service for this executable under this build's identifier.
-    static std::unique_ptr<LoginItemService> createNative();
+    // Who is to be started at login: the application's identifier (its
+    // settings domain), its display name, and the program as the file system
+    // spells it (bytes, not always UTF-8).
+    struct Program
+    {
+        QString configHome; // $XDG_CONFIG_HOME, or ~/.config
+        QString identifier;
+        QByteArray path;
+        QString name;
+    };
+
+    // The desktop's service for `program`.
+    static std::unique_ptr<LoginItemService> createNative(const Program &program);
 };

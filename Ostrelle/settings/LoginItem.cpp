@@ -2,10 +2,24 @@
 
 #include "Defaults.h"
 #include "LoginItemService.h"
+#include "ProgramPath.h"
 
 #include <syslog.h>
 
 namespace LoginItem {
+
+namespace {
+
+std::unique_ptr<LoginItemService> nativeService()
+{
+    // The path as the kernel has it, bytes and all (a decoded QString would
+    // have replaced invalid UTF-8 already), then through "current" where the
+    // install has one, so an update does not leave the entry behind.
+    return LoginItemService::createNative({Defaults::configHome(), Defaults::currentDomain(),
+                                           ProgramPath::stable(ProgramPath::running()), QStringLiteral("Velbo")});
+}
+
+} // namespace
 
 bool isAvailable()
 {
@@ -14,14 +28,14 @@ bool isAvailable()
 
 bool isEnabled()
 {
-    return isAvailable() && LoginItemService::createNative()->isEnabled();
+    return isAvailable() && nativeService()->isEnabled();
 }
 
 void set(bool on)
 {
     if (!isAvailable())
         return;
-    set(on, *LoginItemService::createNative(), logToSystem);
+    set(on, *nativeService(), logToSystem);
 }
 
 void set(bool on, LoginItemService &service, const LogSink &log)
@@ -34,7 +48,7 @@ void renew()
 {
     if (!isAvailable())
         return;
-    renew(*LoginItemService::createNative(), logToSystem);
+    renew(*nativeService(), logToSystem);
 }
 
 void renew(LoginItemService &service, const LogSink &log)

@@ -1,7 +1,7 @@
 #include "SettingsView.h"
 
 #include "AppInfo.h"
-#include "BoardPlacement.h"
+#include "BoardSizes.h"
 #include "FocusRing.h"
 #include "FormGroup.h"
 #include "LoginItem.h"

@@ -30,7 +30,7 @@ add_library(velbo_x11testserver STATIC
     ${CMAKE_CURRENT_LIST_DIR}/X11Probe.h
     ${CMAKE_CURRENT_LIST_DIR}/X11Probe.cpp)
 target_include_directories(velbo_x11testserver PUBLIC ${CMAKE_CURRENT_LIST_DIR}
-    PRIVATE $<TARGET_PROPERTY:velbo_platform,INTERFACE_INCLUDE_DIRECTORIES>)
+    PRIVATE $<TARGET_PROPERTY:velbo_platform_linux,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(velbo_x11testserver PUBLIC Qt6::Core Qt6::Test PkgConfig::VELBO_XCB_SHAPE
     PRIVATE PkgConfig::VELBO_XCB_XTEST velbo_warnings)
 target_compile_definitions(velbo_x11testserver PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")

@@ -11,3 +11,6 @@ add_test(NAME tst_locationprovider_switches COMMAND tst_locationprovider process
 set_tests_properties(tst_locationprovider_switches PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;VELBO_NEARBY_TEST=nolocation;VELBO_LOG_REQUESTS="
     TIMEOUT 300 LABELS sanitize)
+
+# This drives the Linux implementation itself.
+target_link_libraries(tst_locationprovider PRIVATE velbo_platform_linux)

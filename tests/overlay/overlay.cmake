@@ -25,3 +25,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/pictures.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/pointer.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/runplan.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/vehicles.cmake)
+
+# These drive the Linux implementations themselves.
+target_link_libraries(tst_desktopchanges_x11 PRIVATE velbo_platform_linux)
+target_link_libraries(tst_dockgeometry PRIVATE velbo_platform_linux)
+target_link_libraries(tst_overlaywindow_x11 PRIVATE velbo_platform_linux)
+target_link_libraries(tst_dockprobe_x11 PRIVATE velbo_platform_linux)

@@ -8,3 +8,6 @@ velbo_add_test(tst_boardspeech
 velbo_add_test(tst_boardspeech_platform
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardspeech_platform.cpp
     LIBS velbo_platformfakes velbo_overlay velbo_fakeclock velbo_privatebus)
+
+# This drives the Linux implementation itself.
+target_link_libraries(tst_boardspeech_platform PRIVATE velbo_platform_linux)

@@ -14,7 +14,10 @@ velbo_add_test(tst_overlayinteraction_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_
 # The board on a desktop with a window manager and a compositor: what the
 # pointer and keyboard reach, beside the board, on it and in Velbo's windows.
 velbo_add_test(tst_clickthrough_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_clickthrough_x11.cpp
-    LIBS velbo_overlay velbo_ui velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_XCB_XTEST
+    LIBS velbo_overlay velbo_welcome velbo_platform_linux velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_XCB_XTEST
     LABELS x11
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_compile_definitions(tst_clickthrough_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# This drives the Linux implementation itself.
+target_link_libraries(tst_overlayinteraction_x11 PRIVATE velbo_platform_linux)

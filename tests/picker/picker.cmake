@@ -1,12 +1,10 @@
-# The windows' ground and the stop picker.
-velbo_add_test(tst_windowground SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowground.cpp LIBS velbo_ui
-    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+# The stop picker.
 velbo_add_test(tst_stoppickermodel
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stoppickermodel.cpp ${CMAKE_CURRENT_LIST_DIR}/PickerFixture.h
-    LIBS velbo_platformfakes velbo_ui velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_picker velbo_fakeclock)
 velbo_add_test(tst_stoppickerview
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stoppickerview.cpp ${CMAKE_CURRENT_LIST_DIR}/PickerFixture.h
-    LIBS velbo_platformfakes velbo_ui velbo_fakeclock
+    LIBS velbo_platformfakes velbo_picker velbo_fakeclock
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 
 # The program's --picker-snapshot against the stand-in service.

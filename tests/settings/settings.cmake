@@ -1,15 +1,11 @@
-# The onboarding's styles and resources.
-velbo_add_test(tst_welcomestyles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomestyles.cpp LIBS velbo_ui)
-target_compile_definitions(tst_welcomestyles PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-
 # Opening at login: the autostart entry in a temporary config folder.
-velbo_add_test(tst_loginitem SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginitem.cpp LIBS velbo_platformfakes velbo_ui)
+velbo_add_test(tst_loginitem SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginitem.cpp LIBS velbo_platformfakes velbo_platform_linux velbo_settings)
 
 # The track tiles: where the tram stands, the border, the shared choice.
-velbo_add_test(tst_tracktile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tracktile.cpp LIBS velbo_ui)
+velbo_add_test(tst_tracktile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tracktile.cpp LIBS velbo_settings)
 
 # The settings form through a recording record, fake login item and launcher.
-velbo_add_test(tst_settingsview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settingsview.cpp LIBS velbo_ui
+velbo_add_test(tst_settingsview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settingsview.cpp LIBS velbo_settings
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 
 # Hosting: the delegate's settings window, and the snapshot flag end to end.

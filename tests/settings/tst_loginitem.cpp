@@ -3,6 +3,7 @@
 #include "LoginItem.h"
 #include "MissingTool.h"
 #include "ProgramPath.h"
+#include "DesktopEntry.h"
 #include "XdgAutostartEntry.h"
 
 #include <QDir>
@@ -201,7 +202,7 @@ void TestLoginItem::pathsThatCannotBeWrittenAreRefused_data()
 void TestLoginItem::pathsThatCannotBeWrittenAreRefused()
 {
     QFETCH(QByteArray, path);
-    QCOMPARE(XdgAutostartEntry::execValue(path), std::nullopt);
+    QCOMPARE(DesktopEntry::execValue(path), std::nullopt);
     XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), path, QStringLiteral("Velbo"));
     QStringList logged;
     LoginItem::set(true, entry, [&](const QString &line) { logged.append(line); });
@@ -292,7 +293,7 @@ void TestLoginItem::whatStandsAtTheEntrysPath()
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     const QString launcher = m_config->filePath(QStringLiteral("launcher.desktop"));
     const QString notes = m_config->filePath(QStringLiteral("notes.txt"));
-    const QByteArray launcherText = entry.entryText(*XdgAutostartEntry::execValue("/usr/bin/velbo"))
+    const QByteArray launcherText = entry.entryText(*DesktopEntry::execValue("/usr/bin/velbo"))
         + "Actions=settings;\n\n[Desktop Action settings]\nName=Settings\nExec=/usr/bin/velbo --settings\n";
     QVERIFY(writeAll(launcher, launcherText));
     QVERIFY(writeAll(notes, "my notes\n"));
@@ -359,12 +360,12 @@ void TestLoginItem::execReadsBackAsTheProgram_data()
 void TestLoginItem::execReadsBackAsTheProgram()
 {
     QFETCH(QByteArray, path);
-    QCOMPARE(XdgAutostartEntry::programOf(*XdgAutostartEntry::execValue(path)), std::optional(path));
-    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("/usr/bin/velbo")), std::optional(QByteArray("/usr/bin/velbo")));
+    QCOMPARE(DesktopEntry::programOf(*DesktopEntry::execValue(path)), std::optional(path));
+    QCOMPARE(DesktopEntry::programOf(QStringLiteral("/usr/bin/velbo")), std::optional(QByteArray("/usr/bin/velbo")));
     // Arguments or field codes: not a plain start of a program.
-    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("/usr/bin/velbo --settings")), std::nullopt);
-    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("\"/usr/bin/velbo\" %U")), std::nullopt);
-    QCOMPARE(XdgAutostartEntry::programOf(QStringLiteral("velbo %f")), std::nullopt);
+    QCOMPARE(DesktopEntry::programOf(QStringLiteral("/usr/bin/velbo --settings")), std::nullopt);
+    QCOMPARE(DesktopEntry::programOf(QStringLiteral("\"/usr/bin/velbo\" %U")), std::nullopt);
+    QCOMPARE(DesktopEntry::programOf(QStringLiteral("velbo %f")), std::nullopt);
 }
 
 void TestLoginItem::followsTheInstallAcrossUpdatesAndMoves_data()

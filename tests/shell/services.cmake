@@ -23,3 +23,6 @@ target_compile_definitions(tst_crashreports PRIVATE VELBO_CRASHCHILD="$<TARGET_F
 add_dependencies(tst_crashreports velbo-crashchild velbo)
 velbo_add_test(tst_instancequitter SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_instancequitter.cpp
     LIBS velbo_shell velbo_shelltestsupport)
+
+# This drives the Linux implementation itself.
+target_link_libraries(tst_readhotkey_x11 PRIVATE velbo_platform_linux)

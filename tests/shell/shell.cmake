@@ -94,3 +94,6 @@ velbo_add_test(tst_outputfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outputfiles
 target_compile_definitions(tst_outputfiles PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 set_tests_properties(tst_outputfiles PROPERTIES TIMEOUT 900)
 add_dependencies(tst_outputfiles velbo)
+
+# This drives the Linux implementation itself.
+target_link_libraries(tst_activitygate PRIVATE velbo_platform_linux)

@@ -1,11 +1,11 @@
 // What a per-user install writes besides its release folders: the link
 // "current", which never replaces what the user keeps under that name, and
 // the desktop menu's entry with its icon, made when a copy is moved in.
+#include "DesktopEntry.h"
 #include "LauncherEntry.h"
 #include "MissingTool.h"
 #include "MoveOffer.h"
 #include "ReleaseFolder.h"
-#include "XdgAutostartEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,7 +162,7 @@ void TestInstallLinks::movedCopyGetsItsLauncherEntry()
     const QByteArray text = readAll(entry);
     // It starts the install through "current", so an update keeps it working;
     // never the download copy, which went to the Trash.
-    const auto program = XdgAutostartEntry::programIn(text);
+    const auto program = DesktopEntry::programIn(text);
     QVERIFY2(program, text.constData());
     QCOMPARE(QFile::decodeName(*program), opt + QStringLiteral("/current/bin/velbo"));
     QVERIFY(QFileInfo::exists(QFile::decodeName(*program)));
@@ -201,7 +201,7 @@ void TestInstallLinks::anotherProgramsLauncherEntryStays()
     QCOMPARE(LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"), source,
                                     "/opt/velbo/current/bin/velbo"),
              std::nullopt);
-    QCOMPARE(XdgAutostartEntry::programIn(readAll(entry)), std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+    QCOMPARE(DesktopEntry::programIn(readAll(entry)), std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
 }
 
 QTEST_MAIN(TestInstallLinks)

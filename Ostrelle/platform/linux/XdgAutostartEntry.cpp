@@ -1,6 +1,6 @@
 #include "XdgAutostartEntry.h"
 
-#include "Defaults.h"
+#include "DesktopEntry.h"
 #include "ProgramPath.h"
 #include "SafeFile.h"
 
@@ -13,31 +13,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-const QString group = QStringLiteral("[Desktop Entry]");
-
-// Key=value lines of the entry's main group (the only group written).
-std::optional<QString> valueOf(const QByteArray &text, const QString &key)
-{
-    bool inGroup = false;
-    for (const QByteArray &raw : text.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(u'[')) {
-            inGroup = line == group;
-            continue;
-        }
-        if (!inGroup || line.startsWith(u'#'))
-            continue;
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals > 0 && line.left(equals).trimmed() == key)
-            return line.mid(equals + 1).trimmed();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 XdgAutostartEntry::XdgAutostartEntry(QString configHome, QString identifier, QByteArray program, QString name)
     : m_configHome(std::move(configHome))
@@ -52,87 +27,9 @@ QString XdgAutostartEntry::filePath() const
     return m_configHome + QStringLiteral("/autostart/") + m_identifier + QStringLiteral(".desktop");
 }
 
-std::optional<QString> XdgAutostartEntry::execValue(const QByteArray &executable)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString path = decoder.decode(executable);
-    if (path.isEmpty() || decoder.hasError())
-        return std::nullopt;
-    QString quoted = QStringLiteral("\"");
-    for (const QChar c : path) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return std::nullopt;
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    quoted += u'"';
-    // The value itself is a desktop-file string: its backslashes escaped once more.
-    return quoted.replace(u'\\', QStringLiteral("\\\\"));
-}
-
-std::optional<QByteArray> XdgAutostartEntry::programOf(const QString &execValue)
-{
-    // The string's own escapes first.
-    QString value;
-    for (qsizetype i = 0; i < execValue.size(); ++i) {
-        if (execValue[i] != u'\\') {
-            value += execValue[i];
-            continue;
-        }
-        if (++i >= execValue.size())
-            return std::nullopt;
-        switch (execValue[i].unicode()) {
-        case 's': value += u' '; break;
-        case 'n': value += u'\n'; break;
-        case 't': value += u'\t'; break;
-        case 'r': value += u'\r'; break;
-        case '\\': value += u'\\'; break;
-        default: return std::nullopt;
-        }
-    }
-    QString argument;
-    if (value.startsWith(u'"')) {
-        qsizetype i = 1;
-        for (; i < value.size() && value[i] != u'"'; ++i) {
-            if (value[i] == u'\\') {
-                if (++i >= value.size() || !QStringLiteral("\"`$\\").contains(value[i]))
-                    return std::nullopt;
-            }
-            argument += value[i];
-        }
-        if (i != value.size() - 1) // unterminated, or more after the quote
-            return std::nullopt;
-    } else {
-        for (const QChar c : value) {
-            if (c.isSpace() || QStringLiteral("\"\\`$'<>~|&;*?#()").contains(c))
-                return std::nullopt;
-        }
-        argument = value;
-    }
-    QString path;
-    for (qsizetype i = 0; i < argument.size(); ++i) {
-        // %% is a percent sign; any other field code adds arguments.
-        if (argument[i] == u'%' && (++i >= argument.size() || argument[i] != u'%'))
-            return std::nullopt;
-        path += argument[i];
-    }
-    if (path.isEmpty())
-        return std::nullopt;
-    return path.toUtf8();
-}
-
-std::optional<QByteArray> XdgAutostartEntry::programIn(const QByteArray &entryText)
-{
-    const std::optional<QString> exec = valueOf(entryText, QStringLiteral("Exec"));
-    return exec ? programOf(*exec) : std::nullopt;
-}
-
 QByteArray XdgAutostartEntry::entryText(const QString &execValue) const
 {
-    QString text = group + u'\n';
+    QString text = DesktopEntry::mainGroup + u'\n';
     text += QStringLiteral("Type=Application\n");
     text += QStringLiteral("Name=") + m_name + u'\n';
     text += QStringLiteral("Exec=") + execValue + u'\n';
@@ -173,7 +70,7 @@ XdgAutostartEntry::Entry XdgAutostartEntry::read() const
     }
     ::close(fd);
 
-    const std::optional<QByteArray> program = programIn(text);
+    const std::optional<QByteArray> program = DesktopEntry::programIn(text);
     const QByteArray ourName = QFile::encodeName(QFileInfo(QFile::decodeName(m_program)).fileName());
     const bool ours = program && program->startsWith('/') && !ourName.isEmpty()
         && program->mid(program->lastIndexOf('/') + 1) == ourName;
@@ -181,8 +78,8 @@ XdgAutostartEntry::Entry XdgAutostartEntry::read() const
         entry.found = ours ? Found::ours : Found::foreign;
     if (ours)
         entry.program = *program;
-    entry.skipped = valueOf(text, QStringLiteral("Hidden")) == QStringLiteral("true")
-        || valueOf(text, QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false");
+    entry.skipped = DesktopEntry::value(text, QStringLiteral("Hidden")) == QStringLiteral("true")
+        || DesktopEntry::value(text, QStringLiteral("X-GNOME-Autostart-enabled")) == QStringLiteral("false");
     return entry;
 }
 
@@ -195,7 +92,7 @@ bool XdgAutostartEntry::isEnabled() const
 std::optional<QString> XdgAutostartEntry::write() const
 {
     const QString path = filePath();
-    const auto exec = execValue(m_program);
+    const auto exec = DesktopEntry::execValue(m_program);
     if (!exec)
         return QStringLiteral("the program's path cannot be written in an autostart entry");
     const QString folder = QFileInfo(path).path();
@@ -247,11 +144,7 @@ std::optional<QString> XdgAutostartEntry::renew()
     return write();
 }
 
-std::unique_ptr<LoginItemService> LoginItemService::createNative()
+std::unique_ptr<LoginItemService> LoginItemService::createNative(const Program &program)
 {
-    // The path as the kernel has it, bytes and all (a decoded QString would
-    // have replaced invalid UTF-8 already), then through "current" where the
-    // install has one, so an update does not leave the entry behind.
-    return std::make_unique<XdgAutostartEntry>(Defaults::configHome(), Defaults::currentDomain(),
-                                               ProgramPath::stable(ProgramPath::running()), QStringLiteral("Velbo"));
+    return std::make_unique<XdgAutostartEntry>(program.configHome, program.identifier, program.path, program.name);
 }

@@ -27,17 +27,6 @@ public:
     std::optional<QString> setEnabled(bool on) override;
     std::optional<QString> renew() override;
 
-    // The Exec value that runs exactly `executable` with no arguments: one
-    // double-quoted argument with ", `, $ and \ escaped, % doubled, then the
-    // backslashes escaped again as every desktop-file string value is. None
-    // for a path that is empty, not valid UTF-8 or holds a control character.
-    static std::optional<QString> execValue(const QByteArray &executable);
-    // The program an Exec value runs when it is one argument and nothing
-    // else (execValue read back; a plain unquoted path too).
-    static std::optional<QByteArray> programOf(const QString &execValue);
-    // programOf() the Exec of an entry's [Desktop Entry] group.
-    static std::optional<QByteArray> programIn(const QByteArray &entryText);
-
     // The entry's text for `execValue`.
     QByteArray entryText(const QString &execValue) const;
 

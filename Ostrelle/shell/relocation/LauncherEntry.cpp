@@ -2,7 +2,7 @@
 
 #include "DesktopEntryTemplate.h"
 #include "SafeFile.h"
-#include "XdgAutostartEntry.h"
+#include "DesktopEntry.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,7 +24,7 @@ QString dataHome()
 
 QByteArray text(const QString &identifier, const QByteArray &program)
 {
-    const std::optional<QString> exec = XdgAutostartEntry::execValue(program);
+    const std::optional<QString> exec = DesktopEntry::execValue(program);
     if (!exec)
         return {};
     // TryExec takes a plain path, escaped as a string only.
@@ -52,7 +52,7 @@ std::optional<QString> install(const QString &dataHome, const QString &identifie
         // Ours is one that starts a program of our name; any other stays.
         const QByteArray ourName = QFile::encodeName(QFileInfo(QFile::decodeName(program)).fileName());
         const std::optional<QByteArray> starts = existing.open(QIODevice::ReadOnly)
-            ? XdgAutostartEntry::programIn(existing.read(256 * 1024))
+            ? DesktopEntry::programIn(existing.read(256 * 1024))
             : std::nullopt;
         if (!starts || starts->mid(starts->lastIndexOf('/') + 1) != ourName)
             return QStringLiteral("%1 is another program's entry: left as it is").arg(path);
