@@ -153,16 +153,10 @@ void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
         const double reach = w / 2 + 0.84 * w / 2;
         reaches.push_back(m.pixelsBetween(metres(centre - reach, centre + reach, 0.28, 2.47), 2));
     }
-    std::vector<int> perDoor(reaches.size(), 0);
-    const std::vector<QPoint> changed = ArtTest::differences(closed, open);
-    QVERIFY(!changed.empty());
-    for (const QPoint &p : changed) {
-        QVERIFY2(insideAny(p, reaches), qPrintable(QStringLiteral("pixel %1 changed outside every door").arg(where(p))));
-        for (std::size_t i = 0; i < reaches.size(); ++i)
-            perDoor[i] += reaches[i].contains(p);
-    }
-    for (std::size_t i = 0; i < perDoor.size(); ++i)
-        QVERIFY2(perDoor[i] > 100, qPrintable(QStringLiteral("door %1 barely changed").arg(i)));
+    QVERIFY(!ArtTest::differences(closed, open).empty());
+    // More than a hundred pixels of each door change.
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches, 101);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
@@ -233,10 +227,8 @@ void TestArticulatedTrolleys::fleetAbsentEqualsEmpty()
     // A number is painted in its own place only.
     const Metres m(family, withoutFleet, absent.scale);
     const QRect site = m.pixelsBetween(areaOf(familyOf(family).fleet), 1);
-    const std::vector<QPoint> changed = ArtTest::differences(withoutFleet, picture(family, Args{}));
-    QVERIFY(!changed.empty());
-    for (const QPoint &p : changed)
-        QVERIFY2(site.contains(p), qPrintable(QStringLiteral("pixel %1 outside the fleet number").arg(where(p))));
+    const QString wrong = ArtTest::changesOnlyWithin(withoutFleet, picture(family, Args{}), {site});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()

@@ -157,8 +157,8 @@ void TestBusNB::doorsChangeOnlyWithinTheirReach()
         QVERIFY2(!PixelProbe::near(p.at(x + 0.70, 1.7), Probe(family, open, scale).at(x + 0.70, 1.7), 10),
                  "a door did not open");
     }
-    for (const QPoint &d : ArtTest::differences(closed, open))
-        QVERIFY2(insideAny(d, reach), qPrintable(ArtTest::where(d)));
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reach, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBusNB::mirroredIsFlippedButTextsRead()

@@ -212,28 +212,15 @@ void TestSkoda32Tr::doorsChangeOnlyTheirOwnReach()
     QFETCH(double, scale);
     const QImage closed = picture(family, {}, 0, false, scale);
     const QImage open = picture(family, {}, 1, false, scale);
-    const std::vector<QPoint> changed = differences(closed, open);
-    QVERIFY(!changed.empty());
+    QVERIFY(!differences(closed, open).empty());
 
     // The leaves shrink towards their own jambs, so a door changes nothing
     // outside its opening.
-    QList<QRect> reaches;
+    std::vector<QRect> reaches;
     for (const Skoda32Tr::Span &door : Skoda32Tr::doors)
-        reaches.append(pixelBox(closed, scale, metres(door.start, door.end, 0.30, 2.42)));
-    QList<int> changedPerDoor(reaches.size(), 0);
-    for (const QPoint &p : changed) {
-        bool inside = false;
-        for (qsizetype i = 0; i < reaches.size(); ++i)
-            if (reaches[i].contains(p)) {
-                ++changedPerDoor[i];
-                inside = true;
-            }
-        QVERIFY2(inside, qPrintable(QStringLiteral("pixel (%1, %2) changed outside every door")
-                                        .arg(p.x())
-                                        .arg(p.y())));
-    }
-    for (qsizetype i = 0; i < reaches.size(); ++i)
-        QVERIFY2(changedPerDoor[i] > 0, qPrintable(QStringLiteral("door %1 did not open").arg(i)));
+        reaches.push_back(pixelBox(closed, scale, metres(door.start, door.end, 0.30, 2.42)));
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkoda32Tr::leftFacingIsTheMirrorAndTextsStillRead_data()
@@ -306,11 +293,8 @@ void TestSkoda32Tr::absentFleetEqualsEmpty()
         Texts numbered;
         numbered.fleet = fleet;
         const QImage withFleet = picture(family, numbered, 0, false, scale);
-        const std::vector<QPoint> changed = differences(withoutFleet, withFleet);
-        QVERIFY(!changed.empty());
-        const QRect box = pixelBox(withFleet, scale, fleetBox);
-        for (const QPoint &p : changed)
-            QVERIFY(box.contains(p));
+        const QString wrong = ArtTest::changesOnlyWithin(withoutFleet, withFleet, {pixelBox(withFleet, scale, fleetBox)});
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 
