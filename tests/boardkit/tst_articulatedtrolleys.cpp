@@ -71,10 +71,8 @@ struct Args : ArtTest::PictureArgs
 };
 
 using ArtTest::inkCentre;
-using ArtTest::insideAny;
 using ArtTest::metres;
 using ArtTest::picture;
-using ArtTest::where;
 using Metres = ArtTest::VehicleProbe;
 
 // The area a text site may paint, in vehicle metres.
@@ -187,8 +185,8 @@ void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
     for (const TextSite &display : f.displays)
         textAreas.push_back(m.pixelsBetween(areaOf(display), 2));
     textAreas.push_back(m.pixelsBetween(areaOf(f.fleet), 2));
-    for (const QPoint &p : ArtTest::differences(right, flipped, {}, 8))
-        QVERIFY2(insideAny(p, textAreas), qPrintable(QStringLiteral("pixel %1 is not mirrored").arg(where(p))));
+    const QString unmirrored = ArtTest::changesOnlyWithin(right, flipped, textAreas, 0, 8);
+    QVERIFY2(unmirrored.isEmpty(), qPrintable(unmirrored));
 
     // Facing either way each text reads left to right: its ink stays left of
     // its centre.
@@ -251,8 +249,8 @@ void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()
         sites.push_back(m.pixelsBetween(areaOf(display), 1));
     const std::vector<QPoint> changed = ArtTest::differences(plain, painted);
     QVERIFY(!changed.empty());
-    for (const QPoint &p : changed)
-        QVERIFY2(insideAny(p, sites), qPrintable(QStringLiteral("pixel %1 outside every display").arg(where(p))));
+    const QString wrong = ArtTest::changesOnlyWithin(plain, painted, sites, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // Shrunk to fit, not cut off: the ink spans nearly the greatest width.
     for (std::size_t i = 0; i < sites.size(); ++i) {

@@ -264,9 +264,8 @@ void TestBuses::longDestinationStaysInsideItsDisplay()
     const QImage empty = ArtTest::picture(family, blank);
     const QImage full = ArtTest::picture(family, longText);
     const QRect display = ArtTest::pixelsOf(family, bus(family).display, empty, 2, 0);
-    const std::vector<QPoint> outside = ArtTest::differences(empty, full, {display});
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
-    QVERIFY(!ArtTest::differences(empty.copy(display), full.copy(display)).empty());
+    const QString wrong = ArtTest::changesOnlyWithin(empty, full, {display});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBuses::doorShowsInteriorOnlyWhenOpen_data()

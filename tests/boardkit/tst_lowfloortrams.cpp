@@ -318,8 +318,8 @@ void TestLowFloorTrams::longTextsStayInsideTheirPlace()
     const QImage without = picture(family, blank);
     const QImage with = picture(family, full);
     const Area place = fleet ? fleetPlaceOf(family) : displayOf(family);
-    const std::vector<QPoint> outside = differences(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)});
-    QVERIFY2(outside.empty(), qPrintable(where(outside)));
+    const QString wrong = ArtTest::changesOnlyWithin(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)}, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     const std::vector<QPoint> inside = differences(without, with);
     QVERIFY(!inside.empty());

@@ -250,13 +250,8 @@ void TestSkoda32Tr::leftFacingIsTheMirrorAndTextsStillRead()
 
     const QRect destination = pixelBox(right, scale, destinationBox);
     const QRect fleet = pixelBox(right, scale, fleetBox);
-    for (const QPoint &p : differences(right, flipped, {}, 8))
-        QVERIFY2(destination.contains(p) || fleet.contains(p),
-                 qPrintable(QStringLiteral("pixel (%1, %2) is not mirrored: %3 vs %4")
-                                .arg(p.x())
-                                .arg(p.y())
-                                .arg(PixelProbe::describe(right.pixelColor(p)),
-                                     PixelProbe::describe(flipped.pixelColor(p)))));
+    const QString unmirrored = ArtTest::changesOnlyWithin(right, flipped, {destination, fleet}, 0, 8);
+    QVERIFY2(unmirrored.isEmpty(), qPrintable(unmirrored));
 
     // Both texts read left to right facing either way: their ink stays left
     // of their centre.
@@ -310,14 +305,11 @@ void TestSkoda32Tr::longTextsStayInsideTheirAreas()
     longTexts.fleet = QStringLiteral("1234567890");
     const QImage painted = picture(family, longTexts, 0, false, scale);
 
-    const std::vector<QPoint> changed = differences(plain, painted);
-    QVERIFY(!changed.empty());
+    QVERIFY(!differences(plain, painted).empty());
     // Shrunk to 1.05 m and 0.3 m around their centres, with a pixel of antialiasing.
-    const QRect destination = pixelBox(plain, scale, destinationBox, 1);
-    const QRect fleet = pixelBox(plain, scale, fleetBox, 1);
-    for (const QPoint &p : changed)
-        QVERIFY2(destination.contains(p) || fleet.contains(p),
-                 qPrintable(QStringLiteral("pixel (%1, %2) outside the text areas").arg(p.x()).arg(p.y())));
+    const std::vector<QRect> areas{pixelBox(plain, scale, destinationBox, 1), pixelBox(plain, scale, fleetBox, 1)};
+    const QString wrong = ArtTest::changesOnlyWithin(plain, painted, areas, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkoda32Tr::familyTableDrawsThisPicture()

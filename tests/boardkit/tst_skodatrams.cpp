@@ -256,8 +256,8 @@ void TestSkodaTrams::longDestinationStaysInsideItsDisplays()
         blank.facingLeft = left;
         const QImage image = ArtTest::picture(family, args);
         const std::vector<QRect> displays = ArtTest::pixelsOf(family, displaysOf(family), image, 2, 1, left);
-        const std::vector<QPoint> outside = ArtTest::differences(ArtTest::picture(family, blank), image, displays);
-        QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
+        const QString wrong = ArtTest::changesOnlyWithin(ArtTest::picture(family, blank), image, displays, 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 

@@ -334,8 +334,8 @@ void TestTrainUnits::longDestinationStaysInItsDisplay()
     std::vector<QRect> displays;
     for (const QRectF &display : displaysOf(family))
         displays.push_back(ArtTest::pixelsOf(family, display, without, 2));
-    const std::vector<QPoint> outside = ArtTest::differences(without, picture(family, longText), displays);
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
+    const QString wrong = ArtTest::changesOnlyWithin(without, picture(family, longText), displays, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestTrainUnits::probes_data()

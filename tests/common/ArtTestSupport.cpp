@@ -99,9 +99,10 @@ std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vec
     return found;
 }
 
-QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas, int least)
+QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas, int least,
+                          int tolerance)
 {
-    const std::vector<QPoint> changed = differences(before, after);
+    const std::vector<QPoint> changed = differences(before, after, {}, tolerance);
     std::vector<QPoint> outside;
     std::vector<int> inside(areas.size(), 0);
     for (const QPoint &p : changed) {

@@ -96,11 +96,11 @@ std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vec
                                 int tolerance = 0);
 
 // What the doors, a fleet number or a text may change: every pixel where
-// `after` differs from `before` lies inside one of the areas, and each area
-// holds at least `least` of them (none needed when 0). What went wrong, or an
-// empty text when both hold.
+// `after` differs from `before` by more than tolerance levels lies inside one
+// of the areas, and each area holds at least `least` of them (none needed
+// when 0). What went wrong, or an empty text when both hold.
 QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas,
-                          int least = 1);
+                          int least = 1, int tolerance = 0);
 
 // Whether a left-facing picture flipped back matches the right-facing one
 // outside the texts' areas. Antialiasing is not itself symmetric: no pixel
