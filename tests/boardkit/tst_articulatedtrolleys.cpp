@@ -71,10 +71,8 @@ struct Args : ArtTest::PictureArgs
 };
 
 using ArtTest::inkCentre;
-using ArtTest::insideAny;
 using ArtTest::metres;
 using ArtTest::picture;
-using ArtTest::where;
 using Metres = ArtTest::VehicleProbe;
 
 // The area a text site may paint, in vehicle metres.
@@ -153,16 +151,10 @@ void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
         const double reach = w / 2 + 0.84 * w / 2;
         reaches.push_back(m.pixelsBetween(metres(centre - reach, centre + reach, 0.28, 2.47), 2));
     }
-    std::vector<int> perDoor(reaches.size(), 0);
-    const std::vector<QPoint> changed = ArtTest::differences(closed, open);
-    QVERIFY(!changed.empty());
-    for (const QPoint &p : changed) {
-        QVERIFY2(insideAny(p, reaches), qPrintable(QStringLiteral("pixel %1 changed outside every door").arg(where(p))));
-        for (std::size_t i = 0; i < reaches.size(); ++i)
-            perDoor[i] += reaches[i].contains(p);
-    }
-    for (std::size_t i = 0; i < perDoor.size(); ++i)
-        QVERIFY2(perDoor[i] > 100, qPrintable(QStringLiteral("door %1 barely changed").arg(i)));
+    QVERIFY(!ArtTest::differences(closed, open).empty());
+    // More than a hundred pixels of each door change.
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches, 101);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
@@ -193,8 +185,8 @@ void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()
     for (const TextSite &display : f.displays)
         textAreas.push_back(m.pixelsBetween(areaOf(display), 2));
     textAreas.push_back(m.pixelsBetween(areaOf(f.fleet), 2));
-    for (const QPoint &p : ArtTest::differences(right, flipped, {}, 8))
-        QVERIFY2(insideAny(p, textAreas), qPrintable(QStringLiteral("pixel %1 is not mirrored").arg(where(p))));
+    const QString unmirrored = ArtTest::changesOnlyWithin(right, flipped, textAreas, 0, 8);
+    QVERIFY2(unmirrored.isEmpty(), qPrintable(unmirrored));
 
     // Facing either way each text reads left to right: its ink stays left of
     // its centre.
@@ -233,10 +225,8 @@ void TestArticulatedTrolleys::fleetAbsentEqualsEmpty()
     // A number is painted in its own place only.
     const Metres m(family, withoutFleet, absent.scale);
     const QRect site = m.pixelsBetween(areaOf(familyOf(family).fleet), 1);
-    const std::vector<QPoint> changed = ArtTest::differences(withoutFleet, picture(family, Args{}));
-    QVERIFY(!changed.empty());
-    for (const QPoint &p : changed)
-        QVERIFY2(site.contains(p), qPrintable(QStringLiteral("pixel %1 outside the fleet number").arg(where(p))));
+    const QString wrong = ArtTest::changesOnlyWithin(withoutFleet, picture(family, Args{}), {site});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()
@@ -259,8 +249,8 @@ void TestArticulatedTrolleys::longDestinationStaysInItsDisplays()
         sites.push_back(m.pixelsBetween(areaOf(display), 1));
     const std::vector<QPoint> changed = ArtTest::differences(plain, painted);
     QVERIFY(!changed.empty());
-    for (const QPoint &p : changed)
-        QVERIFY2(insideAny(p, sites), qPrintable(QStringLiteral("pixel %1 outside every display").arg(where(p))));
+    const QString wrong = ArtTest::changesOnlyWithin(plain, painted, sites, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // Shrunk to fit, not cut off: the ink spans nearly the greatest width.
     for (std::size_t i = 0; i < sites.size(); ++i) {

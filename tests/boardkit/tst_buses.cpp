@@ -36,8 +36,8 @@ private Q_SLOTS:
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRight_data();
     void textsReadLeftToRight();
-    void absentFleetEqualsEmptyFleet_data();
-    void absentFleetEqualsEmptyFleet();
+    void fleetPaintsOnlyInItsPlace_data();
+    void fleetPaintsOnlyInItsPlace();
     void longDestinationStaysInsideItsDisplay_data();
     void longDestinationStaysInsideItsDisplay();
     void doorShowsInteriorOnlyWhenOpen_data();
@@ -159,12 +159,8 @@ void TestBuses::doorsChangeOnlyWithinTheirReach()
     for (const double doors : {0.25, 1.0}) {
         ArtTest::PictureArgs args;
         args.doors = doors;
-        const QImage open = ArtTest::picture(family, args);
-        const std::vector<QPoint> outside = ArtTest::differences(closed, open, reaches);
-        QVERIFY2(outside.empty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(ArtTest::where(outside))));
-        for (const QRect &reach : reaches)
-            QVERIFY2(!ArtTest::differences(closed.copy(reach), open.copy(reach)).empty(),
-                     qPrintable(QStringLiteral("doors %1: a door did not move").arg(doors)));
+        const QString wrong = ArtTest::changesOnlyWithin(closed, ArtTest::picture(family, args), reaches);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
     }
 }
 
@@ -186,10 +182,8 @@ void TestBuses::mirroredIsFlippedOutsideTexts()
         const QImage flipped = ArtTest::flipped(ArtTest::picture(family, args));
         QCOMPARE(flipped.size(), right.size());
         const std::vector<QRect> texts = pixelsOf(family, {b.display, b.fleet}, right, 4, 2);
-        const std::vector<QPoint> strong = ArtTest::differences(right, flipped, texts, 24);
-        QVERIFY2(strong.empty(), qPrintable(ArtTest::where(strong)));
-        const std::vector<QPoint> faint = ArtTest::differences(right, flipped, texts, 3);
-        QVERIFY2(faint.size() * 500 < std::size_t(right.width() * right.height()), qPrintable(ArtTest::where(faint)));
+        const QString wrong = ArtTest::mirrorsOutside(right, flipped, texts, 3);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
     }
 }
 
@@ -235,25 +229,23 @@ void TestBuses::textsReadLeftToRight()
     }
 }
 
-void TestBuses::absentFleetEqualsEmptyFleet_data()
+void TestBuses::fleetPaintsOnlyInItsPlace_data()
 {
     addFamilyRows();
 }
 
-void TestBuses::absentFleetEqualsEmptyFleet()
+void TestBuses::fleetPaintsOnlyInItsPlace()
 {
+    // A fleet number paints only in its place (an absent fleet against an
+    // empty one is compared for every family, in tst_tramartpictures).
     QFETCH(QString, family);
     ArtTest::PictureArgs absent;
     absent.fleet.reset();
-    ArtTest::PictureArgs empty;
-    empty.fleet = QString();
     const QImage without = ArtTest::picture(family, absent);
-    QCOMPARE(ArtTest::picture(family, empty), without);
-    // And a fleet number paints only in its place.
     const QImage with = ArtTest::picture(family);
     const QRect place = ArtTest::pixelsOf(family, bus(family).fleet, with, 2, 2);
-    QVERIFY(ArtTest::differences(with, without, {place}).empty());
-    QVERIFY(!ArtTest::differences(with.copy(place), without.copy(place)).empty());
+    const QString wrong = ArtTest::changesOnlyWithin(without, with, {place});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBuses::longDestinationStaysInsideItsDisplay_data()
@@ -272,9 +264,8 @@ void TestBuses::longDestinationStaysInsideItsDisplay()
     const QImage empty = ArtTest::picture(family, blank);
     const QImage full = ArtTest::picture(family, longText);
     const QRect display = ArtTest::pixelsOf(family, bus(family).display, empty, 2, 0);
-    const std::vector<QPoint> outside = ArtTest::differences(empty, full, {display});
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
-    QVERIFY(!ArtTest::differences(empty.copy(display), full.copy(display)).empty());
+    const QString wrong = ArtTest::changesOnlyWithin(empty, full, {display});
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBuses::doorShowsInteriorOnlyWhenOpen_data()

@@ -37,7 +37,6 @@ QImage picture(const QString &family, const Args &a = {})
     return ArtTest::picture(family, {a.line, a.headsign, a.fleet, a.doors, a.facingLeft, a.scale});
 }
 
-using ArtTest::insideAny;
 using ArtTest::metres;
 using Probe = ArtTest::VehicleProbe;
 
@@ -157,8 +156,8 @@ void TestBusNB::doorsChangeOnlyWithinTheirReach()
         QVERIFY2(!PixelProbe::near(p.at(x + 0.70, 1.7), Probe(family, open, scale).at(x + 0.70, 1.7), 10),
                  "a door did not open");
     }
-    for (const QPoint &d : ArtTest::differences(closed, open))
-        QVERIFY2(insideAny(d, reach), qPrintable(ArtTest::where(d)));
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reach, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBusNB::mirroredIsFlippedButTextsRead()
@@ -182,8 +181,8 @@ void TestBusNB::mirroredIsFlippedButTextsRead()
     const QRect display = p.pixelsBetween(sites.display, 1);
     const QRect crest = p.pixelsBetween(sites.crestPane, 1);
     const std::vector<QRect> texts{mirroredRect(display), mirroredRect(crest)};
-    for (const QPoint &d : ArtTest::differences(facingLeft, flipped, {}, 4))
-        QVERIFY2(insideAny(d, texts), qPrintable(ArtTest::where(d)));
+    const QString unmirrored = ArtTest::changesOnlyWithin(facingLeft, flipped, texts, 0, 4);
+    QVERIFY2(unmirrored.isEmpty(), qPrintable(unmirrored));
 
     // Inside them the leftward picture's texts read like the rightward ones, not flipped.
     Args bareRight = right;
@@ -227,20 +226,14 @@ void TestBusNB::textsStayInTheirSites()
                          .headsign = QStringLiteral("Nádraží Holešovice přes Palmovku a Libeň"),
                          .fleet = std::nullopt,
                          .scale = scale});
-    const std::vector<QPoint> lit = ArtTest::differences(bare, longText);
-    QVERIFY(!lit.empty());
-    const QRect display = p.pixelsBetween(sites.display, 0);
-    for (const QPoint &d : lit)
-        QVERIFY2(display.contains(d), qPrintable(ArtTest::where(d)));
+    const QString spilled = ArtTest::changesOnlyWithin(bare, longText, {p.pixelsBetween(sites.display, 0)});
+    QVERIFY2(spilled.isEmpty(), qPrintable(spilled));
 
     // The fleet number stands on the crest pane.
     const QImage numbered = picture(family, {.line = QString(), .headsign = QString(),
                                              .fleet = QStringLiteral("8544 8544 8544"), .scale = scale});
-    const std::vector<QPoint> fleet = ArtTest::differences(bare, numbered);
-    QVERIFY(!fleet.empty());
-    const QRect crest = p.pixelsBetween(sites.crestPane, 0);
-    for (const QPoint &d : fleet)
-        QVERIFY2(crest.contains(d), qPrintable(ArtTest::where(d)));
+    const QString astray = ArtTest::changesOnlyWithin(bare, numbered, {p.pixelsBetween(sites.crestPane, 0)});
+    QVERIFY2(astray.isEmpty(), qPrintable(astray));
 }
 
 void TestBusNB::headlampGlows()

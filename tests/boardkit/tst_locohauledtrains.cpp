@@ -286,14 +286,9 @@ void TestLocoHauledTrains::doorsMoveOnlyWithinTheirReach()
     std::vector<QRect> reaches;
     for (const Door &d : train.doors)
         reaches.push_back(ArtTest::pixelsOf(family, doorReach(d), closed, scale, 5));
-    const std::vector<QPoint> outside = ArtTest::differences(closed, open, reaches);
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
-
     // Every door does move.
-    for (const QRect &reach : reaches) {
-        QVERIFY2(!ArtTest::differences(closed.copy(reach), open.copy(reach)).empty(),
-                 qPrintable(QStringLiteral("door at pixel %1 never moves").arg(reach.left())));
-    }
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestLocoHauledTrains::doorProbes_data()

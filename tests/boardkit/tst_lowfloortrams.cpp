@@ -174,19 +174,9 @@ void TestLowFloorTrams::doorsChangeOnlyWithinTheirReach()
     for (const double doors : {0.5, 1.0}) {
         Args args;
         args.doors = doors;
-        const QImage open = picture(family, args);
-        const std::vector<QPoint> outside = differences(closed, open, reaches);
-        QVERIFY2(outside.empty(), qPrintable(QStringLiteral("doors %1 changed %2").arg(doors).arg(where(outside))));
-        // And every door does open.
-        for (const QRect &reach : reaches) {
-            const QImage before = closed.copy(reach);
-            const QImage after = open.copy(reach);
-            QVERIFY2(!differences(before, after).empty(),
-                     qPrintable(QStringLiteral("doors %1: nothing moved in %2...%3")
-                                    .arg(doors)
-                                    .arg(reach.left())
-                                    .arg(reach.right())));
-        }
+        // Nothing outside the doors' reach changes, and every door does open.
+        const QString wrong = ArtTest::changesOnlyWithin(closed, picture(family, args), reaches);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
     }
 }
 
@@ -213,12 +203,8 @@ void TestLowFloorTrams::mirroredIsFlippedOutsideTexts()
 
     const std::vector<QRect> texts =
         ArtTest::pixelsOf(family, {displayOf(family), fleetPlaceOf(family)}, right, scale, 2);
-    // Antialiasing is not itself symmetric: allow a few levels, and nothing
-    // more than a faint edge anywhere.
-    const std::vector<QPoint> faint = differences(right, flipped, texts, 3);
-    const std::vector<QPoint> strong = differences(right, flipped, texts, 24);
-    QVERIFY2(strong.empty(), qPrintable(where(strong)));
-    QVERIFY2(faint.size() * 500 < std::size_t(right.width() * right.height()), qPrintable(where(faint)));
+    const QString wrong = ArtTest::mirrorsOutside(right, flipped, texts, 3);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // The texts are drawn: without them the display and the fleet place change.
     Args blank;
@@ -332,8 +318,8 @@ void TestLowFloorTrams::longTextsStayInsideTheirPlace()
     const QImage without = picture(family, blank);
     const QImage with = picture(family, full);
     const Area place = fleet ? fleetPlaceOf(family) : displayOf(family);
-    const std::vector<QPoint> outside = differences(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)});
-    QVERIFY2(outside.empty(), qPrintable(where(outside)));
+    const QString wrong = ArtTest::changesOnlyWithin(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)}, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     const std::vector<QPoint> inside = differences(without, with);
     QVERIFY(!inside.empty());

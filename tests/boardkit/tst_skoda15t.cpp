@@ -245,25 +245,15 @@ void TestSkoda15T::doorsChangeOnlyWithinTheirReach()
     const QImage open = picture(family, livery, openArgs);
     QCOMPARE(open.size(), closed.size());
 
+    // Each door's columns, top to bottom.
     const double reach = Skoda15T::leafWidth + Skoda15T::leafTravel;
-    QList<bool> doorChanged(Skoda15T::doors.size(), false);
-    for (int y = 0; y < closed.height(); ++y) {
-        for (int x = 0; x < closed.width(); ++x) {
-            if (closed.pixel(x, y) == open.pixel(x, y))
-                continue;
-            bool inside = false;
-            for (std::size_t i = 0; i < Skoda15T::doors.size(); ++i) {
-                const double c = Skoda15T::doors[i];
-                const auto [c0, c1] = columns(c - reach, c + reach, scale, 2);
-                if (x >= c0 && x <= c1) {
-                    inside = true;
-                    doorChanged[i] = true;
-                }
-            }
-            QVERIFY2(inside, qPrintable(QStringLiteral("pixel (%1, %2) changed outside every door").arg(x).arg(y)));
-        }
+    std::vector<QRect> reaches;
+    for (const double c : Skoda15T::doors) {
+        const auto [c0, c1] = columns(c - reach, c + reach, scale, 2);
+        reaches.emplace_back(QPoint(c0, 0), QPoint(c1, closed.height() - 1));
     }
-    QVERIFY(!doorChanged.contains(false));
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkoda15T::doorOpeningIsClamped_data()

@@ -212,28 +212,15 @@ void TestSkoda32Tr::doorsChangeOnlyTheirOwnReach()
     QFETCH(double, scale);
     const QImage closed = picture(family, {}, 0, false, scale);
     const QImage open = picture(family, {}, 1, false, scale);
-    const std::vector<QPoint> changed = differences(closed, open);
-    QVERIFY(!changed.empty());
+    QVERIFY(!differences(closed, open).empty());
 
     // The leaves shrink towards their own jambs, so a door changes nothing
     // outside its opening.
-    QList<QRect> reaches;
+    std::vector<QRect> reaches;
     for (const Skoda32Tr::Span &door : Skoda32Tr::doors)
-        reaches.append(pixelBox(closed, scale, metres(door.start, door.end, 0.30, 2.42)));
-    QList<int> changedPerDoor(reaches.size(), 0);
-    for (const QPoint &p : changed) {
-        bool inside = false;
-        for (qsizetype i = 0; i < reaches.size(); ++i)
-            if (reaches[i].contains(p)) {
-                ++changedPerDoor[i];
-                inside = true;
-            }
-        QVERIFY2(inside, qPrintable(QStringLiteral("pixel (%1, %2) changed outside every door")
-                                        .arg(p.x())
-                                        .arg(p.y())));
-    }
-    for (qsizetype i = 0; i < reaches.size(); ++i)
-        QVERIFY2(changedPerDoor[i] > 0, qPrintable(QStringLiteral("door %1 did not open").arg(i)));
+        reaches.push_back(pixelBox(closed, scale, metres(door.start, door.end, 0.30, 2.42)));
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkoda32Tr::leftFacingIsTheMirrorAndTextsStillRead_data()
@@ -263,13 +250,8 @@ void TestSkoda32Tr::leftFacingIsTheMirrorAndTextsStillRead()
 
     const QRect destination = pixelBox(right, scale, destinationBox);
     const QRect fleet = pixelBox(right, scale, fleetBox);
-    for (const QPoint &p : differences(right, flipped, {}, 8))
-        QVERIFY2(destination.contains(p) || fleet.contains(p),
-                 qPrintable(QStringLiteral("pixel (%1, %2) is not mirrored: %3 vs %4")
-                                .arg(p.x())
-                                .arg(p.y())
-                                .arg(PixelProbe::describe(right.pixelColor(p)),
-                                     PixelProbe::describe(flipped.pixelColor(p)))));
+    const QString unmirrored = ArtTest::changesOnlyWithin(right, flipped, {destination, fleet}, 0, 8);
+    QVERIFY2(unmirrored.isEmpty(), qPrintable(unmirrored));
 
     // Both texts read left to right facing either way: their ink stays left
     // of their centre.
@@ -306,11 +288,8 @@ void TestSkoda32Tr::absentFleetEqualsEmpty()
         Texts numbered;
         numbered.fleet = fleet;
         const QImage withFleet = picture(family, numbered, 0, false, scale);
-        const std::vector<QPoint> changed = differences(withoutFleet, withFleet);
-        QVERIFY(!changed.empty());
-        const QRect box = pixelBox(withFleet, scale, fleetBox);
-        for (const QPoint &p : changed)
-            QVERIFY(box.contains(p));
+        const QString wrong = ArtTest::changesOnlyWithin(withoutFleet, withFleet, {pixelBox(withFleet, scale, fleetBox)});
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 
@@ -326,14 +305,11 @@ void TestSkoda32Tr::longTextsStayInsideTheirAreas()
     longTexts.fleet = QStringLiteral("1234567890");
     const QImage painted = picture(family, longTexts, 0, false, scale);
 
-    const std::vector<QPoint> changed = differences(plain, painted);
-    QVERIFY(!changed.empty());
+    QVERIFY(!differences(plain, painted).empty());
     // Shrunk to 1.05 m and 0.3 m around their centres, with a pixel of antialiasing.
-    const QRect destination = pixelBox(plain, scale, destinationBox, 1);
-    const QRect fleet = pixelBox(plain, scale, fleetBox, 1);
-    for (const QPoint &p : changed)
-        QVERIFY2(destination.contains(p) || fleet.contains(p),
-                 qPrintable(QStringLiteral("pixel (%1, %2) outside the text areas").arg(p.x()).arg(p.y())));
+    const std::vector<QRect> areas{pixelBox(plain, scale, destinationBox, 1), pixelBox(plain, scale, fleetBox, 1)};
+    const QString wrong = ArtTest::changesOnlyWithin(plain, painted, areas, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkoda32Tr::familyTableDrawsThisPicture()

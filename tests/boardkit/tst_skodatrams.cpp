@@ -29,8 +29,8 @@ private Q_SLOTS:
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
     void textsReadLeftToRightWhenMirrored();
-    void absentFleetEqualsEmptyFleet_data();
-    void absentFleetEqualsEmptyFleet();
+    void fleetPaintsOnlyAtItsPlaces_data();
+    void fleetPaintsOnlyAtItsPlaces();
     void longDestinationStaysInsideItsDisplays_data();
     void longDestinationStaysInsideItsDisplays();
     void windowRunsOf40T();
@@ -141,14 +141,9 @@ void TestSkodaTrams::doorsChangeOnlyWithinTheirReach()
     for (const double doors : {0.5, 1.0}) {
         ArtTest::PictureArgs args;
         args.doors = doors;
-        const QImage open = ArtTest::picture(family, args);
-        const std::vector<QPoint> outside = ArtTest::differences(closed, open, reaches);
-        QVERIFY2(outside.empty(),
-                 qPrintable(QStringLiteral("doors %1 changed %2").arg(doors).arg(ArtTest::where(outside))));
-        // And every door does move.
-        for (const QRect &reach : reaches)
-            QVERIFY2(!ArtTest::differences(closed.copy(reach), open.copy(reach)).empty(),
-                     qPrintable(QStringLiteral("doors %1: nothing moved at x %2").arg(doors).arg(reach.left())));
+        // Nothing outside the doors' reach changes, and every door does move.
+        const QString wrong = ArtTest::changesOnlyWithin(closed, ArtTest::picture(family, args), reaches);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
     }
 }
 
@@ -177,11 +172,8 @@ void TestSkodaTrams::mirroredIsFlippedOutsideTexts()
     std::vector<QRect> texts = ArtTest::pixelsOf(family, displaysOf(family), right, args.scale, 3);
     for (const QRect &place : ArtTest::pixelsOf(family, fleetPlacesOf(family), right, args.scale, 3))
         texts.push_back(place);
-    // Antialiasing is not itself symmetric: a few levels anywhere, nothing strong.
-    const std::vector<QPoint> strong = ArtTest::differences(right, flipped, texts, 24);
-    const std::vector<QPoint> faint = ArtTest::differences(right, flipped, texts, 4);
-    QVERIFY2(strong.empty(), qPrintable(ArtTest::where(strong)));
-    QVERIFY2(faint.size() * 500 < std::size_t(right.width() * right.height()), qPrintable(ArtTest::where(faint)));
+    const QString wrong = ArtTest::mirrorsOutside(right, flipped, texts, 4);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkodaTrams::textsReadLeftToRightWhenMirrored_data()
@@ -227,28 +219,23 @@ void TestSkodaTrams::textsReadLeftToRightWhenMirrored()
     }
 }
 
-void TestSkodaTrams::absentFleetEqualsEmptyFleet_data()
+void TestSkodaTrams::fleetPaintsOnlyAtItsPlaces_data()
 {
     addFamilyColumn();
 }
 
-void TestSkodaTrams::absentFleetEqualsEmptyFleet()
+void TestSkodaTrams::fleetPaintsOnlyAtItsPlaces()
 {
+    // A fleet number paints only at its places (an absent fleet against an
+    // empty one is compared for every family, in tst_tramartpictures).
     QFETCH(QString, family);
     ArtTest::PictureArgs absent;
     absent.fleet.reset();
-    ArtTest::PictureArgs empty;
-    empty.fleet = QString();
     const QImage none = ArtTest::picture(family, absent);
-    QCOMPARE(ArtTest::picture(family, empty), none);
-
-    // A fleet number paints only at its places.
     const QImage numbered = ArtTest::picture(family);
     const std::vector<QRect> places = ArtTest::pixelsOf(family, fleetPlacesOf(family), none, 2, 2);
-    const std::vector<QPoint> outside = ArtTest::differences(none, numbered, places);
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
-    for (const QRect &place : places)
-        QVERIFY(!ArtTest::differences(none.copy(place), numbered.copy(place)).empty());
+    const QString wrong = ArtTest::changesOnlyWithin(none, numbered, places);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkodaTrams::longDestinationStaysInsideItsDisplays_data()
@@ -269,8 +256,8 @@ void TestSkodaTrams::longDestinationStaysInsideItsDisplays()
         blank.facingLeft = left;
         const QImage image = ArtTest::picture(family, args);
         const std::vector<QRect> displays = ArtTest::pixelsOf(family, displaysOf(family), image, 2, 1, left);
-        const std::vector<QPoint> outside = ArtTest::differences(ArtTest::picture(family, blank), image, displays);
-        QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
+        const QString wrong = ArtTest::changesOnlyWithin(ArtTest::picture(family, blank), image, displays, 0);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
 

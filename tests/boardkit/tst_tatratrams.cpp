@@ -30,8 +30,8 @@ private Q_SLOTS:
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
     void textsReadLeftToRightWhenMirrored();
-    void absentFleetIsEmptyFleet_data();
-    void absentFleetIsEmptyFleet();
+    void fleetNumberIsDrawn_data();
+    void fleetNumberIsDrawn();
     void longDestinationStaysInsideItsDisplay_data();
     void longDestinationStaysInsideItsDisplay();
     void followingFleet_data();
@@ -199,14 +199,10 @@ void TestTatraTrams::doorsChangeOnlyWithinTheirReach()
     for (const double open : {0.25, 1.0}) {
         args.doors = open;
         const QImage opened = picture(id, args);
-        const std::vector<QPoint> outside = ArtTest::differences(closed, opened, reach);
-        QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
-        if (!f.doors.empty()) {
-            for (const QRect &r : reach)
-                QVERIFY2(!ArtTest::differences(closed.copy(r), opened.copy(r)).empty(), "a door did not open");
-        } else {
+        const QString wrong = ArtTest::changesOnlyWithin(closed, opened, reach);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (f.doors.empty())
             QCOMPARE(opened, closed);
-        }
     }
 }
 
@@ -287,27 +283,21 @@ void TestTatraTrams::textsReadLeftToRightWhenMirrored()
     }
 }
 
-void TestTatraTrams::absentFleetIsEmptyFleet_data()
+void TestTatraTrams::fleetNumberIsDrawn_data()
 {
     familyRows();
 }
 
-void TestTatraTrams::absentFleetIsEmptyFleet()
+void TestTatraTrams::fleetNumberIsDrawn()
 {
-    // The works tram is the exception: without a fleet it shows its own number.
+    // An absent fleet against an empty one (the works tram then shows its own
+    // number) is compared for every family, in tst_tramartpictures.
     QFETCH(QString, id);
     ArtTest::PictureArgs args;
-    args.fleet = std::nullopt;
-    const QImage absent = picture(id, args);
     args.fleet = QString();
     const QImage empty = picture(id, args);
     args.fleet = QStringLiteral("8");
-    const QImage numbered = picture(id, args);
-    QVERIFY(numbered != empty);
-    if (id == QLatin1String("tram_lubricating_5572"))
-        QVERIFY(absent != empty);
-    else
-        QCOMPARE(absent, empty);
+    QVERIFY(picture(id, args) != empty);
 }
 
 void TestTatraTrams::longDestinationStaysInsideItsDisplay_data()

@@ -264,8 +264,8 @@ void TestTrainUnits::doorsChangeOnlyTheirDoorways()
     std::vector<QRect> reaches;
     for (const Door &d : doors)
         reaches.push_back(ArtTest::pixelsOf(family, metres(d.centre - d.reach, d.centre + d.reach, -1, 6), closed, 2, 2));
-    const std::vector<QPoint> outside = ArtTest::differences(closed, open, reaches);
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
+    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     for (const QRect &reach : reaches) {
         std::vector<QRect> others{QRect(0, 0, reach.left(), closed.height()),
@@ -334,8 +334,8 @@ void TestTrainUnits::longDestinationStaysInItsDisplay()
     std::vector<QRect> displays;
     for (const QRectF &display : displaysOf(family))
         displays.push_back(ArtTest::pixelsOf(family, display, without, 2));
-    const std::vector<QPoint> outside = ArtTest::differences(without, picture(family, longText), displays);
-    QVERIFY2(outside.empty(), qPrintable(ArtTest::where(outside)));
+    const QString wrong = ArtTest::changesOnlyWithin(without, picture(family, longText), displays, 0);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestTrainUnits::probes_data()

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void identicalArgumentsGiveIdenticalBytes();
     void doorOpeningIsClamped_data();
     void doorOpeningIsClamped();
+    void absentFleetIsAnEmptyFleet_data();
+    void absentFleetIsAnEmptyFleet();
     void facingLeftIsTheMirrorImage();
     void themeWithoutLightsChangesNothing();
     void nightWashDarkensOnlyTheVehicle_data();
@@ -268,6 +270,35 @@ void TestTramArtPictures::doorOpeningIsClamped()
     const QImage reference = ArtTest::picture(family, expected);
     QVERIFY(!reference.isNull());
     QCOMPARE(ArtTest::picture(family, given), reference);
+}
+
+void TestTramArtPictures::absentFleetIsAnEmptyFleet_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("same");
+    for (const ArtTest::FamilyExpectation &f : ArtTest::familyExpectations) {
+        const QString family = QString::fromLatin1(f.family);
+        // Without a fleet the works tram shows its own number, and the Nova
+        // draws its plate for an empty one.
+        const bool same = family != u"tram_lubricating_5572" && family != u"tram_stadler_nova_ostrava";
+        QTest::newRow(f.family) << family << same;
+    }
+}
+
+void TestTramArtPictures::absentFleetIsAnEmptyFleet()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, same);
+    ArtTest::PictureArgs absent;
+    absent.fleet.reset();
+    ArtTest::PictureArgs empty;
+    empty.fleet = QString();
+    const QImage none = ArtTest::picture(family, absent);
+    QVERIFY(!none.isNull());
+    if (same)
+        QCOMPARE(ArtTest::picture(family, empty), none);
+    else
+        QVERIFY(ArtTest::picture(family, empty) != none);
 }
 
 void TestTramArtPictures::facingLeftIsTheMirrorImage()

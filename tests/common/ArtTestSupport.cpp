@@ -99,6 +99,49 @@ std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vec
     return found;
 }
 
+QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas, int least,
+                          int tolerance)
+{
+    const std::vector<QPoint> changed = differences(before, after, {}, tolerance);
+    std::vector<QPoint> outside;
+    std::vector<int> inside(areas.size(), 0);
+    for (const QPoint &p : changed) {
+        bool held = false;
+        for (std::size_t i = 0; i < areas.size(); ++i) {
+            if (areas[i].contains(p)) {
+                ++inside[i];
+                held = true;
+            }
+        }
+        if (!held)
+            outside.push_back(p);
+    }
+    if (!outside.empty())
+        return QStringLiteral("changed outside every area: %1").arg(where(outside));
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (inside[i] < least) {
+            return QStringLiteral("area %1 (x %2 to %3) changed %4 pixels, fewer than %5")
+                .arg(i)
+                .arg(areas[i].left())
+                .arg(areas[i].right())
+                .arg(inside[i])
+                .arg(least);
+        }
+    }
+    return {};
+}
+
+QString mirrorsOutside(const QImage &right, const QImage &flippedLeft, const std::vector<QRect> &texts, int faint)
+{
+    const std::vector<QPoint> strong = differences(right, flippedLeft, texts, 24);
+    if (!strong.empty())
+        return QStringLiteral("more than 24 levels off: %1").arg(where(strong));
+    const std::vector<QPoint> off = differences(right, flippedLeft, texts, faint);
+    if (off.size() * 500 >= std::size_t(right.width() * right.height()))
+        return QStringLiteral("more than %1 levels off: %2").arg(faint).arg(where(off));
+    return {};
+}
+
 double inkCentre(const QImage &with, const QImage &without, const QRect &area)
 {
     const QImage a = premultiplied(with);

@@ -95,6 +95,19 @@ int levels(QRgb a, QRgb b);
 std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vector<QRect> &excluded = {},
                                 int tolerance = 0);
 
+// What the doors, a fleet number or a text may change: every pixel where
+// `after` differs from `before` by more than tolerance levels lies inside one
+// of the areas, and each area holds at least `least` of them (none needed
+// when 0). What went wrong, or an empty text when both hold.
+QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas,
+                          int least = 1, int tolerance = 0);
+
+// Whether a left-facing picture flipped back matches the right-facing one
+// outside the texts' areas. Antialiasing is not itself symmetric: no pixel
+// may be more than 24 levels off, and fewer than one in 500 more than
+// `faint` levels. What went wrong, or an empty text.
+QString mirrorsOutside(const QImage &right, const QImage &flippedLeft, const std::vector<QRect> &texts, int faint);
+
 // The mean x of what `with` adds over `without` inside area, weighted by the
 // change; NaN when nothing changed. A text reads left to right when the ink
 // of its first letters lies left of the ink of its last ones.

@@ -10,6 +10,13 @@ target_link_libraries(velbo_standinprocess PUBLIC Qt6::Core Qt6::Test PRIVATE Qt
 target_compile_definitions(velbo_standinprocess PRIVATE VELBO_STANDIN_PATH="$<TARGET_FILE:velbo-standin>")
 add_dependencies(velbo_standinprocess velbo-standin)
 
+# A tiny HTTP server on the loopback for the network clients' suites.
+add_library(velbo_httpresponder STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
+    ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.cpp)
+target_include_directories(velbo_httpresponder PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_httpresponder PUBLIC Qt6::Network PRIVATE velbo_warnings)
+
 # A D-Bus daemon of the test's own.
 add_library(velbo_privatebus STATIC
     ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.h

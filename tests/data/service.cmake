@@ -1,7 +1,7 @@
 # Service records, the strict decoder and the departures-service client.
 velbo_add_test(tst_servicerecords SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_servicerecords.cpp LIBS velbo_data)
-velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
-    LIBS velbo_data velbo_fakeclock)
+velbo_add_test(tst_velboapi SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi.cpp
+    LIBS velbo_data velbo_fakeclock velbo_httpresponder)
 
 # The client against the stand-in service, when the tree builds one.
 if(TARGET velbo-standin)
@@ -11,8 +11,8 @@ endif()
 
 # The client and the store against endless, huge and trickling answers.
 velbo_add_test(tst_velboapi_hostile
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_hostile.cpp ${CMAKE_CURRENT_LIST_DIR}/HttpResponder.h
-    LIBS velbo_data velbo_fakeclock)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_hostile.cpp
+    LIBS velbo_data velbo_fakeclock velbo_httpresponder)
 
 # The tools' file writer.
 velbo_add_test(tst_safefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_safefile.cpp LIBS velbo_data velbo_overlay)

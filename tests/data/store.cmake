@@ -5,6 +5,7 @@
 add_library(velbo_fakeclock STATIC
     ${CMAKE_CURRENT_LIST_DIR}/../common/FakeClock.h
     ${CMAKE_CURRENT_LIST_DIR}/../common/FakeClock.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../common/StoreFixture.h
 )
 target_include_directories(velbo_fakeclock PUBLIC ${CMAKE_CURRENT_LIST_DIR}/../common)
 target_link_libraries(velbo_fakeclock PUBLIC velbo_data PRIVATE velbo_warnings)
@@ -13,14 +14,14 @@ velbo_add_test(tst_departurestore_clock
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_clock.cpp
     LIBS velbo_data velbo_fakeclock)
 velbo_add_test(tst_departurestore
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_fixture.h
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore.cpp
     LIBS velbo_data velbo_fakeclock)
 velbo_add_test(tst_departurestore_polling
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_polling.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_fixture.h
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_polling.cpp
     LIBS velbo_data velbo_fakeclock)
 # The process runs far from the stops' zone, so a clock in the wrong zone shows.
 velbo_add_test(tst_departurestore_board
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_board.cpp ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_fixture.h
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_departurestore_board.cpp
     LIBS velbo_data velbo_fakeclock
     ENVIRONMENT TZ=Pacific/Kiritimati)
 

@@ -1,5 +1,6 @@
 #include "ConfigHome.h"
 #include "Defaults.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,20 +43,6 @@ QVariant read(const Defaults &defaults, Reader reader, const QString &key)
         return wrap(defaults.textDictionary(key));
     }
     return {};
-}
-
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The settings layer's log while it lives.
@@ -229,7 +216,7 @@ private Q_SLOTS:
         QFETCH(QVariant, expected);
 
         Defaults defaults(QStringLiteral("coercion"));
-        writeFile(defaults.filePath(), "[General]\nkey=" + line + "\n");
+        QVERIFY(TestFiles::write(defaults.filePath(), "[General]\nkey=" + line + "\n"));
         QVERIFY(defaults.contains(QStringLiteral("key")));
         const QVariant actual = read(defaults, reader, QStringLiteral("key"));
         QCOMPARE(actual.isValid(), expected.isValid());
@@ -240,7 +227,7 @@ private Q_SLOTS:
     void absentKeyReadsAsNone()
     {
         Defaults defaults(QStringLiteral("absent"));
-        writeFile(defaults.filePath(), "[General]\nother=1\n");
+        QVERIFY(TestFiles::write(defaults.filePath(), "[General]\nother=1\n"));
         for (const Reader reader : allReaders)
             QVERIFY(!read(defaults, reader, QStringLiteral("key")).isValid());
         QVERIFY(!defaults.contains(QStringLiteral("key")));
@@ -316,14 +303,14 @@ private Q_SLOTS:
         QVERIFY(written);
         QCOMPARE(read(defaults, reader, key), value);
 
-        const QByteArray file = readFile(defaults.filePath());
+        const QByteArray file = TestFiles::read(defaults.filePath());
         if (!line.isEmpty())
             QVERIFY2(file.split('\n').contains(line), file.constData());
 
         // A copy of the file under another name has no in-process cache: it
         // shows what the next start reads.
         Defaults fresh(QStringLiteral("fresh"));
-        writeFile(fresh.filePath(), file);
+        QVERIFY(TestFiles::write(fresh.filePath(), file));
         QCOMPARE(read(fresh, reader, key), value);
         // Every reader, not only the writer's own, sees the same value in this
         // process as from the file.
@@ -356,7 +343,8 @@ private Q_SLOTS:
     void malformedLineIsAReadProblemOnly()
     {
         Defaults defaults(QStringLiteral("malformed"));
-        writeFile(defaults.filePath(), readFile(QStringLiteral(VELBO_TEST_DATA_DIR "/data/settings/malformed.conf")));
+        const QByteArray malformed = TestFiles::readFixture(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/settings/malformed.conf"));
+        QVERIFY(TestFiles::write(defaults.filePath(), malformed));
         SettingsLog log;
         QCOMPARE(defaults.text(QStringLiteral("stopID")), QStringLiteral("cz_road:czbp_3dc10ec66314568285f8"));
         QVERIFY(defaults.setTextDictionary(QStringLiteral("timeZones"), {{QStringLiteral("U1"), QStringLiteral("Europe/Prague")}}));
@@ -416,12 +404,12 @@ private Q_SLOTS:
         // A settings file kept elsewhere (a dotfiles folder) and linked in.
         Defaults defaults(QStringLiteral("linked"));
         const QString kept = configPath() + QStringLiteral("/dotfiles/linked.conf");
-        writeFile(kept, "[General]\nboardRows=3\n");
+        QVERIFY(TestFiles::write(kept, "[General]\nboardRows=3\n"));
         QVERIFY(QFile::link(kept, defaults.filePath()));
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 3);
         QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 5));
         QVERIFY(QFileInfo(defaults.filePath()).isSymLink());
-        QVERIFY(readFile(kept).contains("boardRows=5"));
+        QVERIFY(TestFiles::read(kept).contains("boardRows=5"));
     }
 
     void changesByOthersAreRead()
@@ -432,10 +420,10 @@ private Q_SLOTS:
         QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 4));
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 4);
         const QString replacement = configPath() + QStringLiteral("/replacement");
-        writeFile(replacement, "[General]\nboardRows=16\n");
+        QVERIFY(TestFiles::write(replacement, "[General]\nboardRows=16\n"));
         QVERIFY(QFile::remove(defaults.filePath()) && QFile::rename(replacement, defaults.filePath()));
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 16);
-        writeFile(defaults.filePath(), "[General]\nboardRows=7\nstopName=Anděl\n");
+        QVERIFY(TestFiles::write(defaults.filePath(), "[General]\nboardRows=7\nstopName=Anděl\n"));
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 7);
         QCOMPARE(defaults.text(QStringLiteral("stopName")), QStringLiteral("Anděl"));
     }
@@ -461,7 +449,7 @@ private Q_SLOTS:
     void unwritableFolderReportsFailure()
     {
         // A file where the config folder should be: nothing can be written.
-        writeFile(configPath() + QStringLiteral("/blocked"), "not a folder");
+        QVERIFY(TestFiles::write(configPath() + QStringLiteral("/blocked"), "not a folder"));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(configPath() + QStringLiteral("/blocked")));
         Defaults defaults(QStringLiteral("x"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write")));

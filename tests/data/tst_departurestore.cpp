@@ -1,5 +1,5 @@
 // The store's selection, history, settings and sibling lookup.
-#include "tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include <QSignalSpy>
 

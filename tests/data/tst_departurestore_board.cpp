@@ -1,7 +1,7 @@
 // What the store puts on the board: minutes and clock times in the stop's
 // zone (the process runs in Pacific/Kiritimati, UTC+14), row counts, the
 // no-connection row, title, marks, badge and footers, in both languages.
-#include "tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include "DepartureStoreFormatters.h"
 #include "L.h"

@@ -1,6 +1,6 @@
 // The store's polling: merged refreshes, stale answers, back-off, activity,
 // the network watch and what a fetch keeps. Simulated time throughout.
-#include "tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 using namespace StoreFixture;
 using namespace std::chrono_literals;

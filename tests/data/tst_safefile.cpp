@@ -5,6 +5,7 @@
 // kinds.
 #include "SafeFile.h"
 #include "SafePng.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QDir>
@@ -19,12 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool isFifo(const QString &path)
 {
@@ -63,7 +58,7 @@ private Q_SLOTS:
             file.write(before);
         }
         QVERIFY(SafeFile::write(target, "PNG"));
-        QCOMPARE(contents(target), QByteArray("PNG"));
+        QCOMPARE(TestFiles::read(target), QByteArray("PNG"));
         QVERIFY(QFileInfo(target).isFile());
     }
 
@@ -75,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, link));
         QVERIFY(SafeFile::write(link, "new"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(contents(target), QByteArray("new"));
+        QCOMPARE(TestFiles::read(target), QByteArray("new"));
     }
 
     void fifoIsWrittenNotReplaced()
@@ -132,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(SafeFile::inspect(link).kind, SafeFile::Kind::refused);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write .*planted: it is a link owned by another user")));
         QVERIFY(!SafeFile::write(link, "new"));
-        QCOMPARE(contents(target), QByteArray());
+        QCOMPARE(TestFiles::read(target), QByteArray());
     }
 
     void kindsAreTold_data()
@@ -183,7 +178,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write")));
         const bool written = SafeFile::write(target, "new");
         QVERIFY(!written);
-        QCOMPARE(contents(target), QByteArray("old"));
+        QCOMPARE(TestFiles::read(target), QByteArray("old"));
     }
 
     void pictureIsEncodedAsPng()

@@ -1,6 +1,7 @@
 #include "JsonReader.h"
 #include "ServiceDecoder.h"
 #include "ServiceText.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -14,10 +15,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(VELBO_TEST_DATA_DIR "/data/service/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return TestFiles::readFixture(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/service/") + QLatin1String(name));
 }
 
 template <typename T>

@@ -102,7 +102,7 @@ private Q_SLOTS:
     void earlierFileReadsTheSame()
     {
         Defaults defaults(QStringLiteral("former"));
-        QVERIFY(QFile::copy(QStringLiteral(VELBO_TEST_DATA_DIR "/data/settings/former.conf"), defaults.filePath()));
+        QVERIFY(QFile::copy(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/settings/former.conf"), defaults.filePath()));
         using namespace Settings;
         QCOMPARE(stopID.read(defaults), QStringLiteral("cz_road:czbp_9a7f1c0e2b4d4e6f8a10"));
         QCOMPARE(stopName.value(defaults), QStringLiteral("Náměstí Míru"));

@@ -1,6 +1,7 @@
 #include "ConfigHome.h"
 #include "Defaults.h"
 #include "SettingsMigration.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +20,7 @@ const QString currentDomain = QStringLiteral("app.example.current");
 
 QString fixture(const QString &name)
 {
-    return QStringLiteral(VELBO_TEST_DATA_DIR "/data/settings/") + name;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/settings/") + name;
 }
 
 // Every key with its value as a fresh read of the file gives it.
@@ -92,7 +87,7 @@ private Q_SLOTS:
         place(current, currentDomain);
         place(former, formerDomain);
         place(bare, bareDomain);
-        const QByteArray currentBefore = readFile(domainFile(currentDomain));
+        const QByteArray currentBefore = TestFiles::read(domainFile(currentDomain));
         const QVariantMap currentKeys = contents(domainFile(currentDomain));
 
         Defaults target(currentDomain);
@@ -100,7 +95,7 @@ private Q_SLOTS:
 
         QCOMPARE(result.value_or(QString()), copied);
         if (copied.isEmpty()) {
-            QCOMPARE(readFile(domainFile(currentDomain)), currentBefore);
+            QCOMPARE(TestFiles::read(domainFile(currentDomain)), currentBefore);
             return;
         }
         // Every key of the source, as stored; keys only the current domain had stay.
@@ -121,12 +116,12 @@ private Q_SLOTS:
         const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-30);
         QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
         file.close();
-        const QByteArray before = readFile(path);
+        const QByteArray before = TestFiles::read(path);
 
         Defaults target(currentDomain);
         QCOMPARE(SettingsMigration::run(target, {formerDomain, bareDomain}), formerDomain);
 
-        QCOMPARE(readFile(path), before);
+        QCOMPARE(TestFiles::read(path), before);
         QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
         const QStringList files = QDir(m_config.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         QCOMPARE(files, (QStringList{currentDomain + QStringLiteral(".conf"), formerDomain + QStringLiteral(".conf")}));

@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "ServiceRoot.h"
+#include "TestFiles.h"
 #include "VelboAPI.h"
 #include "FakeClock.h"
 #include "HttpResponder.h"
@@ -39,10 +40,7 @@ const QString installID = QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81")
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(VELBO_TEST_DATA_DIR "/data/service/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return TestFiles::readFixture(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/service/") + QLatin1String(name));
 }
 
 // A valid, empty answer for each endpoint.

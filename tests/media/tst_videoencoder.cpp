@@ -1,4 +1,5 @@
 #include "PixelProbe.h"
+#include "TestFiles.h"
 #include "VideoEncoder.h"
 #include "VideoProbe.h"
 
@@ -67,12 +68,6 @@ bool encode(const QString &path, const VideoEncoder::Settings &settings, int cou
             return false;
     }
     return encoder.finish();
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -180,9 +175,9 @@ void TestVideoEncoder::equalFramesGiveEqualFiles()
     const auto frame = [&](int n) { return testFrame(size, n); };
     QVERIFY(encode(path(QStringLiteral("a.mp4")), {size}, 45, frame));
     QVERIFY(encode(path(QStringLiteral("b.mp4")), {size}, 45, frame));
-    const QByteArray a = contents(path(QStringLiteral("a.mp4")));
+    const QByteArray a = TestFiles::read(path(QStringLiteral("a.mp4")));
     QVERIFY(!a.isEmpty());
-    QVERIFY(a == contents(path(QStringLiteral("b.mp4"))));
+    QVERIFY(a == TestFiles::read(path(QStringLiteral("b.mp4"))));
 }
 
 void TestVideoEncoder::unusableSettingsOpenNothing_data()
@@ -270,10 +265,10 @@ void TestVideoEncoder::anUnfinishedFileNeverReachesItsName()
         for (int n = 0; n < 5; ++n)
             QVERIFY(encoder.addFrame(testFrame(QSize(160, 96), n)));
         // Written so far to a temporary file beside it, never to the name itself.
-        QCOMPARE(contents(file), QByteArray("previous video"));
+        QCOMPARE(TestFiles::read(file), QByteArray("previous video"));
         QCOMPARE(filesInFolder().size(), 2);
     } // stops midway
-    QCOMPARE(contents(file), QByteArray("previous video"));
+    QCOMPARE(TestFiles::read(file), QByteArray("previous video"));
     QCOMPARE(filesInFolder(), QStringList{QStringLiteral("kept.mp4")});
 }
 

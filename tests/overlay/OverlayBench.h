@@ -5,7 +5,7 @@
 // shaper, a pointer moved by hand, and vehicle pictures drawn at once as
 // plain blocks.
 
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include "DockProbe.h"
 #include "FakeDesktopInfo.h"

@@ -9,7 +9,7 @@
 // (scripts/check-clickthrough runs it under each).
 
 #include "MissingTool.h"
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include "DockProbe.h"
 #include "FakeClock.h"

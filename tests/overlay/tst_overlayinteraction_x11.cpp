@@ -4,7 +4,7 @@
 // a click on the full-screen button enters full screen, Escape leaves it.
 
 #include "MissingTool.h"
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include "DockProbe.h"
 #include "L.h"

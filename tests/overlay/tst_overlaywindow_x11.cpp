@@ -3,7 +3,7 @@
 // (velbo-dockpanel), each started here and stopped by its PID.
 
 #include "MissingTool.h"
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include "DockProbe.h"
 #include "FakeClock.h"

@@ -4,6 +4,7 @@
 #include "MissingTool.h"
 #include "ProgramPath.h"
 #include "DesktopEntry.h"
+#include "TestFiles.h"
 #include "XdgAutostartEntry.h"
 
 #include <QDir>
@@ -100,18 +101,6 @@ QString execLine(const QString &file)
             return QString::fromUtf8(line.mid(5));
     }
     return {};
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -241,10 +230,10 @@ void TestLoginItem::hiddenOrForeignEntriesCountAsOff()
     QFETCH(QByteArray, added);
     XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
     QCOMPARE(entry.setEnabled(true), std::nullopt);
-    QByteArray text = readAll(entry.filePath());
+    QByteArray text = TestFiles::read(entry.filePath());
     // The desktop's own switch replaces ours, as its settings tool does.
     text.replace("X-GNOME-Autostart-enabled=true\n", "");
-    QVERIFY(writeAll(entry.filePath(), text + added));
+    QVERIFY(TestFiles::write(entry.filePath(), text + added));
     QVERIFY(!entry.isEnabled());
     // On again writes a fresh entry without the user's switch.
     QCOMPARE(entry.setEnabled(true), std::nullopt);
@@ -295,14 +284,14 @@ void TestLoginItem::whatStandsAtTheEntrysPath()
     const QString notes = m_config->filePath(QStringLiteral("notes.txt"));
     const QByteArray launcherText = entry.entryText(*DesktopEntry::execValue("/usr/bin/velbo"))
         + "Actions=settings;\n\n[Desktop Action settings]\nName=Settings\nExec=/usr/bin/velbo --settings\n";
-    QVERIFY(writeAll(launcher, launcherText));
-    QVERIFY(writeAll(notes, "my notes\n"));
+    QVERIFY(TestFiles::write(launcher, launcherText));
+    QVERIFY(TestFiles::write(notes, "my notes\n"));
     const QByteArray foreignText = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/other --flag\n";
     int reader = -1;
     if (kind == QLatin1String("ours"))
         QCOMPARE(entry.setEnabled(true), std::nullopt);
     else if (kind == QLatin1String("foreign"))
-        QVERIFY(writeAll(path, foreignText));
+        QVERIFY(TestFiles::write(path, foreignText));
     else if (kind == QLatin1String("link to launcher"))
         QVERIFY(QFile::link(launcher, path));
     else if (kind == QLatin1String("link to notes"))
@@ -334,11 +323,11 @@ void TestLoginItem::whatStandsAtTheEntrysPath()
 
     // What was someone else's is as it was.
     if (kind == QLatin1String("foreign"))
-        QCOMPARE(readAll(path), foreignText);
+        QCOMPARE(TestFiles::read(path), foreignText);
     if (kind.startsWith(QLatin1String("link")) || kind == QLatin1String("dangling link"))
         QVERIFY(QFileInfo(path).isSymLink());
-    QCOMPARE(readAll(launcher), launcherText);
-    QCOMPARE(readAll(notes), QByteArray("my notes\n"));
+    QCOMPARE(TestFiles::read(launcher), launcherText);
+    QCOMPARE(TestFiles::read(notes), QByteArray("my notes\n"));
     QVERIFY(!QFile::exists(m_config->filePath(QStringLiteral("gone.desktop"))));
     struct stat st {};
     const bool there = ::lstat(name.constData(), &st) == 0;
@@ -392,8 +381,8 @@ void TestLoginItem::followsTheInstallAcrossUpdatesAndMoves()
     QTemporaryDir root;
     const auto release = [&](const QString &folder) {
         QVERIFY(QDir().mkpath(root.filePath(folder + QStringLiteral("/bin"))));
-        QVERIFY(writeAll(root.filePath(folder + QStringLiteral("/bin/velbo")), "program"));
-        QVERIFY(writeAll(root.filePath(folder + u'/' + QLatin1String(ProgramPath::releaseMarker)), "release"));
+        QVERIFY(TestFiles::write(root.filePath(folder + QStringLiteral("/bin/velbo")), "program"));
+        QVERIFY(TestFiles::write(root.filePath(folder + u'/' + QLatin1String(ProgramPath::releaseMarker)), "release"));
     };
     release(QStringLiteral("opt/velbo-1.0"));
     release(QStringLiteral("kept/velbo-1.0"));
@@ -401,7 +390,7 @@ void TestLoginItem::followsTheInstallAcrossUpdatesAndMoves()
     QVERIFY(QFile::link(QStringLiteral("velbo-1.0"), root.filePath(QStringLiteral("opt/current"))));
     QVERIFY(QFile::link(QStringLiteral("velbo-1.0"), root.filePath(QStringLiteral("other/current"))));
     QVERIFY(QDir().mkpath(root.filePath(QStringLiteral("usr/bin"))));
-    QVERIFY(writeAll(root.filePath(QStringLiteral("usr/bin/velbo")), "program"));
+    QVERIFY(TestFiles::write(root.filePath(QStringLiteral("usr/bin/velbo")), "program"));
 
     // Version 1.0 turned it on, naming what it was told to name.
     XdgAutostartEntry before(m_config->path(), QStringLiteral("app.velbo.quay"),

@@ -1,6 +1,7 @@
 #include "L.h"
 #include "Settings.h"
 #include "SettingsView.h"
+#include "TestFiles.h"
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
 #include "WindowPalette.h"
@@ -290,10 +291,7 @@ void TestSettingsView::sameLanguageDoesNothing()
     Recorder recorder;
     SettingsView::Services services = m_fixture->services();
     L::setChoice(L::Choice::czech, services.defaults);
-    const QByteArray before = [&] {
-        QFile f(services.defaults.filePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = TestFiles::read(services.defaults.filePath());
     SettingsView view(recorder.actions(), services);
     auto *language = child<QComboBox>(view, "language");
     QCOMPARE(language->currentData().toString(), QStringLiteral("cs"));

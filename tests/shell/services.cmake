@@ -8,16 +8,13 @@ velbo_add_test(tst_relocation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relocation.c
 # moved copy's launcher entry and icons.
 velbo_add_test(tst_installlinks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installlinks.cpp LIBS velbo_shell)
 
-add_library(velbo_loopbackhttp STATIC ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.h ${CMAKE_CURRENT_LIST_DIR}/LoopbackHttp.cpp)
-target_include_directories(velbo_loopbackhttp PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_loopbackhttp PUBLIC Qt6::Network PRIVATE velbo_warnings)
 velbo_add_test(tst_updates SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updates.cpp
-    LIBS velbo_shell velbo_loopbackhttp PkgConfig::VELBO_SODIUM)
+    LIBS velbo_shell velbo_httpresponder PkgConfig::VELBO_SODIUM)
 
 add_executable(velbo-crashchild ${CMAKE_CURRENT_LIST_DIR}/crashchild.cpp)
 target_link_libraries(velbo-crashchild PRIVATE velbo_shell velbo_warnings)
 velbo_add_test(tst_crashreports SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_crashreports.cpp
-    LIBS velbo_shell velbo_loopbackhttp)
+    LIBS velbo_shell velbo_httpresponder)
 target_compile_definitions(tst_crashreports PRIVATE VELBO_CRASHCHILD="$<TARGET_FILE:velbo-crashchild>"
     VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_crashreports velbo-crashchild velbo)

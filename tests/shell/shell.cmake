@@ -9,7 +9,7 @@ add_dependencies(tst_artexport velbo)
 
 # The data tools, and one real dump against the stand-in service.
 velbo_add_test(tst_datatools SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_datatools.cpp
-    LIBS velbo_shell velbo_fakeclock velbo_standinprocess)
+    LIBS velbo_shell velbo_fakeclock velbo_standinprocess velbo_httpresponder)
 target_compile_definitions(tst_datatools PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_datatools velbo)
 

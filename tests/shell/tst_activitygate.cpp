@@ -8,7 +8,7 @@
 #include "FakeActivityObserver.h"
 #include "PrivateBus.h"
 
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include <QApplication>
 #include <QDBusAbstractAdaptor>

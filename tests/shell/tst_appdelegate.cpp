@@ -16,7 +16,7 @@
 #include "TrayItem.h"
 #include "WelcomeWindow.h"
 
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include <QApplication>
 #include <QDBusConnection>

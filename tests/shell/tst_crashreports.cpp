@@ -1,7 +1,8 @@
 #include "CrashClient.h"
 #include "CrashReports.h"
 #include "Defaults.h"
-#include "LoopbackHttp.h"
+#include "HttpResponder.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
 
 QStringList reports(const QString &folder)
 {
@@ -202,12 +196,12 @@ void TestCrashReports::queuedReportsAreCapped()
     QFETCH(QByteArray, content);
     QFETCH(qint64, sparseSize);
     QFETCH(bool, sent);
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/store"] = {200, "{}"};
     const QString folder = m_dir.filePath(QStringLiteral("capped-") + QString::fromLatin1(QTest::currentDataTag()));
     const QString path = folder + u'/' + name;
-    QVERIFY(writeFile(path, content));
+    QVERIFY(TestFiles::write(path, content));
     if (sparseSize > 0)
         QVERIFY(QFile::resize(path, sparseSize));
     CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
@@ -222,8 +216,8 @@ void TestCrashReports::queuedReportsAreCapped()
         client.start();
         QVERIFY(client.flush(std::chrono::seconds(10)));
     }
-    QCOMPARE(http.requests.size(), sent ? 1 : 0);
-    for (const LoopbackHttp::Request &request : std::as_const(http.requests))
+    QCOMPARE(http.received.size(), sent ? 1 : 0);
+    for (const HttpResponder::Received &request : std::as_const(http.received))
         QVERIFY(request.body.size() <= CrashClient::maximumBodySize);
     QVERIFY(!QFile::exists(path));
 }
@@ -238,7 +232,7 @@ void TestCrashReports::queueIsPrivate_data()
 void TestCrashReports::queueIsPrivate()
 {
     QFETCH(bool, folderExisted);
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/store"] = {503, "busy"}; // everything stays queued
     const QString folder = m_dir.filePath(QStringLiteral("private-%1/velbo/crashes").arg(folderExisted));
@@ -264,17 +258,20 @@ void TestCrashReports::queueIsPrivate()
 void TestCrashReports::stalledServerKeepsReportQueued()
 {
     // The server takes the report and never finishes its answer.
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
-    http.answers["/store"] = {200, "{", 1000, true};
+    HttpResponder::Answer endless{200, "{"};
+    endless.declaredLength = 1000;
+    endless.keepOpen = true;
+    http.answers["/store"] = endless;
     const QString folder = m_dir.filePath(QStringLiteral("stalled"));
     const QString report = folder + QStringLiteral("/2147480003-d.crash");
-    QVERIFY(writeFile(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    QVERIFY(TestFiles::write(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
     CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
     o.deadline = std::chrono::milliseconds(200);
     CrashClient client(o);
     client.start();
-    QTRY_COMPARE(http.requests.size(), 1);
+    QTRY_COMPARE(http.received.size(), 1);
     QTRY_COMPARE(client.pending(), 0);
     QVERIFY(QFile::exists(report));
 }
@@ -320,26 +317,26 @@ void TestCrashReports::crashedChildLeavesReport()
 
 void TestCrashReports::nextStartDeliversOnceScrubbed()
 {
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/api/7/store/"] = {200, "{}"};
     const QString folder = m_dir.filePath(QStringLiteral("deliver"));
     // Left by a run that has ended (no such process), and an empty one of a clean run.
-    writeFile(folder + QStringLiteral("/2147480000-a.crash"),
+    TestFiles::write(folder + QStringLiteral("/2147480000-a.crash"),
               "signal=11\ntime=1700000000\nrelease=velbo-quay-linux@1.1+6\nbacktrace:\n"
               "/home/evanovakova/.local/opt/velbo/current/bin/velbo(+0x1234) [0x55]\nend\n");
-    writeFile(folder + QStringLiteral("/2147480001-b.crash"), {});
-    writeFile(folder + QStringLiteral("/sessions"), "3");
+    TestFiles::write(folder + QStringLiteral("/2147480001-b.crash"), {});
+    TestFiles::write(folder + QStringLiteral("/sessions"), "3");
 
     {
         CrashClient client(options(folder, http.url(QStringLiteral("/api/7/store/"))));
         client.start();
         QVERIFY(client.flush(std::chrono::seconds(10)));
     }
-    QCOMPARE(http.requests.size(), 1);
-    const LoopbackHttp::Request &sent = http.requests.first();
+    QCOMPARE(http.received.size(), 1);
+    const HttpResponder::Received &sent = http.received.first();
     QCOMPARE(sent.method, QByteArray("POST"));
-    QCOMPARE(sent.headers.value("x-velbo-key"), QByteArray("0123456789abcdef0123456789abcdef"));
+    QCOMPARE(sent.header("x-velbo-key"), QByteArray("0123456789abcdef0123456789abcdef"));
     QVERIFY(!sent.body.contains("evanovakova"));
     const QJsonObject report = QJsonDocument::fromJson(sent.body).object();
     QCOMPARE(report.value(QStringLiteral("kind")).toString(), QStringLiteral("crash"));
@@ -357,17 +354,17 @@ void TestCrashReports::nextStartDeliversOnceScrubbed()
     CrashClient again(options(folder, http.url(QStringLiteral("/api/7/store/"))));
     again.start();
     QVERIFY(again.flush(std::chrono::seconds(10)));
-    QCOMPARE(http.requests.size(), 1);
+    QCOMPARE(http.received.size(), 1);
 }
 
 void TestCrashReports::refusedReportWaitsForNextStart()
 {
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/store"] = {503, "busy"};
     const QString folder = m_dir.filePath(QStringLiteral("refused"));
     const QString report = folder + QStringLiteral("/2147480002-c.crash");
-    writeFile(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n");
+    TestFiles::write(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n");
     {
         CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
         client.start();
@@ -378,7 +375,7 @@ void TestCrashReports::refusedReportWaitsForNextStart()
     CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
     client.start();
     QVERIFY(client.flush(std::chrono::seconds(10)));
-    QCOMPARE(http.requests.size(), 2);
+    QCOMPARE(http.received.size(), 2);
     QVERIFY(!QFile::exists(report));
 }
 
@@ -407,14 +404,14 @@ void TestCrashReports::clientStartsOnlyInPackagedBuild()
 
 void TestCrashReports::testMessageIsFlushed()
 {
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/store"] = {200, "{}"};
     const QString folder = m_dir.filePath(QStringLiteral("message"));
     CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
     CrashReports::sendTestReport(&client);
-    QCOMPARE(http.requests.size(), 1);
-    const QJsonObject report = QJsonDocument::fromJson(http.requests.first().body).object();
+    QCOMPARE(http.received.size(), 1);
+    const QJsonObject report = QJsonDocument::fromJson(http.received.first().body).object();
     QCOMPARE(report.value(QStringLiteral("message")).toString(), QStringLiteral("Velbo Quay test report"));
     QCOMPARE(report.value(QStringLiteral("release")).toString(), QStringLiteral("velbo-quay-linux@1.2+7"));
     QVERIFY(reports(folder).isEmpty());

@@ -2,8 +2,8 @@
 // first to finish ends the run, and a dump of the real program against the
 // stand-in service.
 
-#include "../data/tst_departurestore_fixture.h"
-#include "../data/HttpResponder.h"
+#include "StoreFixture.h"
+#include "HttpResponder.h"
 
 #include "AppDelegate.h"
 #include "CommandLine.h"

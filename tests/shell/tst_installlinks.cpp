@@ -6,6 +6,7 @@
 #include "MissingTool.h"
 #include "MoveOffer.h"
 #include "ReleaseFolder.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,26 +20,13 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString makeRelease(const QString &folder)
 {
-    writeAll(folder + QStringLiteral("/bin/velbo"), "program");
-    writeAll(folder + u'/' + QLatin1String(ReleaseFolder::markerName), "release");
-    writeAll(folder + QStringLiteral("/share/icons/hicolor/48x48/apps/app.velbo.quay.png"), "icon 48");
-    writeAll(folder + QStringLiteral("/share/icons/hicolor/scalable/apps/app.velbo.quay.svg"), "<svg/>");
-    writeAll(folder + QStringLiteral("/share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"), "tray");
+    TestFiles::write(folder + QStringLiteral("/bin/velbo"), "program");
+    TestFiles::write(folder + u'/' + QLatin1String(ReleaseFolder::markerName), "release");
+    TestFiles::write(folder + QStringLiteral("/share/icons/hicolor/48x48/apps/app.velbo.quay.png"), "icon 48");
+    TestFiles::write(folder + QStringLiteral("/share/icons/hicolor/scalable/apps/app.velbo.quay.svg"), "<svg/>");
+    TestFiles::write(folder + QStringLiteral("/share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"), "tray");
     return folder;
 }
 
@@ -103,7 +91,7 @@ void TestInstallLinks::currentNeverReplacesTheUsersOwn()
     if (there == QLatin1String("our link"))
         QVERIFY(QFile::link(QStringLiteral("velbo-1.0"), current));
     else if (there == QLatin1String("file"))
-        QVERIFY(writeAll(current, "the user's notes\n"));
+        QVERIFY(TestFiles::write(current, "the user's notes\n"));
     else if (there == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(current + QStringLiteral("/mine")));
     else if (there == QLatin1String("foreign link"))
@@ -118,7 +106,7 @@ void TestInstallLinks::currentNeverReplacesTheUsersOwn()
     } else {
         QVERIFY(error.contains(current));
         if (there == QLatin1String("file"))
-            QCOMPARE(readAll(current), QByteArray("the user's notes\n"));
+            QCOMPARE(TestFiles::read(current), QByteArray("the user's notes\n"));
         if (there == QLatin1String("folder"))
             QVERIFY(QFileInfo(current + QStringLiteral("/mine")).isDir());
         if (there == QLatin1String("foreign link"))
@@ -159,7 +147,7 @@ void TestInstallLinks::movedCopyGetsItsLauncherEntry()
     QCOMPARE(m_launched, QStringList{opt + QStringLiteral("/velbo-3.0/bin/velbo")});
 
     const QString entry = m_dir->filePath(QStringLiteral("share/applications/app.velbo.quay.desktop"));
-    const QByteArray text = readAll(entry);
+    const QByteArray text = TestFiles::read(entry);
     // It starts the install through "current", so an update keeps it working;
     // never the download copy, which went to the Trash.
     const auto program = DesktopEntry::programIn(text);
@@ -169,9 +157,9 @@ void TestInstallLinks::movedCopyGetsItsLauncherEntry()
     QCOMPARE(valueIn(text, "Icon"), QStringLiteral("app.velbo.quay"));
     QVERIFY(text.contains("[Desktop Action settings]"));
     // The release's application icons, at their places in the theme.
-    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/app.velbo.quay.png"))),
+    QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/app.velbo.quay.png"))),
              QByteArray("icon 48"));
-    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("share/icons/hicolor/scalable/apps/app.velbo.quay.svg"))),
+    QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("share/icons/hicolor/scalable/apps/app.velbo.quay.svg"))),
              QByteArray("<svg/>"));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"))));
 
@@ -189,19 +177,19 @@ void TestInstallLinks::anotherProgramsLauncherEntryStays()
 {
     const QByteArray foreign = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/other %U\n";
     const QString entry = m_dir->filePath(QStringLiteral("share/applications/app.velbo.quay.desktop"));
-    QVERIFY(writeAll(entry, foreign));
+    QVERIFY(TestFiles::write(entry, foreign));
     const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
     const auto failure = LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"),
                                                 source, "/opt/velbo/current/bin/velbo");
     QVERIFY(failure && failure->contains(entry));
-    QCOMPARE(readAll(entry), foreign);
+    QCOMPARE(TestFiles::read(entry), foreign);
 
     // Ours, from an earlier install, is replaced.
-    QVERIFY(writeAll(entry, LauncherEntry::text(QStringLiteral("app.velbo.quay"), "/home/u/.local/bin/velbo")));
+    QVERIFY(TestFiles::write(entry, LauncherEntry::text(QStringLiteral("app.velbo.quay"), "/home/u/.local/bin/velbo")));
     QCOMPARE(LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"), source,
                                     "/opt/velbo/current/bin/velbo"),
              std::nullopt);
-    QCOMPARE(DesktopEntry::programIn(readAll(entry)), std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+    QCOMPARE(DesktopEntry::programIn(TestFiles::read(entry)), std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
 }
 
 QTEST_MAIN(TestInstallLinks)

@@ -5,6 +5,7 @@
 // that names the path and the reason. The settings file follows the same
 // rules, except that a device or FIFO is refused rather than written.
 #include "MissingTool.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,18 +38,6 @@ enum class Target {
 
 const QByteArray before("[General]\nnote=what was there before\n");
 constexpr uid_t nobody = 65534;
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 mode_t typeOf(const QString &path)
 {
@@ -163,10 +152,10 @@ bool TestOutputFiles::prepare(Target target, QString &path)
     case Target::newPath:
         return true;
     case Target::existingFile:
-        return writeFile(path, before);
+        return TestFiles::write(path, before);
     case Target::ourLink:
     case Target::foreignLink:
-        if (!writeFile(m_linkTarget, before) || !QFile::link(m_linkTarget, path))
+        if (!TestFiles::write(m_linkTarget, before) || !QFile::link(m_linkTarget, path))
             return false;
         return target == Target::ourLink || ::lchown(name.constData(), nobody, nobody) == 0;
     case Target::device:
@@ -185,7 +174,7 @@ bool TestOutputFiles::prepare(Target target, QString &path)
         const QString folder = m_dir->filePath(QStringLiteral("read-only"));
         path = folder + QStringLiteral("/out");
         // The file itself could be written; only the folder is read-only.
-        return QDir().mkpath(folder) && writeFile(path, before)
+        return QDir().mkpath(folder) && TestFiles::write(path, before)
             && ::chmod(QFile::encodeName(path).constData(), 0666) == 0
             && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
     }
@@ -306,18 +295,18 @@ void TestOutputFiles::tools()
     case Target::existingFile:
         QVERIFY2(failures.isEmpty(), result.errors.constData());
         QCOMPARE(typeOf(path), mode_t(S_IFREG));
-        QVERIFY(hasOutput(contents(path)));
+        QVERIFY(hasOutput(TestFiles::read(path)));
         break;
     case Target::ourLink:
         QVERIFY2(failures.isEmpty(), result.errors.constData());
         QCOMPARE(typeOf(path), mode_t(S_IFLNK));
         QCOMPARE(QFileInfo(path).symLinkTarget(), m_linkTarget);
-        QVERIFY(hasOutput(contents(m_linkTarget)));
+        QVERIFY(hasOutput(TestFiles::read(m_linkTarget)));
         break;
     case Target::foreignLink:
         expectFailure("owned by another user");
         QCOMPARE(typeOf(path), mode_t(S_IFLNK));
-        QCOMPARE(contents(m_linkTarget), before);
+        QCOMPARE(TestFiles::read(m_linkTarget), before);
         break;
     case Target::device: {
         QVERIFY2(failures.isEmpty(), result.errors.constData());
@@ -343,7 +332,7 @@ void TestOutputFiles::tools()
         break;
     case Target::readOnlyFolder:
         expectFailure("ermission denied");
-        QCOMPARE(contents(path), before);
+        QCOMPARE(TestFiles::read(path), before);
         QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("out")});
         break;
@@ -398,19 +387,19 @@ void TestOutputFiles::settingsFile()
     case Target::existingFile:
         QVERIFY2(refusals.isEmpty(), result.errors.constData());
         QCOMPARE(typeOf(conf), mode_t(S_IFREG));
-        QVERIFY(stored(contents(conf)));
-        QCOMPARE(contents(conf).contains("note=what was there before"), target == Target::existingFile);
+        QVERIFY(stored(TestFiles::read(conf)));
+        QCOMPARE(TestFiles::read(conf).contains("note=what was there before"), target == Target::existingFile);
         break;
     case Target::ourLink:
         QVERIFY2(refusals.isEmpty(), result.errors.constData());
         QCOMPARE(typeOf(conf), mode_t(S_IFLNK));
-        QVERIFY(stored(contents(m_linkTarget)));
+        QVERIFY(stored(TestFiles::read(m_linkTarget)));
         break;
     case Target::foreignLink:
         QCOMPARE(refusals.size(), 1);
         QVERIFY(refusals.first().contains(conf) && refusals.first().contains(QLatin1String("another user")));
         QCOMPARE(typeOf(conf), mode_t(S_IFLNK));
-        QCOMPARE(contents(m_linkTarget), before);
+        QCOMPARE(TestFiles::read(m_linkTarget), before);
         break;
     case Target::device:
     case Target::fifoWithReader:
@@ -426,7 +415,7 @@ void TestOutputFiles::settingsFile()
     }
     case Target::readOnlyFolder:
         QVERIFY2(refusals.isEmpty(), result.errors.constData());
-        QCOMPARE(contents(conf), before);
+        QCOMPARE(TestFiles::read(conf), before);
         QVERIFY(lines.filter(QStringLiteral("could not")).join(u'\n').contains(conf));
         break;
     }

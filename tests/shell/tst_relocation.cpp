@@ -5,6 +5,7 @@
 #include "MoveOffer.h"
 #include "ReleaseFolder.h"
 #include "ReleaseMove.h"
+#include "TestFiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,24 +24,11 @@ Q_DECLARE_METATYPE(std::optional<AppLocation::Misplaced>)
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A release folder: the marker and the program below bin/.
 QString makeRelease(const QString &folder, const QByteArray &version)
 {
-    writeFile(folder + QStringLiteral("/VELBO-RELEASE"), version);
-    writeFile(folder + QStringLiteral("/bin/velbo"), "program " + version);
+    TestFiles::write(folder + QStringLiteral("/VELBO-RELEASE"), version);
+    TestFiles::write(folder + QStringLiteral("/bin/velbo"), "program " + version);
     return folder;
 }
 
@@ -187,7 +175,7 @@ void TestRelocation::installsIntoEmptyFolder()
     FakeTrash trash;
     const ReleaseMove::Result r = withTrash(trash).install(source, m_dir.filePath(QStringLiteral("fresh/opt")));
     QVERIFY2(r.ok, qPrintable(r.error));
-    QCOMPARE(readFile(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
+    QCOMPARE(TestFiles::read(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
     QVERIFY(trash.trashed.isEmpty());
     // Nothing temporary stays behind.
     QCOMPARE(QDir(m_dir.filePath(QStringLiteral("fresh/opt"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -205,13 +193,13 @@ void TestRelocation::replacesExistingCopyOnlyAfterTheCopy()
     // At the time of the copy the old copy is still in place.
     bool oldPresentDuringCopy = false;
     move.copyTree = [&](const QString &from, const QString &to, QString *error) {
-        oldPresentDuringCopy = readFile(opt + QStringLiteral("/velbo-2.0/bin/velbo")) == "program old";
+        oldPresentDuringCopy = TestFiles::read(opt + QStringLiteral("/velbo-2.0/bin/velbo")) == "program old";
         return copy(from, to, error);
     };
     const ReleaseMove::Result r = move.install(source, opt);
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(oldPresentDuringCopy);
-    QCOMPARE(readFile(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
+    QCOMPARE(TestFiles::read(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
     QCOMPARE(trash.trashed.size(), 1);
     QVERIFY(trash.trashed.first() != r.destination);
     QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velbo-2.0")});
@@ -226,14 +214,14 @@ void TestRelocation::failingCopyLeavesOldCopyInPlace()
     ReleaseMove move = withTrash(trash);
     // A disk that fills up half-way through.
     move.copyTree = [](const QString &, const QString &to, QString *error) {
-        writeFile(to + QStringLiteral("/bin/velbo"), "half");
+        TestFiles::write(to + QStringLiteral("/bin/velbo"), "half");
         *error = QStringLiteral("No space left on device");
         return false;
     };
     const ReleaseMove::Result r = move.install(source, opt);
     QVERIFY(!r.ok);
     QCOMPARE(r.error, QStringLiteral("No space left on device"));
-    QCOMPARE(readFile(opt + QStringLiteral("/velbo-2.0/bin/velbo")), QByteArray("program old"));
+    QCOMPARE(TestFiles::read(opt + QStringLiteral("/velbo-2.0/bin/velbo")), QByteArray("program old"));
     QVERIFY(trash.trashed.isEmpty());
     QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velbo-2.0")});
 }
@@ -247,8 +235,8 @@ void TestRelocation::trashRefusalKeepsNewCopy()
     trash.refuse = true;
     const ReleaseMove::Result r = withTrash(trash).install(source, opt);
     QVERIFY(r.ok);
-    QCOMPARE(readFile(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
-    QCOMPARE(readFile(r.leftOver + QStringLiteral("/bin/velbo")), QByteArray("program old"));
+    QCOMPARE(TestFiles::read(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
+    QCOMPARE(TestFiles::read(r.leftOver + QStringLiteral("/bin/velbo")), QByteArray("program old"));
 }
 
 void TestRelocation::refusesToCopyIntoItself()
@@ -257,7 +245,7 @@ void TestRelocation::refusesToCopyIntoItself()
     FakeTrash trash;
     QVERIFY(!withTrash(trash).install(source, source + QStringLiteral("/inner")).ok);
     QVERIFY(!withTrash(trash).install(source, m_dir.filePath(QStringLiteral("self"))).ok);
-    QCOMPARE(readFile(source + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
+    QCOMPARE(TestFiles::read(source + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
 }
 
 void TestRelocation::currentLinkSwitches()
@@ -266,7 +254,7 @@ void TestRelocation::currentLinkSwitches()
     makeRelease(opt + QStringLiteral("/velbo-1.0"), "1.0");
     makeRelease(opt + QStringLiteral("/velbo-2.0"), "2.0");
     QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-1.0")));
-    QCOMPARE(readFile(opt + QStringLiteral("/current/bin/velbo")), QByteArray("program 1.0"));
+    QCOMPARE(TestFiles::read(opt + QStringLiteral("/current/bin/velbo")), QByteArray("program 1.0"));
     QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-2.0")));
     QCOMPARE(QFileInfo(opt + QStringLiteral("/current")).symLinkTarget(), opt + QStringLiteral("/velbo-2.0"));
     QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
@@ -325,7 +313,7 @@ void TestRelocation::moveNowInstallsRelaunchesAndTrashesDownload()
     QVERIFY(!offer.offer());
     const QString destination = rig.opt + QStringLiteral("/velbo-3.0");
     QCOMPARE(rig.askedToQuit, QStringList{destination});
-    QCOMPARE(readFile(rig.opt + QStringLiteral("/current/bin/velbo")), QByteArray("program 3.0"));
+    QCOMPARE(TestFiles::read(rig.opt + QStringLiteral("/current/bin/velbo")), QByteArray("program 3.0"));
     QCOMPARE(rig.trash.trashed, QStringList{rig.source});
     QCOMPARE(rig.launched, QStringList{destination + QStringLiteral("/bin/velbo")});
     QCOMPARE(rig.quits, 1);
@@ -482,10 +470,10 @@ void TestRelocation::homeTrash()
     for (const QString &made : {folder, folder + QStringLiteral("/files"), folder + QStringLiteral("/info")})
         QCOMPARE(std::filesystem::status(made.toStdString()).permissions(), std::filesystem::perms::owner_all);
     QVERIFY(!QFileInfo::exists(item));
-    QCOMPARE(readFile(folder + QStringLiteral("/files/velbo 3.0%/bin/velbo")), QByteArray("program 3.0"));
+    QCOMPARE(TestFiles::read(folder + QStringLiteral("/files/velbo 3.0%/bin/velbo")), QByteArray("program 3.0"));
     // The second of the same name gets a name of its own.
-    QCOMPARE(readFile(folder + QStringLiteral("/files/velbo 3.0%.2/bin/velbo")), QByteArray("program 3.0"));
-    const QByteArray info = readFile(folder + QStringLiteral("/info/velbo 3.0%.trashinfo"));
+    QCOMPARE(TestFiles::read(folder + QStringLiteral("/files/velbo 3.0%.2/bin/velbo")), QByteArray("program 3.0"));
+    const QByteArray info = TestFiles::read(folder + QStringLiteral("/info/velbo 3.0%.trashinfo"));
     QVERIFY2(info.startsWith("[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate="),
              info.constData());
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/info/velbo 3.0%.2.trashinfo")));
@@ -497,7 +485,7 @@ void TestRelocation::homeTrashRefusalMovesNothing()
     // A Trash that cannot be made (its place is a file): nothing moves,
     // nothing is written anywhere else.
     QTemporaryDir data;
-    writeFile(data.filePath(QStringLiteral("Trash")), "a file in the way");
+    TestFiles::write(data.filePath(QStringLiteral("Trash")), "a file in the way");
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     const QString item = makeRelease(m_dir.filePath(QStringLiteral("refused/velbo-3.0")), "3.0");
@@ -509,7 +497,7 @@ void TestRelocation::homeTrashRefusalMovesNothing()
         qputenv("XDG_DATA_HOME", oldData);
     QVERIFY(!moved);
     QVERIFY(!why.isEmpty());
-    QCOMPARE(readFile(item + QStringLiteral("/bin/velbo")), QByteArray("program 3.0"));
+    QCOMPARE(TestFiles::read(item + QStringLiteral("/bin/velbo")), QByteArray("program 3.0"));
     QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Trash")});
 }

@@ -7,7 +7,7 @@
 #include "StatusMenu.h"
 #include "TrayItem.h"
 
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>

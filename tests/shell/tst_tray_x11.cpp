@@ -10,7 +10,7 @@
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "../data/HttpResponder.h"
+#include "HttpResponder.h"
 #include "L.h"
-#include "LoopbackHttp.h"
 #include "Notice.h"
 #include "ReleaseFolder.h"
 #include "ReleaseUpdater.h"
+#include "TestFiles.h"
 #include "UpdateFeed.h"
 #include "Updates.h"
 
@@ -63,19 +63,6 @@ struct Keys
         return signature;
     }
 };
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QJsonObject entry(const QString &version, const QUrl &archive, qint64 size, const QByteArray &signature)
 {
@@ -389,8 +376,8 @@ TestUpdates::Install TestUpdates::makeInstall(const QString &name)
     Install install;
     install.opt = m_dir.filePath(name + QStringLiteral("/opt"));
     install.running = install.opt + QStringLiteral("/velbo-1.2");
-    writeFile(install.running + QStringLiteral("/VELBO-RELEASE"), "1.2");
-    writeFile(install.running + QStringLiteral("/bin/velbo"), "program 1.2");
+    TestFiles::write(install.running + QStringLiteral("/VELBO-RELEASE"), "1.2");
+    TestFiles::write(install.running + QStringLiteral("/bin/velbo"), "program 1.2");
     ReleaseFolder::switchCurrent(install.opt, QStringLiteral("velbo-1.2"));
     return install;
 }
@@ -400,14 +387,14 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
     const QString stage = m_dir.filePath(QStringLiteral("stage-%1-%2-%3").arg(version, markerVersion).arg(padding));
     const QString folder = stage + QStringLiteral("/velbo-") + version;
     // The marker as the packaging writes it.
-    writeFile(folder + QStringLiteral("/VELBO-RELEASE"),
+    TestFiles::write(folder + QStringLiteral("/VELBO-RELEASE"),
               "Velbo release " + (markerVersion.isEmpty() ? version : markerVersion).toUtf8() + "+7\n");
-    writeFile(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
+    TestFiles::write(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
     if (padding > 0) {
         // Incompressible, so the archive is about as large.
         QByteArray noise(padding, Qt::Uninitialized);
         randombytes_buf(noise.data(), size_t(noise.size()));
-        writeFile(folder + QStringLiteral("/share/noise"), noise);
+        TestFiles::write(folder + QStringLiteral("/share/noise"), noise);
     }
     const QString archive = stage + QStringLiteral(".tar.gz");
     QProcess tar;
@@ -415,12 +402,12 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
                                       QStringLiteral("velbo-") + version});
     if (!tar.waitForFinished() || tar.exitCode() != 0)
         return {};
-    return readFile(archive);
+    return TestFiles::read(archive);
 }
 
 void TestUpdates::loopbackFeedUpToDateAndNewer()
 {
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     QNetworkAccessManager network;
     ReleaseUpdater::Config config;
@@ -486,13 +473,15 @@ void TestUpdates::installSwitchesLinkOnlyAfterVerification()
     if (fault == QLatin1String("key"))
         signature = Keys().sign(archive);
 
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
-    LoopbackHttp::Answer answer{200, archive, -1};
-    if (fault == QLatin1String("truncated"))
-        answer = {200, archive.left(archive.size() / 2), archive.size()};
+    HttpResponder::Answer answer{200, archive};
+    if (fault == QLatin1String("truncated")) {
+        answer = {200, archive.left(archive.size() / 2)};
+        answer.declaredLength = archive.size();
+    }
     if (fault == QLatin1String("longer"))
-        answer = {200, archive + QByteArray(4096, 'x'), -1};
+        answer = {200, archive + QByteArray(4096, 'x')};
     http.answers["/velbo-1.3.tar.gz"] = answer;
 
     QNetworkAccessManager network;
@@ -526,7 +515,7 @@ void TestUpdates::installSwitchesLinkOnlyAfterVerification()
     if (fault.isEmpty()) {
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
         QCOMPARE(QFileInfo(current).symLinkTarget(), install.opt + QStringLiteral("/velbo-1.3"));
-        QCOMPARE(readFile(current + QStringLiteral("/bin/velbo")), QByteArray("program 1.3"));
+        QCOMPARE(TestFiles::read(current + QStringLiteral("/bin/velbo")), QByteArray("program 1.3"));
         QCOMPARE(launched, QStringList{current + QStringLiteral("/bin/velbo")});
         QCOMPARE(quits, 1);
     } else {
@@ -546,12 +535,12 @@ void TestUpdates::otherInstallsGetTheDownloadPage()
 {
     // A release folder without the "current" link beside it is no per-user install.
     const QString loose = m_dir.filePath(QStringLiteral("loose/velbo-1.2"));
-    writeFile(loose + QStringLiteral("/VELBO-RELEASE"), "1.2");
+    TestFiles::write(loose + QStringLiteral("/VELBO-RELEASE"), "1.2");
     QVERIFY(!ReleaseUpdater::perUserInstall(loose));
     const Install install = makeInstall(QStringLiteral("peruser"));
     QCOMPARE(ReleaseUpdater::perUserInstall(install.running), std::optional(install.opt));
 
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
     QNetworkAccessManager network;
     ReleaseUpdater::Config config;
@@ -661,9 +650,9 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
 {
     const Install install = makeInstall(QStringLiteral("background"));
     const QByteArray archive = makeArchive(QStringLiteral("1.3"));
-    LoopbackHttp http;
+    HttpResponder http;
     QVERIFY(http.listen());
-    http.answers["/velbo-1.3.tar.gz"] = {200, archive, -1};
+    http.answers["/velbo-1.3.tar.gz"] = {200, archive};
     http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/velbo-1.3.tar.gz")),
                                                    archive.size(), m_keys.sign(archive))})};
     QNetworkAccessManager network;
@@ -679,7 +668,7 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
     QList<ReleaseUpdater::Offer> offers;
     updater.showDialog = [&](const ReleaseUpdater::Offer &offer) {
         // By the time it is offered, the archive is here and verified.
-        QCOMPARE(http.requests.size(), 2);
+        QCOMPARE(http.received.size(), 2);
         offers << offer;
     };
     QList<ReleaseUpdater::Progress> progress;
@@ -688,7 +677,7 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
     QTRY_COMPARE(offers.size(), 1);
     QVERIFY(offers.first().installable);
     QVERIFY(offers.first().downloaded);
-    QCOMPARE(http.requests.last().path, QByteArray("/velbo-1.3.tar.gz"));
+    QCOMPARE(http.received.last().target, QByteArray("/velbo-1.3.tar.gz"));
     QVERIFY(!updater.sessionInProgress());
     // Nobody asked: a background session shows no progress.
     QVERIFY(std::all_of(progress.begin(), progress.end(),
@@ -698,7 +687,7 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
     // "Install and Relaunch": no second download.
     updater.install(*offers.first().release);
     QTRY_COMPARE(launched.size(), 1);
-    QCOMPARE(http.requests.size(), 2);
+    QCOMPARE(http.received.size(), 2);
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.opt + QStringLiteral("/velbo-1.3"));
 }
 

@@ -22,7 +22,7 @@
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
-#include "../data/tst_departurestore_fixture.h"
+#include "StoreFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,12 @@
 #pragma once
 
-// Shared by the store's suites: a service client that records every request
-// and answers when the test says so, a network monitor the test drives, a
-// settings folder of its own, and builders for departures and platforms.
+// Shared by the suites that drive a departure store: a service client that
+// records every request and answers when the test says so, a network monitor
+// the test drives, a settings folder of its own, and builders for departures
+// and platforms.
 #include "DepartureStore.h"
 #include "FakeClock.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -235,17 +237,8 @@ public:
     Defaults defaults() const { return Defaults(QStringLiteral("velbo-store-test")); }
     QString settingsPath() const { return defaults().filePath(); }
 
-    void writeSettings(const QByteArray &contents) const
-    {
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(contents);
-    }
-    QByteArray settingsFile() const
-    {
-        QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void writeSettings(const QByteArray &contents) const { QVERIFY(TestFiles::write(settingsPath(), contents)); }
+    QByteArray settingsFile() const { return TestFiles::read(settingsPath()); }
 
     DepartureStore &make(bool demoChristmas = false)
     {
