@@ -47,6 +47,10 @@ add_library(velbo_platform STATIC
     ${VELBO_PLATFORM_IMPL}/EspeakLibrary.cpp
     ${VELBO_PLATFORM_IMPL}/AtspiScreenReaderStatus.h
     ${VELBO_PLATFORM_IMPL}/AtspiScreenReaderStatus.cpp
+    # The desktop's light or dark choice.
+    ${CMAKE_CURRENT_LIST_DIR}/ColorSchemeSource.h
+    ${VELBO_PLATFORM_IMPL}/PortalColorScheme.h
+    ${VELBO_PLATFORM_IMPL}/PortalColorScheme.cpp
     # A launch handed over to the running instance, completed.
     ${CMAKE_CURRENT_LIST_DIR}/LaunchFeedback.h
     ${VELBO_PLATFORM_IMPL}/X11LaunchFeedback.cpp
@@ -84,6 +88,7 @@ add_library(velbo_platformfakes STATIC
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakePointerWatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakeSpeechSynthesizer.h
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakeScreenReaderStatus.h
+    ${CMAKE_CURRENT_LIST_DIR}/fake/FakeColorSchemeSource.h
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakeLoginItemService.h
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakePositionSource.h
     ${CMAKE_CURRENT_LIST_DIR}/fake/FakePositionSource.cpp
