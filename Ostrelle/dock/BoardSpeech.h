@@ -63,7 +63,7 @@ void announce(const QString &text);
 bool screenReaderRunning();
 
 // What say and announce use; every part left empty is the system's: the
-// AT-SPI status on the session bus, espeak-ng playing to the audio output
+// status given to watchScreenReader, espeak-ng playing to the audio output
 // (made on first speech), the system clock. Not owned; each must outlive its
 // use here. Installing drops a say still waiting.
 struct Services
@@ -74,9 +74,9 @@ struct Services
 };
 void setServices(const Services &services);
 
-// Starts following the system's screen-reader status, so that the first say
-// already knows whether one runs (the desktop answers asynchronously). Called
-// once at start-up.
-void watchScreenReader();
+// The system's screen-reader status, which the shell makes once at start-up
+// and shares with its other users; until then, and once it is gone, no
+// screen reader runs. Not owned.
+void watchScreenReader(ScreenReaderStatus *status);
 
 } // namespace BoardSpeech

@@ -22,10 +22,9 @@ struct NoScreenReader final : ScreenReaderStatus
 struct State
 {
     Services services;
-    // The system's status follows the session bus from first use; the
-    // application object owns it, so it goes before the bus connection does.
-    QPointer<QObject> systemScreenReaderOwner;
-    ScreenReaderStatus *systemScreenReader = nullptr;
+    // The process's status, made and owned by the shell; none before it
+    // starts the watch and after it goes.
+    QPointer<ScreenReaderStatus> systemScreenReader;
     // A say waiting out its delay.
     std::unique_ptr<Clock::Timer> pending;
     bool cleanupRegistered = false;
@@ -47,11 +46,7 @@ ScreenReaderStatus &screenReader()
     State &s = state();
     if (s.services.screenReader)
         return *s.services.screenReader;
-    if (!s.systemScreenReaderOwner && QCoreApplication::instance()) {
-        s.systemScreenReaderOwner = QCoreApplication::instance();
-        s.systemScreenReader = ScreenReaderStatus::createNative(QCoreApplication::instance());
-    }
-    if (s.systemScreenReaderOwner)
+    if (s.systemScreenReader)
         return *s.systemScreenReader;
     static NoScreenReader none;
     return none;
@@ -133,9 +128,9 @@ void setServices(const Services &services)
     state().services = services;
 }
 
-void watchScreenReader()
+void watchScreenReader(ScreenReaderStatus *status)
 {
-    screenReader();
+    state().systemScreenReader = status;
 }
 
 } // namespace BoardSpeech

@@ -15,6 +15,7 @@
 #include "Settings.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
+#include "ShellServices.h"
 #include "SingleInstance.h"
 #include "StopPickerWindow.h"
 #include "StatusMenu.h"
@@ -131,8 +132,9 @@ void AppDelegate::finishLaunching()
     setUpTouchBar();
 
     // Screen-reader users hear the board; the status arrives asynchronously,
-    // so it is watched from here on.
-    BoardSpeech::watchScreenReader();
+    // so it is watched from here on, by one watch that the spoken board and
+    // the hot key share.
+    BoardSpeech::watchScreenReader(&ShellServices::of(*this).screenReader());
     step(QStringLiteral("hot key"));
     armReadAloudHotKey();
     scheduleSpeechTest();

@@ -5,11 +5,11 @@
 #include "AppIdentity.h"
 #include "AppLocation.h"
 #include "InstanceQuitter.h"
-#include "AtspiScreenReaderStatus.h"
 #include "L.h"
 #include "MoveOffer.h"
 #include "OverlayController.h"
 #include "ReadHotKey.h"
+#include "ScreenReaderStatus.h"
 #include "ShellServices.h"
 #include "Updates.h"
 #include "VelboTouchBar.h"
@@ -78,9 +78,9 @@ void AppDelegate::armReadAloudHotKey()
         if (self)
             self->readBoard(false);
     };
-    AtspiScreenReaderStatus &reader = services.screenReader();
+    ScreenReaderStatus &reader = services.screenReader();
     hotKey.setEnabled(reader.isRunning());
-    connect(&reader, &AtspiScreenReaderStatus::runningChanged, &hotKey, &ReadHotKey::setEnabled);
+    connect(&reader, &ScreenReaderStatus::runningChanged, &hotKey, &ReadHotKey::setEnabled);
 }
 
 void AppDelegate::offerRelocation(std::function<void()> then)

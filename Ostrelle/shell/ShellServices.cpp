@@ -1,11 +1,11 @@
 #include "ShellServices.h"
 
 #include "AppInfo.h"
-#include "AtspiScreenReaderStatus.h"
 #include "GlobalHotKey.h"
 #include "MoveOffer.h"
 #include "ReadHotKey.h"
 #include "ReleaseUpdater.h"
+#include "ScreenReaderStatus.h"
 #include "Updates.h"
 #include "VelboTouchBar.h"
 
@@ -41,10 +41,10 @@ ReadHotKey &ShellServices::hotKey()
     return *m_hotKey;
 }
 
-AtspiScreenReaderStatus &ShellServices::screenReader()
+ScreenReaderStatus &ShellServices::screenReader()
 {
     if (!m_screenReader)
-        m_screenReader = std::make_unique<AtspiScreenReaderStatus>();
+        m_screenReader = ScreenReaderStatus::createNative();
     return *m_screenReader;
 }
 

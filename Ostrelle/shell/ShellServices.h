@@ -4,17 +4,17 @@
 
 #include <memory>
 
-class AtspiScreenReaderStatus;
 class MoveOffer;
 class QNetworkAccessManager;
 class ReadHotKey;
+class ScreenReaderStatus;
 class Updates;
 class VelboTouchBar;
 
 // The shell's stand-ins for desktop services, kept by the application
 // delegate as its child for the whole run: the touch bar model, the
-// read-aloud hot key with the screen-reader watch that arms it, the update
-// wrapper and the move offer.
+// read-aloud hot key, the process's one screen-reader watch (which arms the
+// key and lets the board speak), the update wrapper and the move offer.
 class ShellServices : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
 
     // Made when first asked for.
     ReadHotKey &hotKey();
-    AtspiScreenReaderStatus &screenReader();
+    ScreenReaderStatus &screenReader();
     MoveOffer *moveOffer() const { return m_moveOffer.get(); }
     void setMoveOffer(std::unique_ptr<MoveOffer> offer);
 
@@ -40,6 +40,6 @@ private:
     std::unique_ptr<VelboTouchBar> m_touchBar;
     std::unique_ptr<Updates> m_updates;
     std::unique_ptr<ReadHotKey> m_hotKey;
-    std::unique_ptr<AtspiScreenReaderStatus> m_screenReader;
+    std::unique_ptr<ScreenReaderStatus> m_screenReader;
     std::unique_ptr<MoveOffer> m_moveOffer;
 };

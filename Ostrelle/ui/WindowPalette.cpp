@@ -1,19 +1,12 @@
 #include "WindowPalette.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
-#include <QLoggingCategory>
+#include "ColorSchemeSource.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QPointer>
 #include <QWidget>
 
-#include <optional>
-
-Q_LOGGING_CATEGORY(lcWindowPalette, "velbo.ui.palette")
+#include <memory>
 
 namespace {
 
@@ -122,73 +115,28 @@ namespace SystemColorScheme {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString appearance = QStringLiteral("org.freedesktop.appearance");
-const QString colorScheme = QStringLiteral("color-scheme");
+ColorSchemeSource *installed = nullptr;
 
-// ReadOne answers a variant; the older Read wraps it once more.
-QVariant unwrap(QVariant value)
+ColorSchemeSource &source()
 {
-    for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>()
-                        && value.metaType() == QMetaType::fromType<QDBusVariant>();
-         ++depth)
-        value = qvariant_cast<QDBusVariant>(value).variant();
-    return value;
-}
-
-void call(QObject *context, const QString &method, std::function<void(std::optional<QVariant>)> done)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        // Still later, as an answer would come.
-        QMetaObject::invokeMethod(context, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
-        return;
-    }
-    QDBusMessage message = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
-    message << appearance << colorScheme;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, 2000), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [done = std::move(done)](QDBusPendingCallWatcher *w) {
-                         w->deleteLater();
-                         const QDBusMessage reply = w->reply();
-                         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                             qCDebug(lcWindowPalette) << "no portal answer:" << reply.errorMessage();
-                             done(std::nullopt);
-                             return;
-                         }
-                         done(reply.arguments().constFirst());
-                     });
+    if (installed)
+        return *installed;
+    static const std::unique_ptr<ColorSchemeSource> desktop = ColorSchemeSource::createNative();
+    return *desktop;
 }
 
 } // namespace
 
-WindowPalette::Scheme fromPortalValue(const QVariant &value)
-{
-    const QVariant inner = unwrap(value);
-    bool ok = false;
-    const uint number = inner.toUInt(&ok);
-    if (!ok || inner.typeId() == QMetaType::QString)
-        return WindowPalette::Scheme::light;
-    return number == 1 ? WindowPalette::Scheme::dark : WindowPalette::Scheme::light;
-}
-
 void request(QObject *context, std::function<void(WindowPalette::Scheme)> done)
 {
-    const QPointer<QObject> guard(context);
-    auto finish = [guard, done](std::optional<QVariant> value) {
-        if (guard)
-            done(value ? fromPortalValue(*value) : WindowPalette::Scheme::light);
-    };
-    // Older portals lack ReadOne; they still answer Read.
-    call(context, QStringLiteral("ReadOne"), [context, guard, finish](std::optional<QVariant> value) {
-        if (value || !guard) {
-            finish(value);
-            return;
-        }
-        call(context, QStringLiteral("Read"), finish);
+    source().request(context, [done = std::move(done)](ColorSchemeSource::Scheme scheme) {
+        done(scheme == ColorSchemeSource::Scheme::dark ? WindowPalette::Scheme::dark : WindowPalette::Scheme::light);
     });
+}
+
+void setSource(ColorSchemeSource *source)
+{
+    installed = source;
 }
 
 } // namespace SystemColorScheme

@@ -3,10 +3,10 @@
 #include <QColor>
 #include <QObject>
 #include <QPalette>
-#include <QVariant>
 
 #include <functional>
 
+class ColorSchemeSource;
 class QWidget;
 
 // The colours the windows draw with, in a light and a dark form. Widgets
@@ -41,17 +41,17 @@ struct WindowPalette
     bool operator==(const WindowPalette &) const = default;
 };
 
-// The desktop's light or dark choice, read from the desktop portal's
-// appearance setting ("org.freedesktop.appearance" "color-scheme").
+// The desktop's light or dark choice, from the platform's colour-scheme
+// source (the desktop portal's appearance setting).
 namespace SystemColorScheme {
 
-// The portal's value: 1 prefers dark; 0 (no preference), 2 (prefers light),
-// anything unreadable and no value at all give light.
-WindowPalette::Scheme fromPortalValue(const QVariant &value);
-
-// Asks the session bus without blocking and calls `done` once on the main
-// thread, with light when there is no portal, no bus or no answer. `context`
-// going away drops the answer.
+// Asks the source without blocking and calls `done` once on the main thread,
+// with light when the desktop gives no choice. `context` going away drops the
+// answer.
 void request(QObject *context, std::function<void(WindowPalette::Scheme)> done);
+
+// What request asks: the desktop's own (made on first use) unless another is
+// set here. Not owned; null goes back to the desktop's.
+void setSource(ColorSchemeSource *source);
 
 } // namespace SystemColorScheme

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void sayWaitsThenSpeaks();
     void newerSayCancelsPendingOne();
     void announceSpeaksAtOnceBehindSpeech();
+    void followsTheSharedStatusWhileItLasts();
 
 private:
     // Installs fakes; the screen reader runs unless told otherwise.
@@ -123,12 +124,13 @@ private:
 void TestBoardSpeech::cleanup()
 {
     BoardSpeech::setServices({});
+    BoardSpeech::watchScreenReader(nullptr);
     L::overrideForTesting(std::nullopt);
 }
 
 void TestBoardSpeech::installFakes(bool screenReaderRunning)
 {
-    m_screenReader.running = screenReaderRunning;
+    m_screenReader.setRunning(screenReaderRunning);
     m_synthesizer.calls.clear();
     BoardSpeech::setServices({&m_screenReader, &m_synthesizer, &m_clock});
 }
@@ -414,6 +416,30 @@ void TestBoardSpeech::announceSpeaksAtOnceBehindSpeech()
     QCOMPARE(m_synthesizer.calls,
              (QList<Call>{Call::stopping(), Call::speaking(QStringLiteral("Vybráno: Anděl."), Language::czech),
                           Call::speaking(QStringLiteral("Anděl A."), Language::czech)}));
+}
+
+void TestBoardSpeech::followsTheSharedStatusWhileItLasts()
+{
+    L::overrideForTesting(false);
+    // No status of the tests' own: the one the shell hands over counts.
+    m_synthesizer.calls.clear();
+    BoardSpeech::setServices({nullptr, &m_synthesizer, &m_clock});
+    BoardSpeech::announce(QStringLiteral("before"));
+    QVERIFY(!BoardSpeech::screenReaderRunning());
+
+    auto shared = std::make_unique<FakeScreenReaderStatus>(true);
+    BoardSpeech::watchScreenReader(shared.get());
+    QVERIFY(BoardSpeech::screenReaderRunning());
+    BoardSpeech::announce(QStringLiteral("while"));
+    shared->setRunning(false);
+    QVERIFY(!BoardSpeech::screenReaderRunning());
+    shared->setRunning(true);
+
+    // Gone with the shell: nothing runs, and nothing reads the old one.
+    shared.reset();
+    QVERIFY(!BoardSpeech::screenReaderRunning());
+    BoardSpeech::announce(QStringLiteral("after"));
+    QCOMPARE(m_synthesizer.calls, QList<Call>{Call::speaking(QStringLiteral("while"), Language::english)});
 }
 
 QTEST_GUILESS_MAIN(TestBoardSpeech)

@@ -205,7 +205,7 @@ void TestBoardSpeechPlatform::saySpeaksThroughEspeak()
     clock.advance(1s);
     QVERIFY(synthesizer.captured().isEmpty());
 
-    screenReader.running = true;
+    screenReader.setRunning(true);
     BoardSpeech::say(QStringLiteral("Anděl A."), false);
     QVERIFY(synthesizer.captured().isEmpty());
     clock.advance(600ms);

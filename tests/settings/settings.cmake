@@ -5,7 +5,7 @@ velbo_add_test(tst_loginitem SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_loginitem.cpp
 velbo_add_test(tst_tracktile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tracktile.cpp LIBS velbo_settings)
 
 # The settings form through a recording record, fake login item and launcher.
-velbo_add_test(tst_settingsview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settingsview.cpp LIBS velbo_settings
+velbo_add_test(tst_settingsview SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settingsview.cpp LIBS velbo_platformfakes velbo_settings
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 
 # Hosting: the delegate's settings window, and the snapshot flag end to end.

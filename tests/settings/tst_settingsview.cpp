@@ -1,6 +1,8 @@
+#include "FakeColorSchemeSource.h"
 #include "L.h"
 #include "Settings.h"
 #include "SettingsView.h"
+#include "SettingsWindow.h"
 #include "TestFiles.h"
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
@@ -10,9 +12,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(WindowPalette::Scheme)
+Q_DECLARE_METATYPE(ColorSchemeSource::Scheme)
+Q_DECLARE_METATYPE(std::optional<WindowPalette::Scheme>)
 
 namespace {
 
@@ -125,6 +134,8 @@ private Q_SLOTS:
     void textsFollowTheLanguage();
     void linkOpensThePhoneAppPage();
     void formIsFixedWidthAndDrawsInBothPalettes();
+    void windowFollowsTheDesktopUnlessForced_data();
+    void windowFollowsTheDesktopUnlessForced();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -431,6 +442,41 @@ void TestSettingsView::formIsFixedWidthAndDrawsInBothPalettes()
         }
         QVERIFY(recorder.writes.isEmpty());
     }
+}
+
+void TestSettingsView::windowFollowsTheDesktopUnlessForced_data()
+{
+    using Scheme = WindowPalette::Scheme;
+    QTest::addColumn<ColorSchemeSource::Scheme>("desktop");
+    QTest::addColumn<std::optional<Scheme>>("forced");
+    QTest::addColumn<Scheme>("shown");
+    const auto dark = ColorSchemeSource::Scheme::dark, light = ColorSchemeSource::Scheme::light;
+    QTest::newRow("dark desktop") << dark << std::optional<Scheme>() << Scheme::dark;
+    QTest::newRow("light desktop") << light << std::optional<Scheme>() << Scheme::light;
+    QTest::newRow("forced light wins over a dark answer") << dark << std::optional(Scheme::light) << Scheme::light;
+    QTest::newRow("forced dark wins over a light answer") << light << std::optional(Scheme::dark) << Scheme::dark;
+}
+
+void TestSettingsView::windowFollowsTheDesktopUnlessForced()
+{
+    QFETCH(ColorSchemeSource::Scheme, desktop);
+    QFETCH(std::optional<WindowPalette::Scheme>, forced);
+    FakeColorSchemeSource source(desktop);
+    SystemColorScheme::setSource(&source);
+    const auto restore = qScopeGuard([] { SystemColorScheme::setSource(nullptr); });
+
+    SettingsWindow window;
+    window.followSystemScheme();
+    // Forced while the desktop's answer is still on its way.
+    if (forced)
+        window.setScheme(*forced);
+    QCOMPARE(source.requests, 1);
+    // Answers come in order: once this one is in, so is the window's.
+    bool answered = false;
+    SystemColorScheme::request(&window, [&answered](WindowPalette::Scheme) { answered = true; });
+    QTRY_VERIFY(answered);
+    QFETCH(WindowPalette::Scheme, shown);
+    QCOMPARE(WindowPalette::of(window), WindowPalette::forScheme(shown));
 }
 
 QTEST_MAIN(TestSettingsView)

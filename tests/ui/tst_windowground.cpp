@@ -8,7 +8,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDBusVariant>
 #include <QEasingCurve>
 #include <QPainter>
 #include <QSignalSpy>
@@ -35,8 +34,6 @@ private Q_SLOTS:
     void paletteRoundTrip();
     void popupsAndDisabledFollowThePalette_data();
     void popupsAndDisabledFollowThePalette();
-    void portalValue_data();
-    void portalValue();
     void noPortalMeansLight();
     void symbols_data();
     void symbols();
@@ -127,27 +124,6 @@ void TestWindowGround::paletteRoundTrip()
         // Children draw in the window's scheme.
         QCOMPARE(WindowPalette::of(child), p);
     }
-}
-
-void TestWindowGround::portalValue_data()
-{
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<Scheme>("scheme");
-    QTest::newRow("no preference") << QVariant::fromValue(0u) << Scheme::light;
-    QTest::newRow("prefers dark") << QVariant::fromValue(1u) << Scheme::dark;
-    QTest::newRow("prefers light") << QVariant::fromValue(2u) << Scheme::light;
-    QTest::newRow("unknown number") << QVariant::fromValue(7u) << Scheme::light;
-    QTest::newRow("wrapped once (ReadOne)") << QVariant::fromValue(QDBusVariant(1u)) << Scheme::dark;
-    QTest::newRow("wrapped twice (Read)")
-        << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1u)))) << Scheme::dark;
-    QTest::newRow("text is no value") << QVariant(QStringLiteral("1")) << Scheme::light;
-    QTest::newRow("nothing") << QVariant() << Scheme::light;
-}
-
-void TestWindowGround::portalValue()
-{
-    QFETCH(QVariant, value);
-    QTEST(SystemColorScheme::fromPortalValue(value), "scheme");
 }
 
 void TestWindowGround::noPortalMeansLight()

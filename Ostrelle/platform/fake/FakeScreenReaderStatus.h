@@ -7,11 +7,21 @@ class FakeScreenReaderStatus final : public ScreenReaderStatus
 {
 public:
     explicit FakeScreenReaderStatus(bool running = false)
-        : running(running)
+        : m_running(running)
     {
     }
 
-    bool isRunning() const override { return running; }
+    bool isRunning() const override { return m_running; }
 
-    bool running;
+    // Reports a change as the desktop would.
+    void setRunning(bool running)
+    {
+        if (running == m_running)
+            return;
+        m_running = running;
+        Q_EMIT runningChanged(running);
+    }
+
+private:
+    bool m_running;
 };

@@ -30,13 +30,13 @@ const QString AtspiScreenReaderStatus::path = QStringLiteral("/org/a11y/bus");
 const QString AtspiScreenReaderStatus::interface = QStringLiteral("org.a11y.Status");
 const QString AtspiScreenReaderStatus::property = QStringLiteral("ScreenReaderEnabled");
 
-ScreenReaderStatus *ScreenReaderStatus::createNative(QObject *owner)
+std::unique_ptr<ScreenReaderStatus> ScreenReaderStatus::createNative()
 {
-    return new AtspiScreenReaderStatus(QDBusConnection::sessionBus(), owner);
+    return std::make_unique<AtspiScreenReaderStatus>(QDBusConnection::sessionBus());
 }
 
 AtspiScreenReaderStatus::AtspiScreenReaderStatus(QDBusConnection bus, QObject *parent)
-    : QObject(parent)
+    : ScreenReaderStatus(parent)
     , m_bus(std::move(bus))
 {
     if (!m_bus.isConnected()) {

@@ -3,7 +3,6 @@
 #include "ScreenReaderStatus.h"
 
 #include <QDBusConnection>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -13,7 +12,7 @@
 // whenever the launcher (re)appears, then followed through its change signal.
 // Every call is asynchronous, so a launcher that is slow to start cannot stall
 // the main thread. Main thread only.
-class AtspiScreenReaderStatus final : public QObject, public ScreenReaderStatus
+class AtspiScreenReaderStatus final : public ScreenReaderStatus
 {
     Q_OBJECT
 
@@ -26,9 +25,6 @@ public:
     explicit AtspiScreenReaderStatus(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
     bool isRunning() const override { return m_running; }
-
-Q_SIGNALS:
-    void runningChanged(bool running);
 
 private Q_SLOTS:
     void propertiesChanged(const QString &changedInterface, const QVariantMap &changed,

@@ -89,20 +89,13 @@ X11DesktopInfo::Private::Private(Options opts)
         options.pixelsPerPoint = 1.0;
     hostName = QSysInfo::machineHostName();
 
-    int screenNumber = 0;
-    xcb_connection_t *c =
-        xcb_connect(options.displayName.isEmpty() ? nullptr : options.displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(c)) {
+    display = X11::Connection::open(options.displayName);
+    if (!display) {
         qCWarning(lcDesktop) << "cannot reach the X display" << options.displayName;
-        xcb_disconnect(c);
         return;
     }
-    connection = c;
-
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem > 0; ++i)
-        xcb_screen_next(&it);
-    root = it.data ? it.data->root : XCB_NONE;
+    connection = display.get();
+    root = display.root();
 
     std::array<xcb_intern_atom_cookie_t, atomNames.size()> cookies{};
     for (size_t i = 0; i < atomNames.size(); ++i)
@@ -124,11 +117,7 @@ X11DesktopInfo::Private::Private(Options opts)
         watchRoot();
 }
 
-X11DesktopInfo::Private::~Private()
-{
-    if (connection)
-        xcb_disconnect(connection);
-}
+X11DesktopInfo::Private::~Private() = default;
 
 QSize X11DesktopInfo::Private::rootSize() const
 {

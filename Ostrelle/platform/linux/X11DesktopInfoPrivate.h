@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <xcb/xcb.h>
@@ -77,6 +78,9 @@ struct X11DesktopInfo::Private
     };
 
     Options options;
+    // A connection of its own, empty when no X server answered; `connection`
+    // is its handle, for the many calls that take one.
+    X11::Connection display;
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = XCB_NONE;
     bool randr = false;

@@ -90,31 +90,28 @@ std::unique_ptr<GlobalHotKey> GlobalHotKey::createNative()
 
 std::unique_ptr<X11GlobalHotKey> X11GlobalHotKey::connect(const QByteArray &displayName)
 {
-    int screenNumber = 0;
-    xcb_connection_t *connection =
-        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    X11::Connection connection = X11::Connection::open(displayName);
+    if (!connection)
         return nullptr;
-    }
-    return std::unique_ptr<X11GlobalHotKey>(new X11GlobalHotKey(connection, screenNumber));
+    return std::unique_ptr<X11GlobalHotKey>(new X11GlobalHotKey(std::move(connection)));
 }
 
-X11GlobalHotKey::X11GlobalHotKey(xcb_connection_t *connection, int screenNumber)
-    : m_connection(connection)
+X11GlobalHotKey::X11GlobalHotKey(X11::Connection connection)
+    : m_connection(std::move(connection))
+    , m_root(m_connection.root())
 {
-    m_root = X11::rootOf(connection, screenNumber);
-    m_keyCode = keyCodeFor(connection, {keysymLowerD, keysymUpperD});
-    m_numLockMask = numLockMask(connection);
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    xcb_connection_t *c = m_connection.get();
+    m_keyCode = keyCodeFor(c, {keysymLowerD, keysymUpperD});
+    m_numLockMask = numLockMask(c);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
 }
 
 X11GlobalHotKey::~X11GlobalHotKey()
 {
     m_notifier.reset();
+    // While the connection is still open: it closes after this.
     ungrab();
-    xcb_disconnect(m_connection);
 }
 
 std::vector<uint16_t> X11GlobalHotKey::modifierVariants() const
@@ -129,21 +126,22 @@ bool X11GlobalHotKey::grab()
         return true;
     if (m_root == 0 || m_keyCode == 0)
         return false;
+    xcb_connection_t *c = m_connection.get();
     std::vector<xcb_void_cookie_t> cookies;
     for (uint16_t mods : modifierVariants())
-        cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, mods, m_keyCode, XCB_GRAB_MODE_ASYNC,
-                                               XCB_GRAB_MODE_ASYNC));
+        cookies.push_back(
+            xcb_grab_key_checked(c, 1, m_root, mods, m_keyCode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     int errorCode = 0;
     for (xcb_void_cookie_t cookie : cookies) {
-        if (Reply<xcb_generic_error_t> error{xcb_request_check(m_connection, cookie)})
+        if (Reply<xcb_generic_error_t> error{xcb_request_check(c, cookie)})
             errorCode = error->error_code;
     }
     if (errorCode != 0) {
         qCInfo(lcHotKey) << "Ctrl+Alt+Super+D not grabbed, X error" << errorCode << "(held by another program?)";
         // Ungrabbing a variant held by another client does nothing: only ours go.
         for (uint16_t mods : modifierVariants())
-            xcb_ungrab_key(m_connection, m_keyCode, m_root, mods);
-        waitForServer(m_connection);
+            xcb_ungrab_key(c, m_keyCode, m_root, mods);
+        waitForServer(c);
         return false;
     }
     m_grabbed = true;
@@ -154,9 +152,10 @@ void X11GlobalHotKey::ungrab()
 {
     if (!m_grabbed)
         return;
+    xcb_connection_t *c = m_connection.get();
     for (uint16_t mods : modifierVariants())
-        xcb_ungrab_key(m_connection, m_keyCode, m_root, mods);
-    waitForServer(m_connection);
+        xcb_ungrab_key(c, m_keyCode, m_root, mods);
+    waitForServer(c);
     m_grabbed = false;
 }
 
@@ -169,7 +168,7 @@ void X11GlobalHotKey::readEvents()
 {
     int presses = 0;
     // Drain to the end: the notifier fires again only for bytes still unread.
-    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection)}) {
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
         if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
             continue;
         const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event.get());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GlobalHotKey.h"
+#include "X11Connection.h"
 
 #include <QByteArray>
 
@@ -39,11 +40,11 @@ public:
     static uint8_t keyCodeFor(xcb_connection_t *connection, std::initializer_list<uint32_t> keysyms);
 
 private:
-    X11GlobalHotKey(xcb_connection_t *connection, int screenNumber);
+    explicit X11GlobalHotKey(X11::Connection connection);
     void readEvents();
     std::vector<uint16_t> modifierVariants() const;
 
-    xcb_connection_t *m_connection;
+    X11::Connection m_connection;
     uint32_t m_root = 0;
     uint8_t m_keyCode = 0;
     uint16_t m_numLockMask = 0;
