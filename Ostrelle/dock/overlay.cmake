@@ -56,5 +56,5 @@ add_library(velbo_overlay STATIC
     ${VELBO_OVERLAY_DIR}/OverlayController.cpp
 )
 target_include_directories(velbo_overlay PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${VELBO_OVERLAY_DIR})
-target_link_libraries(velbo_overlay PUBLIC velbo_platform velbo_boardkit velbo_data Qt6::Gui Qt6::Widgets
+target_link_libraries(velbo_overlay PUBLIC velbo_command velbo_platform velbo_boardkit velbo_data Qt6::Gui Qt6::Widgets
     PRIVATE velbo_warnings)

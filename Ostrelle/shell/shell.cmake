@@ -15,6 +15,7 @@ add_library(velbo_shell STATIC
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.h
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppDelegateWelcome.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AppDelegateCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeLaunch.h
     ${CMAKE_CURRENT_LIST_DIR}/WelcomeLaunch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppSettings.h
@@ -25,7 +26,7 @@ add_library(velbo_shell STATIC
 )
 include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
 target_include_directories(velbo_shell PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_shell PUBLIC velbo_ui velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_media velbo_warnings)
+target_link_libraries(velbo_shell PUBLIC velbo_command velbo_ui velbo_overlay velbo_boardkit velbo_data Qt6::Widgets PRIVATE velbo_media velbo_warnings)
 
 # Start-up and its parts: one instance over the session bus, the tray item
 # and its menu, the application-wide keys, hiding, activity gating, the test

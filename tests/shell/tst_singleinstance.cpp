@@ -107,7 +107,7 @@ void TestSingleInstance::secondClaimAsksTheFirst()
     {
         SingleInstance first(firstBus, name);
         first.setActions({[&] { heard << QStringLiteral("activate"); },
-                          [&](const QString &action) { heard << action; },
+                          [&](Command command) { heard << SingleInstance::actionName(command); },
                           {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -185,7 +185,7 @@ void TestSingleInstance::startupIdIsCompleted()
         QList<QByteArray> ended;
         SingleInstance::Actions actions;
         actions.activate = [] {};
-        actions.action = [](const QString &) {};
+        actions.action = [](Command) {};
         actions.launchDone = [&ended](const QByteArray &startupId) { ended << startupId; };
         first.setActions(std::move(actions));
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -216,7 +216,7 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
     {
         SingleInstance first(firstBus, name);
         int activations = 0;
-        first.setActions({[] {}, [&activations](const QString &) { ++activations; }, {}});
+        first.setActions({[] {}, [&activations](Command) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
         // One call larger than what the bus library reads before it pauses
