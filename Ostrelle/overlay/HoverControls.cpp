@@ -42,6 +42,26 @@ OverlayPictures::Symbol symbolOf(Button button, bool fullScreen)
     return OverlayPictures::Symbol::close;
 }
 
+// What a button asks for; the search button opens the stop picker.
+Command commandOf(Button button)
+{
+    switch (button) {
+    case Button::dots:
+        return Command::chooseStop;
+    case Button::full:
+        return Command::fullScreen;
+    case Button::switchPlatform:
+        return Command::switchPlatform;
+    case Button::settings:
+        return Command::showSettings;
+    case Button::close:
+        return Command::closeBoard;
+    case Button::cinema:
+        break;
+    }
+    return Command::toggleCinema;
+}
+
 QString dimText()
 {
     return L::pick(QStringLiteral("Ztlumit"), QStringLiteral("Dim"));
@@ -455,7 +475,7 @@ void HoverControls::mouseUp(QPointF p)
     const std::optional<Button> pressed = m_pressed;
     m_pressed.reset();
     if (pressed && buttonAt(p) == pressed && m_hooks.clicked)
-        m_hooks.clicked(*pressed);
+        m_hooks.clicked(commandOf(*pressed));
     if (!m_dragging)
         return;
     m_dragging = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Command.h"
 #include "HoverLayout.h"
 #include "OverlayScene.h"
 #include "PointerWatch.h"
@@ -28,8 +29,8 @@ class HoverControls
 public:
     struct Hooks
     {
-        // A button was pressed and released on it.
-        std::function<void(HoverLayout::Button)> clicked;
+        // A button was pressed and released on it: what it asks for.
+        std::function<void(Command)> clicked;
         // The board, held at `grab` from its top-left corner, follows the
         // pointer to `p` (window points, y up).
         std::function<void(QPointF p, QPointF grab)> dragBoard;

@@ -110,7 +110,7 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     m_runs->setHooks(std::move(runHooks));
 
     HoverControls::Hooks hoverHooks;
-    hoverHooks.clicked = [this](HoverLayout::Button button) { perform(button); };
+    hoverHooks.clicked = [this](Command command) { buttonClicked(command); };
     hoverHooks.dragBoard = [this](QPointF p, QPointF grab) { dragBoard(p, grab); };
     hoverHooks.dropBoard = [this] { dropBoard(); };
     m_hover->setHooks(std::move(hoverHooks));
@@ -584,34 +584,36 @@ void OverlayController::dropBoard()
     layout();
 }
 
-void OverlayController::perform(HoverLayout::Button button)
+bool OverlayController::perform(Command command)
 {
-    using HoverLayout::Button;
-    switch (button) {
-    case Button::dots:
-        if (isFullScreen())
-            toggleFullScreen();
-        if (m_onChooseStop)
-            m_onChooseStop();
-        break;
-    case Button::full:
+    switch (command) {
+    case Command::fullScreen:
         toggleFullScreen();
-        break;
-    case Button::switchPlatform:
-        if (m_onSwitchPlatform)
-            m_onSwitchPlatform();
-        break;
-    case Button::settings:
-        if (m_onOpenSettings)
-            m_onOpenSettings();
-        break;
-    case Button::close:
+        return true;
+    case Command::toggleBoard:
+        setBoardVisible(!m_boardVisible);
+        return true;
+    case Command::closeBoard:
         setBoardVisible(false);
-        break;
-    case Button::cinema:
+        return true;
+    case Command::toggleCinema:
         setDimmed(!isDimmed());
-        break;
+        return true;
+    default:
+        return false;
     }
+}
+
+void OverlayController::buttonClicked(Command command)
+{
+    // The stop picker opens over the board at the panel, not behind the
+    // full-screen one.
+    if (command == Command::chooseStop && isFullScreen())
+        toggleFullScreen();
+    if (m_onCommand)
+        m_onCommand(command);
+    else
+        perform(command);
 }
 
 void OverlayController::setDimmed(bool dimmed)

@@ -4,6 +4,7 @@
 #include "BoardDimming.h"
 #include "BoardPlacement.h"
 #include "Clock.h"
+#include "Command.h"
 #include "Defaults.h"
 #include "DesktopSnapshot.h"
 #include "DockGeometry.h"
@@ -160,11 +161,14 @@ public:
     void mouseDragged(QPointF p);
     void mouseUp(QPointF p);
 
+    // Performs the commands that are the board's own (full screen, showing
+    // and hiding the board, dimming); false for any other.
+    bool perform(Command command);
+
     // The shell's callbacks: the board's buttons, and changes of visibility
-    // and mode.
-    void setOnChooseStop(Callback f) { m_onChooseStop = std::move(f); }
-    void setOnSwitchPlatform(Callback f) { m_onSwitchPlatform = std::move(f); }
-    void setOnOpenSettings(Callback f) { m_onOpenSettings = std::move(f); }
+    // and mode. The buttons' commands go to the shell's dispatcher; until
+    // one is set, the board performs its own and drops the rest.
+    void setOnCommand(std::function<void(Command)> f) { m_onCommand = std::move(f); }
     void setOnBoardVisibilityChange(Callback f) { m_onBoardVisibilityChange = std::move(f); }
     void setOnModeChange(Callback f) { m_onModeChange = std::move(f); }
 
@@ -217,7 +221,7 @@ private:
     // where it was dropped.
     void dragBoard(QPointF p, QPointF grab);
     void dropBoard();
-    void perform(HoverLayout::Button button);
+    void buttonClicked(Command command);
     void watchScreens();
     void screensChanged();
     void watchScreen(QScreen *screen);
@@ -274,9 +278,7 @@ private:
     std::unique_ptr<HoverControls> m_hover;
     std::unique_ptr<TestVehicles> m_tests;
 
-    Callback m_onChooseStop;
-    Callback m_onSwitchPlatform;
-    Callback m_onOpenSettings;
+    std::function<void(Command)> m_onCommand;
     Callback m_onBoardVisibilityChange;
     Callback m_onModeChange;
 };

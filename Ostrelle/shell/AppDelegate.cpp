@@ -44,8 +44,6 @@ void printLine(const QString &line)
     std::fflush(stdout);
 }
 
-const QString lubricator = QStringLiteral("tram_lubricating_5572");
-
 } // namespace
 
 AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *parent)
@@ -194,25 +192,9 @@ void AppDelegate::setUpTray()
         if (self)
             self->m_hider->unhide();
     };
-    hooks.perform = [self](StatusMenu::Command command, const QString &departureID) {
-        if (!self)
-            return;
-        using C = StatusMenu::Command;
-        switch (command) {
-        case C::chooseStop: return self->chooseStop();
-        case C::switchPlatform: return self->switchPlatform();
-        case C::fullScreen: return self->fullScreen();
-        case C::toggleBoard: return self->toggleBoard();
-        case C::toggleCinema: return self->toggleCinema();
-        case C::sendVehicle: return self->sendVehicle();
-        case C::sendLubricator: return self->sendLubricator();
-        case C::showSettings: return self->showSettings();
-        case C::checkForUpdates: return self->checkForUpdates();
-        case C::readBoard: return self->readBoard(true);
-        case C::readDeparture: return self->readDeparture(departureID);
-        case C::quit: return QCoreApplication::quit();
-        case C::none: return;
-        }
+    hooks.perform = [self](Command command, const QString &departureID) {
+        if (self)
+            self->perform(command, Origin::trayMenu, departureID);
     };
     m_tray = std::make_unique<TrayItem>(std::move(hooks));
     // Where no tray exists, the board's buttons, the launcher and reopen
@@ -235,25 +217,7 @@ void AppDelegate::printStatusItemLater()
 void AppDelegate::setUpShortcuts()
 {
     step(QStringLiteral("main menu"));
-    const QPointer<AppDelegate> self(this);
-    m_shortcuts = std::make_unique<AppShortcuts>([self](AppShortcuts::Command command) {
-        if (!self)
-            return;
-        switch (command) {
-        case AppShortcuts::Command::settings:
-            return self->showSettings();
-        case AppShortcuts::Command::quit:
-            return QCoreApplication::quit();
-        case AppShortcuts::Command::closeWindow:
-            if (QWidget *window = QApplication::activeWindow())
-                window->close();
-            return;
-        case AppShortcuts::Command::hide:
-            return self->m_hider->hide();
-        case AppShortcuts::Command::fullScreen:
-            return self->fullScreen();
-        }
-    });
+    m_shortcuts = std::make_unique<AppShortcuts>(performer());
     m_shortcuts->install();
 }
 
@@ -286,18 +250,7 @@ void AppDelegate::setUpOverlayCallbacks()
     step(QStringLiteral("overlay callbacks"));
     const QPointer<AppDelegate> self(this);
     OverlayController &board = overlay();
-    board.setOnChooseStop([self] {
-        if (self)
-            self->chooseStop();
-    });
-    board.setOnSwitchPlatform([self] {
-        if (self)
-            self->switchPlatform();
-    });
-    board.setOnOpenSettings([self] {
-        if (self)
-            self->showSettings();
-    });
+    board.setOnCommand(performer());
     board.setOnBoardVisibilityChange([self] {
         if (self)
             self->updateActivity();
@@ -497,10 +450,7 @@ void AppDelegate::serve(SingleInstance &instance)
         if (self)
             self->reopen();
     };
-    actions.action = [self](const QString &name) {
-        if (self)
-            self->activateAction(name);
-    };
+    actions.action = performer(Origin::otherLaunch);
     // Made at the first hand-over: most runs never see one.
     actions.launchDone = [feedback = std::make_shared<std::unique_ptr<LaunchFeedback>>()](const QByteArray &startupId) {
         if (!*feedback)
@@ -530,61 +480,6 @@ void AppDelegate::reopen()
         settingsForward();
     else
         overlay().setBoardVisible(true);
-}
-
-void AppDelegate::activateAction(const QString &name)
-{
-    m_hider->unhide();
-    if (name == QLatin1String("settings"))
-        settingsForward();
-    else if (name == QLatin1String("full-screen"))
-        fullScreen();
-    else if (name == QLatin1String("choose-stop"))
-        chooseStop();
-    else if (name == QLatin1String("welcome"))
-        showWelcome();
-}
-
-void AppDelegate::switchPlatform()
-{
-    if (const auto next = m_store->nextSibling())
-        m_store->select(*next, {});
-}
-
-void AppDelegate::fullScreen()
-{
-    overlay().toggleFullScreen();
-}
-
-void AppDelegate::toggleBoard()
-{
-    overlay().setBoardVisible(!overlay().boardVisible());
-}
-
-void AppDelegate::toggleCinema()
-{
-    overlay().setDimmed(!overlay().isDimmed());
-}
-
-void AppDelegate::sendVehicle()
-{
-    overlay().sendEarlyVehicle();
-}
-
-void AppDelegate::sendLubricator()
-{
-    overlay().spawnTestTram(false, lubricator);
-}
-
-void AppDelegate::readBoard(bool afterMenu)
-{
-    BoardSpeech::say(BoardSpeech::stopSentence(*m_store) + u' ' + BoardSpeech::departuresText(*m_store), afterMenu);
-}
-
-void AppDelegate::readDeparture(const QString &departureID)
-{
-    if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, QDateTime::currentDateTimeUtc()))
-        BoardSpeech::say(*sentence, true);
 }
 
 void AppDelegate::menuOpening()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Command.h"
 #include "CommandLine.h"
 #include "DepartureStore.h"
 
@@ -94,21 +95,22 @@ public:
     // The launcher (or a second launch) asked again: unhides; shows the board
     // when it is hidden, else opens the settings.
     void reopen();
-    // A desktop action by name ("settings", "full-screen", "choose-stop").
-    void activateAction(const QString &name);
     // The settings for another launch: shown, or brought forward when showing.
     void settingsForward();
 
-    // Menu actions.
-    void switchPlatform();
-    void fullScreen();
-    void toggleBoard();
-    void toggleCinema();
-    void sendVehicle();
-    void sendLubricator();
-    void readBoard(bool afterMenu);
-    // Reads the departure of that identity, if it is still upcoming.
-    void readDeparture(const QString &departureID);
+    // Where a command was asked: the same command acts a little differently
+    // by way of asking.
+    enum class Origin {
+        app,         // the board's buttons, the keys, the touch bar, the read-aloud key
+        trayMenu,    // speech waits for the menu to close
+        otherLaunch, // the launcher's actions and later launches (see perform)
+    };
+    // Performs a command, whichever surface asked for it. Another launch's
+    // commands unhide Velbo first, bring settings that show forward instead
+    // of building them anew, and end the run only after the call is
+    // answered. readDeparture reads the departure of `departureID`, if it is
+    // still upcoming.
+    void perform(Command command, Origin origin = Origin::app, const QString &departureID = {});
     // The tray menu opens: a store that does not poll fetches once when stale.
     void menuOpening();
 
@@ -125,6 +127,8 @@ Q_SIGNALS:
 private:
     void finishLaunching();
     void step(const QString &name);
+    // perform() for a surface, for as long as the delegate lives.
+    std::function<void(Command)> performer(Origin origin = Origin::app);
     void setUpTray();
     void printStatusItemLater();
     void setUpShortcuts();
@@ -151,6 +155,9 @@ private:
     void offerRelocation(std::function<void()> then);
     bool hasUpdater() const;
     void checkForUpdates();
+
+    // The works tram's family.
+    static const QString lubricator;
 
     CommandLine m_commandLine;
     Options m_options;

@@ -40,19 +40,11 @@ void AppDelegate::setUpTouchBar()
         state.showsVehicles = board.showsVehicles();
         return state;
     };
-    const auto on = [self](void (AppDelegate::*action)()) {
-        return [self, action] {
-            if (self)
-                (self.data()->*action)();
-        };
-    };
-    bar.onFullScreen = on(&AppDelegate::fullScreen);
-    bar.onChooseStop = on(&AppDelegate::chooseStop);
-    bar.onSwitchPlatform = on(&AppDelegate::switchPlatform);
-    bar.onDim = on(&AppDelegate::toggleCinema);
-    bar.onSettings = on(&AppDelegate::showSettings);
-    bar.onLubricator = on(&AppDelegate::sendLubricator);
-    overlay().setOnModeChange(on(&AppDelegate::refreshTouchBar));
+    bar.perform = performer();
+    overlay().setOnModeChange([self] {
+        if (self)
+            self->refreshTouchBar();
+    });
     bar.refresh();
 
     if (const auto path = m_commandLine.pathAfter(QStringLiteral("--touchbar-snapshot"))) {
@@ -73,11 +65,7 @@ void AppDelegate::armReadAloudHotKey()
 {
     ShellServices &services = ShellServices::of(*this);
     ReadHotKey &hotKey = services.hotKey();
-    const QPointer<AppDelegate> self(this);
-    hotKey.handler = [self] {
-        if (self)
-            self->readBoard(false);
-    };
+    hotKey.handler = [perform = performer()] { perform(Command::readBoard); };
     ScreenReaderStatus &reader = services.screenReader();
     hotKey.setEnabled(reader.isRunning());
     connect(&reader, &ScreenReaderStatus::runningChanged, &hotKey, &ReadHotKey::setEnabled);

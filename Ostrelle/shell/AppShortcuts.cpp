@@ -9,9 +9,8 @@
 
 namespace {
 
-constexpr std::array allCommands{AppShortcuts::Command::settings, AppShortcuts::Command::quit,
-                                 AppShortcuts::Command::closeWindow, AppShortcuts::Command::hide,
-                                 AppShortcuts::Command::fullScreen};
+constexpr std::array keyedCommands{Command::showSettings, Command::quit, Command::closeWindow, Command::hideApp,
+                                   Command::fullScreen};
 
 } // namespace
 
@@ -30,27 +29,28 @@ void AppShortcuts::install()
 QKeySequence AppShortcuts::keys(Command command)
 {
     switch (command) {
-    case Command::settings:
+    case Command::showSettings:
         return StatusMenu::settingsKeys();
     case Command::quit:
         return StatusMenu::quitKeys();
     case Command::closeWindow:
         return QKeySequence(Qt::CTRL | Qt::Key_W);
-    case Command::hide:
+    case Command::hideApp:
         return QKeySequence(Qt::CTRL | Qt::Key_H);
     case Command::fullScreen:
         return StatusMenu::fullScreenKeys();
+    default:
+        return {};
     }
-    return {};
 }
 
-std::optional<AppShortcuts::Command> AppShortcuts::commandFor(const QKeyEvent &event)
+std::optional<Command> AppShortcuts::commandFor(const QKeyEvent &event)
 {
     // The keypad flag and Shift are no part of these keys.
     const Qt::KeyboardModifiers modifiers =
         event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const QKeyCombination pressed(modifiers, Qt::Key(event.key()));
-    for (const Command command : allCommands) {
+    for (const Command command : keyedCommands) {
         if (keys(command)[0] == pressed)
             return command;
     }

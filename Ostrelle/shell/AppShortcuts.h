@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Command.h"
+
 #include <QKeySequence>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 
@@ -16,8 +19,6 @@ class AppShortcuts : public QObject
     Q_OBJECT
 
 public:
-    enum class Command { settings, quit, closeWindow, hide, fullScreen };
-
     explicit AppShortcuts(std::function<void(Command)> perform, QObject *parent = nullptr);
 
     // Installs the shortcuts on the application.
@@ -25,6 +26,7 @@ public:
 
     // The command a key press asks for, if any.
     static std::optional<Command> commandFor(const QKeyEvent &event);
+    // A command's keys; empty for a command no key asks for.
     static QKeySequence keys(Command command);
 
 protected:

@@ -3,12 +3,13 @@
 #include "AppIdentity.h"
 #include "CommandLine.h"
 
-#include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QLoggingCategory>
 #include <QVariantMap>
+
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -102,22 +103,49 @@ QVariantMap platformData()
 } // namespace
 
 const QString SingleInstance::interface = QStringLiteral("org.freedesktop.Application");
-const QString SingleInstance::quitAction = QStringLiteral("quit");
-const QStringList SingleInstance::actionNames = {QStringLiteral("settings"), QStringLiteral("full-screen"),
-                                                 QStringLiteral("choose-stop"), QStringLiteral("welcome")};
+const std::array<SingleInstance::NamedAction, 5> SingleInstance::actions = {{
+    {Command::showSettings, "settings", true},
+    {Command::fullScreen, "full-screen", true},
+    {Command::chooseStop, "choose-stop", true},
+    {Command::showWelcome, "welcome", true},
+    {Command::quit, "quit", false},
+}};
+
+std::optional<Command> SingleInstance::commandNamed(const QString &name)
+{
+    for (const NamedAction &action : actions) {
+        if (name == QLatin1String(action.name))
+            return action.command;
+    }
+    return std::nullopt;
+}
+
+QString SingleInstance::actionName(Command command)
+{
+    for (const NamedAction &action : actions) {
+        if (action.command == command)
+            return QLatin1String(action.name);
+    }
+    return {};
+}
 
 std::optional<QStringList> SingleInstance::handOverRequest(const CommandLine &commandLine)
 {
-    QStringList actions;
+    const auto isFlag = [](const QString &name) {
+        return std::any_of(actions.begin(), actions.end(), [&name](const NamedAction &action) {
+            return action.launchFlag && name == QLatin1String(action.name);
+        });
+    };
+    QStringList names;
     const QStringList &arguments = commandLine.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (!argument.startsWith(QLatin1String("--")) || !actionNames.contains(argument.mid(2)))
+        if (!argument.startsWith(QLatin1String("--")) || !isFlag(argument.mid(2)))
             return std::nullopt;
-        if (!actions.contains(argument.mid(2)))
-            actions.append(argument.mid(2));
+        if (!names.contains(argument.mid(2)))
+            names.append(argument.mid(2));
     }
-    return actions;
+    return names;
 }
 
 bool SingleInstance::ask(const QDBusConnection &bus, const QString &name, const QStringList &actions, int timeoutMs)
@@ -219,18 +247,16 @@ void SingleInstance::launchDone(const QVariantMap &platformData)
 
 bool SingleInstance::runAction(const QString &name)
 {
-    // A copy moving itself over this one asks it to end first; no launcher
-    // offers this action.
-    if (name == quitAction) {
-        qCInfo(lcInstance) << "asked to quit by another launch";
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-        return true;
-    }
-    if (!actionNames.contains(name))
+    const std::optional<Command> command = commandNamed(name);
+    if (!command)
         return false;
-    qCInfo(lcInstance) << "action" << name << "asked by another launch";
+    // A copy moving itself over this one asks it to end first.
+    if (*command == Command::quit)
+        qCInfo(lcInstance) << "asked to quit by another launch";
+    else
+        qCInfo(lcInstance) << "action" << name << "asked by another launch";
     if (m_actions.action)
-        m_actions.action(name);
+        m_actions.action(*command);
     return true;
 }
 

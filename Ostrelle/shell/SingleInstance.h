@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Command.h"
+
 #include <QDBusConnection>
 #include <QVariantMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -21,16 +24,26 @@ class SingleInstance : public QObject
 
 public:
     static const QString interface; // "org.freedesktop.Application"
-    // The actions served through ActivateAction, each also a launch flag
-    // ("--settings", "--full-screen", "--choose-stop", "--welcome").
-    static const QStringList actionNames;
-    // Ends the running instance (asked by a copy that moves over it).
-    static const QString quitAction;
+    // The commands served through ActivateAction, by name. The names are
+    // what the launcher entry and other copies send: they never change.
+    struct NamedAction
+    {
+        Command command;
+        const char *name;
+        // Also a launch flag ("--settings" …); "quit" is asked only by a
+        // copy that moves over the running one.
+        bool launchFlag;
+    };
+    static const std::array<NamedAction, 5> actions;
+    // The command of an action name; none for a name not served.
+    static std::optional<Command> commandNamed(const QString &name);
+    // The action name of a command; empty for a command not served.
+    static QString actionName(Command command);
 
     // What a launch with this command line asks of a running instance: an
-    // empty list for a plain launch (Activate), else the actions of its
+    // empty list for a plain launch (Activate), else the action names of its
     // flags. None when the launch runs in its own process: tool, test and
-    // snapshot runs, and any argument besides the three action flags.
+    // snapshot runs, and any argument besides the action flags.
     static std::optional<QStringList> handOverRequest(const CommandLine &commandLine);
 
     // Asks the owner of `name` to activate (an empty list) or to run each
@@ -40,8 +53,8 @@ public:
     struct Actions
     {
         std::function<void()> activate;
-        // By action name.
-        std::function<void(const QString &)> action;
+        // The command of a served action.
+        std::function<void(Command)> action;
         // The launch that asked handed its startup id over: end its feedback.
         std::function<void(const QByteArray &startupId)> launchDone;
     };

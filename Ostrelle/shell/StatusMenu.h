@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Command.h"
 #include "Departure.h"
 
 #include <QDateTime>
@@ -19,22 +20,6 @@ class DepartureStore;
 // settings and quitting. Pure; the tray fills a QMenu from it.
 namespace StatusMenu {
 
-enum class Command {
-    none,
-    chooseStop,
-    switchPlatform,
-    fullScreen,
-    toggleBoard,
-    toggleCinema,
-    sendVehicle,
-    sendLubricator,
-    showSettings,
-    checkForUpdates,
-    readBoard,
-    readDeparture,
-    quit,
-};
-
 struct Row
 {
     bool separator = false;
@@ -42,7 +27,7 @@ struct Row
     bool enabled = true;
     std::optional<bool> checked; // a check mark row, and its state
     QKeySequence shortcut;       // shown beside the title
-    Command command = Command::none;
+    std::optional<Command> command; // none: a row that only shows
     // readDeparture: the departure's identity, so a row reads the departure
     // it showed even after the list has moved on.
     QString departureID;

@@ -126,9 +126,9 @@ void TrayItem::fill()
             // Shown only: the application-wide shortcuts act on these keys.
             action->setShortcutContext(Qt::WidgetShortcut);
         }
-        if (row.command == StatusMenu::Command::none)
+        if (!row.command)
             continue;
-        const StatusMenu::Command command = row.command;
+        const Command command = *row.command;
         const QString id = row.departureID;
         connect(action, &QAction::triggered, this, [this, command, id] {
             if (m_hooks.perform)

@@ -25,7 +25,7 @@ public:
         std::function<void()> opening;
         // The icon was clicked or its menu asked for.
         std::function<void()> activated;
-        std::function<void(StatusMenu::Command, const QString &departureID)> perform;
+        std::function<void(Command, const QString &departureID)> perform;
     };
 
     explicit TrayItem(Hooks hooks, QObject *parent = nullptr);

@@ -151,7 +151,13 @@ void TestOverlayHover::clicksMatchPressAndRelease()
 {
     Bench bench;
     int settings = 0;
-    bench.overlay->setOnOpenSettings([&settings] { ++settings; });
+    OverlayController &overlay = *bench.overlay;
+    bench.overlay->setOnCommand([&settings, &overlay](Command command) {
+        if (command == Command::showSettings)
+            ++settings;
+        else
+            overlay.perform(command);
+    });
     bench.overlay->start();
     bench.pointAt(boardCentre);
     // Pressed on the gear, released over the close button: nothing.
@@ -172,7 +178,7 @@ void TestOverlayHover::switchButtonNeedsASibling()
 {
     Bench bench;
     int switches = 0;
-    bench.overlay->setOnSwitchPlatform([&switches] { ++switches; });
+    bench.overlay->setOnCommand([&switches](Command command) { switches += command == Command::switchPlatform; });
     bench.overlay->start();
     const OverlayScene::LayerID layer = bench.overlay->buttonLayer(Button::switchPlatform);
     QVERIFY(bench.overlay->scene().layer(layer).hidden);

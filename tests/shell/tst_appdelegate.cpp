@@ -131,7 +131,7 @@ void TestAppDelegate::reopen()
 
     // A second launch's action unhides too.
     delegate.hider().hide();
-    delegate.activateAction(QStringLiteral("settings"));
+    delegate.perform(Command::showSettings, AppDelegate::Origin::otherLaunch);
     QVERIFY(!delegate.hider().isHidden());
 }
 
@@ -201,7 +201,7 @@ void TestAppDelegate::lockStopsPolling()
     // the board is hidden; once it is closed, hiding the board goes through
     // the overlay's callback at once.
     QVERIFY(delegate.onboardingVisible());
-    delegate.toggleBoard();
+    delegate.perform(Command::toggleBoard);
     QVERIFY(delegate.store().isActive());
     delegate.welcomeWindow()->close();
     QTRY_VERIFY(!delegate.store().isActive());
@@ -231,11 +231,11 @@ void TestAppDelegate::shortcuts_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("command"); // -1: none
-    using C = AppShortcuts::Command;
-    QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << int(C::settings);
+    using C = Command;
+    QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << int(Qt::ControlModifier) << int(C::showSettings);
     QTest::newRow("Ctrl+Q") << int(Qt::Key_Q) << int(Qt::ControlModifier) << int(C::quit);
     QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << int(C::closeWindow);
-    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << int(Qt::ControlModifier) << int(C::hide);
+    QTest::newRow("Ctrl+H") << int(Qt::Key_H) << int(Qt::ControlModifier) << int(C::hideApp);
     QTest::newRow("F11") << int(Qt::Key_F11) << 0 << int(C::fullScreen);
     QTest::newRow("plain H types") << int(Qt::Key_H) << 0 << -1;
     QTest::newRow("Ctrl+Alt+H") << int(Qt::Key_H) << int(Qt::ControlModifier | Qt::AltModifier) << -1;
@@ -247,8 +247,8 @@ void TestAppDelegate::shortcuts()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(int, command);
-    QList<AppShortcuts::Command> performed;
-    AppShortcuts shortcuts([&](AppShortcuts::Command c) { performed.append(c); });
+    QList<Command> performed;
+    AppShortcuts shortcuts([&](Command c) { performed.append(c); });
     shortcuts.install();
 
     // A focused child inside a window: an unhandled key travels to the
@@ -264,7 +264,7 @@ void TestAppDelegate::shortcuts()
     if (command < 0)
         QVERIFY(performed.isEmpty());
     else
-        QCOMPARE(performed, (QList<AppShortcuts::Command>{AppShortcuts::Command(command)}));
+        QCOMPARE(performed, (QList<Command>{Command(command)}));
 }
 
 QTEST_MAIN(TestAppDelegate)

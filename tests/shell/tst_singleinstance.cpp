@@ -5,6 +5,7 @@
 #include "AppIdentity.h"
 #include "CommandLine.h"
 #include "LaunchFeedback.h"
+#include "LauncherEntry.h"
 #include "PrivateBus.h"
 #include "Relauncher.h"
 #include "SingleInstance.h"
@@ -39,6 +40,7 @@ private Q_SLOTS:
 
     void handOverRequest_data();
     void handOverRequest();
+    void launcherActionsAreServed();
 
     void secondClaimAsksTheFirst();
     void releasedNameIsFree();
@@ -98,6 +100,25 @@ void TestSingleInstance::handOverRequest()
         QCOMPARE(*request, actions);
 }
 
+void TestSingleInstance::launcherActionsAreServed()
+{
+    // The launcher entry's actions, each started as its own flag, are the
+    // names the running instance serves.
+    const QString entry = QString::fromUtf8(LauncherEntry::text(QStringLiteral("app.velbo.quay"), "/usr/bin/velbo"));
+    QStringList offered;
+    for (const QString &line : entry.split(u'\n')) {
+        if (line.startsWith(QLatin1String("Actions=")))
+            offered = line.mid(8).split(u';', Qt::SkipEmptyParts);
+    }
+    QVERIFY(!offered.isEmpty());
+    for (const QString &action : offered) {
+        QVERIFY2(SingleInstance::commandNamed(action), qPrintable(action));
+        QVERIFY2(entry.contains(QStringLiteral("[Desktop Action %1]\nName=").arg(action)), qPrintable(action));
+        QVERIFY2(entry.contains(QStringLiteral(" --%1\n").arg(action)), qPrintable(action));
+        QCOMPARE(SingleInstance::handOverRequest(args({QStringLiteral("--") + action})), QStringList{action});
+    }
+}
+
 void TestSingleInstance::secondClaimAsksTheFirst()
 {
     VELBO_REQUIRE_BUS(m_bus);
@@ -107,7 +128,7 @@ void TestSingleInstance::secondClaimAsksTheFirst()
     {
         SingleInstance first(firstBus, name);
         first.setActions({[&] { heard << QStringLiteral("activate"); },
-                          [&](const QString &action) { heard << action; },
+                          [&](Command command) { heard << SingleInstance::actionName(command); },
                           {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -185,7 +206,7 @@ void TestSingleInstance::startupIdIsCompleted()
         QList<QByteArray> ended;
         SingleInstance::Actions actions;
         actions.activate = [] {};
-        actions.action = [](const QString &) {};
+        actions.action = [](Command) {};
         actions.launchDone = [&ended](const QByteArray &startupId) { ended << startupId; };
         first.setActions(std::move(actions));
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -216,7 +237,7 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
     {
         SingleInstance first(firstBus, name);
         int activations = 0;
-        first.setActions({[] {}, [&activations](const QString &) { ++activations; }, {}});
+        first.setActions({[] {}, [&activations](Command) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
         // One call larger than what the bus library reads before it pauses

@@ -16,7 +16,6 @@
 
 using namespace StoreFixture;
 using namespace std::chrono_literals;
-using StatusMenu::Command;
 
 namespace {
 
@@ -205,12 +204,12 @@ void TestStatusMenu::screenReaderRows()
                       departureAt(QStringLiteral("c"), state.now.addSecs(600))};
     const QList<StatusMenu::Row> rows = StatusMenu::rows(state);
     // One row per board row, each keyed by its departure, then the whole board.
-    QCOMPARE(rows[1].command, Command::readDeparture);
+    QCOMPARE(rows[1].command, std::optional(Command::readDeparture));
     QCOMPARE(rows[1].departureID, QStringLiteral("a"));
     QCOMPARE(rows[1].title, BoardSpeech::departureSentence(state.upcoming[0], state.zone, state.now));
     QVERIFY(rows[1].enabled);
     QCOMPARE(rows[2].departureID, QStringLiteral("b"));
-    QCOMPARE(rows[3].command, Command::readBoard);
+    QCOMPARE(rows[3].command, std::optional(Command::readBoard));
     QCOMPARE(rows[3].title, QStringLiteral("Read Departures"));
     QCOMPARE(rows[3].shortcut, QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_D));
     QVERIFY(rows[4].separator);

@@ -145,19 +145,21 @@ void TestTouchBar::refreshUpdatesBuiltButtons()
 
 void TestTouchBar::tapsRefreshOnlyWhereTheBarShowsTheResult_data()
 {
-    QTest::addColumn<VelboTouchBar::Action>("action");
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<Command>("command");
     QTest::addColumn<bool>("refreshes");
-    QTest::newRow("full screen") << VelboTouchBar::Action::fullScreen << true;
-    QTest::newRow("stop") << VelboTouchBar::Action::chooseStop << false;
-    QTest::newRow("platform") << VelboTouchBar::Action::switchPlatform << true;
-    QTest::newRow("dim") << VelboTouchBar::Action::dim << true;
-    QTest::newRow("settings") << VelboTouchBar::Action::settings << false;
-    QTest::newRow("lubricator") << VelboTouchBar::Action::lubricator << false;
+    QTest::newRow("full screen") << VelboTouchBar::fullScreen << Command::fullScreen << true;
+    QTest::newRow("stop") << VelboTouchBar::stop << Command::chooseStop << false;
+    QTest::newRow("platform") << VelboTouchBar::platform << Command::switchPlatform << true;
+    QTest::newRow("dim") << VelboTouchBar::dim << Command::toggleCinema << true;
+    QTest::newRow("settings") << VelboTouchBar::settings << Command::showSettings << false;
+    QTest::newRow("lubricator") << VelboTouchBar::lubricator << Command::sendLubricator << false;
 }
 
 void TestTouchBar::tapsRefreshOnlyWhereTheBarShowsTheResult()
 {
-    QFETCH(VelboTouchBar::Action, action);
+    QFETCH(QString, identifier);
+    QFETCH(Command, command);
     QFETCH(bool, refreshes);
     VelboTouchBar bar;
     int stateCalls = 0;
@@ -165,15 +167,13 @@ void TestTouchBar::tapsRefreshOnlyWhereTheBarShowsTheResult()
         ++stateCalls;
         return State{};
     };
-    QList<VelboTouchBar::Action> called;
-    bar.onFullScreen = [&] { called << VelboTouchBar::Action::fullScreen; };
-    bar.onChooseStop = [&] { called << VelboTouchBar::Action::chooseStop; };
-    bar.onSwitchPlatform = [&] { called << VelboTouchBar::Action::switchPlatform; };
-    bar.onDim = [&] { called << VelboTouchBar::Action::dim; };
-    bar.onSettings = [&] { called << VelboTouchBar::Action::settings; };
-    bar.onLubricator = [&] { called << VelboTouchBar::Action::lubricator; };
-    bar.tap(action);
-    QCOMPARE(called, QList{action});
+    QList<Command> performed;
+    bar.perform = [&](Command c) { performed << c; };
+    const VelboTouchBar::Button *button = bar.makeItem(identifier);
+    QVERIFY(button);
+    QCOMPARE(button->command, command);
+    bar.tap(button->command);
+    QCOMPARE(performed, QList{command});
     QCOMPARE(stateCalls, refreshes ? 1 : 0);
 }
 

@@ -78,27 +78,27 @@ const VelboTouchBar::Button *VelboTouchBar::makeItem(const QString &identifier)
     b.identifier = identifier;
     if (identifier == fullScreen) {
         b.image = TouchBarPictures::symbol(Glyph::enterFullScreen);
-        b.action = Action::fullScreen;
+        b.command = Command::fullScreen;
     } else if (identifier == stop) {
         b.titleAndImage = true;
         b.image = TouchBarPictures::symbol(Glyph::magnifyingGlass);
-        b.action = Action::chooseStop;
+        b.command = Command::chooseStop;
     } else if (identifier == platform) {
         b.image = TouchBarPictures::symbol(Glyph::arrows);
-        b.action = Action::switchPlatform;
+        b.command = Command::switchPlatform;
     } else if (identifier == dim) {
         b.titleAndImage = true;
         b.image = TouchBarPictures::symbol(Glyph::sun);
         b.title = L::pick(QStringLiteral("Ztlumit"), QStringLiteral("Dim"));
-        b.action = Action::dim;
+        b.command = Command::toggleCinema;
     } else if (identifier == settings) {
         b.image = TouchBarPictures::symbol(Glyph::gear);
         b.accessibilityLabel = L::pick(QStringLiteral("Nastavení"), QStringLiteral("Settings"));
-        b.action = Action::settings;
+        b.command = Command::showSettings;
     } else if (identifier == lubricator) {
         b.image = TouchBarPictures::symbol(Glyph::sparkles, velboYellow());
         b.accessibilityLabel = L::pick(QStringLiteral("Poslat mazačku"), QStringLiteral("Send the Mazačka"));
-        b.action = Action::lubricator;
+        b.command = Command::sendLubricator;
     } else {
         return nullptr;
     }
@@ -138,31 +138,12 @@ void VelboTouchBar::refresh()
     }
 }
 
-void VelboTouchBar::tap(Action action)
+void VelboTouchBar::tap(Command command)
 {
-    switch (action) {
-    case Action::fullScreen:
-        onFullScreen();
+    perform(command);
+    // The bar shows the result of these three.
+    if (command == Command::fullScreen || command == Command::switchPlatform || command == Command::toggleCinema)
         refresh();
-        break;
-    case Action::chooseStop:
-        onChooseStop();
-        break;
-    case Action::switchPlatform:
-        onSwitchPlatform();
-        refresh();
-        break;
-    case Action::dim:
-        onDim();
-        refresh();
-        break;
-    case Action::settings:
-        onSettings();
-        break;
-    case Action::lubricator:
-        onLubricator();
-        break;
-    }
 }
 
 const VelboTouchBar::Button *VelboTouchBar::button(const QString &identifier) const

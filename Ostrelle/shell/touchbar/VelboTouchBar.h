@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Command.h"
+
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -43,8 +45,6 @@ public:
 
     static QColor velboYellow();
 
-    enum class Action { fullScreen, chooseStop, switchPlatform, dim, settings, lubricator };
-
     // One built button, as the bar would show it.
     struct Button
     {
@@ -55,20 +55,14 @@ public:
         QString accessibilityLabel;
         QString accessibilityValue;
         std::optional<QColor> bezelColor; // none: the system's
-        Action action = Action::fullScreen;
+        Command command = Command::fullScreen; // what a tap asks for
     };
-
-    using Callback = std::function<void()>;
 
     explicit VelboTouchBar(QObject *parent = nullptr);
 
     std::function<State()> state = [] { return State{}; };
-    Callback onFullScreen = [] {};
-    Callback onChooseStop = [] {};
-    Callback onSwitchPlatform = [] {};
-    Callback onDim = [] {};
-    Callback onSettings = [] {};
-    Callback onLubricator = [] {};
+    // Performs a tapped button's command.
+    std::function<void(Command)> perform = [](Command) {};
 
     // The ordered items for a state.
     static QStringList identifiers(const State &state);
@@ -89,9 +83,9 @@ public:
     // of spaces and tabs plus "…" when it has more than 18.
     static QString stopTitle(const QString &stopName);
 
-    // Presses a button: calls its closure, and refreshes after full screen,
-    // platform and dim.
-    void tap(Action action);
+    // Presses a button of that command: performs it, and refreshes after
+    // full screen, platform and dim.
+    void tap(Command command);
 
     // Writes a PNG of the items for the current state; reports nothing.
     void snapshot(const QString &path);
