@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Relauncher.h"
+
 #include <QObject>
 
 #include <memory>
 
 class AtspiScreenReaderStatus;
+class Clock;
 class MoveOffer;
 class QNetworkAccessManager;
 class ReadHotKey;
@@ -12,7 +15,7 @@ class Updates;
 class VelboTouchBar;
 
 // The shell's stand-ins for desktop services, kept by the application
-// delegate as its child for the whole run: the touch bar model, the
+// delegate for the whole run: the touch bar model, the
 // read-aloud hot key with the screen-reader watch that arms it, the update
 // wrapper and the move offer.
 class ShellServices : public QObject
@@ -20,11 +23,10 @@ class ShellServices : public QObject
     Q_OBJECT
 
 public:
-    explicit ShellServices(QObject *parent);
+    // `relauncher` starts the updated copy; `clock` times the updates (the
+    // system clock when null; not owned).
+    explicit ShellServices(Relauncher relauncher, Clock *clock = nullptr, QObject *parent = nullptr);
     ~ShellServices() override;
-
-    // The delegate's one instance, made on first use.
-    static ShellServices &of(QObject &delegate);
 
     VelboTouchBar &touchBar() { return *m_touchBar; }
     Updates &updates() { return *m_updates; }

@@ -41,6 +41,8 @@ target_sources(velbo_shell PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/AppIconEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppShortcuts.h
     ${CMAKE_CURRENT_LIST_DIR}/AppShortcuts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RunModes.h
+    ${CMAKE_CURRENT_LIST_DIR}/RunModes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.h
     ${CMAKE_CURRENT_LIST_DIR}/SingleInstance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StatusMenu.h
