@@ -118,15 +118,18 @@ void BM_PollingForADay(benchmark::State &state)
         return;
     }
     qputenv(ServiceRoot::overrideVariable, match.captured(1).toUtf8());
-    VelboAPI::setInstallID([] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); });
+    VelboAPI::Setup api;
+    api.installID = [] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); };
 
     constexpr int pollsPerHour = 180;
     constexpr int hours = 24;
     for (auto _ : state) {
         FakeClock clock(QDateTime::currentDateTimeUtc());
-        DepartureStore store(services(clock, QStringLiteral("bench-polling")));
+        DepartureStore::Services live = services(clock, QStringLiteral("bench-polling"));
+        live.client = DepartureStore::Client::live(api);
+        DepartureStore store(std::move(live));
         int fetches = 0;
-        store.setOnChange([&fetches] { ++fetches; });
+        QObject::connect(&store, &DepartureStore::changed, [&fetches] { ++fetches; });
         long afterFirstHour = 0;
         long peak = 0;
         store.refresh();

@@ -4,7 +4,6 @@
 #include "DepartureStoreFormatters.h"
 #include "Settings.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -72,9 +71,24 @@ StopSearchResult withoutDistance(StopSearchResult platform)
 const QString DepartureStore::defaultStopID = Settings::stopID.fallbackValue();
 const QString DepartureStore::defaultStopName = Settings::stopName.fallbackValue();
 
-DepartureStore::Client DepartureStore::Client::live()
+DepartureStore::Client DepartureStore::Client::live(VelboAPI::Setup setup)
 {
-    return Client{&VelboAPI::departures, &VelboAPI::stop, &VelboAPI::searchStops, &VelboAPI::nearbyPlatforms};
+    const auto shared = std::make_shared<const VelboAPI::Setup>(std::move(setup));
+    return Client{
+        [shared](const QStringList &stopIDs, VelboAPI::Callback<DeparturesResponse> done) {
+            return VelboAPI::departures(*shared, stopIDs, std::move(done));
+        },
+        [shared](const QString &id, VelboAPI::Callback<std::optional<StopSearchResult>> done) {
+            return VelboAPI::stop(*shared, id, std::move(done));
+        },
+        [shared](const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
+                 VelboAPI::Callback<QList<StopSearchResult>> done) {
+            return VelboAPI::searchStops(*shared, query, limit, near, std::move(done));
+        },
+        [shared](double latitude, double longitude, VelboAPI::Callback<QList<StopSearchResult>> done) {
+            return VelboAPI::nearbyPlatforms(*shared, latitude, longitude, std::move(done));
+        },
+    };
 }
 
 DepartureStore::DepartureStore(QObject *parent) : DepartureStore(Services(), parent)
@@ -87,9 +101,7 @@ DepartureStore::DepartureStore(Services services, QObject *parent)
     , m_clock(services.clock ? services.clock : &Clock::system())
     , m_defaults(services.defaults ? std::move(*services.defaults) : Defaults::standard())
     , m_networkMonitor(services.network ? std::move(services.network) : NetworkMonitor::system())
-    , m_demoChristmas(services.demoChristmas
-                          ? *services.demoChristmas
-                          : QCoreApplication::arguments().contains(QStringLiteral("--demo-christmas")))
+    , m_demoChristmas(services.demoChristmas)
     , m_lastSuccess(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())
 {
     m_additional = storedList(m_defaults, Settings::additionalPlatforms, additionalLimit);
@@ -284,8 +296,7 @@ bool DepartureStore::zoneBelongsToPrimary() const
 
 void DepartureStore::announce()
 {
-    if (m_onChange)
-        m_onChange();
+    Q_EMIT changed();
 }
 
 void DepartureStore::refreshLater()

@@ -49,7 +49,8 @@ public:
         std::function<VelboAPI::Request(double latitude, double longitude, VelboAPI::Callback<QList<StopSearchResult>>)>
             nearbyPlatforms;
 
-        static Client live();
+        // The service itself, every request going by `setup`.
+        static Client live(VelboAPI::Setup setup = {});
     };
 
     // What the store works with; every part left empty is the real one.
@@ -59,7 +60,7 @@ public:
         Clock *clock = nullptr;                   // not owned; outlives the store
         std::optional<Defaults> defaults;         // the standard domain when absent
         std::unique_ptr<NetworkMonitor> network;  // the system's when absent
-        std::optional<bool> demoChristmas;        // "--demo-christmas" among the arguments when absent
+        bool demoChristmas = false;               // the decorated demo rows of an empty board
     };
 
     // Reads the settings; sends nothing and arms nothing until start().
@@ -106,9 +107,6 @@ public:
     // The next stop after the primary platform, for the spoken board.
     std::optional<QString> towards() const;
 
-    // The change callback: after every change the board must show.
-    void setOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
-
     // Polling (DepartureStorePolling.cpp).
     const QList<Departure> &departures() const { return m_departures; }
     const std::optional<QString> &lastError() const { return m_lastError; }
@@ -141,6 +139,10 @@ public:
 
     // The cached date and clock formatting for one zone and language.
     class Formatters;
+
+Q_SIGNALS:
+    // After every change the board must show.
+    void changed();
 
 private:
     struct Flight;
@@ -192,7 +194,6 @@ private:
     QList<Departure> m_departures;
     std::vector<qint64> m_departureTimes; // m_departures' times in ms since the epoch, for the board
     std::optional<QString> m_lastError;
-    std::function<void()> m_onChange;
     std::optional<QTimeZone> m_timeZone;
     Defaults::TextDictionary m_savedZones;
     bool m_isActive = true;

@@ -3,32 +3,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-namespace {
-
-struct HandOver
-{
-    std::function<void()> release;
-    std::function<void()> reclaim;
-};
-
-HandOver &handOver()
-{
-    static HandOver hooks;
-    return hooks;
-}
-
-} // namespace
-
-void Relauncher::setHandOver(std::function<void()> release, std::function<void()> reclaim)
-{
-    handOver() = {std::move(release), std::move(reclaim)};
-}
-
-Relauncher Relauncher::system()
+Relauncher Relauncher::system(HandOver handOver)
 {
     return Relauncher{
-        [](const QString &program, const QStringList &arguments) {
-            const HandOver &hooks = handOver();
+        [hooks = std::move(handOver)](const QString &program, const QStringList &arguments) {
             if (hooks.release)
                 hooks.release();
             const bool started = QProcess::startDetached(program, arguments);

@@ -20,12 +20,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcService, "velbo.data.service")
 
-Setup &currentSetup()
-{
-    static Setup setup;
-    return setup;
-}
-
 Error makeError(Error::Kind kind, QString description = QString())
 {
     Error error;
@@ -69,18 +63,17 @@ class Call : public QObject
 public:
     using Done = std::function<void(Body)>;
 
-    // Requests go through `network`, which owns the call; without one the
-    // call brings its own manager.
-    Call(Done done, QNetworkAccessManager *network)
-        : QObject(network ? static_cast<QObject *>(network) : QCoreApplication::instance())
-        , m_network(network ? network : new QNetworkAccessManager(this))
+    // Requests go through the setup's manager, which owns the call; without
+    // one the call brings its own manager.
+    Call(Done done, const Setup &setup)
+        : QObject(setup.network ? static_cast<QObject *>(setup.network) : QCoreApplication::instance())
+        , m_network(setup.network ? setup.network : new QNetworkAccessManager(this))
         , m_done(std::move(done))
     {
     }
 
-    void start(const QNetworkRequest &request)
+    void start(const QNetworkRequest &request, const Setup &setup)
     {
-        const Setup &setup = currentSetup();
         Clock &clock = setup.clock ? *setup.clock : Clock::system();
         m_deadline = clock.singleShot(setup.deadline, [this] { finish(makeError(Error::Kind::timedOut)); });
         m_reply = m_network->get(request);
@@ -202,14 +195,13 @@ private:
     QByteArray m_body;
 };
 
-Call *newCall(Call::Done done)
+Call *newCall(const Setup &setup, Call::Done done)
 {
-    return new Call(std::move(done), currentSetup().network);
+    return new Call(std::move(done), setup);
 }
 
-void printRequestLog(const QString &path)
+void printRequestLog(const Setup &setup, const QString &path)
 {
-    const Setup &setup = currentSetup();
     const QDateTime now = (setup.clock ? *setup.clock : Clock::system()).now();
     const QByteArray line = logLine(now, path).toUtf8() + '\n';
     if (setup.printLine) {
@@ -220,9 +212,8 @@ void printRequestLog(const QString &path)
     }
 }
 
-QString installID()
+QString installID(const Setup &setup)
 {
-    const Setup &setup = currentSetup();
     if (setup.installID)
         return setup.installID();
     static bool warned = false;
@@ -233,9 +224,10 @@ QString installID()
     return QString();
 }
 
-Request get(const QString &path, const QList<std::pair<QString, QString>> &queryItems, Call::Done done)
+Request get(const Setup &setup, const QString &path, const QList<std::pair<QString, QString>> &queryItems,
+            Call::Done done)
 {
-    Call *call = newCall(std::move(done));
+    Call *call = newCall(setup, std::move(done));
     const QUrl root = base();
     if (!root.isValid()) {
         call->answerLater(makeError(Error::Kind::transport,
@@ -244,15 +236,15 @@ Request get(const QString &path, const QList<std::pair<QString, QString>> &query
         return Request(call);
     }
     QNetworkRequest request(requestUrl(root, path, queryItems));
-    request.setTransferTimeout(int(currentSetup().timeout.count()));
+    request.setTransferTimeout(int(setup.timeout.count()));
     // The install identifier goes to the service's own origin only.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("X-Client-Type", "mac-dock");
     request.setRawHeader("X-Client-Version", clientVersion().toUtf8());
-    request.setRawHeader("X-Install-ID", installID().toUtf8());
+    request.setRawHeader("X-Install-ID", installID(setup).toUtf8());
     if (qEnvironmentVariableIsSet("VELBO_LOG_REQUESTS"))
-        printRequestLog(path);
-    call->start(request);
+        printRequestLog(setup, path);
+    call->start(request, setup);
     return Request(call);
 }
 
@@ -303,21 +295,6 @@ bool Request::isPending() const
     return call && call->isPending();
 }
 
-void configure(Setup setup)
-{
-    currentSetup() = std::move(setup);
-}
-
-void setInstallID(std::function<QString()> installID)
-{
-    currentSetup().installID = std::move(installID);
-}
-
-void setNetwork(QNetworkAccessManager *network)
-{
-    currentSetup().network = network;
-}
-
 QUrl base()
 {
     static const QUrl root = ServiceRoot::fromEnvironment();
@@ -362,17 +339,17 @@ int departuresLimit(qsizetype platforms)
     return platforms < 2 ? 12 : 20;
 }
 
-Request departures(const QStringList &stopIDs, Callback<DeparturesResponse> done)
+Request departures(const Setup &setup, const QStringList &stopIDs, Callback<DeparturesResponse> done)
 {
     QList<std::pair<QString, QString>> items;
     for (const QString &id : stopIDs)
         items.append({QStringLiteral("ids"), id});
     items.append({QStringLiteral("limit"), QString::number(departuresLimit(stopIDs.size()))});
     items.append({QStringLiteral("minutes_after"), QStringLiteral("180")});
-    return get(QStringLiteral("departures"), items, decoding(std::move(done), &ServiceDecoder::departures));
+    return get(setup, QStringLiteral("departures"), items, decoding(std::move(done), &ServiceDecoder::departures));
 }
 
-Request stop(const QString &id, Callback<std::optional<StopSearchResult>> done)
+Request stop(const Setup &setup, const QString &id, Callback<std::optional<StopSearchResult>> done)
 {
     const auto first = [](QByteArrayView body) -> JsonDecoder::Decoded<std::optional<StopSearchResult>> {
         auto platforms = ServiceDecoder::platforms(body);
@@ -382,11 +359,11 @@ Request stop(const QString &id, Callback<std::optional<StopSearchResult>> done)
             return std::optional<StopSearchResult>();
         return std::optional<StopSearchResult>(platforms.value().first());
     };
-    return get(QStringLiteral("stops/search"), {{QStringLiteral("ids"), id}}, decoding(std::move(done), first));
+    return get(setup, QStringLiteral("stops/search"), {{QStringLiteral("ids"), id}}, decoding(std::move(done), first));
 }
 
-Request searchStops(const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
-                    Callback<QList<StopSearchResult>> done)
+Request searchStops(const Setup &setup, const QString &query, qint64 limit,
+                    std::optional<std::pair<double, double>> near, Callback<QList<StopSearchResult>> done)
 {
     QList<std::pair<QString, QString>> items{{QStringLiteral("query"), query},
                                              {QStringLiteral("limit"), QString::number(limit)}};
@@ -394,14 +371,14 @@ Request searchStops(const QString &query, qint64 limit, std::optional<std::pair<
         items.append({QStringLiteral("lat"), decimal(near->first, 2)});
         items.append({QStringLiteral("lon"), decimal(near->second, 2)});
     }
-    return get(QStringLiteral("stops/search"), items, decoding(std::move(done), &ServiceDecoder::platforms));
+    return get(setup, QStringLiteral("stops/search"), items, decoding(std::move(done), &ServiceDecoder::platforms));
 }
 
-Request nearbyPlatforms(double latitude, double longitude, Callback<QList<StopSearchResult>> done)
+Request nearbyPlatforms(const Setup &setup, double latitude, double longitude, Callback<QList<StopSearchResult>> done)
 {
     const QString test = qEnvironmentVariable("VELBO_NEARBY_TEST");
     if (test == QLatin1String("empty") || test == QLatin1String("fail")) {
-        Call *call = newCall([done = std::move(done)](Body outcome) {
+        Call *call = newCall(setup, [done = std::move(done)](Body outcome) {
             if (outcome)
                 done(QList<StopSearchResult>());
             else
@@ -425,7 +402,7 @@ Request nearbyPlatforms(double latitude, double longitude, Callback<QList<StopSe
     const QList<std::pair<QString, QString>> items{{QStringLiteral("lat"), decimal(latitude, 5)},
                                                    {QStringLiteral("lon"), decimal(longitude, 5)},
                                                    {QStringLiteral("include_departures"), QStringLiteral("false")}};
-    return get(QStringLiteral("around-me"), items, decoding(std::move(done), flatten));
+    return get(setup, QStringLiteral("around-me"), items, decoding(std::move(done), flatten));
 }
 
 } // namespace VelboAPI

@@ -71,8 +71,9 @@ private:
     QPointer<QObject> m_call;
 };
 
-// Set once by the shell before the first request; tests also shorten the
-// time-out and capture the log line.
+// What every request of a run goes by, handed down from the entry point;
+// tests also shorten the time-out and capture the log line. The default is a
+// request without an install identifier, through a manager of its own.
 struct Setup
 {
     // The installation's identifier (UsageCount::installID), read per request.
@@ -91,10 +92,6 @@ struct Setup
     // Where the request log goes (one line with its newline); standard output when empty.
     std::function<void(const QByteArray &)> printLine;
 };
-void configure(Setup setup);
-// The shell's part of the set-up: the install identifier and the manager.
-void setInstallID(std::function<QString()> installID);
-void setNetwork(QNetworkAccessManager *network);
 
 // Bodies above this size are refused as a bad server response.
 inline constexpr qint64 maximumBodySize = 4 * 1024 * 1024;
@@ -117,11 +114,11 @@ QString logLine(const QDateTime &now, const QString &path);
 
 // How many departures a request for this many platforms asks for.
 int departuresLimit(qsizetype platforms);
-Request departures(const QStringList &stopIDs, Callback<DeparturesResponse> done);
+Request departures(const Setup &setup, const QStringList &stopIDs, Callback<DeparturesResponse> done);
 // The platform with this identifier; nothing when the service knows none.
-Request stop(const QString &id, Callback<std::optional<StopSearchResult>> done);
-Request searchStops(const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
-                    Callback<QList<StopSearchResult>> done);
-Request nearbyPlatforms(double latitude, double longitude, Callback<QList<StopSearchResult>> done);
+Request stop(const Setup &setup, const QString &id, Callback<std::optional<StopSearchResult>> done);
+Request searchStops(const Setup &setup, const QString &query, qint64 limit,
+                    std::optional<std::pair<double, double>> near, Callback<QList<StopSearchResult>> done);
+Request nearbyPlatforms(const Setup &setup, double latitude, double longitude, Callback<QList<StopSearchResult>> done);
 
 } // namespace VelboAPI

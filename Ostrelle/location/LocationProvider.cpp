@@ -30,24 +30,13 @@ double metresBetween(const LocationProvider::Coordinate &a, const LocationProvid
     return QGeoCoordinate(a.latitude, a.longitude).distanceTo(QGeoCoordinate(b.latitude, b.longitude));
 }
 
-QString &desktopEntryId()
-{
-    static QString id;
-    return id;
-}
-
 } // namespace
-
-void LocationProvider::setDesktopEntryId(const QString &id)
-{
-    desktopEntryId() = id;
-}
 
 LocationProvider::LocationProvider(QObject *parent) : LocationProvider(Setup{}, parent) {}
 
 LocationProvider::LocationProvider(Setup setup, QObject *parent)
     : QObject(parent),
-      m_source(setup.source ? std::move(setup.source) : PositionSource::createNative(desktopEntryId())),
+      m_source(setup.source ? std::move(setup.source) : PositionSource::createNative(setup.desktopEntryId)),
       m_switches(setup.switches ? *setup.switches : processSwitches()),
       m_log(setup.log ? std::move(setup.log) : LogSink(&LocationProvider::systemLog))
 {

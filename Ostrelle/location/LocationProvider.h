@@ -44,6 +44,9 @@ public:
         std::unique_ptr<PositionSource> source;  // the desktop's when null
         std::optional<Switches> switches;        // the process's when absent
         LogSink log;                              // the system log when empty
+        // The application's desktop entry, by which the desktop's source asks
+        // the user; empty in a bare build.
+        QString desktopEntryId;
     };
 
     // A new position only replaces the current one from this far away.
@@ -74,9 +77,6 @@ public:
     static void forgetLastKnown();
     // Writes one line to the system log (syslog).
     static void systemLog(const QString &line);
-    // The application's desktop entry, by which the location service asks
-    // the user; set once at start-up by a packaged build, empty otherwise.
-    static void setDesktopEntryId(const QString &id);
 
 Q_SIGNALS:
     void coordinateChanged(std::optional<LocationProvider::Coordinate> coordinate);

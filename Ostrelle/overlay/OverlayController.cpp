@@ -114,6 +114,8 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     hoverHooks.dragBoard = [this](QPointF p, QPointF grab) { dragBoard(p, grab); };
     hoverHooks.dropBoard = [this] { dropBoard(); };
     m_hover->setHooks(std::move(hoverHooks));
+
+    connect(&m_store, &DepartureStore::changed, this, &OverlayController::storeChanged);
 }
 
 OverlayController::~OverlayController() = default;

@@ -88,7 +88,8 @@ public:
     // the screen watch; ticks once.
     void start();
 
-    // The store changed: lay out again for new rows, place and redraw.
+    // The store changed (connected at construction): lay out again for new
+    // rows, place and redraw.
     void storeChanged();
     // One clock step: follow the dock, redraw when the content changed.
     void tick();

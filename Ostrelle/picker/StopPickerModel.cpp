@@ -26,13 +26,20 @@ QString shortest(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+std::unique_ptr<LocationProvider> makeLocation(const QString &desktopEntryId)
+{
+    LocationProvider::Setup setup;
+    setup.desktopEntryId = desktopEntryId;
+    return std::make_unique<LocationProvider>(std::move(setup));
+}
+
 } // namespace
 
 StopPickerModel::StopPickerModel(StopPickerInputs inputs, Services services, QObject *parent)
     : QObject(parent)
     , m_inputs(std::move(inputs))
     , m_clock(services.clock ? *services.clock : Clock::system())
-    , m_location(services.location ? std::move(services.location) : std::make_unique<LocationProvider>())
+    , m_location(services.location ? std::move(services.location) : makeLocation(services.desktopEntryId))
     , m_service(std::move(services.service))
     , m_announce(std::move(services.announce))
 {

@@ -55,15 +55,19 @@ struct PickerStatus
     bool operator==(const PickerStatus &) const = default;
 };
 
-// What the picker asks the departures service; the client's by default.
+// What the picker asks the departures service; the client's, with the
+// default set-up, by default.
 struct StopPickerService
 {
     using Done = VelboAPI::Callback<QList<StopSearchResult>>;
     std::function<VelboAPI::Request(const QString &query, qint64 limit,
                                     std::optional<std::pair<double, double>> near, Done done)>
-        searchStops = &VelboAPI::searchStops;
+        searchStops = [](const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
+                         Done done) { return VelboAPI::searchStops({}, query, limit, near, std::move(done)); };
     std::function<VelboAPI::Request(double latitude, double longitude, Done done)> nearbyPlatforms =
-        &VelboAPI::nearbyPlatforms;
+        [](double latitude, double longitude, Done done) {
+            return VelboAPI::nearbyPlatforms({}, latitude, longitude, std::move(done));
+        };
 };
 
 // The stop picker's state and behaviour without widgets: search as the user
@@ -87,6 +91,7 @@ public:
     {
         Clock *clock = nullptr;                   // the system's when null; outlives the model
         std::unique_ptr<LocationProvider> location; // the desktop's when null
+        QString desktopEntryId;                     // the desktop's source asks by it; empty in a bare build
         StopPickerService service;
         std::function<void(const QString &)> announce; // nothing when empty
     };

@@ -12,6 +12,7 @@
 #include "InstallID.h"
 #include "LoginItem.h"
 #include "OverlayController.h"
+#include "RunModes.h"
 #include "Settings.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
@@ -19,7 +20,6 @@
 #include "SingleInstance.h"
 #include "StopPickerWindow.h"
 #include "StatusMenu.h"
-#include "TestModes.h"
 #include "TrayItem.h"
 #include "VelboAPI.h"
 #include "WelcomeLaunch.h"
@@ -29,20 +29,10 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
-
-#include <cmath>
-#include <cstdio>
 
 namespace {
 
-void printLine(const QString &line)
-{
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
-}
 
 } // namespace
 
@@ -56,9 +46,12 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
     , m_probe(std::make_unique<DockProbe>(DesktopInfo::createNative(true)))
     , m_hider(std::make_unique<AppHider>())
 {
+    if (!m_options.api.installID)
+        m_options.api.installID = [] { return UsageCount::installID(); };
     DepartureStore::Services services;
-    services.client = m_options.client;
+    services.client = m_options.client ? *m_options.client : DepartureStore::Client::live(m_options.api);
     services.clock = m_options.clock;
+    services.demoChristmas = m_commandLine.has(QStringLiteral("--demo-christmas"));
     m_store = std::make_unique<DepartureStore>(std::move(services));
 }
 
@@ -99,10 +92,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The install identifier, made and saved at the first launch; every
     // request carries it.
     step(QStringLiteral("install identifier"));
-    VelboAPI::setInstallID([] { return UsageCount::installID(); });
     UsageCount::installID();
 
-    setUpStoreCallback();
     setUpOverlayCallbacks();
     step(QStringLiteral("overlay start"));
     overlay().start();
@@ -120,8 +111,10 @@ void AppDelegate::finishLaunching()
     // board's first frame, too.
     step(QStringLiteral("store start"));
     m_store->start();
+    m_runModes = std::make_unique<RunModes>(m_commandLine, runModeTargets(),
+                                            RunModes::Output{m_options.printLine, m_options.exit, m_options.clock});
     setUpTray();
-    printStatusItemLater();
+    m_runModes->printStatusItemLater();
     setUpShortcuts();
     step(QStringLiteral("taskbar"));
     applyDockVisibility();
@@ -132,14 +125,14 @@ void AppDelegate::finishLaunching()
     // Screen-reader users hear the board; the status arrives asynchronously,
     // so it is watched from here on, by one watch that the spoken board and
     // the hot key share.
-    BoardSpeech::watchScreenReader(&ShellServices::of(*this).screenReader());
+    BoardSpeech::watchScreenReader(&services().screenReader());
     step(QStringLiteral("hot key"));
     armReadAloudHotKey();
-    scheduleSpeechTest();
+    m_runModes->scheduleSpeechTest();
     observeActivity();
 
     const QPointer<AppDelegate> self(this);
-    if (isSnapshotRun(m_commandLine)) {
+    if (RunModes::isSnapshotRun(m_commandLine)) {
         decideOnboarding();
     } else {
         step(QStringLiteral("relocation"));
@@ -149,20 +142,11 @@ void AppDelegate::finishLaunching()
         });
     }
 
-    scheduleDelayedModes();
-    scheduleTestModes();
+    step(QStringLiteral("delayed modes"));
+    m_runModes->scheduleDelayedModes();
+    m_runModes->scheduleTestModes();
     m_launched = true;
     Q_EMIT launched();
-}
-
-bool AppDelegate::isSnapshotRun(const CommandLine &commandLine)
-{
-    const QStringList &arguments = commandLine.arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].endsWith(QLatin1String("-snapshot")) || arguments[i] == QLatin1String("--snapshot"))
-            return true;
-    }
-    return false;
 }
 
 void AppDelegate::setUpTray()
@@ -174,7 +158,7 @@ void AppDelegate::setUpTray()
         if (!self)
             return StatusMenu::State{};
         AppDelegate &d = *self;
-        StatusMenu::State state = StatusMenu::State::of(*d.m_store, QDateTime::currentDateTimeUtc());
+        StatusMenu::State state = StatusMenu::State::of(*d.m_store, d.clock().now());
         state.screenReader = BoardSpeech::screenReaderRunning();
         OverlayController &board = d.overlay();
         state.isFullScreen = board.isFullScreen();
@@ -197,21 +181,11 @@ void AppDelegate::setUpTray()
             self->perform(command, Origin::trayMenu, departureID);
     };
     m_tray = std::make_unique<TrayItem>(std::move(hooks));
+    // Some tray hosts read the menu without announcing it opens.
+    connect(m_store.get(), &DepartureStore::changed, m_tray.get(), &TrayItem::rebuild);
     // Where no tray exists, the board's buttons, the launcher and reopen
     // remain the ways in.
     m_tray->show();
-}
-
-void AppDelegate::printStatusItemLater()
-{
-    if (!m_commandLine.has(QStringLiteral("--status-item")))
-        return;
-    const QPointer<TrayItem> tray(m_tray.get());
-    QTimer::singleShot(std::chrono::seconds(2), QCoreApplication::instance(), [tray] {
-        if (tray)
-            printLine(tray->statusLine());
-        QCoreApplication::exit(0);
-    });
 }
 
 void AppDelegate::setUpShortcuts()
@@ -230,21 +204,6 @@ void AppDelegate::showWindowsAskedFor()
         chooseStop();
 }
 
-void AppDelegate::setUpStoreCallback()
-{
-    step(QStringLiteral("store callback"));
-    const QPointer<AppDelegate> self(this);
-    m_store->setOnChange([self] {
-        if (self)
-            self->overlay().storeChanged();
-        if (self)
-            self->refreshTouchBar();
-        // Some tray hosts read the menu without announcing it opens.
-        if (self && self->m_tray)
-            self->m_tray->rebuild();
-    });
-}
-
 void AppDelegate::setUpOverlayCallbacks()
 {
     step(QStringLiteral("overlay callbacks"));
@@ -254,18 +213,6 @@ void AppDelegate::setUpOverlayCallbacks()
     board.setOnBoardVisibilityChange([self] {
         if (self)
             self->updateActivity();
-    });
-}
-
-void AppDelegate::scheduleSpeechTest()
-{
-    if (!m_commandLine.has(QStringLiteral("--speech-test")))
-        return;
-    const QPointer<AppDelegate> self(this);
-    QTimer::singleShot(std::chrono::seconds(4), QCoreApplication::instance(), [self] {
-        if (self)
-            printLine(BoardSpeech::stopSentence(*self->m_store) + u' ' + BoardSpeech::departuresText(*self->m_store));
-        QCoreApplication::exit(0);
     });
 }
 
@@ -313,133 +260,50 @@ void AppDelegate::decideOnboarding()
         showWelcome();
 }
 
-std::chrono::milliseconds AppDelegate::snapshotDelay(const CommandLine &commandLine)
+RunModes::Targets AppDelegate::runModeTargets()
 {
-    double seconds = 5;
-    if (const auto values = commandLine.valuesAfter(QStringLiteral("--snapshot"), 2)) {
-        bool ok = false;
-        const double parsed = values->at(1).toDouble(&ok);
-        // A day at most: beyond that the timer's milliseconds would overflow.
-        if (ok && std::isfinite(parsed) && parsed >= 0)
-            seconds = std::min(parsed, 24.0 * 3600);
-    }
-    return std::chrono::milliseconds(std::llround(seconds * 1000));
-}
-
-void AppDelegate::scheduleDelayedModes()
-{
-    step(QStringLiteral("delayed modes"));
-    using namespace std::chrono_literals;
     const QPointer<AppDelegate> self(this);
-    // Runs `action` on the overlay after `delay`, unless the delegate is gone.
-    const auto after = [this](std::chrono::milliseconds delay, std::function<void()> fire) {
-        m_delayed.push_back(clock().singleShot(delay, std::move(fire)));
+    RunModes::Targets targets;
+    targets.overlay = [self]() -> OverlayController * { return self ? &self->overlay() : nullptr; };
+    targets.store = [self]() -> DepartureStore * { return self ? self->m_store.get() : nullptr; };
+    targets.client = m_options.client.value_or(DepartureStore::Client::live(m_options.api));
+    targets.statusLine = [self]() -> std::optional<QString> {
+        if (self && self->m_tray)
+            return self->m_tray->statusLine();
+        return std::nullopt;
     };
-    const auto later = [self, &after](std::chrono::milliseconds delay,
-                                      std::function<void(OverlayController &)> action) {
-        after(delay, [self, action] {
-            if (self)
-                action(self->overlay());
-        });
+    targets.checkForUpdates = [self] {
+        if (self)
+            self->checkForUpdates();
     };
-
-    if (m_commandLine.has(QStringLiteral("--check-updates"))) {
-        after(3s, [self] {
-            if (self)
-                self->checkForUpdates();
-        });
-    }
-    if (m_commandLine.has(QStringLiteral("--demo"))) {
-        // A busy start-up can hold the timer back; the tram keeps its timetable.
-        const QDateTime due = clock().now().addSecs(1);
-        later(1s, [due](OverlayController &o) { o.spawnTestTram(false, {}, {}, due); });
-    }
-    if (m_commandLine.has(QStringLiteral("--full-screen")))
-        later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
-    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
-        const QString file = *path;
-        after(snapshotDelay(m_commandLine), [self, file] {
-            if (self)
-                self->overlay().snapshot(file);
-            // Done, whether or not the picture could be written.
-            QCoreApplication::exit(0);
-        });
-    }
-    if (m_commandLine.has(QStringLiteral("--demo-early"))) {
-        for (const auto delay : {3s, 4s, 5s})
-            later(delay, [](OverlayController &o) { o.sendEarlyVehicle(); });
-    }
-    if (m_commandLine.has(QStringLiteral("--demo-christmas"))) {
-        // The decorated families in turn, starting again after the last.
-        auto counter = std::make_shared<int>(0);
-        const auto next = [self, counter] {
-            static const QStringList families = {
-                QStringLiteral("tram_tatra_t3rp"), QStringLiteral("tram_tatra_t3_classic"),
-                QStringLiteral("tram_skoda_14t"), QStringLiteral("tram_skoda_15t_yellow"),
-                QStringLiteral("bus_sor_nb12")};
-            const QString family = families.at(*counter % families.size());
-            ++*counter;
-            if (self)
-                self->overlay().spawnTestTram(false, family, VehicleTheme::christmas);
-        };
-        after(1s, next);
-        m_delayed.push_back(clock().repeating(25s, next));
-    }
-    if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
-        later(1s, [](OverlayController &o) { o.spawnTestTram(false, lubricator); });
-}
-
-void AppDelegate::scheduleTestModes()
-{
-    using namespace std::chrono_literals;
-    const bool polling = m_commandLine.has(QStringLiteral("--polling-test"));
-    const bool stops = m_commandLine.has(QStringLiteral("--stop-test"));
-    if (polling || stops) {
-        TestModes::Output output;
-        output.printLine = printLine;
-        output.exit = [](int status) { QCoreApplication::exit(status); };
-        output.clock = m_options.clock;
-        m_testModes = std::make_unique<TestModes>(std::move(output));
-    }
-    const QPointer<AppDelegate> self(this);
-    if (polling) {
-        TestModes::PollingActions actions;
-        actions.closeBoard = [self] {
-            if (self)
-                self->overlay().setBoardVisible(false);
-        };
-        actions.wake = [self] {
-            if (self && self->m_gate)
-                self->m_gate->woke();
-        };
-        actions.openMenu = [self] {
-            if (self)
-                self->menuOpening();
-            if (self && self->m_tray)
-                self->m_tray->rebuild();
-        };
-        actions.showBoard = [self] {
-            if (self)
-                self->overlay().setBoardVisible(true);
-        };
-        actions.hide = [self] {
-            if (self)
-                self->m_hider->hide();
-        };
-        actions.unhide = [self] {
-            if (self)
-                self->m_hider->unhide();
-        };
-        m_testModes->runPollingTest(std::move(actions));
-    }
-    if (stops)
-        m_testModes->runStopTest(*m_store, m_options.client.value_or(DepartureStore::Client::live()));
-    if (m_commandLine.has(QStringLiteral("--demo-delay"))) {
-        m_delayed.push_back(clock().singleShot(1s, [self] {
-            if (self)
-                self->overlay().spawnTestTram(true);
-        }));
-    }
+    TestModes::PollingActions &actions = targets.polling;
+    actions.closeBoard = [self] {
+        if (self)
+            self->overlay().setBoardVisible(false);
+    };
+    actions.wake = [self] {
+        if (self && self->m_gate)
+            self->m_gate->woke();
+    };
+    actions.openMenu = [self] {
+        if (self)
+            self->menuOpening();
+        if (self && self->m_tray)
+            self->m_tray->rebuild();
+    };
+    actions.showBoard = [self] {
+        if (self)
+            self->overlay().setBoardVisible(true);
+    };
+    actions.hide = [self] {
+        if (self)
+            self->m_hider->hide();
+    };
+    actions.unhide = [self] {
+        if (self)
+            self->m_hider->unhide();
+    };
+    return targets;
 }
 
 void AppDelegate::serve(SingleInstance &instance)
@@ -532,12 +396,14 @@ void AppDelegate::showSettings()
     const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
     if (snapshot)
         m_settingsWindow->setScheme(WindowPalette::Scheme::light);
+    SettingsView::Services services = SettingsView::Services::system();
+    services.relauncher = m_options.relauncher;
     m_settingsWindow->present(
-        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), dockIcon)));
+        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), dockIcon), std::move(services)));
     applyDockVisibility();
     if (snapshot) {
         using namespace std::chrono_literals;
-        WindowSnapshot::writeLaterAndQuit(*m_settingsWindow, *snapshot, 2s);
+        m_delayed.push_back(WindowSnapshot::writeLaterAndQuit(*m_settingsWindow, *snapshot, 2s, clock()));
     }
 }
 
@@ -565,7 +431,7 @@ void AppDelegate::chooseStop()
     };
     inputs.mode = std::make_shared<StopPickerMode>(!m_store->additional().isEmpty());
     inputs.boardPlatforms = [self] { return self ? self->m_store->platformIDs() : QStringList(); };
-    StopPickerModel::Services services;
+    StopPickerModel::Services services = pickerServices();
     services.announce = &BoardSpeech::announce;
     m_pickerWindow->present(std::move(inputs), std::move(services));
 
@@ -576,8 +442,19 @@ void AppDelegate::chooseStop()
 
     if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--picker-snapshot"))) {
         m_pickerWindow->setScheme(WindowPalette::Scheme::light);
-        WindowSnapshot::writeLaterAndQuit(*m_pickerWindow, *path, std::chrono::seconds(3));
+        m_delayed.push_back(
+            WindowSnapshot::writeLaterAndQuit(*m_pickerWindow, *path, std::chrono::seconds(3), clock()));
     }
+}
+
+StopPickerModel::Services AppDelegate::pickerServices() const
+{
+    const DepartureStore::Client live = DepartureStore::Client::live(m_options.api);
+    StopPickerModel::Services services;
+    services.service.searchStops = live.searchStops;
+    services.service.nearbyPlatforms = live.nearbyPlatforms;
+    services.desktopEntryId = m_options.desktopEntryId;
+    return services;
 }
 
 bool AppDelegate::onboardingVisible() const

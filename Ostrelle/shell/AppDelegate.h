@@ -3,6 +3,9 @@
 #include "Command.h"
 #include "CommandLine.h"
 #include "DepartureStore.h"
+#include "Relauncher.h"
+#include "RunModes.h"
+#include "StopPickerModel.h"
 
 #include <QObject>
 
@@ -21,8 +24,8 @@ class OverlayController;
 class SettingsWindow;
 class WindowShaper;
 class StopPickerWindow;
+class ShellServices;
 class SingleInstance;
-class TestModes;
 class TrayItem;
 class WelcomeWindow;
 
@@ -38,15 +41,28 @@ public:
     {
         // A query tool runs: the start-up must not change the user's state.
         bool queryToolQueued = false;
-        // The service; the live one when absent.
+        // The service; the live one, going by `api`, when absent.
         std::optional<DepartureStore::Client> client;
+        // The set-up of the live service's requests (manager, log); every
+        // request carries the install identifier when it names none.
+        VelboAPI::Setup api;
         // The desktop's presence reports; the D-Bus observer when empty.
         std::function<std::unique_ptr<ActivityObserver>()> makeActivityObserver;
         // Told the name of each start-up step as it runs.
         std::function<void(const QString &)> trace;
-        // The store's clock, which also times the delayed and scripted modes;
-        // the system clock when absent. Not owned.
+        // The store's clock, which also times the run modes and what the
+        // shell waits for; the system clock when absent. Not owned.
         Clock *clock = nullptr;
+        // Where the run modes print and how they end the run; standard
+        // output and QCoreApplication::exit when empty.
+        std::function<void(const QString &)> printLine;
+        std::function<void(int status)> exit;
+        // Starts the new copy after a move, an update or a language change;
+        // the entry point's hands the single-instance name over.
+        Relauncher relauncher = Relauncher::system();
+        // The launcher entry by which the location service asks the user;
+        // empty in a bare build.
+        QString desktopEntryId;
     };
 
     AppDelegate(CommandLine commandLine, Options options, QObject *parent = nullptr);
@@ -81,16 +97,9 @@ public:
     // Serves the single-instance requests of later launches (not owned).
     void serve(SingleInstance &instance);
 
-    // How long --snapshot waits: its seconds after the path, or 5 s when
-    // they are missing or no usable number.
-    static std::chrono::milliseconds snapshotDelay(const CommandLine &commandLine);
-
     // Whether this run takes the first-run decisions (onboarding, opening
     // at login); never while a query tool runs.
     bool decidesOnboarding() const { return !m_options.queryToolQueued; }
-
-    // A run that photographs a window or the overlay: no relocation offer.
-    static bool isSnapshotRun(const CommandLine &commandLine);
 
     // The launcher (or a second launch) asked again: unhides; shows the board
     // when it is hidden, else opens the settings.
@@ -130,19 +139,18 @@ private:
     // perform() for a surface, for as long as the delegate lives.
     std::function<void(Command)> performer(Origin origin = Origin::app);
     void setUpTray();
-    void printStatusItemLater();
     void setUpShortcuts();
     void showWindowsAskedFor();
-    void setUpStoreCallback();
     void setUpOverlayCallbacks();
-    void scheduleSpeechTest();
     void observeActivity();
     void updateActivity();
     void decideOnboarding();
-    // The demo, full-screen and snapshot flags, each after its delay.
-    void scheduleDelayedModes();
     Clock &clock() const { return m_options.clock ? *m_options.clock : Clock::system(); }
-    void scheduleTestModes();
+    RunModes::Targets runModeTargets();
+    // The picker's services: the live search and the location by the launcher entry.
+    StopPickerModel::Services pickerServices() const;
+    // Made on first use, once the board is painted.
+    ShellServices &services();
 
     // Hooks of the shell's services built beside this class: the Touch Bar
     // model, the read-aloud hot key, updates and the relocation offer
@@ -161,6 +169,8 @@ private:
 
     CommandLine m_commandLine;
     Options m_options;
+    // Before the windows and the overlay: it goes after them.
+    std::unique_ptr<ShellServices> m_services;
     std::unique_ptr<DesktopInfo> m_desktop;
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<DepartureStore> m_store;
@@ -174,8 +184,8 @@ private:
     std::unique_ptr<AppShortcuts> m_shortcuts;
     std::unique_ptr<ActivityObserver> m_activity;
     std::unique_ptr<ActivityGate> m_gate;
-    std::unique_ptr<TestModes> m_testModes;
-    // The delayed modes' waits, dropped with the delegate.
+    std::unique_ptr<RunModes> m_runModes;
+    // The windows' snapshot waits, dropped with the delegate.
     std::vector<std::unique_ptr<Clock::Timer>> m_delayed;
     bool m_launched = false;
 };

@@ -64,7 +64,7 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
                          afterMenu);
         return;
     case Command::readDeparture:
-        if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, QDateTime::currentDateTimeUtc()))
+        if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, clock().now()))
             BoardSpeech::say(*sentence, afterMenu);
         return;
     case Command::showWelcome:

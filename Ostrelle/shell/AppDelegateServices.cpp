@@ -16,11 +16,17 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QTimer>
+
+ShellServices &AppDelegate::services()
+{
+    if (!m_services)
+        m_services = std::make_unique<ShellServices>(m_options.relauncher, m_options.clock);
+    return *m_services;
+}
 
 void AppDelegate::setUpTouchBar()
 {
-    VelboTouchBar &bar = ShellServices::of(*this).touchBar();
+    VelboTouchBar &bar = services().touchBar();
     const QPointer<AppDelegate> self(this);
     bar.state = [self] {
         VelboTouchBar::State state;
@@ -45,28 +51,28 @@ void AppDelegate::setUpTouchBar()
         if (self)
             self->refreshTouchBar();
     });
+    connect(m_store.get(), &DepartureStore::changed, &bar, &VelboTouchBar::refresh);
     bar.refresh();
 
     if (const auto path = m_commandLine.pathAfter(QStringLiteral("--touchbar-snapshot"))) {
-        QTimer::singleShot(std::chrono::seconds(3), QCoreApplication::instance(), [self, file = *path] {
+        m_delayed.push_back(clock().singleShot(std::chrono::seconds(3), [self, file = *path] {
             if (self)
-                ShellServices::of(*self).touchBar().snapshot(file);
+                self->services().touchBar().snapshot(file);
             QCoreApplication::exit(0);
-        });
+        }));
     }
 }
 
 void AppDelegate::refreshTouchBar()
 {
-    ShellServices::of(*this).touchBar().refresh();
+    services().touchBar().refresh();
 }
 
 void AppDelegate::armReadAloudHotKey()
 {
-    ShellServices &services = ShellServices::of(*this);
-    ReadHotKey &hotKey = services.hotKey();
+    ReadHotKey &hotKey = services().hotKey();
     hotKey.handler = [perform = performer()] { perform(Command::readBoard); };
-    ScreenReaderStatus &reader = services.screenReader();
+    ScreenReaderStatus &reader = services().screenReader();
     hotKey.setEnabled(reader.isRunning());
     connect(&reader, &ScreenReaderStatus::runningChanged, &hotKey, &ReadHotKey::setEnabled);
 }
@@ -78,23 +84,24 @@ void AppDelegate::offerRelocation(std::function<void()> then)
         then();
         return;
     }
-    MoveOffer::Services services;
-    services.quitInstanceAt = [](const QString &destination) {
+    MoveOffer::Services offerServices;
+    offerServices.relauncher = m_options.relauncher;
+    offerServices.quitInstanceAt = [](const QString &destination) {
         InstanceQuitter::quitAt(QDBusConnection::sessionBus(), AppIdentity::busName(), destination);
     };
-    auto offer = std::make_unique<MoveOffer>(m_commandLine, std::move(services));
+    offerServices.clock = m_options.clock;
+    auto offer = std::make_unique<MoveOffer>(m_commandLine, std::move(offerServices));
     offer->offerMove(*reason, std::move(then));
-    ShellServices::of(*this).setMoveOffer(std::move(offer));
+    services().setMoveOffer(std::move(offer));
 }
 
 bool AppDelegate::hasUpdater() const
 {
     // Made with the delegate's first service hook; the tray asks only later.
-    auto *services = findChild<ShellServices *>(QString(), Qt::FindDirectChildrenOnly);
-    return services && services->updates().hasController();
+    return m_services && m_services->updates().hasController();
 }
 
 void AppDelegate::checkForUpdates()
 {
-    ShellServices::of(*this).updates().check();
+    services().updates().check();
 }

@@ -13,7 +13,6 @@
 #include "WindowPalette.h"
 #include "WindowSnapshot.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 void AppDelegate::showWelcome()
@@ -49,7 +48,7 @@ void AppDelegate::showWelcome()
     inputs.board = [self] {
         if (!self)
             return BoardContent(QString(), std::nullopt, {}, QString(), QString(), 4);
-        return self->m_store->boardContent(QDateTime::currentDateTimeUtc(), 4);
+        return self->m_store->boardContent(self->clock().now(), 4);
     };
     inputs.boardSize = actions.boardSize;
     inputs.boardRows = actions.boardRows;
@@ -67,10 +66,12 @@ void AppDelegate::showWelcome()
         if (self && self->m_welcomeWindow)
             self->m_welcomeWindow->close();
     };
+    inputs.clock = m_options.clock;
+    inputs.pickerServices = [self] { return self ? self->pickerServices() : StopPickerModel::Services{}; };
     inputs.animates = showing.animates;
     inputs.step = showing.step;
     window.setView(new WelcomeView(std::move(inputs)));
     window.showCentred();
     if (showing.snapshotPath)
-        WindowSnapshot::writeLaterAndQuit(window, *showing.snapshotPath, 4s);
+        m_delayed.push_back(WindowSnapshot::writeLaterAndQuit(window, *showing.snapshotPath, 4s, clock()));
 }

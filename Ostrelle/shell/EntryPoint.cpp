@@ -9,7 +9,7 @@
 #include "DataTools.h"
 #include "DepartureStore.h"
 #include "DockGeometry.h"
-#include "LocationProvider.h"
+#include "InstallID.h"
 #include "OverlayController.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
@@ -39,11 +39,16 @@ const QString renderPreviewFlag = QStringLiteral("--render-preview");
 const QString exportAssetsFlag = QStringLiteral("--export-assets");
 const QString boardTestFlag = QStringLiteral("--board-test");
 
-DataTools::Services dataToolServices(AppDelegate &delegate)
+DataTools::Services dataToolServices(AppDelegate &delegate, const VelboAPI::Setup &api, bool demoChristmas)
 {
     DataTools::Services services;
-    services.client = DepartureStore::Client::live();
-    services.makeStore = [] { return std::make_unique<DepartureStore>(); };
+    services.client = DepartureStore::Client::live(api);
+    services.makeStore = [api, demoChristmas] {
+        DepartureStore::Services store;
+        store.client = DepartureStore::Client::live(api);
+        store.demoChristmas = demoChristmas;
+        return std::make_unique<DepartureStore>(std::move(store));
+    };
     services.dockGeometry = [&delegate] { return DockGeometry::current(delegate.desktop(), delegate.dockProbe()); };
     services.printLine = [](const QString &line) {
         const QByteArray bytes = line.toUtf8() + '\n';
@@ -168,8 +173,9 @@ int main(int argc, char **argv)
     if (handedOver)
         return 0;
     // A relaunch gives the name to the new process before starting it.
+    Relauncher::HandOver handOver;
     if (instance)
-        Relauncher::setHandOver([&instance] { instance->release(); }, [&instance] { instance->claim(); });
+        handOver = {[&instance] { instance->release(); }, [&instance] { instance->claim(); }};
 
     SettingsMigration::run();
 
@@ -180,32 +186,33 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // The location service asks the user by the launcher entry's name.
-    LocationProvider::setDesktopEntryId(AppIdentity::desktopEntryId());
-
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
 
-    // Every service request of this run goes through one manager, handed back
-    // before it goes.
+    // Every service request of this run goes through one manager, which
+    // outlives the delegate and the tools; each carries the install identifier.
     QNetworkAccessManager network;
-    VelboAPI::setNetwork(&network);
-    const auto handBack = qScopeGuard([] { VelboAPI::setNetwork(nullptr); });
+    VelboAPI::Setup api;
+    api.network = &network;
+    api.installID = [] { return UsageCount::installID(); };
 
     AppDelegate::Options options;
     options.queryToolQueued = queue.any();
+    options.api = api;
+    options.relauncher = Relauncher::system(std::move(handOver));
+    // The location service asks the user by the launcher entry's name.
+    options.desktopEntryId = AppIdentity::desktopEntryId();
     AppDelegate delegate(commandLine, std::move(options));
     if (instance)
         delegate.serve(*instance);
-    DataTools tools(dataToolServices(delegate));
+    DataTools tools(dataToolServices(delegate, api, commandLine.has(QStringLiteral("--demo-christmas"))));
     tools.enqueue(queue);
     delegate.overlay().afterFirstPaint(warmUpTls);
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();
     // Before the board and the store go, as nothing drawing may outlive them.
     drainWorkers();
-    Relauncher::setHandOver({}, {});
     return status;
 }
 

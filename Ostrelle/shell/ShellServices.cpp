@@ -11,7 +11,7 @@
 
 #include <QNetworkAccessManager>
 
-ShellServices::ShellServices(QObject *parent)
+ShellServices::ShellServices(Relauncher relauncher, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_touchBar(std::make_unique<VelboTouchBar>())
 {
@@ -20,19 +20,14 @@ ShellServices::ShellServices(QObject *parent)
     if (auto config = ReleaseUpdater::fromBuild(nullptr)) {
         m_network = std::make_unique<QNetworkAccessManager>();
         config->network = m_network.get();
+        config->relauncher = std::move(relauncher);
+        config->clock = clock;
         updater = std::make_unique<ReleaseUpdater>(std::move(*config));
     }
-    m_updates = std::make_unique<Updates>(std::move(updater), QString::fromUtf8(AppInfo::shortVersion));
+    m_updates = std::make_unique<Updates>(std::move(updater), QString::fromUtf8(AppInfo::shortVersion), clock);
 }
 
 ShellServices::~ShellServices() = default;
-
-ShellServices &ShellServices::of(QObject &delegate)
-{
-    if (auto *services = delegate.findChild<ShellServices *>(QString(), Qt::FindDirectChildrenOnly))
-        return *services;
-    return *new ShellServices(&delegate);
-}
 
 ReadHotKey &ShellServices::hotKey()
 {

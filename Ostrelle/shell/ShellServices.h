@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Relauncher.h"
+
 #include <QObject>
 
 #include <memory>
 
+class Clock;
 class MoveOffer;
 class QNetworkAccessManager;
 class ReadHotKey;
@@ -12,19 +15,18 @@ class Updates;
 class VelboTouchBar;
 
 // The shell's stand-ins for desktop services, kept by the application
-// delegate as its child for the whole run: the touch bar model, the
-// read-aloud hot key, the process's one screen-reader watch (which arms the
-// key and lets the board speak), the update wrapper and the move offer.
+// delegate for the whole run: the touch bar model, the read-aloud hot key,
+// the process's one screen-reader watch (which arms the key and lets the
+// board speak), the update wrapper and the move offer.
 class ShellServices : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ShellServices(QObject *parent);
+    // `relauncher` starts the updated copy; `clock` times the updates (the
+    // system clock when null; not owned).
+    explicit ShellServices(Relauncher relauncher, Clock *clock = nullptr, QObject *parent = nullptr);
     ~ShellServices() override;
-
-    // The delegate's one instance, made on first use.
-    static ShellServices &of(QObject &delegate);
 
     VelboTouchBar &touchBar() { return *m_touchBar; }
     Updates &updates() { return *m_updates; }

@@ -6,7 +6,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -40,10 +39,11 @@ bool write(QWidget &window, const QString &path)
     return SafeFile::writePng(path, render(window));
 }
 
-void writeLaterAndQuit(QWidget &window, const QString &path, std::chrono::milliseconds delay)
+std::unique_ptr<Clock::Timer> writeLaterAndQuit(QWidget &window, const QString &path,
+                                                std::chrono::milliseconds delay, Clock &clock)
 {
     const QPointer<QWidget> target(&window);
-    QTimer::singleShot(delay, QCoreApplication::instance(), [target, path] {
+    return clock.singleShot(delay, [target, path] {
         if (target)
             write(*target, path);
         QCoreApplication::exit(0);

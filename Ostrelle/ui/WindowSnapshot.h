@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QImage>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 class QWidget;
 
@@ -20,7 +23,10 @@ QImage render(QWidget &window);
 bool write(QWidget &window, const QString &path);
 
 // After `delay` writes the window's picture (when the window still exists)
-// and ends the process with status 0, written or not.
-void writeLaterAndQuit(QWidget &window, const QString &path, std::chrono::milliseconds delay);
+// and ends the process with status 0, written or not; nothing happens once
+// the returned wait is dropped.
+[[nodiscard]] std::unique_ptr<Clock::Timer> writeLaterAndQuit(QWidget &window, const QString &path,
+                                                              std::chrono::milliseconds delay,
+                                                              Clock &clock = Clock::system());
 
 } // namespace WindowSnapshot

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -130,8 +129,9 @@ QString WelcomePhoneStep::sentence()
                    QStringLiteral("The same live departures in your pocket and on your wrist, on iPhone and Android."));
 }
 
-WelcomePhoneStep::WelcomePhoneStep(const QString &resourceFolder, QWidget *parent)
+WelcomePhoneStep::WelcomePhoneStep(const QString &resourceFolder, Clock &clock, QWidget *parent)
     : QWidget(parent)
+    , m_clock(clock)
 {
     const QUrl url = WelcomeView::appURL();
     const QString shown = address(url);
@@ -176,7 +176,8 @@ void WelcomePhoneStep::share()
 {
     QApplication::clipboard()->setText(sharedText(WelcomeView::appURL()));
     m_note->show();
-    QTimer::singleShot(noteShown, m_note, &QWidget::hide);
+    std::erase_if(m_noteHides, [](const std::unique_ptr<Clock::Timer> &hide) { return !hide->isActive(); });
+    m_noteHides.push_back(m_clock.singleShot(noteShown, [note = m_note] { note->hide(); }));
 }
 
 void WelcomePhoneStep::setPageArea(const QRect &area)

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QUrl>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 class PhoneMedia;
 class QLabel;
@@ -22,7 +27,8 @@ public:
     static constexpr double mediaOverhang = 104.948;
     static constexpr int qrSide = 112;
 
-    explicit WelcomePhoneStep(const QString &resourceFolder, QWidget *parent = nullptr);
+    // `clock` times the copied-link note; it outlives the step.
+    WelcomePhoneStep(const QString &resourceFolder, Clock &clock, QWidget *parent = nullptr);
 
     // The page reaches beyond the page area: down over the rail strip and to
     // the right for the QR column. The area in this widget's coordinates.
@@ -62,4 +68,7 @@ private:
     QRCodeView *m_code;
     VelboButtonStyle *m_share;
     QLabel *m_note;
+    Clock &m_clock;
+    // The note's hiding, one per Share.
+    std::vector<std::unique_ptr<Clock::Timer>> m_noteHides;
 };

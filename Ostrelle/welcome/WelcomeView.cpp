@@ -179,7 +179,7 @@ QWidget *WelcomeView::makePage()
         return page;
     }
     case 2:
-        return new WelcomePhoneStep(m_resources, this);
+        return new WelcomePhoneStep(m_resources, m_clock, this);
     default:
         return new WelcomeReadyStep({m_inputs.boardSize, m_inputs.boardRows, m_inputs.boardSizeNames,
                                      m_inputs.opensAtLogin, m_inputs.setOpensAtLogin},

@@ -251,7 +251,7 @@ public:
         services.network = std::move(network);
         services.demoChristmas = demoChristmas;
         store = std::make_unique<DepartureStore>(std::move(services));
-        store->setOnChange([this] { ++changes; });
+        QObject::connect(store.get(), &DepartureStore::changed, [this] { ++changes; });
         return *store;
     }
 

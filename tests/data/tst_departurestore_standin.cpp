@@ -39,6 +39,7 @@ class TestDepartureStoreStandin : public QObject
     QTemporaryDir m_settings;
     std::unique_ptr<StandinProcess> m_standin;
     quint16 m_port = 0;
+    VelboAPI::Setup m_api;
 
     // The root is chosen once per process, so the stand-in keeps its port across restarts.
     bool restartStandin(const QStringList &switches)
@@ -57,7 +58,7 @@ private Q_SLOTS:
         VELBO_REQUIRE_STANDIN(*m_standin);
         m_port = m_standin->port();
         qputenv(ServiceRoot::overrideVariable, m_standin->root().toUtf8());
-        VelboAPI::setInstallID([] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); });
+        m_api.installID = [] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); };
         L::overrideForTesting(false);
     }
 
@@ -70,13 +71,14 @@ private Q_SLOTS:
         auto network = std::make_unique<SilentNetwork>();
         SilentNetwork *networkMonitor = network.get();
         DepartureStore::Services services;
+        services.client = DepartureStore::Client::live(m_api);
         services.clock = &clock;
         services.defaults = Defaults(QStringLiteral("velbo-standin-test"));
         services.network = std::move(network);
         services.demoChristmas = false;
         DepartureStore store(std::move(services));
         int changes = 0;
-        store.setOnChange([&] { ++changes; });
+        QObject::connect(&store, &DepartureStore::changed, [&] { ++changes; });
 
         // Start: the first fetch and the sibling lookup.
         store.start();
@@ -130,6 +132,7 @@ private Q_SLOTS:
     {
         FakeClock clock(QDateTime::currentDateTimeUtc());
         DepartureStore::Services services;
+        services.client = DepartureStore::Client::live(m_api);
         services.clock = &clock;
         services.defaults = Defaults(QStringLiteral("velbo-standin-several"));
         services.network = std::make_unique<SilentNetwork>();

@@ -52,7 +52,7 @@ struct Rig
         auto fake = std::make_unique<FakePositionSource>(status);
         source = fake.get();
         provider = std::make_unique<LocationProvider>(LocationProvider::Setup{
-            std::move(fake), switches, [this](const QString &line) { lines.append(line); }});
+            std::move(fake), switches, [this](const QString &line) { lines.append(line); }, {}});
     }
 
     FakePositionSource *source = nullptr;  // owned by the provider
@@ -468,7 +468,7 @@ private Q_SLOTS:
         FakePositionSource *source = fake.get();
         QStringList lines;
         LocationProvider provider(
-            LocationProvider::Setup{std::move(fake), std::nullopt, [&](const QString &line) { lines.append(line); }});
+            LocationProvider::Setup{std::move(fake), std::nullopt, [&](const QString &line) { lines.append(line); }, {}});
         provider.request();
         QCOMPARE(source->locationRequests(), expected.neverLocates ? 0 : 1);
         source->reportAuthorization(Authorization::authorizedWhenInUse);
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QStringList lines;
         LocationProvider provider(LocationProvider::Setup{std::make_unique<QtPositionSource>(nullptr),
                                                           LocationProvider::Switches{.neverLocates = false, .logs = true},
-                                                          [&](const QString &line) { lines.append(line); }});
+                                                          [&](const QString &line) { lines.append(line); }, {}});
         QCOMPARE(provider.needsPermission(), false);
         provider.request();
         QCOMPARE(provider.unavailable(), true);
@@ -601,7 +601,7 @@ private Q_SLOTS:
         QNmeaPositionInfoSource *inner = simulated.get();
         LocationProvider provider(LocationProvider::Setup{
             std::make_unique<QtPositionSource>(std::move(simulated)),
-            LocationProvider::Switches{}, [](const QString &) {}});
+            LocationProvider::Switches{}, [](const QString &) {}, {}});
         provider.request();
         QVERIFY(provider.isRequesting());
         Q_EMIT inner->errorOccurred(QGeoPositionInfoSource::AccessError);

@@ -63,15 +63,16 @@ class TestVelboAPI : public QObject
     // Stamps the request log; no test here reaches the deadline it also times.
     FakeClock m_clock{QDateTime(QDate(2025, 3, 1), QTime(8, 15), Qt::UTC)};
     QList<QByteArray> m_log;
+    VelboAPI::Setup m_setup;
 
     void configure(std::chrono::milliseconds timeout = std::chrono::seconds(15))
     {
-        VelboAPI::configure({
+        m_setup = {
             .installID = [] { return installID; },
             .timeout = timeout,
             .clock = &m_clock,
             .printLine = [this](const QByteArray &line) { m_log.append(line); },
-        });
+        };
     }
 
 private Q_SLOTS:
@@ -141,17 +142,17 @@ private Q_SLOTS:
         const auto count = [&done](auto) { ++done; };
         VelboAPI::Request request;
         if (operation == QLatin1String("departures"))
-            request = VelboAPI::departures(arguments, count);
+            request = VelboAPI::departures(m_setup, arguments, count);
         else if (operation == QLatin1String("stop"))
-            request = VelboAPI::stop(arguments[0], count);
+            request = VelboAPI::stop(m_setup, arguments[0], count);
         else if (operation == QLatin1String("search"))
-            request = VelboAPI::searchStops(
+            request = VelboAPI::searchStops(m_setup, 
                 arguments[0], arguments[1].toLongLong(),
                 arguments.size() > 2 ? std::optional(std::pair(arguments[2].toDouble(), arguments[3].toDouble()))
                                      : std::nullopt,
                 count);
         else
-            request = VelboAPI::nearbyPlatforms(arguments[0].toDouble(), arguments[1].toDouble(), count);
+            request = VelboAPI::nearbyPlatforms(m_setup, arguments[0].toDouble(), arguments[1].toDouble(), count);
         const bool answered = QTest::qWaitFor([&done] { return done == 1; }, 10000);
         QLocale::setDefault(before);
         std::setlocale(LC_ALL, "C");
@@ -164,7 +165,7 @@ private Q_SLOTS:
     {
         const QString text = QStringLiteral("A&B=C+D/ě#");
         Catch<QList<StopSearchResult>> result;
-        const auto request = VelboAPI::searchStops(text, 40, std::nullopt, result.callback());
+        const auto request = VelboAPI::searchStops(m_setup, text, 40, std::nullopt, result.callback());
         QVERIFY(result.wait());
         const QUrlQuery query(QUrl::fromEncoded(m_server.received.first().target).query(QUrl::FullyEncoded));
         QCOMPARE(query.queryItems(QUrl::FullyDecoded),
@@ -174,7 +175,7 @@ private Q_SLOTS:
     void headers()
     {
         Catch<DeparturesResponse> result;
-        const auto request = VelboAPI::departures({"P1"}, result.callback());
+        const auto request = VelboAPI::departures(m_setup, {"P1"}, result.callback());
         QVERIFY(result.wait());
         QVERIFY(result.outcome->ok());
         const HttpResponder::Received &got = m_server.received.first();
@@ -218,7 +219,7 @@ private Q_SLOTS:
             return answer;
         };
         Catch<DeparturesResponse> result;
-        const auto request = VelboAPI::departures({"P1"}, result.callback());
+        const auto request = VelboAPI::departures(m_setup, {"P1"}, result.callback());
         QVERIFY(result.wait());
         QVERIFY(!result.outcome->ok());
         QCOMPARE(result.error().kind, VelboAPI::Error::Kind::badServerResponse);
@@ -230,7 +231,7 @@ private Q_SLOTS:
     void emptyArrayIsEmptyList()
     {
         Catch<QList<StopSearchResult>> result;
-        const auto request = VelboAPI::searchStops(QStringLiteral("x"), 40, std::nullopt, result.callback());
+        const auto request = VelboAPI::searchStops(m_setup, QStringLiteral("x"), 40, std::nullopt, result.callback());
         QVERIFY(result.wait());
         QVERIFY(result.outcome->ok());
         QVERIFY(result.outcome->value().isEmpty());
@@ -239,14 +240,14 @@ private Q_SLOTS:
     void stopLookup()
     {
         Catch<std::optional<StopSearchResult>> none;
-        auto request = VelboAPI::stop(QStringLiteral("nowhere"), none.callback());
+        auto request = VelboAPI::stop(m_setup, QStringLiteral("nowhere"), none.callback());
         QVERIFY(none.wait());
         QVERIFY(none.outcome->ok());
         QCOMPARE(none.outcome->value(), std::nullopt);
 
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{200, fixture("stops-search.json")}; };
         Catch<std::optional<StopSearchResult>> first;
-        request = VelboAPI::stop(QStringLiteral("U1040Z1P"), first.callback());
+        request = VelboAPI::stop(m_setup, QStringLiteral("U1040Z1P"), first.callback());
         QVERIFY(first.wait());
         QVERIFY(first.outcome->ok());
         QCOMPARE(first.outcome->value()->id, QStringLiteral("U1040Z1P"));
@@ -256,7 +257,7 @@ private Q_SLOTS:
     {
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{200, fixture("around-me.json")}; };
         Catch<QList<StopSearchResult>> result;
-        const auto request = VelboAPI::nearbyPlatforms(50.0752, 14.4449, result.callback());
+        const auto request = VelboAPI::nearbyPlatforms(m_setup, 50.0752, 14.4449, result.callback());
         QVERIFY(result.wait());
         QVERIFY(result.outcome->ok());
         QStringList ids;
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         m_server.handler = [&](const HttpResponder::Received &) { return HttpResponder::Answer{200, body}; };
         Catch<DeparturesResponse> result;
-        const auto request = VelboAPI::departures({"P1"}, result.callback());
+        const auto request = VelboAPI::departures(m_setup, {"P1"}, result.callback());
         QVERIFY(result.wait());
         QVERIFY(!result.outcome->ok());
         QCOMPARE(result.error().kind, VelboAPI::Error::Kind::decoding);
@@ -301,7 +302,7 @@ private Q_SLOTS:
         configure(std::chrono::milliseconds(300));
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
         Catch<DeparturesResponse> result;
-        const auto request = VelboAPI::departures({"P1"}, result.callback());
+        const auto request = VelboAPI::departures(m_setup, {"P1"}, result.callback());
         QVERIFY(result.wait());
         QVERIFY(!result.outcome->ok());
         QCOMPARE(result.error().kind, VelboAPI::Error::Kind::timedOut);
@@ -313,7 +314,7 @@ private Q_SLOTS:
         const quint16 port = m_server.port();
         m_server.close();
         Catch<DeparturesResponse> result;
-        auto request = VelboAPI::departures({"P1"}, result.callback());
+        auto request = VelboAPI::departures(m_setup, {"P1"}, result.callback());
         const bool answered = result.wait();
         QVERIFY(m_server.listen(port));
         QVERIFY(answered);
@@ -343,7 +344,7 @@ private Q_SLOTS:
         const QByteArray body = "[" + QByteArray(size - 2, ' ') + "]";
         m_server.handler = [&](const HttpResponder::Received &) { return HttpResponder::Answer{200, body, withLength}; };
         Catch<QList<StopSearchResult>> result;
-        const auto request = VelboAPI::searchStops(QStringLiteral("x"), 40, std::nullopt, result.callback());
+        const auto request = VelboAPI::searchStops(m_setup, QStringLiteral("x"), 40, std::nullopt, result.callback());
         QVERIFY(result.wait());
         QCOMPARE(result.outcome->ok(), accepted);
         if (!accepted)
@@ -354,14 +355,14 @@ private Q_SLOTS:
     {
         qputenv("VELBO_LOG_REQUESTS", ""); // present, even empty
         Catch<DeparturesResponse> departures;
-        auto request = VelboAPI::departures({"P1"}, departures.callback());
+        auto request = VelboAPI::departures(m_setup, {"P1"}, departures.callback());
         QVERIFY(departures.wait());
         QCOMPARE(m_log, (QList<QByteArray>{"2025-03-01T08:15:00Z GET departures (install ID)\n"}));
 
         // Also for a request that then fails; never the identifier itself.
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{500, {}}; };
         Catch<QList<StopSearchResult>> search;
-        request = VelboAPI::searchStops(QStringLiteral("x"), 40, std::nullopt, search.callback());
+        request = VelboAPI::searchStops(m_setup, QStringLiteral("x"), 40, std::nullopt, search.callback());
         QVERIFY(search.wait());
         QVERIFY(!search.outcome->ok());
         QCOMPARE(m_log.size(), 2);
@@ -370,7 +371,7 @@ private Q_SLOTS:
 
         qunsetenv("VELBO_LOG_REQUESTS");
         Catch<DeparturesResponse> quiet;
-        request = VelboAPI::departures({"P1"}, quiet.callback());
+        request = VelboAPI::departures(m_setup, {"P1"}, quiet.callback());
         QVERIFY(quiet.wait());
         QCOMPARE(m_log.size(), 2);
     }
@@ -402,7 +403,7 @@ private Q_SLOTS:
         qputenv("VELBO_LOG_REQUESTS", "1");
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{200, fixture("around-me.json")}; };
         Catch<QList<StopSearchResult>> result;
-        const auto request = VelboAPI::nearbyPlatforms(50.07, 14.40, result.callback());
+        const auto request = VelboAPI::nearbyPlatforms(m_setup, 50.07, 14.40, result.callback());
         QCOMPARE(result.calls, 0); // never from inside the call
         QVERIFY(result.wait());
         QCOMPARE(m_server.received.size(), requests);
@@ -415,7 +416,7 @@ private Q_SLOTS:
         // The switch is read anew on every call.
         qunsetenv("VELBO_NEARBY_TEST");
         Catch<QList<StopSearchResult>> again;
-        const auto second = VelboAPI::nearbyPlatforms(50.07, 14.40, again.callback());
+        const auto second = VelboAPI::nearbyPlatforms(m_setup, 50.07, 14.40, again.callback());
         QVERIFY(again.wait());
         QCOMPARE(m_server.received.size(), requests + 1);
     }
@@ -424,7 +425,7 @@ private Q_SLOTS:
     {
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
         Catch<DeparturesResponse> result;
-        std::optional<VelboAPI::Request> request = VelboAPI::departures({"P1"}, result.callback());
+        std::optional<VelboAPI::Request> request = VelboAPI::departures(m_setup, {"P1"}, result.callback());
         QTRY_COMPARE(m_server.received.size(), 1);
         QVERIFY(request->isPending());
         request.reset(); // dropping the handle abandons
@@ -433,7 +434,7 @@ private Q_SLOTS:
         // A later request's answer comes through; the abandoned one never does.
         m_server.handler = emptyAnswer;
         Catch<DeparturesResponse> later;
-        const auto next = VelboAPI::departures({"P1"}, later.callback());
+        const auto next = VelboAPI::departures(m_setup, {"P1"}, later.callback());
         QVERIFY(later.wait());
         QCoreApplication::processEvents();
         QCOMPARE(result.calls, 0);
@@ -443,11 +444,11 @@ private Q_SLOTS:
     {
         qputenv("VELBO_NEARBY_TEST", "empty");
         Catch<QList<StopSearchResult>> result;
-        auto request = VelboAPI::nearbyPlatforms(50.07, 14.40, result.callback());
+        auto request = VelboAPI::nearbyPlatforms(m_setup, 50.07, 14.40, result.callback());
         request.abandon();
         QVERIFY(!request.isPending());
         Catch<QList<StopSearchResult>> later;
-        const auto next = VelboAPI::nearbyPlatforms(50.07, 14.40, later.callback());
+        const auto next = VelboAPI::nearbyPlatforms(m_setup, 50.07, 14.40, later.callback());
         QVERIFY(later.wait());
         QCOMPARE(result.calls, 0);
     }
@@ -456,7 +457,7 @@ private Q_SLOTS:
     {
         std::optional<VelboAPI::Request> request;
         int calls = 0;
-        request = VelboAPI::departures({"P1"}, [&](VelboAPI::Outcome<DeparturesResponse> outcome) {
+        request = VelboAPI::departures(m_setup, {"P1"}, [&](VelboAPI::Outcome<DeparturesResponse> outcome) {
             ++calls;
             QVERIFY(outcome.ok());
             QVERIFY(!request->isPending());

@@ -67,6 +67,7 @@ class TestVelboAPIHostile : public QObject
     HttpResponder m_server;
     QTemporaryDir m_settings;
     std::unique_ptr<FakeClock> m_clock;
+    VelboAPI::Setup m_setup;
 
     VelboAPI::Setup setup() const
     {
@@ -89,12 +90,10 @@ private Q_SLOTS:
     void init()
     {
         m_clock = std::make_unique<FakeClock>();
-        VelboAPI::configure(setup());
+        m_setup = setup();
         m_server.received.clear();
         m_server.streamed = 0;
     }
-
-    void cleanup() { VelboAPI::configure({}); }
 
     void hostileServerFails_data()
     {
@@ -111,7 +110,7 @@ private Q_SLOTS:
         QFETCH(VelboAPI::Error::Kind, error);
         m_server.handler = [kind](const HttpResponder::Received &) { return hostileAnswer(kind); };
         std::optional<VelboAPI::Outcome<QList<StopSearchResult>>> outcome;
-        const auto request = VelboAPI::searchStops(QStringLiteral("x"), 40, std::nullopt,
+        const auto request = VelboAPI::searchStops(m_setup, QStringLiteral("x"), 40, std::nullopt,
                                                    [&](auto result) { outcome.emplace(std::move(result)); });
         if (kind == Hostile::trickle) {
             // Never silent for long, so only the deadline ends it.
@@ -135,10 +134,10 @@ private Q_SLOTS:
         VelboAPI::Setup slowSilence = setup();
         slowSilence.timeout = 1h;
         slowSilence.deadline = 5s;
-        VelboAPI::configure(slowSilence);
+        m_setup = slowSilence;
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
         std::optional<VelboAPI::Outcome<DeparturesResponse>> outcome;
-        const auto request = VelboAPI::departures({"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
+        const auto request = VelboAPI::departures(m_setup, {"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
         QTRY_COMPARE_WITH_TIMEOUT(m_server.received.size(), 1, waitMs);
         m_clock->advance(5s);
         QVERIFY(outcome.has_value());
@@ -152,7 +151,7 @@ private Q_SLOTS:
             return HttpResponder::Answer{200, R"({"stops": [], "departures": []})"};
         };
         std::optional<VelboAPI::Outcome<DeparturesResponse>> outcome;
-        const auto request = VelboAPI::departures({"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
+        const auto request = VelboAPI::departures(m_setup, {"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), waitMs);
         QVERIFY(outcome->ok());
         QCOMPARE(m_clock->pendingTimers(), 0);
@@ -174,12 +173,13 @@ private Q_SLOTS:
             return hostileAnswer(kind);
         };
         DepartureStore::Services services;
+        services.client = DepartureStore::Client::live(m_setup);
         services.clock = m_clock.get();
         services.defaults = Defaults(QStringLiteral("hostile-%1").arg(int(kind)));
         services.demoChristmas = false;
         DepartureStore store(std::move(services));
         int changes = 0;
-        store.setOnChange([&] { ++changes; });
+        QObject::connect(&store, &DepartureStore::changed, [&] { ++changes; });
 
         store.refresh();
         if (kind == Hostile::trickle) {

@@ -32,6 +32,7 @@ class TestVelboAPIStandin : public QObject
     Q_OBJECT
 
     std::unique_ptr<StandinProcess> m_standin;
+    VelboAPI::Setup m_setup;
 
 private Q_SLOTS:
     void initTestCase()
@@ -41,7 +42,7 @@ private Q_SLOTS:
         VELBO_REQUIRE_STANDIN(*m_standin);
         qputenv(ServiceRoot::overrideVariable, m_standin->root().toUtf8());
         QCOMPARE(VelboAPI::base(), QUrl(m_standin->root()));
-        VelboAPI::setInstallID([] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); });
+        m_setup.installID = [] { return QStringLiteral("5f2b7c1e-0d4a-4c59-9b1e-7a3f0e6d2c81"); };
     }
 
     void cleanupTestCase() { m_standin.reset(); }
@@ -49,7 +50,7 @@ private Q_SLOTS:
     void departuresDecode()
     {
         Catch<DeparturesResponse> result;
-        const auto request = VelboAPI::departures({trainStation}, result.callback());
+        const auto request = VelboAPI::departures(m_setup, {trainStation}, result.callback());
         QVERIFY(result.wait());
         QVERIFY2(result.outcome->ok(), qPrintable(result.why()));
         QVERIFY(!result.outcome->value().stops.isEmpty());
@@ -61,7 +62,7 @@ private Q_SLOTS:
     void stopLookup()
     {
         Catch<std::optional<StopSearchResult>> result;
-        const auto request = VelboAPI::stop(QStringLiteral("nyc:sub-127N"), result.callback());
+        const auto request = VelboAPI::stop(m_setup, QStringLiteral("nyc:sub-127N"), result.callback());
         QVERIFY(result.wait());
         QVERIFY2(result.outcome->ok(), qPrintable(result.why()));
         QVERIFY(result.outcome->value().has_value());
@@ -71,13 +72,13 @@ private Q_SLOTS:
     void searchAndNearbyDecode()
     {
         Catch<QList<StopSearchResult>> search;
-        auto request = VelboAPI::searchStops(QStringLiteral("Šumavská"), 40, std::pair(50.0755, 14.4378), search.callback());
+        auto request = VelboAPI::searchStops(m_setup, QStringLiteral("Šumavská"), 40, std::pair(50.0755, 14.4378), search.callback());
         QVERIFY(search.wait());
         QVERIFY2(search.outcome->ok(), qPrintable(search.why()));
         QVERIFY(!search.outcome->value().isEmpty());
 
         Catch<QList<StopSearchResult>> nearby;
-        request = VelboAPI::nearbyPlatforms(50.0755, 14.4378, nearby.callback());
+        request = VelboAPI::nearbyPlatforms(m_setup, 50.0755, 14.4378, nearby.callback());
         QVERIFY(nearby.wait());
         QVERIFY2(nearby.outcome->ok(), qPrintable(nearby.why()));
     }
@@ -101,7 +102,7 @@ private Q_SLOTS:
         VELBO_REQUIRE_STANDIN(*m_standin);
         QCOMPARE(QUrl(m_standin->root()), VelboAPI::base());
         Catch<DeparturesResponse> result;
-        const auto request = VelboAPI::departures({trainStation}, result.callback());
+        const auto request = VelboAPI::departures(m_setup, {trainStation}, result.callback());
         QVERIFY(result.wait());
         QVERIFY(!result.outcome->ok());
         QCOMPARE(result.outcome->error().kind, kind);

@@ -113,7 +113,6 @@ struct Bench
             done();
         };
         overlay = std::make_unique<OverlayController>(store, *probe, std::move(services));
-        store.setOnChange([this] { overlay->storeChanged(); });
     }
 
     ~Bench()

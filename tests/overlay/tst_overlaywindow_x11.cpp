@@ -108,7 +108,6 @@ void TestOverlayWindowX11::initTestCase()
     services.clock = &m_rig->clock;
     services.defaults = m_rig->defaults();
     m_overlay = std::make_unique<OverlayController>(store, *m_probe, std::move(services));
-    store.setOnChange([this] { m_overlay->storeChanged(); });
     m_overlay->start();
 }
 

@@ -7,7 +7,9 @@
 #include "AppIdentity.h"
 #include "AppHider.h"
 #include "AppShortcuts.h"
+#include "BoardSpeech.h"
 #include "FakeActivityObserver.h"
+#include "FakeClock.h"
 #include "OverlayController.h"
 #include "PrivateBus.h"
 #include "SettingsView.h"
@@ -39,7 +41,7 @@ CommandLine args(QStringList list)
 // folder of its own.
 struct Launch
 {
-    explicit Launch(QStringList arguments = {})
+    explicit Launch(QStringList arguments = {}, std::function<void(AppDelegate::Options &)> adjust = {})
     {
         QVERIFY(dir.isValid());
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
@@ -56,6 +58,8 @@ struct Launch
             if (step == QLatin1String("store start"))
                 overlayStartedFirst = delegate && delegate->overlay().window() != nullptr;
         };
+        if (adjust)
+            adjust(options);
         delegate = std::make_unique<AppDelegate>(args(arguments), std::move(options));
     }
 
@@ -80,6 +84,8 @@ private Q_SLOTS:
     void lockStopsPolling();
     void snapshotRun_data();
     void snapshotRun();
+    void printingModes_data();
+    void printingModes();
     void shortcuts_data();
     void shortcuts();
 };
@@ -91,14 +97,14 @@ void TestAppDelegate::startUpOrder()
     // The board first; the rest, the store's start included, waits for the
     // board's first frame, keeping its order.
     QCOMPARE(launch.steps,
-             (QStringList{"install identifier", "store callback", "overlay callbacks", "overlay start"}));
+             (QStringList{"install identifier", "overlay callbacks", "overlay start"}));
     QVERIFY(!launch.delegate->tray());
     QVERIFY(!launch.observer);
     // The store's first fetch is a job of the event loop, not of the launch.
     QCOMPARE(launch.service.departuresSent(), 0);
     QTRY_VERIFY(launch.delegate->isLaunched());
     QCOMPARE(launch.steps,
-             (QStringList{"install identifier", "store callback", "overlay callbacks", "overlay start",
+             (QStringList{"install identifier", "overlay callbacks", "overlay start",
                           "store start", "tray", "main menu", "taskbar", "windows", "touch bar", "hot key",
                           "activity", "relocation", "onboarding", "delayed modes"}));
     QVERIFY(launch.overlayStartedFirst);
@@ -223,7 +229,43 @@ void TestAppDelegate::snapshotRun()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, snapshot);
-    QCOMPARE(AppDelegate::isSnapshotRun(args(arguments)), snapshot);
+    QCOMPARE(RunModes::isSnapshotRun(args(arguments)), snapshot);
+}
+
+void TestAppDelegate::printingModes_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("status item") << "--status-item" << 2000;
+    QTest::newRow("speech test") << "--speech-test" << 4000;
+}
+
+void TestAppDelegate::printingModes()
+{
+    QFETCH(QString, flag);
+    QFETCH(int, delayMs);
+    // The modes print through the delegate's output and end through its
+    // exit, on its clock: each line once, at its moment, then status 0.
+    FakeClock clock;
+    QStringList printed;
+    QList<int> exits;
+    Launch launch({flag}, [&](AppDelegate::Options &options) {
+        options.clock = &clock;
+        options.printLine = [&](const QString &line) { printed.append(line); };
+        options.exit = [&](int status) { exits.append(status); };
+    });
+    AppDelegate &delegate = *launch.delegate;
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(delegate.isLaunched());
+    clock.advance(std::chrono::milliseconds(delayMs - 1));
+    QVERIFY(printed.isEmpty());
+    QVERIFY(exits.isEmpty());
+    clock.advance(std::chrono::milliseconds(1));
+    const QString expected = flag == QLatin1String("--status-item")
+        ? delegate.tray()->statusLine()
+        : BoardSpeech::stopSentence(delegate.store()) + u' ' + BoardSpeech::departuresText(delegate.store());
+    QCOMPARE(printed, QStringList{expected});
+    QCOMPARE(exits, QList<int>{0});
 }
 
 void TestAppDelegate::shortcuts_data()

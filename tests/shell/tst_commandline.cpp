@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "RunModes.h"
 #include "CommandLine.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ void TestCommandLine::snapshotDelay_data()
 void TestCommandLine::snapshotDelay()
 {
     QFETCH(QStringList, arguments);
-    QTEST(qint64(AppDelegate::snapshotDelay(CommandLine(arguments)).count()), "milliseconds");
+    QTEST(qint64(RunModes::snapshotDelay(CommandLine(arguments)).count()), "milliseconds");
 }
 
 void TestCommandLine::valueAfter_data()

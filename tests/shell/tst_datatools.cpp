@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace StoreFixture;
@@ -449,13 +448,12 @@ void TestDataTools::tricklingServerEndsEveryTool()
     VelboAPI::Setup setup;
     setup.installID = [] { return QStringLiteral("id"); };
     setup.clock = &console.rig.clock;
-    VelboAPI::configure(setup);
-    const auto reset = qScopeGuard([] { VelboAPI::configure({}); });
 
     DataTools::Services services = console.services();
-    services.client = DepartureStore::Client::live();
-    services.makeStore = [&console] {
+    services.client = DepartureStore::Client::live(setup);
+    services.makeStore = [&console, setup] {
         DepartureStore::Services store;
+        store.client = DepartureStore::Client::live(setup);
         store.clock = &console.rig.clock;
         store.defaults = console.rig.defaults();
         store.network = std::make_unique<FakeNetwork>();

@@ -302,9 +302,9 @@ void TestSingleInstance::relaunchHandsTheNameOver()
     // The name is free before the new process looks for it, and taken back
     // when there is no new process.
     QStringList heard;
-    Relauncher::setHandOver([&] { heard << QStringLiteral("release"); }, [&] { heard << QStringLiteral("reclaim"); });
-    const bool started = Relauncher::system().launch(program, {});
-    Relauncher::setHandOver({}, {});
+    const Relauncher relauncher = Relauncher::system(
+        {[&] { heard << QStringLiteral("release"); }, [&] { heard << QStringLiteral("reclaim"); }});
+    const bool started = relauncher.launch(program, {});
     QCOMPARE(started, calls.size() == 1);
     QCOMPARE(heard, calls);
 }

@@ -135,7 +135,8 @@ void TestWelcomeSteps::phonePicturesStandOnTheStrip()
     Folder folder;
     folder.copy(QStringLiteral("welcome-iphone.png"));
     folder.copy(QStringLiteral("welcome-watch.png"));
-    WelcomePhoneStep step(folder.dir.path());
+    FakeClock clock;
+    WelcomePhoneStep step(folder.dir.path(), clock);
     step.resize(680, 300 + int(WelcomePhoneStep::mediaOverhang));
     step.setPageArea(QRect(0, 0, 680, 300));
     PhoneMedia &media = step.media();
@@ -156,13 +157,18 @@ void TestWelcomeSteps::phonePicturesStandOnTheStrip()
 
 void TestWelcomeSteps::shareCopiesTheMessageAndTheLink()
 {
-    WelcomePhoneStep step{QString()};
+    FakeClock clock;
+    WelcomePhoneStep step{QString(), clock};
     QVERIFY(step.shareNote().isHidden());
     step.shareButton().click();
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("Live departures in your pocket: Velbo ") + WelcomeView::appURL().toString());
     QVERIFY(!step.shareNote().isHidden());
-    QTRY_VERIFY_WITH_TIMEOUT(step.shareNote().isHidden(), 5000);
+    // The note shows for 2.5 s.
+    clock.advance(2499ms);
+    QVERIFY(!step.shareNote().isHidden());
+    clock.advance(1ms);
+    QVERIFY(step.shareNote().isHidden());
 
     L::overrideForTesting(true);
     QCOMPARE(WelcomePhoneStep::sharedText(WelcomeView::appURL()),
@@ -175,7 +181,8 @@ void TestWelcomeSteps::qrTileShowsThePageAddress()
     QCOMPARE(url.scheme(), QStringLiteral("https"));
     QCOMPARE(url.path(), QStringLiteral("/app"));
     QCOMPARE(WelcomePhoneStep::address(url), url.host() + QStringLiteral("/app"));
-    WelcomePhoneStep step{QString()};
+    FakeClock clock;
+    WelcomePhoneStep step{QString(), clock};
     QCOMPARE(step.code().matrix(), QRCodeView::modules(url.toString()));
     QCOMPARE(step.code().size(), QSize(WelcomePhoneStep::qrSide, WelcomePhoneStep::qrSide));
     QCOMPARE(step.code().parentWidget()->accessibleName(), QStringLiteral("QR code for ") + WelcomePhoneStep::address(url));

@@ -9,7 +9,6 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -66,7 +65,8 @@ void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> d
     box->activateWindow();
     // As if the move button were pressed: only while the offer still shows.
     if (m_commandLine.has(QStringLiteral("--accept-move"))) {
-        QTimer::singleShot(std::chrono::seconds(2), this, [this] {
+        Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
+        m_acceptLater = clock.singleShot(std::chrono::seconds(2), [this] {
             if (m_offer)
                 moveNow();
         });

@@ -2,6 +2,7 @@
 
 #include "AppIdentity.h"
 #include "AppLocation.h"
+#include "Clock.h"
 #include "CommandLine.h"
 #include "LauncherEntry.h"
 #include "Relauncher.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 // The offer to move a misplaced release folder into the install folder, and
 // the move itself: the copy swapped in (ReleaseMove), "current" pointed at
@@ -38,6 +40,8 @@ public:
         // build: no entry) and the data folder it goes to.
         QString desktopEntryId = AppIdentity::desktopEntryId();
         QString dataHome = LauncherEntry::dataHome();
+        // Times --accept-move; the system clock when absent. Not owned.
+        Clock *clock = nullptr;
     };
 
     MoveOffer(CommandLine commandLine, Services services, QObject *parent = nullptr);
@@ -63,4 +67,5 @@ private:
     QPointer<QMessageBox> m_offer;
     QPointer<QMessageBox> m_failure;
     std::function<void()> m_onDecline;
+    std::unique_ptr<Clock::Timer> m_acceptLater;
 };

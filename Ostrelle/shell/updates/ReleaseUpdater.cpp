@@ -16,13 +16,21 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryFile>
-#include <QTimer>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcUpdater, "velbo.shell.updates")
 
 constexpr qint64 maxFeedBytes = 1 << 20;
+
+// A request's deadline, owned by its reply.
+class DeadlineWait : public QObject
+{
+public:
+    using QObject::QObject;
+    std::unique_ptr<Clock::Timer> timer;
+};
+
 // What a download holds in memory at a time on its way to the file.
 constexpr qint64 readChunk = 256 << 10;
 
@@ -74,15 +82,16 @@ ReleaseUpdater::ReleaseUpdater(Config config, QObject *parent)
         box->show();
     };
     showProgress = [this](const Progress &progress) { defaultProgress(progress); };
-    if (m_config.interval.count() > 0) {
-        m_timer = new QTimer(this);
-        m_timer->setSingleShot(true);
-        connect(m_timer, &QTimer::timeout, this, [this] {
-            backgroundCheck();
-            m_timer->start(m_config.interval);
-        });
-        m_timer->start(m_config.firstCheck);
-    }
+    if (m_config.interval.count() > 0)
+        armCheck(m_config.firstCheck);
+}
+
+void ReleaseUpdater::armCheck(std::chrono::milliseconds delay)
+{
+    m_nextCheck = clock().singleShot(delay, [this] {
+        backgroundCheck();
+        armCheck(m_config.interval);
+    });
 }
 
 ReleaseUpdater::~ReleaseUpdater()
@@ -137,8 +146,10 @@ QNetworkReply *ReleaseUpdater::startRequest(const QUrl &url, std::chrono::millis
     request.setTransferTimeout(int(m_config.silence.count()));
     QNetworkReply *reply = m_config.network->get(request);
     m_reply = reply;
-    // A server that trickles ends at the deadline.
-    QTimer::singleShot(deadline, reply, [reply] {
+    // A server that trickles ends at the deadline. The wait is the reply's
+    // child, so that it goes with the reply.
+    auto *wait = new DeadlineWait(reply);
+    wait->timer = clock().singleShot(deadline, [reply] {
         reply->setProperty("velbo.late", true);
         reply->abort();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Relauncher.h"
 #include "UpdateFeed.h"
 #include "UpdateFramework.h"
@@ -17,7 +18,6 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QProgressDialog;
 class QTemporaryFile;
-class QTimer;
 
 // The project's own updater: reads the feed, compares versions, downloads a
 // newer release archive and checks its size and Ed25519 signature before
@@ -52,6 +52,9 @@ public:
         std::chrono::milliseconds feedDeadline{std::chrono::minutes(1)};
         std::chrono::milliseconds archiveDeadline{std::chrono::minutes(30)};
         qint64 maxArchiveBytes = UpdateFeed::maxArchiveBytes;
+        // Times the automatic checks and the deadlines; the system clock
+        // when absent. Not owned.
+        Clock *clock = nullptr;
     };
 
     // What the updater's dialog shows.
@@ -117,6 +120,9 @@ private:
     void download(const UpdateFeed::Release &release, DownloadDone done);
     void installVerified(const UpdateFeed::Release &release);
     void backgroundCheck();
+    // The next automatic check after `delay`, then every interval.
+    void armCheck(std::chrono::milliseconds delay);
+    Clock &clock() const { return m_config.clock ? *m_config.clock : Clock::system(); }
     void failInstall(const QString &why);
     void finishSession();
     void progress(Progress::Stage stage, qint64 received = 0, qint64 total = 0);
@@ -132,7 +138,7 @@ private:
     // The user asked while a background session ran: it ends in the dialog.
     bool m_userWaiting = false;
     QPointer<QNetworkReply> m_reply;
-    QTimer *m_timer = nullptr;
+    std::unique_ptr<Clock::Timer> m_nextCheck;
     std::unique_ptr<QTemporaryFile> m_archive;
     std::optional<UpdateFeed::Release> m_downloaded;
     qint64 m_peakHeld = 0;

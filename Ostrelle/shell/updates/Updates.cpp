@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -15,13 +14,18 @@ constexpr std::chrono::milliseconds showRetry{100};
 
 } // namespace
 
-Updates::Updates(std::unique_ptr<UpdateFramework> framework, QString version, QObject *parent)
+Updates::Updates(std::unique_ptr<UpdateFramework> framework, QString version, Clock *clock, QObject *parent)
     : QObject(parent)
     , m_framework(std::move(framework))
     , m_version(std::move(version))
+    , m_clock(clock ? *clock : Clock::system())
 {
-    schedule = [](std::chrono::milliseconds delay, QObject *context, std::function<void()> job) {
-        QTimer::singleShot(delay, context, std::move(job));
+    // One job waits at a time: each retry schedules the next from the last.
+    schedule = [this](std::chrono::milliseconds delay, QObject *context, std::function<void()> job) {
+        m_scheduled = m_clock.singleShot(delay, [context = QPointer<QObject>(context), job = std::move(job)] {
+            if (context)
+                job();
+        });
     };
     activate = [] {
         if (QWidget *window = QApplication::activeWindow())

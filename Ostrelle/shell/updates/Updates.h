@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "UpdateFramework.h"
 
 #include <QObject>
@@ -27,8 +28,10 @@ public:
     // Runs `job` after `delay` on the main thread unless `context` is gone.
     using Schedule = std::function<void(std::chrono::milliseconds delay, QObject *context, std::function<void()> job)>;
 
-    // `framework` null: no updater.
-    Updates(std::unique_ptr<UpdateFramework> framework, QString version, QObject *parent = nullptr);
+    // `framework` null: no updater. `clock` times the retries; the system
+    // clock when null. Not owned.
+    Updates(std::unique_ptr<UpdateFramework> framework, QString version, Clock *clock = nullptr,
+            QObject *parent = nullptr);
     ~Updates() override;
 
     bool hasController() const { return m_framework != nullptr; }
@@ -38,7 +41,7 @@ public:
     // The user's check; returns at once.
     void check();
 
-    // Replaced by tests; QTimer::singleShot otherwise.
+    // Replaced by tests; the clock's single shot otherwise.
     Schedule schedule;
     // Brings the application forward; replaced by tests.
     std::function<void()> activate;
@@ -52,4 +55,6 @@ private:
     std::unique_ptr<UpdateFramework> m_framework;
     QString m_version;
     Watcher m_watcher;
+    Clock &m_clock;
+    std::unique_ptr<Clock::Timer> m_scheduled;
 };

@@ -1,0 +1,166 @@
+#include "RunModes.h"
+
+#include "BoardSpeech.h"
+#include "OverlayController.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <cstdio>
+
+RunModes::RunModes(CommandLine commandLine, Targets targets, Output output, QObject *parent)
+    : QObject(parent)
+    , m_commandLine(std::move(commandLine))
+    , m_targets(std::move(targets))
+    , m_output(std::move(output))
+{
+}
+
+RunModes::~RunModes() = default;
+
+std::chrono::milliseconds RunModes::snapshotDelay(const CommandLine &commandLine)
+{
+    double seconds = 5;
+    if (const auto values = commandLine.valuesAfter(QStringLiteral("--snapshot"), 2)) {
+        bool ok = false;
+        const double parsed = values->at(1).toDouble(&ok);
+        // A day at most: beyond that the timer's milliseconds would overflow.
+        if (ok && std::isfinite(parsed) && parsed >= 0)
+            seconds = std::min(parsed, 24.0 * 3600);
+    }
+    return std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+bool RunModes::isSnapshotRun(const CommandLine &commandLine)
+{
+    const QStringList &arguments = commandLine.arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i].endsWith(QLatin1String("-snapshot")) || arguments[i] == QLatin1String("--snapshot"))
+            return true;
+    }
+    return false;
+}
+
+void RunModes::printLine(const QString &line) const
+{
+    if (m_output.printLine) {
+        m_output.printLine(line);
+        return;
+    }
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+void RunModes::exit(int status) const
+{
+    if (m_output.exit)
+        m_output.exit(status);
+    else
+        QCoreApplication::exit(status);
+}
+
+void RunModes::after(std::chrono::milliseconds delay, std::function<void()> fire)
+{
+    m_timers.push_back(clock().singleShot(delay, std::move(fire)));
+}
+
+void RunModes::later(std::chrono::milliseconds delay, std::function<void(OverlayController &)> action)
+{
+    after(delay, [this, action = std::move(action)] {
+        if (OverlayController *overlay = m_targets.overlay())
+            action(*overlay);
+    });
+}
+
+void RunModes::printStatusItemLater()
+{
+    if (!m_commandLine.has(QStringLiteral("--status-item")))
+        return;
+    after(std::chrono::seconds(2), [this] {
+        if (const std::optional<QString> line = m_targets.statusLine())
+            printLine(*line);
+        exit(0);
+    });
+}
+
+void RunModes::scheduleSpeechTest()
+{
+    if (!m_commandLine.has(QStringLiteral("--speech-test")))
+        return;
+    after(std::chrono::seconds(4), [this] {
+        if (DepartureStore *store = m_targets.store())
+            printLine(BoardSpeech::stopSentence(*store) + u' ' + BoardSpeech::departuresText(*store));
+        exit(0);
+    });
+}
+
+void RunModes::scheduleDelayedModes()
+{
+    using namespace std::chrono_literals;
+    if (m_commandLine.has(QStringLiteral("--check-updates"))) {
+        after(3s, [this] {
+            if (m_targets.checkForUpdates)
+                m_targets.checkForUpdates();
+        });
+    }
+    if (m_commandLine.has(QStringLiteral("--demo"))) {
+        // A busy start-up can hold the timer back; the tram keeps its timetable.
+        const QDateTime due = clock().now().addSecs(1);
+        later(1s, [due](OverlayController &o) { o.spawnTestTram(false, {}, {}, due); });
+    }
+    if (m_commandLine.has(QStringLiteral("--full-screen")))
+        later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
+    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
+        after(snapshotDelay(m_commandLine), [this, file = *path] {
+            if (OverlayController *overlay = m_targets.overlay())
+                overlay->snapshot(file);
+            // Done, whether or not the picture could be written.
+            exit(0);
+        });
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-early"))) {
+        for (const auto delay : {3s, 4s, 5s})
+            later(delay, [](OverlayController &o) { o.sendEarlyVehicle(); });
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-christmas"))) {
+        // The decorated families in turn, starting again after the last.
+        auto counter = std::make_shared<int>(0);
+        const auto next = [this, counter] {
+            static const QStringList families = {
+                QStringLiteral("tram_tatra_t3rp"), QStringLiteral("tram_tatra_t3_classic"),
+                QStringLiteral("tram_skoda_14t"), QStringLiteral("tram_skoda_15t_yellow"),
+                QStringLiteral("bus_sor_nb12")};
+            const QString family = families.at(*counter % families.size());
+            ++*counter;
+            if (OverlayController *overlay = m_targets.overlay())
+                overlay->spawnTestTram(false, family, VehicleTheme::christmas);
+        };
+        after(1s, next);
+        m_timers.push_back(clock().repeating(25s, next));
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
+        later(1s, [](OverlayController &o) { o.spawnTestTram(false, QStringLiteral("tram_lubricating_5572")); });
+}
+
+void RunModes::scheduleTestModes()
+{
+    using namespace std::chrono_literals;
+    const bool polling = m_commandLine.has(QStringLiteral("--polling-test"));
+    const bool stops = m_commandLine.has(QStringLiteral("--stop-test"));
+    if (polling || stops) {
+        TestModes::Output output;
+        output.printLine = [this](const QString &line) { printLine(line); };
+        output.exit = [this](int status) { exit(status); };
+        output.clock = m_output.clock;
+        m_testModes = std::make_unique<TestModes>(std::move(output));
+    }
+    if (polling)
+        m_testModes->runPollingTest(m_targets.polling);
+    if (stops) {
+        if (DepartureStore *store = m_targets.store())
+            m_testModes->runStopTest(*store, m_targets.client);
+    }
+    if (m_commandLine.has(QStringLiteral("--demo-delay")))
+        later(1s, [](OverlayController &o) { o.spawnTestTram(true); });
+}

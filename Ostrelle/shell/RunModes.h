@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "DepartureStore.h"
+#include "TestModes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class OverlayController;
+
+// The runs the command line asks for besides the board itself: the demos
+// (--demo, --demo-early, --demo-christmas, --demo-mazacka, --demo-delay),
+// --full-screen and --check-updates after their delays, the overlay's
+// --snapshot, and the runs that print and end the process (--status-item,
+// --speech-test, --polling-test, --stop-test). What they print goes through
+// the output, standard output unless a test hands in its own.
+class RunModes : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Output
+    {
+        // One line, without its newline; standard output when empty.
+        std::function<void(const QString &)> printLine;
+        // Ends the run; QCoreApplication::exit when empty.
+        std::function<void(int status)> exit;
+        // Times every mode; the system clock when absent. Not owned.
+        Clock *clock = nullptr;
+    };
+
+    // What the modes act on, reached through the delegate; each is checked
+    // for being gone by the one who hands it in.
+    struct Targets
+    {
+        std::function<OverlayController *()> overlay;
+        std::function<DepartureStore *()> store;
+        // The service the stop test looks platforms up with.
+        DepartureStore::Client client;
+        // The tray's status line; none without a tray.
+        std::function<std::optional<QString>()> statusLine;
+        std::function<void()> checkForUpdates;
+        TestModes::PollingActions polling;
+    };
+
+    RunModes(CommandLine commandLine, Targets targets, Output output, QObject *parent = nullptr);
+    ~RunModes() override;
+
+    // How long --snapshot waits: its seconds after the path, or 5 s when
+    // they are missing or no usable number.
+    static std::chrono::milliseconds snapshotDelay(const CommandLine &commandLine);
+    // A run that photographs a window or the overlay: no relocation offer.
+    static bool isSnapshotRun(const CommandLine &commandLine);
+
+    // Each is armed at its own point of the start-up, in this order.
+    // --status-item: the tray's line after 2 s, then the end.
+    void printStatusItemLater();
+    // --speech-test: the spoken board after 4 s, then the end.
+    void scheduleSpeechTest();
+    // The demo, full-screen, update-check and snapshot flags.
+    void scheduleDelayedModes();
+    // The scripted tests and --demo-delay.
+    void scheduleTestModes();
+
+private:
+    Clock &clock() const { return m_output.clock ? *m_output.clock : Clock::system(); }
+    void printLine(const QString &line) const;
+    void exit(int status) const;
+    void after(std::chrono::milliseconds delay, std::function<void()> fire);
+    // Runs `action` on the overlay after `delay`, unless it is gone.
+    void later(std::chrono::milliseconds delay, std::function<void(OverlayController &)> action);
+
+    CommandLine m_commandLine;
+    Targets m_targets;
+    Output m_output;
+    std::unique_ptr<TestModes> m_testModes;
+    // The waits, dropped with this object.
+    std::vector<std::unique_ptr<Clock::Timer>> m_timers;
+};
