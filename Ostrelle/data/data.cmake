@@ -9,6 +9,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/appinfo.cmake)
 # The settings layer, the language choice, the settings migration and the
 # install identifier.
 target_sources(velbo_data PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/DataLog.h
+    ${CMAKE_CURRENT_LIST_DIR}/DataLog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Defaults.h
     ${CMAKE_CURRENT_LIST_DIR}/Settings.h
     ${CMAKE_CURRENT_LIST_DIR}/Defaults.cpp
@@ -35,6 +37,8 @@ target_sources(velbo_data PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ServiceText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SafeFile.h
     ${CMAKE_CURRENT_LIST_DIR}/SafeFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileLog.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileLog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProgramPath.h
     ${CMAKE_CURRENT_LIST_DIR}/ProgramPath.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransitMode.h

@@ -41,7 +41,7 @@ const QList<Size> &boardSizes()
 
 int clampedSizeIndex(qint64 index)
 {
-    return int(std::clamp<qint64>(index, 0, sizeCount - 1));
+    return int(Settings::boardSize.clamped(index));
 }
 
 double naturalHeight(int rows)

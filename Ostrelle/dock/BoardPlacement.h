@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DockGeometry.h"
+#include "Settings.h"
 
 #include <QList>
 #include <QPointF>
@@ -24,7 +25,8 @@ struct Size
     bool operator==(const Size &) const = default;
 };
 
-inline constexpr int sizeCount = 3;
+// One size for each index "boardSize" accepts.
+inline constexpr int sizeCount = int(Settings::boardSize.check.highest - Settings::boardSize.check.lowest + 1);
 // The board's width before zoom, whatever its rows.
 inline constexpr double naturalWidth = 250;
 // Where the board stands before anything is measured.

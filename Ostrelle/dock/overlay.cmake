@@ -6,6 +6,8 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Widgets)
 
 set(VELBO_OVERLAY_DIR ${CMAKE_CURRENT_LIST_DIR}/../overlay)
 add_library(velbo_overlay STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/OverlayLog.h
+    ${CMAKE_CURRENT_LIST_DIR}/OverlayLog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DockGeometry.h
     ${CMAKE_CURRENT_LIST_DIR}/DockGeometry.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DockProbe.h

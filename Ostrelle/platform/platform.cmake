@@ -10,6 +10,14 @@ pkg_check_modules(VELBO_ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
 
 set(VELBO_PLATFORM_IMPL ${CMAKE_CURRENT_LIST_DIR}/linux)
 
+# The platform layer's logging categories, for both libraries below.
+add_library(velbo_platformlog STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/PlatformLog.h
+    ${CMAKE_CURRENT_LIST_DIR}/PlatformLog.cpp
+)
+target_include_directories(velbo_platformlog PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(velbo_platformlog PUBLIC Qt6::Core PRIVATE velbo_warnings)
+
 add_library(velbo_platform STATIC
     # Screens, work areas and the panel.
     ${CMAKE_CURRENT_LIST_DIR}/DesktopInfo.h
@@ -58,7 +66,7 @@ add_library(velbo_platform STATIC
 target_include_directories(velbo_platform PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${VELBO_PLATFORM_IMPL})
 # The autostart entry names the settings domain (Defaults).
 target_link_libraries(velbo_platform PUBLIC Qt6::Gui Qt6::DBus
-    PRIVATE velbo_data PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_SHAPE velbo_warnings)
+    PRIVATE velbo_data velbo_platformlog PkgConfig::VELBO_XCB PkgConfig::VELBO_XCB_SHAPE velbo_warnings)
 # espeak-ng's headers only: the library is loaded when speech starts.
 target_include_directories(velbo_platform PRIVATE
     $<TARGET_PROPERTY:PkgConfig::VELBO_ESPEAK,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -70,7 +78,7 @@ add_library(velbo_platform_position STATIC
     ${VELBO_PLATFORM_IMPL}/QtPositionSource.cpp
 )
 target_include_directories(velbo_platform_position PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${VELBO_PLATFORM_IMPL})
-target_link_libraries(velbo_platform_position PUBLIC Qt6::Core Qt6::Positioning PRIVATE velbo_warnings)
+target_link_libraries(velbo_platform_position PUBLIC Qt6::Core Qt6::Positioning PRIVATE velbo_platformlog velbo_warnings)
 
 # The fakes that tests (and benchmarks) drive in place of the desktop; no
 # production library links them.

@@ -125,7 +125,7 @@ void AppDelegate::finishLaunching()
     printStatusItemLater();
     setUpShortcuts();
     step(QStringLiteral("taskbar"));
-    applyDockVisibility();
+    applyTaskbarVisibility();
     showWindowsAskedFor();
     step(QStringLiteral("touch bar"));
     setUpTouchBar();
@@ -201,7 +201,7 @@ void AppDelegate::setUpTray()
         case C::switchPlatform: return self->switchPlatform();
         case C::fullScreen: return self->fullScreen();
         case C::toggleBoard: return self->toggleBoard();
-        case C::toggleCinema: return self->toggleCinema();
+        case C::toggleDim: return self->toggleDim();
         case C::sendVehicle: return self->sendVehicle();
         case C::sendLubricator: return self->sendLubricator();
         case C::showSettings: return self->showSettings();
@@ -559,7 +559,7 @@ void AppDelegate::toggleBoard()
     overlay().setBoardVisible(!overlay().boardVisible());
 }
 
-void AppDelegate::toggleCinema()
+void AppDelegate::toggleDim()
 {
     overlay().setDimmed(!overlay().isDimmed());
 }
@@ -590,16 +590,16 @@ void AppDelegate::menuOpening()
     StatusMenu::refreshWhenStale(*m_store);
 }
 
-bool AppDelegate::showsInDock() const
+bool AppDelegate::showsInTaskbar() const
 {
-    return Settings::showInDock.value(Defaults::standard());
+    return Settings::showInTaskbar.value(Defaults::standard());
 }
 
-void AppDelegate::applyDockVisibility()
+void AppDelegate::applyTaskbarVisibility()
 {
     if (!m_windowHints)
         m_windowHints = WindowShaper::createNative();
-    const bool skip = !showsInDock();
+    const bool skip = !showsInTaskbar();
     // The board's own window never shows in the taskbar; the others follow
     // the setting. Window flags stay as they are: changing them would
     // re-create and hide a window.
@@ -624,20 +624,20 @@ void AppDelegate::showSettings()
         m_settingsWindow->followSystemScheme();
     }
     const QPointer<AppDelegate> self(this);
-    const Binding<bool> dockIcon{[self] { return !self || self->showsInDock(); },
+    const Binding<bool> taskbarIcon{[self] { return !self || self->showsInTaskbar(); },
                                  [self](bool shows) {
                                      if (!self)
                                          return;
                                      Defaults defaults = Defaults::standard();
-                                     Settings::showInDock.write(defaults, shows);
-                                     self->applyDockVisibility();
+                                     Settings::showInTaskbar.write(defaults, shows);
+                                     self->applyTaskbarVisibility();
                                  }};
     const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
     if (snapshot)
         m_settingsWindow->setScheme(WindowPalette::Scheme::light);
     m_settingsWindow->present(
-        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), dockIcon)));
-    applyDockVisibility();
+        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), taskbarIcon)));
+    applyTaskbarVisibility();
     if (snapshot) {
         using namespace std::chrono_literals;
         WindowSnapshot::writeLaterAndQuit(*m_settingsWindow, *snapshot, 2s);

@@ -72,8 +72,8 @@ public:
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
     // The taskbar icon ("showInDock", on when absent) and applying it to the
     // application's windows.
-    bool showsInDock() const;
-    void applyDockVisibility();
+    bool showsInTaskbar() const;
+    void applyTaskbarVisibility();
     // Shows the stop picker, fresh, centred; builds its window on first use.
     void chooseStop();
     StopPickerWindow *pickerWindow() const { return m_pickerWindow.get(); }
@@ -103,7 +103,7 @@ public:
     void switchPlatform();
     void fullScreen();
     void toggleBoard();
-    void toggleCinema();
+    void toggleDim();
     void sendVehicle();
     void sendLubricator();
     void readBoard(bool afterMenu);

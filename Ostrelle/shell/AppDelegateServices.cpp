@@ -49,7 +49,7 @@ void AppDelegate::setUpTouchBar()
     bar.onFullScreen = on(&AppDelegate::fullScreen);
     bar.onChooseStop = on(&AppDelegate::chooseStop);
     bar.onSwitchPlatform = on(&AppDelegate::switchPlatform);
-    bar.onDim = on(&AppDelegate::toggleCinema);
+    bar.onDim = on(&AppDelegate::toggleDim);
     bar.onSettings = on(&AppDelegate::showSettings);
     bar.onLubricator = on(&AppDelegate::sendLubricator);
     overlay().setOnModeChange(on(&AppDelegate::refreshTouchBar));

@@ -2,19 +2,17 @@
 
 #include "AppIdentity.h"
 #include "CommandLine.h"
+#include "ShellLog.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLoggingCategory>
 #include <QVariantMap>
 
 #include <dlfcn.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcInstance, "velbo.shell.instance")
 
 constexpr qsizetype maxStartupIdBytes = 1024;
 

@@ -25,7 +25,7 @@ enum class Command {
     switchPlatform,
     fullScreen,
     toggleBoard,
-    toggleCinema,
+    toggleDim,
     sendVehicle,
     sendLubricator,
     showSettings,

@@ -31,6 +31,8 @@ target_link_libraries(velbo_shell PUBLIC velbo_ui velbo_overlay velbo_boardkit v
 # and its menu, the application-wide keys, hiding, activity gating, the test
 # modes, and who this copy is.
 target_sources(velbo_shell PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ShellLog.h
+    ${CMAKE_CURRENT_LIST_DIR}/ShellLog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ActivityGate.h
     ${CMAKE_CURRENT_LIST_DIR}/ActivityGate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AppHider.h

@@ -1,19 +1,18 @@
 #include "WindowPalette.h"
 
+#include "UiLog.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcWindowPalette, "velbo.ui.palette")
 
 namespace {
 
@@ -154,7 +153,7 @@ void call(QObject *context, const QString &method, std::function<void(std::optio
                          w->deleteLater();
                          const QDBusMessage reply = w->reply();
                          if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                             qCDebug(lcWindowPalette) << "no portal answer:" << reply.errorMessage();
+                             qCDebug(lcPalette) << "no portal answer:" << reply.errorMessage();
                              done(std::nullopt);
                              return;
                          }

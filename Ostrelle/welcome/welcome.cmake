@@ -21,6 +21,8 @@ target_sources(velbo_ui PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/SwitchToggle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TabularNumber.h
     ${CMAKE_CURRENT_LIST_DIR}/TabularNumber.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UiLog.h
+    ${CMAKE_CURRENT_LIST_DIR}/UiLog.cpp
 )
 target_include_directories(velbo_ui PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 
