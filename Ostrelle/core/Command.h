@@ -10,7 +10,7 @@ enum class Command {
     fullScreen,       // in or out of the full-screen station display
     toggleBoard,      // shows or hides the board
     closeBoard,       // hides the board
-    toggleCinema,     // dims the board or lights it again
+    toggleDim,     // dims the board or lights it again
     sendVehicle,      // a vehicle that comes at once
     sendLubricator,   // the works tram
     showSettings,

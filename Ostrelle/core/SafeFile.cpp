@@ -1,9 +1,10 @@
 #include "SafeFile.h"
 
+#include "FileLog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -16,8 +17,6 @@
 
 namespace SafeFile {
 namespace {
-
-Q_LOGGING_CATEGORY(lcFiles, "velbo.data.files")
 
 constexpr int maxLinkHops = 40; // as the kernel's own limit
 

@@ -1,14 +1,10 @@
 #include "SafePng.h"
 
+#include "FileLog.h"
 #include "SafeFile.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QLoggingCategory>
-
-namespace {
-Q_LOGGING_CATEGORY(lcPngFiles, "velbo.data.files")
-} // namespace
 
 namespace SafeFile {
 
@@ -17,7 +13,7 @@ bool writePng(const QString &path, const QImage &image)
     QByteArray png;
     QBuffer buffer(&png);
     if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        qCWarning(lcPngFiles).noquote() << "could not encode the picture for" << path;
+        qCWarning(lcFiles).noquote() << "could not encode the picture for" << path;
         return false;
     }
     return write(path, png);

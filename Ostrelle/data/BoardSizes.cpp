@@ -2,7 +2,6 @@
 
 #include "L.h"
 
-#include <algorithm>
 
 namespace BoardPlacement {
 namespace {
@@ -26,7 +25,7 @@ const QList<Size> &boardSizes()
 
 int clampedSizeIndex(qint64 index)
 {
-    return int(std::clamp<qint64>(index, 0, sizeCount - 1));
+    return int(Settings::boardSize.clamped(index));
 }
 
 } // namespace BoardPlacement

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Settings.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,7 +17,8 @@ struct Size
     bool operator==(const Size &) const = default;
 };
 
-inline constexpr int sizeCount = 3;
+// One size for each index "boardSize" accepts.
+inline constexpr int sizeCount = int(Settings::boardSize.check.highest - Settings::boardSize.check.lowest + 1);
 
 // Small, medium, large, named in the language of the process at first use.
 const QList<Size> &boardSizes();

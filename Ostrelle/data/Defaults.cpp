@@ -1,13 +1,13 @@
 #include "Defaults.h"
 
 #include "AppInfo.h"
+#include "DataLog.h"
 #include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -18,8 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcSettings, "velbo.data.settings")
 
 QString executablePath()
 {
@@ -147,7 +145,6 @@ bool finishWrite(QSettings &settings, const QString &what)
         warnWriteFailed(what, settings.fileName());
     return ok;
 }
-
 
 // Only a regular file (or none yet) is settings: a FIFO would block the first
 // read for ever, and a write would replace a device or FIFO with a file.

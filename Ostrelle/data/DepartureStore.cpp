@@ -1,17 +1,15 @@
 // The store's state, its settings and the selection operations.
 #include "DepartureStore.h"
 
+#include "DataLog.h"
 #include "DepartureStoreFormatters.h"
 #include "Settings.h"
 
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStore, "velbo.data.store")
 
 const QString czechStopPrefix = QStringLiteral("cz_");
 const QByteArray czechZone = QByteArrayLiteral("Europe/Prague");
@@ -105,8 +103,7 @@ DepartureStore::DepartureStore(Services services, QObject *parent)
     , m_lastSuccess(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc())
 {
     m_additional = storedList(m_defaults, Settings::additionalPlatforms, additionalLimit);
-    const qint64 rows = Settings::boardRows.value(m_defaults);
-    m_rowCount = rows >= 2 && rows <= 8 ? int(rows) : defaultRowCount;
+    m_rowCount = int(Settings::boardRows.value(m_defaults));
     m_history = storedList(m_defaults, Settings::history, historyLimit);
     m_savedZones = Settings::timeZones.value(m_defaults);
 
@@ -199,7 +196,7 @@ void DepartureStore::toggle(const StopSearchResult &platform)
 
 void DepartureStore::setRowCount(int rows)
 {
-    const int clamped = BoardContent::clampedRowCount(rows);
+    const int clamped = int(Settings::boardRows.clamped(rows));
     const bool changed = clamped != m_rowCount;
     m_rowCount = clamped;
     Settings::boardRows.write(m_defaults, clamped);

@@ -100,7 +100,8 @@ public:
     // Adds the platform to the board, removes it, or, for the primary,
     // promotes the first additional platform. A fifth platform is refused.
     void toggle(const StopSearchResult &platform);
-    // Clamped into 2...8 and stored on every assignment; a change is announced.
+    // Clamped into the range of "boardRows" and stored on every assignment; a
+    // change is announced.
     void setRowCount(int rows);
     // The sibling platform the switch-platform control selects next.
     std::optional<StopSearchResult> nextSibling() const;

@@ -29,7 +29,7 @@ bool isCanonicalUUID(const QString &text)
 
 QString loadInstallID(Defaults &defaults)
 {
-    if (const auto stored = Settings::installID.read(defaults); stored && isCanonicalUUID(*stored))
+    if (const auto stored = Settings::installID.read(defaults))
         return *stored;
     const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     Settings::installID.write(defaults, fresh);

@@ -1,15 +1,13 @@
 #include "L.h"
 
+#include "DataLog.h"
 #include "Settings.h"
 #include "Relauncher.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
 
 namespace L {
 namespace {
-
-Q_LOGGING_CATEGORY(lcLanguage, "velbo.data.language")
 
 std::optional<bool> &testOverride()
 {

@@ -1,13 +1,12 @@
 #include "NetworkMonitor.h"
 
-#include <QLoggingCategory>
+#include "DataLog.h"
+
 #include <QNetworkInformation>
 #include <QObject>
 #include <QTimer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcNetwork, "velbo.data.network")
 
 // Local and site reachability still carry requests to a service on the path
 // (and to the stand-in on the loopback); only a lost link is unusable.

@@ -1,14 +1,12 @@
 #include "ServiceRoot.h"
 
 #include "AppInfo.h"
+#include "DataLog.h"
 
 #include <QHostAddress>
-#include <QLoggingCategory>
 
 namespace ServiceRoot {
 namespace {
-
-Q_LOGGING_CATEGORY(lcRoot, "velbo.data.service")
 
 bool isPlainRoot(const QUrl &url)
 {
@@ -60,7 +58,7 @@ QUrl fromEnvironment()
         override = qEnvironmentVariable(overrideVariable);
     const Choice choice = choose(QString::fromUtf8(AppInfo::serviceRoot), override);
     if (!choice.warning.isEmpty())
-        qCWarning(lcRoot).noquote() << choice.warning;
+        qCWarning(lcService).noquote() << choice.warning;
     return choice.url;
 }
 

@@ -1,14 +1,11 @@
 #include "SettingsMigration.h"
 
 #include "AppInfo.h"
+#include "DataLog.h"
 #include "Settings.h"
-
-#include <QLoggingCategory>
 
 namespace SettingsMigration {
 namespace {
-
-Q_LOGGING_CATEGORY(lcMigration, "velbo.data.settings")
 
 // The store's primary stop: its presence marks a domain that holds settings.
 
@@ -36,10 +33,10 @@ std::optional<QString> run(Defaults &current, const QStringList &earlierDomains)
         if (!earlier.isReadable() || !Settings::stopID.isStored(earlier))
             continue;
         if (!current.copyAllFrom(earlier)) {
-            qCWarning(lcMigration) << "could not carry the settings of" << domain << "over";
+            qCWarning(lcSettings) << "could not carry the settings of" << domain << "over";
             return std::nullopt;
         }
-        qCInfo(lcMigration) << "carried the settings of" << domain << "over to" << current.domain();
+        qCInfo(lcSettings) << "carried the settings of" << domain << "over to" << current.domain();
         return domain;
     }
     return std::nullopt;

@@ -1,12 +1,12 @@
 #include "VelboAPI.h"
 
 #include "AppInfo.h"
+#include "DataLog.h"
 #include "L.h"
 #include "ServiceDecoder.h"
 #include "ServiceRoot.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,7 +18,6 @@
 namespace VelboAPI {
 namespace {
 
-Q_LOGGING_CATEGORY(lcService, "velbo.data.service")
 
 Error makeError(Error::Kind kind, QString description = QString())
 {

@@ -2,6 +2,7 @@
 
 #include "BoardSizes.h"
 #include "DockGeometry.h"
+#include "Settings.h"
 
 #include <QList>
 #include <QPointF>

@@ -41,7 +41,7 @@ constexpr double besideBoard = 10;
 constexpr double besideDockEnd = 12;
 constexpr double dimmed = 0.4;
 
-constexpr std::array<Button, buttonCount> hitOrder{Button::dots,     Button::full,  Button::cinema,
+constexpr std::array<Button, buttonCount> hitOrder{Button::dots,     Button::full,  Button::dim,
                                                    Button::switchPlatform, Button::settings, Button::close};
 
 constexpr std::size_t index(Button b)
@@ -76,19 +76,19 @@ ButtonPlaces placeButtons(const BoardFrame &board, bool fullScreen, QSizeF scree
     ButtonPlaces places;
     places.origin[index(Button::close)] = {left, y};
     places.origin[index(Button::full)] = {left + buttonPitch, y};
-    places.origin[index(Button::cinema)] = {left + 2 * buttonPitch, y};
+    places.origin[index(Button::dim)] = {left + 2 * buttonPitch, y};
     places.origin[index(Button::settings)] = {right - buttonSize, y};
     places.origin[index(Button::dots)] = {right - buttonSize - buttonPitch, y};
     places.origin[index(Button::switchPlatform)] = {p.x() + board.width() - badgeInsetX * z - switchGapX,
                                                     p.y() + board.height() - badgeInsetY * z - switchGapY};
-    places.hidden[index(Button::cinema)] = fullScreen;
+    places.hidden[index(Button::dim)] = fullScreen;
     places.hidden[index(Button::switchPlatform)] = !hasSibling;
     return places;
 }
 
 QRectF buttonFrame(const ButtonPlaces &places, Button button, double dimWidth)
 {
-    const double width = button == Button::cinema ? dimWidth : buttonSize;
+    const double width = button == Button::dim ? dimWidth : buttonSize;
     return {places.origin[index(button)], QSizeF(width, buttonSize)};
 }
 

@@ -16,7 +16,7 @@
 // opacity of a dimmed overlay.
 namespace HoverLayout {
 
-enum class Button { dots, full, switchPlatform, settings, close, cinema };
+enum class Button { dots, full, switchPlatform, settings, close, dim };
 inline constexpr int buttonCount = 6;
 
 inline constexpr double buttonSize = 20;
@@ -48,7 +48,7 @@ ButtonPlaces placeButtons(const BoardFrame &board, bool fullScreen, QSizeF scree
 // A button's frame from its place; the dim pill is `dimWidth` wide.
 QRectF buttonFrame(const ButtonPlaces &places, Button button, double dimWidth);
 
-// The first button, in the order dots, full, cinema, switch, settings, close,
+// The first button, in the order dots, full, dim, switch, settings, close,
 // that is not hidden and whose frame grown by 4 left and right and 5 up and
 // down holds p.
 std::optional<Button> buttonAt(const ButtonPlaces &places, double dimWidth, QPointF p);

@@ -1,6 +1,7 @@
 #include "OverlayWindow.h"
 
 #include "L.h"
+#include "OverlayLog.h"
 #include "canvas/Context.h"
 
 #include <QAccessible>
@@ -12,14 +13,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTransform>
-#include <QLoggingCategory>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-Q_LOGGING_CATEGORY(lcOverlay, "velbo.overlay", QtWarningMsg)
 
 namespace {
 

@@ -36,7 +36,7 @@ OverlayPictures::Symbol symbolOf(Button button, bool fullScreen)
     case Button::settings:
         return OverlayPictures::Symbol::gear;
     case Button::close:
-    case Button::cinema:
+    case Button::dim:
         break;
     }
     return OverlayPictures::Symbol::close;
@@ -56,10 +56,10 @@ Command commandOf(Button button)
         return Command::showSettings;
     case Button::close:
         return Command::closeBoard;
-    case Button::cinema:
+    case Button::dim:
         break;
     }
-    return Command::toggleCinema;
+    return Command::toggleDim;
 }
 
 QString dimText()
@@ -129,7 +129,7 @@ void HoverControls::place(const HoverLayout::BoardFrame &board, bool canSwitchPl
     for (int i = 0; i < HoverLayout::buttonCount; ++i) {
         const auto button = Button(i);
         QImage icon;
-        if ((button == Button::full && (modeFlipped || rescaled)) || (rescaled && button != Button::cinema))
+        if ((button == Button::full && (modeFlipped || rescaled)) || (rescaled && button != Button::dim))
             icon = OverlayPictures::roundButton(symbolOf(button, fullScreen), scale);
         m_scene.modify(m_buttons[i], [&](OverlayScene::Layer &l) {
             l.position = m_buttonPlaces.origin[i];
@@ -152,7 +152,7 @@ void HoverControls::updateDimButton()
     const QString text = dimText();
     m_dimWidth = OverlayPictures::dimButtonWidth(text);
     const QImage picture = OverlayPictures::dimButton(text, m_dimming.isDimmed(), m_board.backingScale());
-    m_scene.modify(m_buttons[size_t(Button::cinema)], [&](OverlayScene::Layer &l) {
+    m_scene.modify(m_buttons[size_t(Button::dim)], [&](OverlayScene::Layer &l) {
         l.bounds = QSizeF(m_dimWidth, HoverLayout::buttonSize);
         l.image = picture;
     });

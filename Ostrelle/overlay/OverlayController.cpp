@@ -4,6 +4,7 @@
 #include "BoardSpeech.h"
 #include "DepartureStore.h"
 #include "DockProbe.h"
+#include "OverlayLog.h"
 #include "OverlayWindow.h"
 #include "RunPlan.h"
 #include "SafePng.h"
@@ -12,7 +13,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -22,8 +22,6 @@
 #include <ctime>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcStartUp, "velbo.overlay", QtWarningMsg)
 
 // The dock counts as moved when its top moves by more than this.
 constexpr double dockMoveTolerance = 0.5;
@@ -82,7 +80,7 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     if (!painters.drawPictures)
         painters.drawPictures = SpawnQueue::onThreadPool(*this);
     // A stored index out of range must never pick a size that is not there.
-    m_boardSize = BoardPlacement::clampedSizeIndex(Settings::boardSize.value(m_defaults));
+    m_boardSize = int(Settings::boardSize.value(m_defaults));
     m_runsOnScreenEdge = Settings::runsOnScreenEdge.value(m_defaults);
     m_staysOnDesktop = Settings::boardOnDesktop.value(m_defaults);
     m_customBoardOrigin = BoardPlacement::storedOrigin(m_defaults);
@@ -90,7 +88,7 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
 
     m_runs = std::make_unique<VehicleRuns>(*m_scene, m_clock, m_store, *m_boardView, std::move(painters),
                                            Settings::showsVehicles.value(m_defaults));
-    m_dimming = std::make_unique<BoardDimming>(m_clock, *m_boardView, Settings::cinemaMode.value(m_defaults));
+    m_dimming = std::make_unique<BoardDimming>(m_clock, *m_boardView, Settings::boardDimmed.value(m_defaults));
     m_fullScreen = std::make_unique<FullScreenBoard>(m_store, *this, [this] { toggleFullScreen(); });
     m_hover = std::make_unique<HoverControls>(*m_scene, m_clock, *m_boardView, *m_runs, *m_dimming);
     m_tests = std::make_unique<TestVehicles>(*m_runs, m_store, m_clock);
@@ -172,7 +170,7 @@ void OverlayController::firstPaintDone()
         m_window->removeEventFilter(this);
     // The start-up measurement (bench/startup_loading.sh) reads this: the
     // process's CPU time, all threads, up to the board's first frame.
-    qCInfo(lcStartUp) << "CPU ms at the first frame" << std::clock() * 1000 / CLOCKS_PER_SEC;
+    qCInfo(lcOverlay) << "CPU ms at the first frame" << std::clock() * 1000 / CLOCKS_PER_SEC;
     for (Callback &then : std::exchange(m_afterFirstPaint, {}))
         then();
 }
@@ -598,7 +596,7 @@ bool OverlayController::perform(Command command)
     case Command::closeBoard:
         setBoardVisible(false);
         return true;
-    case Command::toggleCinema:
+    case Command::toggleDim:
         setDimmed(!isDimmed());
         return true;
     default:
@@ -620,7 +618,7 @@ void OverlayController::buttonClicked(Command command)
 
 void OverlayController::setDimmed(bool dimmed)
 {
-    Settings::cinemaMode.write(m_defaults, dimmed);
+    Settings::boardDimmed.write(m_defaults, dimmed);
     m_dimming->setDimmed(dimmed);
     m_hover->updateDimButton();
     // The pointer may stand still: the new mode applies at once.

@@ -2,11 +2,9 @@
 
 #include "L.h"
 #include "PickerTexts.h"
+#include "UiLog.h"
 
 #include <QLocale>
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcPicker, "velbo.ui.picker")
 
 namespace {
 

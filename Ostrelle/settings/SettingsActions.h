@@ -12,8 +12,8 @@ struct SettingsActions
 {
     Binding<int> boardSize;        // index into the board sizes
     Binding<bool> runsOnScreenEdge; // vehicles run along the screen's edge, not the dock
-    Binding<bool> showsInDock;     // the application shows in the taskbar
-    Binding<int> boardRows;        // departure rows, 2…8
+    Binding<bool> showsInTaskbar;     // the application shows in the taskbar
+    Binding<int> boardRows;        // departure rows, in Settings::boardRows' range
     Binding<bool> showsVehicles;
     Binding<bool> staysOnDesktop;  // the board lives beneath the windows
     bool isBoardMoved = false;     // the board was dragged away from its place

@@ -327,17 +327,17 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
         group->addRow(row(text(title), login));
     }
 
-    auto *dockIcon = new SwitchToggle;
-    dockIcon->setObjectName(QStringLiteral("showsInDock"));
-    const QString dockTitle =
+    auto *taskbarIcon = new SwitchToggle;
+    taskbarIcon->setObjectName(QStringLiteral("showsInTaskbar"));
+    const QString taskbarTitle =
         L::pick(QStringLiteral("Zobrazit ikonu na hlavním panelu"), QStringLiteral("Show icon in the taskbar"));
-    dockIcon->setAccessibleName(dockTitle);
-    dockIcon->setChecked(m_actions.showsInDock.value());
-    connect(dockIcon, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != m_actions.showsInDock.value())
-            m_actions.showsInDock.write(on);
+    taskbarIcon->setAccessibleName(taskbarTitle);
+    taskbarIcon->setChecked(m_actions.showsInTaskbar.value());
+    connect(taskbarIcon, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_actions.showsInTaskbar.value())
+            m_actions.showsInTaskbar.write(on);
     });
-    group->addRow(row(text(dockTitle), dockIcon));
+    group->addRow(row(text(taskbarTitle), taskbarIcon));
 
     auto *language = new QComboBox;
     language->setObjectName(QStringLiteral("language"));

@@ -4,6 +4,7 @@
 #include "Defaults.h"
 #include "L.h"
 #include "Relauncher.h"
+#include "Settings.h"
 #include "SettingsActions.h"
 
 #include <QUrl>
@@ -30,8 +31,8 @@ class SettingsView : public QWidget
 
 public:
     static constexpr int formWidth = 460;
-    static constexpr int minimumRows = 2;
-    static constexpr int maximumRows = 8;
+    static constexpr int minimumRows = int(Settings::boardRows.check.lowest);
+    static constexpr int maximumRows = int(Settings::boardRows.check.highest);
 
     // What the view uses besides the record.
     struct Services

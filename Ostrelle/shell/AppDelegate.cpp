@@ -117,7 +117,7 @@ void AppDelegate::finishLaunching()
     m_runModes->printStatusItemLater();
     setUpShortcuts();
     step(QStringLiteral("taskbar"));
-    applyDockVisibility();
+    applyTaskbarVisibility();
     showWindowsAskedFor();
     step(QStringLiteral("touch bar"));
     setUpTouchBar();
@@ -351,16 +351,16 @@ void AppDelegate::menuOpening()
     StatusMenu::refreshWhenStale(*m_store);
 }
 
-bool AppDelegate::showsInDock() const
+bool AppDelegate::showsInTaskbar() const
 {
-    return Settings::showInDock.value(Defaults::standard());
+    return Settings::showInTaskbar.value(Defaults::standard());
 }
 
-void AppDelegate::applyDockVisibility()
+void AppDelegate::applyTaskbarVisibility()
 {
     if (!m_windowHints)
         m_windowHints = WindowShaper::createNative();
-    const bool skip = !showsInDock();
+    const bool skip = !showsInTaskbar();
     // The board's own window never shows in the taskbar; the others follow
     // the setting. Window flags stay as they are: changing them would
     // re-create and hide a window.
@@ -385,13 +385,13 @@ void AppDelegate::showSettings()
         m_settingsWindow->followSystemScheme();
     }
     const QPointer<AppDelegate> self(this);
-    const Binding<bool> dockIcon{[self] { return !self || self->showsInDock(); },
+    const Binding<bool> taskbarIcon{[self] { return !self || self->showsInTaskbar(); },
                                  [self](bool shows) {
                                      if (!self)
                                          return;
                                      Defaults defaults = Defaults::standard();
-                                     Settings::showInDock.write(defaults, shows);
-                                     self->applyDockVisibility();
+                                     Settings::showInTaskbar.write(defaults, shows);
+                                     self->applyTaskbarVisibility();
                                  }};
     const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
     if (snapshot)
@@ -399,8 +399,8 @@ void AppDelegate::showSettings()
     SettingsView::Services services = SettingsView::Services::system();
     services.relauncher = m_options.relauncher;
     m_settingsWindow->present(
-        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), dockIcon), std::move(services)));
-    applyDockVisibility();
+        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), taskbarIcon), std::move(services)));
+    applyTaskbarVisibility();
     if (snapshot) {
         using namespace std::chrono_literals;
         m_delayed.push_back(WindowSnapshot::writeLaterAndQuit(*m_settingsWindow, *snapshot, 2s, clock()));

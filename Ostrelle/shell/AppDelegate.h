@@ -89,8 +89,8 @@ public:
     SettingsWindow *settingsWindow() const { return m_settingsWindow.get(); }
     // The taskbar icon ("showInDock", on when absent) and applying it to the
     // application's windows.
-    bool showsInDock() const;
-    void applyDockVisibility();
+    bool showsInTaskbar() const;
+    void applyTaskbarVisibility();
     // Shows the stop picker, fresh, centred; builds its window on first use.
     void chooseStop();
     StopPickerWindow *pickerWindow() const { return m_pickerWindow.get(); }

@@ -42,7 +42,7 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
     case Command::fullScreen:
     case Command::toggleBoard:
     case Command::closeBoard:
-    case Command::toggleCinema:
+    case Command::toggleDim:
         overlay().perform(command);
         return;
     case Command::chooseStop:

@@ -7,7 +7,7 @@
 namespace AppSettings {
 
 SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defaults defaults,
-                        Binding<bool> showsInDock)
+                        Binding<bool> showsInTaskbar)
 {
     // The record lives in the settings view, which the shell destroys before
     // the overlay and the store.
@@ -26,7 +26,7 @@ SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defau
                               Settings::runsOnScreenEdge.write(defaults, onEdge);
                               o->layout();
                           }};
-    a.showsInDock = std::move(showsInDock);
+    a.showsInTaskbar = std::move(showsInTaskbar);
     a.boardRows = {[s] { return s->rowCount(); },
                    [s](int rows) { s->setRowCount(rows); }};
     a.showsVehicles = {[o] { return o->showsVehicles(); },

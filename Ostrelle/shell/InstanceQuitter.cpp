@@ -1,5 +1,6 @@
 #include "InstanceQuitter.h"
 
+#include "ShellLog.h"
 #include "SingleInstance.h"
 
 #include <QDBusConnectionInterface>
@@ -7,15 +8,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QThread>
 
 #include <unistd.h>
 
 namespace InstanceQuitter {
 namespace {
-
-Q_LOGGING_CATEGORY(lcQuit, "velbo.shell.relocation")
 
 bool isInside(const QString &path, const QString &folder)
 {
@@ -41,7 +39,7 @@ bool quitAt(const QDBusConnection &bus, const QString &busName, const QString &r
 {
     if (!ownerRunsFrom(bus, busName, releaseFolder))
         return true;
-    qCInfo(lcQuit) << "asking the instance in the destination to quit";
+    qCInfo(lcRelocation) << "asking the instance in the destination to quit";
     if (!SingleInstance::ask(bus, busName, {SingleInstance::actionName(Command::quit)}, timeoutMs))
         return false;
     // It quits through its event loop: wait for the name to come free.

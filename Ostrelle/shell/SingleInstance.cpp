@@ -2,11 +2,11 @@
 
 #include "AppIdentity.h"
 #include "CommandLine.h"
+#include "ShellLog.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QLoggingCategory>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -14,8 +14,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcInstance, "velbo.shell.instance")
 
 constexpr qsizetype maxStartupIdBytes = 1024;
 

@@ -157,7 +157,7 @@ QList<Row> rows(const State &state)
                      Command::fullScreen, fullScreenKeys()));
     rows.append(check(tr2(QStringLiteral("Zobrazit tabuli"), QStringLiteral("Show Board")), Command::toggleBoard,
                       state.boardVisible));
-    rows.append(check(tr2(QStringLiteral("Ztlumit tabuli"), QStringLiteral("Dim Board")), Command::toggleCinema,
+    rows.append(check(tr2(QStringLiteral("Ztlumit tabuli"), QStringLiteral("Dim Board")), Command::toggleDim,
                       state.isDimmed));
     rows.append(Row::separatorRow());
     if (state.showsVehicles) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Binding.h"
+#include "Settings.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -33,8 +34,8 @@ public:
         std::function<void(bool)> setOpensAtLogin;
     };
 
-    static constexpr int minRows = 2;
-    static constexpr int maxRows = 8;
+    static constexpr int minRows = int(Settings::boardRows.check.lowest);
+    static constexpr int maxRows = int(Settings::boardRows.check.highest);
 
     explicit WelcomeReadyStep(Inputs inputs, QWidget *parent = nullptr);
 

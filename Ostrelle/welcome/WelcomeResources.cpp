@@ -1,18 +1,16 @@
 #include "WelcomeResources.h"
 
 #include "Defaults.h"
+#include "UiLog.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QLoggingCategory>
 #include <QRawFont>
 
 namespace WelcomeResources {
 namespace {
-
-Q_LOGGING_CATEGORY(lcResources, "velbo.ui.resources")
 
 bool isPlainName(const QString &part)
 {

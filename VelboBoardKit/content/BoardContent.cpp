@@ -16,5 +16,5 @@ BoardContent::BoardContent(QString stopName, std::optional<QString> platformCode
 
 int BoardContent::clampedRowCount(int rowCount)
 {
-    return std::clamp(rowCount, 2, 8);
+    return std::clamp(rowCount, minimumRowCount, maximumRowCount);
 }

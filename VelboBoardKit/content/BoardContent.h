@@ -19,9 +19,13 @@ struct BoardContent
         friend bool operator==(const Row &, const Row &) = default;
     };
 
+    // The rows the board can show.
+    static constexpr int minimumRowCount = 2;
+    static constexpr int maximumRowCount = 8;
+
     BoardContent() = default;
-    // rowCount is clamped into 2...8 here and nowhere else; assigning the
-    // member afterwards stores any value unchanged.
+    // rowCount is clamped into the range above here; assigning the member
+    // afterwards stores any value unchanged.
     BoardContent(QString stopName, std::optional<QString> platformCode, QList<Row> rows,
                  QString footerLeft, QString footerRight, int rowCount);
 

@@ -23,9 +23,12 @@ void visitKey(std::size_t index, Visit &&visit)
         Settings::all);
 }
 
-// A value other than the entry's fallback, of its type.
-QString sample(const Settings::Key<QString> &) { return QStringLiteral("Anděl · 1"); }
-qint64 sample(const Settings::Key<qint64> &key) { return key.fallback + 7; }
+// A value other than the entry's fallback, of its type, that its check accepts.
+QString sample(const Settings::Key<QString> &key)
+{
+    return key.check ? QStringLiteral("0f8e2d1c-3b4a-4e5f-8a9b-7c6d5e4f3a2b") : QStringLiteral("Anděl · 1");
+}
+qint64 sample(const Settings::Key<qint64> &key) { return key.clamped(key.fallback + 7); }
 bool sample(const Settings::Key<bool> &key) { return !key.fallback; }
 double sample(const Settings::Key<double> &key) { return key.fallback + 12.5; }
 QByteArray sample(const Settings::Key<QByteArray> &) { return QByteArrayLiteral("[{\"id\":\"U1\"}]"); }
@@ -98,6 +101,52 @@ private Q_SLOTS:
         });
     }
 
+    // What an entry's check refuses reads as none, so as the fallback; a range
+    // whose outside reads as its nearest end gives that end.
+    void checkedKeysReadWhatTheyAccept_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("read"); // invalid: none
+
+        const QVariant none;
+        QTest::newRow("rows below") << "boardRows" << "1" << none;
+        QTest::newRow("fewest rows") << "boardRows" << "2" << QVariant(qint64(2));
+        QTest::newRow("most rows") << "boardRows" << "8" << QVariant(qint64(8));
+        QTest::newRow("rows above") << "boardRows" << "9" << none;
+        QTest::newRow("size below") << "boardSize" << "-3" << QVariant(qint64(0));
+        QTest::newRow("size inside") << "boardSize" << "1" << QVariant(qint64(1));
+        QTest::newRow("size above") << "boardSize" << "7" << QVariant(qint64(2));
+        const QString upperUUID = QStringLiteral("6F1C2A8E-4B0D-4C3E-9F7A-1D2E3F405162");
+        QTest::newRow("install ID, kept as stored") << "installID" << upperUUID << QVariant(upperUUID);
+        QTest::newRow("install ID in braces") << "installID" << "{" + upperUUID + "}" << none;
+        QTest::newRow("install ID, not one") << "installID" << "anonymous" << none;
+    }
+
+    void checkedKeysReadWhatTheyAccept()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, read);
+        Defaults defaults(QStringLiteral("checked"));
+        QVERIFY(defaults.setText(key, stored));
+        bool found = false;
+        std::apply(
+            [&](const auto &...keys) {
+                const auto check = [&](const auto &entry) {
+                    if (QString(entry.name) != key)
+                        return;
+                    found = true;
+                    const auto value = entry.read(defaults);
+                    QCOMPARE(value ? QVariant::fromValue(*value) : QVariant(), read);
+                    QCOMPARE(entry.value(defaults), value.value_or(entry.fallbackValue()));
+                };
+                (check(keys), ...);
+            },
+            Settings::all);
+        QVERIFY(found);
+    }
+
     // A file an earlier version wrote reads through the table as it did by hand.
     void earlierFileReadsTheSame()
     {
@@ -124,8 +173,8 @@ private Q_SLOTS:
         QCOMPARE(additionalPlatforms.value(defaults), QByteArray());
         QCOMPARE(installID.read(defaults), QStringLiteral("6F1C2A8E-4B0D-4C3E-9F7A-1D2E3F405162"));
         // Keys the file never held read as their fallbacks.
-        QCOMPARE(cinemaMode.value(defaults), false);
-        QCOMPARE(showInDock.value(defaults), true);
+        QCOMPARE(boardDimmed.value(defaults), false);
+        QCOMPARE(showInTaskbar.value(defaults), true);
         QCOMPARE(boardSize.value(defaults), 0);
     }
 };

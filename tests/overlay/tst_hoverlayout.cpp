@@ -92,7 +92,7 @@ void TestHoverLayout::buttonPlaces_data()
     const double y = 50 + 171.126 + 4;
     QTest::newRow("close") << false << true << Button::close << QPointF(100, y) << false;
     QTest::newRow("full") << false << true << Button::full << QPointF(126, y) << false;
-    QTest::newRow("dim") << false << true << Button::cinema << QPointF(152, y) << false;
+    QTest::newRow("dim") << false << true << Button::dim << QPointF(152, y) << false;
     QTest::newRow("settings") << false << true << Button::settings << QPointF(417.5, y) << false;
     QTest::newRow("search") << false << true << Button::dots << QPointF(391.5, y) << false;
     // Inside the board's top-right corner, over the platform badge.
@@ -106,7 +106,7 @@ void TestHoverLayout::buttonPlaces_data()
     QTest::newRow("full screen: full") << true << true << Button::full << QPointF(50, 854) << false;
     QTest::newRow("full screen: search") << true << true << Button::dots << QPointF(1370, 854) << false;
     QTest::newRow("full screen: settings") << true << true << Button::settings << QPointF(1396, 854) << false;
-    QTest::newRow("full screen: dim hidden") << true << true << Button::cinema << QPointF(76, 854) << true;
+    QTest::newRow("full screen: dim hidden") << true << true << Button::dim << QPointF(76, 854) << true;
     QTest::newRow("full screen: switch in the board's corner")
         << true << true << Button::switchPlatform
         << QPointF(1166.4 - 11 * 3.5712 - 20, 283.66 + 126.76 * 3.5712 - 18.14 * 3.5712 - 10) << false;
@@ -134,14 +134,14 @@ void TestHoverLayout::fullScreenWithoutScreen()
     const HoverLayout::ButtonPlaces p = HoverLayout::placeButtons(board(), true, QSizeF(), true);
     QCOMPARE(p.origin[std::size_t(Button::close)], QPointF(100, 225.126));
     QCOMPARE(p.origin[std::size_t(Button::settings)], QPointF(417.5, 225.126));
-    QVERIFY(p.hidden[std::size_t(Button::cinema)]);
+    QVERIFY(p.hidden[std::size_t(Button::dim)]);
 }
 
 void TestHoverLayout::buttonFrames()
 {
     const HoverLayout::ButtonPlaces p = places(false);
     QCOMPARE(HoverLayout::buttonFrame(p, Button::close, dimWidth), QRectF(100, 225.126, 20, 20));
-    QCOMPARE(HoverLayout::buttonFrame(p, Button::cinema, dimWidth), QRectF(152, 225.126, dimWidth, 20));
+    QCOMPARE(HoverLayout::buttonFrame(p, Button::dim, dimWidth), QRectF(152, 225.126, dimWidth, 20));
 }
 
 void TestHoverLayout::buttonAt_data()
@@ -167,7 +167,7 @@ void TestHoverLayout::buttonAt_data()
     row("just beyond 5 above", false, true, {110, 250.2}, nothing);
     row("close and full overlap: full first", false, true, {123, 235}, Button::full);
     row("full and dim overlap: full first", false, true, {149, 235}, Button::full);
-    row("the dim pill's far end", false, true, {195, 235}, Button::cinema);
+    row("the dim pill's far end", false, true, {195, 235}, Button::dim);
     row("search and settings overlap: search first", false, true, {414, 235}, Button::dots);
     row("settings", false, true, {430, 235}, Button::settings);
     row("switch", false, true, {412, 196}, Button::switchPlatform);
@@ -264,8 +264,8 @@ void TestHoverLayout::hiddenButtonsAreNotNear()
     // Buttons far from the board: only the visible ones draw the pointer near.
     HoverLayout::ButtonPlaces p = places(false);
     p.origin[std::size_t(Button::settings)] = {1000, 700};
-    p.origin[std::size_t(Button::cinema)] = {1000, 500};
-    p.hidden[std::size_t(Button::cinema)] = true;
+    p.origin[std::size_t(Button::dim)] = {1000, 500};
+    p.hidden[std::size_t(Button::dim)] = true;
     const QRectF frame = board().rect();
     QVERIFY(HoverLayout::isNear({1010, 650}, frame, p, dimWidth, false, 1440, 50));
     p.hidden[std::size_t(Button::settings)] = true;

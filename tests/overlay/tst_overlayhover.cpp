@@ -23,7 +23,7 @@ const QPointF boardCentre(529, 114);
 const QPointF settingsButton(644, 191.76);
 const QPointF closeButton(414, 191.76);
 const QPointF fullButton(440, 191.76);
-const QPointF cinemaButton(470, 191.76);
+const QPointF dimButton(470, 191.76);
 
 // Counts the keys that reach a widget.
 class KeySink final : public QWidget
@@ -240,9 +240,9 @@ void TestOverlayHover::dimming()
 {
     Bench bench;
     bench.overlay->start();
-    bench.pointAt(cinemaButton);
-    bench.overlay->mouseDown(cinemaButton);
-    bench.overlay->mouseUp(cinemaButton);
+    bench.pointAt(dimButton);
+    bench.overlay->mouseDown(dimButton);
+    bench.overlay->mouseUp(dimButton);
     QVERIFY(bench.overlay->isDimmed());
     QCOMPARE(bench.rig.defaults().boolean(QStringLiteral("cinemaMode")), std::optional(true));
     // Right after switching on, with the pointer still on the button: dim.
@@ -273,7 +273,7 @@ void TestOverlayHover::neverDimsInFullScreen()
     bench.overlay->toggleFullScreen();
     bench.run(300);
     QCOMPARE(bench.overlay->rootOpacity(), 1.0);
-    QVERIFY(bench.overlay->scene().layer(bench.overlay->buttonLayer(Button::cinema)).hidden);
+    QVERIFY(bench.overlay->scene().layer(bench.overlay->buttonLayer(Button::dim)).hidden);
 }
 
 void TestOverlayHover::fullScreenGeometry()

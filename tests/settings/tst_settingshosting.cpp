@@ -123,12 +123,12 @@ void TestSettingsHosting::bindingsReachTheBoardAndTheSettings()
 
 void TestSettingsHosting::taskbarIconSettingIsStored()
 {
-    QVERIFY(m_delegate->showsInDock()); // on when absent
+    QVERIFY(m_delegate->showsInTaskbar()); // on when absent
     m_delegate->showSettings();
-    auto *toggle = m_delegate->settingsWindow()->findChild<QCheckBox *>(QStringLiteral("showsInDock"));
+    auto *toggle = m_delegate->settingsWindow()->findChild<QCheckBox *>(QStringLiteral("showsInTaskbar"));
     QVERIFY(toggle && toggle->isChecked());
     toggle->click();
-    QVERIFY(!m_delegate->showsInDock());
+    QVERIFY(!m_delegate->showsInTaskbar());
     QCOMPARE(Defaults::standard().boolean(QStringLiteral("showInDock")), std::optional<bool>(false));
     QVERIFY(m_delegate->settingsWindow()->isVisible());
 }

@@ -30,7 +30,7 @@ struct Recorder
 {
     int boardSize = 1;
     bool runsOnScreenEdge = false;
-    bool showsInDock = true;
+    bool showsInTaskbar = true;
     int boardRows = 4;
     bool showsVehicles = true;
     bool staysOnDesktop = false;
@@ -51,7 +51,7 @@ struct Recorder
         SettingsActions a;
         a.boardSize = bind(boardSize, QStringLiteral("boardSize"));
         a.runsOnScreenEdge = bind(runsOnScreenEdge, QStringLiteral("runsOnScreenEdge"));
-        a.showsInDock = bind(showsInDock, QStringLiteral("showsInDock"));
+        a.showsInTaskbar = bind(showsInTaskbar, QStringLiteral("showsInTaskbar"));
         a.boardRows = bind(boardRows, QStringLiteral("boardRows"));
         a.showsVehicles = bind(showsVehicles, QStringLiteral("showsVehicles"));
         a.staysOnDesktop = bind(staysOnDesktop, QStringLiteral("staysOnDesktop"));
@@ -271,9 +271,9 @@ void TestSettingsView::directControlsWriteOnlyAChange()
     Q_EMIT level->activated(0); // above windows, as it is
     level->setCurrentIndex(1);
     Q_EMIT level->activated(1);
-    click(child<QCheckBox>(view, "showsInDock"));
+    click(child<QCheckBox>(view, "showsInTaskbar"));
     QCOMPARE(recorder.writes, (QStringList{QStringLiteral("boardSize=2"), QStringLiteral("staysOnDesktop=true"),
-                                           QStringLiteral("showsInDock=false")}));
+                                           QStringLiteral("showsInTaskbar=false")}));
 }
 
 void TestSettingsView::sizeFollowsAChangeMadeElsewhere()

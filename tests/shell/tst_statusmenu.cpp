@@ -189,7 +189,7 @@ void TestStatusMenu::nextDepartureRow()
     QVERIFY(!rows[1].enabled);
     QCOMPARE(rows[2].separator, true); // only the first departure is listed
     QCOMPARE(find(rows, Command::toggleBoard)->checked, std::optional(true));
-    QCOMPARE(find(rows, Command::toggleCinema)->checked, std::optional(true));
+    QCOMPARE(find(rows, Command::toggleDim)->checked, std::optional(true));
     QCOMPARE(find(rows, Command::readBoard), nullptr);
 }
 

@@ -151,7 +151,7 @@ void TestTouchBar::tapsRefreshOnlyWhereTheBarShowsTheResult_data()
     QTest::newRow("full screen") << VelboTouchBar::fullScreen << Command::fullScreen << true;
     QTest::newRow("stop") << VelboTouchBar::stop << Command::chooseStop << false;
     QTest::newRow("platform") << VelboTouchBar::platform << Command::switchPlatform << true;
-    QTest::newRow("dim") << VelboTouchBar::dim << Command::toggleCinema << true;
+    QTest::newRow("dim") << VelboTouchBar::dim << Command::toggleDim << true;
     QTest::newRow("settings") << VelboTouchBar::settings << Command::showSettings << false;
     QTest::newRow("lubricator") << VelboTouchBar::lubricator << Command::sendLubricator << false;
 }

@@ -254,7 +254,7 @@ Shown settings(Scheme scheme, bool moved)
     SettingsActions actions;
     actions.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
     actions.runsOnScreenEdge = Binding<bool>{[] { return false; }, [](bool) {}};
-    actions.showsInDock = Binding<bool>{[] { return true; }, [](bool) {}};
+    actions.showsInTaskbar = Binding<bool>{[] { return true; }, [](bool) {}};
     actions.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
     actions.showsVehicles = Binding<bool>{[] { return true; }, [](bool) {}};
     actions.staysOnDesktop = Binding<bool>{[] { return false; }, [](bool) {}};

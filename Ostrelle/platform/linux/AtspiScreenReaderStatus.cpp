@@ -1,17 +1,16 @@
 #include "AtspiScreenReaderStatus.h"
 
+#include "PlatformLog.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 
 #include <optional>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcScreenReader, "velbo.platform.screenreader")
 
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 

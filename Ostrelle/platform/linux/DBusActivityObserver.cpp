@@ -1,18 +1,17 @@
 #include "DBusActivityObserver.h"
 
+#include "PlatformLog.h"
+
 #include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcActivity, "velbo.platform.activity")
 
 const QString managerPath = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");

@@ -1,11 +1,10 @@
 #include "EspeakLibrary.h"
 
+#include "PlatformLog.h"
+
 #include <QLibrary>
-#include <QLoggingCategory>
 
 #include <optional>
-
-Q_DECLARE_LOGGING_CATEGORY(lcSpeech)
 
 namespace {
 

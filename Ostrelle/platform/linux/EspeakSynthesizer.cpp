@@ -1,12 +1,9 @@
 #include "EspeakSynthesizer.h"
 
 #include "EspeakLibrary.h"
-
-#include <QLoggingCategory>
+#include "PlatformLog.h"
 
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcSpeech, "velbo.platform.speech")
 
 namespace {
 

@@ -1,14 +1,13 @@
 #include "PortalColorScheme.h"
 
+#include "PlatformLog.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 #include <QPointer>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcColorScheme, "velbo.ui.palette")
 
 // ReadOne answers a variant; the older Read wraps it once more.
 QVariant unwrap(QVariant value)

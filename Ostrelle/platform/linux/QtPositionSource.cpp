@@ -1,12 +1,12 @@
 #include "QtPositionSource.h"
 
+#include "PlatformLog.h"
+
 #include <QGeoPositionInfo>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QVariantMap>
 
 namespace {
-Q_LOGGING_CATEGORY(lcPosition, "velbo.platform.location")
 }
 
 std::unique_ptr<PositionSource> PositionSource::createNative(const QString &desktopId)

@@ -1,10 +1,10 @@
 #include "X11DesktopInfo.h"
 
+#include "PlatformLog.h"
 #include "X11DesktopInfoPrivate.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QScreen>
 #include <QSet>
@@ -15,8 +15,6 @@
 #include <array>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktop, "velbo.platform")
 
 constexpr std::array atomNames{
     "_NET_CLIENT_LIST",

@@ -1,8 +1,7 @@
 #include "X11DesktopInfo.h"
 
+#include "PlatformLog.h"
 #include "X11DesktopInfoPrivate.h"
-
-#include <QLoggingCategory>
 
 #include <xcb/randr.h>
 
@@ -16,8 +15,6 @@
 // round trip to the server.
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDesktopWatch, "velbo.platform")
 
 // Root properties a full read depends on.
 constexpr std::array rootProperties{"_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
@@ -104,7 +101,7 @@ bool X11DesktopInfo::Private::takeEvents()
     }
     if (xcb_connection_has_error(connection)) {
         if (!broken)
-            qCWarning(lcDesktopWatch) << "lost the X connection; the desktop reads as empty";
+            qCWarning(lcDesktop) << "lost the X connection; the desktop reads as empty";
         broken = true;
         changed = true;
     }

@@ -1,18 +1,16 @@
 #include "X11GlobalHotKey.h"
 
+#include "PlatformLog.h"
 #include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcHotKey, "velbo.platform.hotkey")
 
 using X11::Reply;
 

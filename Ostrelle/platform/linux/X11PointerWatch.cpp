@@ -1,11 +1,11 @@
 #include "X11PointerWatch.h"
 
+#include "PlatformLog.h"
 #include "X11Connection.h"
 #include "XcbReply.h"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QtGui/qguiapplication_platform.h>
@@ -15,8 +15,6 @@
 
 #include <cmath>
 #include <cstdlib>
-
-Q_LOGGING_CATEGORY(lcPointer, "velbo.platform.pointer")
 
 namespace {
 

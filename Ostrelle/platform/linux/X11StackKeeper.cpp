@@ -1,9 +1,9 @@
 #include "X11StackKeeper.h"
 
+#include "PlatformLog.h"
 #include "X11Connection.h"
 #include "XcbReply.h"
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -12,8 +12,6 @@
 #include <cstring>
 #include <optional>
 #include <vector>
-
-Q_LOGGING_CATEGORY(lcStack, "velbo.platform.stacking")
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "CrashClient.h"
 
 #include "CrashHandler.h"
+#include "ShellLog.h"
 #include "UpdateFeed.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -24,8 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCrash, "velbo.shell.crash")
 
 const QString crashSuffix = QStringLiteral(".crash");
 const QString messageSuffix = QStringLiteral(".json");

@@ -3,15 +3,13 @@
 #include "AppInfo.h"
 #include "CrashClient.h"
 #include "Settings.h"
+#include "ShellLog.h"
 
 #include <QDir>
 #include <QHostInfo>
-#include <QLoggingCategory>
 
 namespace CrashReports {
 namespace {
-
-Q_LOGGING_CATEGORY(lcReports, "velbo.shell.crash")
 
 QString userName()
 {
@@ -39,7 +37,7 @@ std::unique_ptr<CrashClient> start(Defaults &defaults, bool bareBuild, const QSt
     options.endpoint = QUrl(endpoint, QUrl::StrictMode);
     if (!CrashClient::isAllowedEndpoint(options.endpoint)) {
         // Says what is wrong without repeating the address.
-        qCWarning(lcReports) << "crash reports off: the build's endpoint is not an https address";
+        qCWarning(lcCrash) << "crash reports off: the build's endpoint is not an https address";
         return nullptr;
     }
     options.key = key;

@@ -2,17 +2,15 @@
 
 #include "LauncherEntry.h"
 #include "ReleaseFolder.h"
+#include "ShellLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcOffer, "velbo.shell.relocation")
 
 QMessageBox *floatingBox(const QString &title, const QString &text)
 {
@@ -117,29 +115,29 @@ void MoveOffer::moveNow()
     const QString relative = QDir(*source).relativeFilePath(m_services.executable);
     QString linkError;
     if (!ReleaseFolder::switchCurrent(installFolder, name, &linkError)) {
-        qCWarning(lcOffer) << "\"current\" not switched:" << linkError;
+        qCWarning(lcRelocation) << "\"current\" not switched:" << linkError;
     } else if (!m_services.desktopEntryId.isEmpty()) {
         // The menu starts the install through "current", as the login item does.
         const QString stable
             = QDir(installFolder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + relative);
         if (const auto failure = LauncherEntry::install(m_services.dataHome, m_services.desktopEntryId, destination,
                                                         QFile::encodeName(stable)))
-            qCWarning(lcOffer).noquote() << "no launcher entry:" << *failure;
+            qCWarning(lcRelocation).noquote() << "no launcher entry:" << *failure;
     }
     if (AppLocation::misplaced(m_services.where) == AppLocation::Misplaced::downloads
         && !m_services.files.moveToTrash(*source))
-        qCInfo(lcOffer) << "the downloaded copy stays where it is";
+        qCInfo(lcRelocation) << "the downloaded copy stays where it is";
 
     const QString program = QDir(destination).filePath(relative);
     if (!m_services.relauncher.launch(program, {}))
-        qCWarning(lcOffer) << "the moved copy did not start:" << program;
+        qCWarning(lcRelocation) << "the moved copy did not start:" << program;
     // Ended either way, as once the new copy was asked to open.
     m_services.relauncher.quit();
 }
 
 void MoveOffer::failed(const QString &why)
 {
-    qCWarning(lcOffer) << "move failed:" << why;
+    qCWarning(lcRelocation) << "move failed:" << why;
     delete m_failure.data();
     QMessageBox *box = floatingBox(AppLocation::failureTitle(), AppLocation::failureText());
     box->setIcon(QMessageBox::Warning);

@@ -1,19 +1,17 @@
 #include "ReleaseMove.h"
 
 #include "HomeTrash.h"
+#include "ShellLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QUuid>
 
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcMove, "velbo.shell.relocation")
 
 namespace fs = std::filesystem;
 
@@ -33,7 +31,7 @@ ReleaseMove ReleaseMove::system()
         QString why;
         if (HomeTrash::move(path, &why))
             return true;
-        qCWarning(lcMove) << "not moved to the Trash:" << why;
+        qCWarning(lcRelocation) << "not moved to the Trash:" << why;
         return false;
     };
     move.copyTree = [](const QString &from, const QString &to, QString *error) {
@@ -97,7 +95,7 @@ ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &i
     result.ok = true;
     if (!aside.empty() && !moveToTrash(QString::fromStdString(aside.string()))) {
         result.leftOver = QString::fromStdString(aside.string());
-        qCWarning(lcMove) << "the replaced copy could not go to the Trash; it stays at" << result.leftOver;
+        qCWarning(lcRelocation) << "the replaced copy could not go to the Trash; it stays at" << result.leftOver;
     }
     return result;
 }

@@ -90,7 +90,7 @@ const VelboTouchBar::Button *VelboTouchBar::makeItem(const QString &identifier)
         b.titleAndImage = true;
         b.image = TouchBarPictures::symbol(Glyph::sun);
         b.title = L::pick(QStringLiteral("Ztlumit"), QStringLiteral("Dim"));
-        b.command = Command::toggleCinema;
+        b.command = Command::toggleDim;
     } else if (identifier == settings) {
         b.image = TouchBarPictures::symbol(Glyph::gear);
         b.accessibilityLabel = L::pick(QStringLiteral("Nastavení"), QStringLiteral("Settings"));
@@ -142,7 +142,7 @@ void VelboTouchBar::tap(Command command)
 {
     perform(command);
     // The bar shows the result of these three.
-    if (command == Command::fullScreen || command == Command::switchPlatform || command == Command::toggleCinema)
+    if (command == Command::fullScreen || command == Command::switchPlatform || command == Command::toggleDim)
         refresh();
 }
 

@@ -5,11 +5,11 @@
 #include "ReleaseArchive.h"
 #include "ReleaseFolder.h"
 #include "ReleaseSignature.h"
+#include "ShellLog.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -18,8 +18,6 @@
 #include <QTemporaryFile>
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcUpdater, "velbo.shell.updates")
 
 constexpr qint64 maxFeedBytes = 1 << 20;
 
@@ -48,7 +46,7 @@ std::optional<ReleaseUpdater::Config> ReleaseUpdater::fromBuild(QNetworkAccessMa
         return std::nullopt;
     const auto key = ReleaseSignature::publicKey(QString::fromUtf8(AppInfo::updatePublicKey));
     if (!UpdateFeed::isAllowed(feed) || !key) {
-        qCWarning(lcUpdater) << "updates off: the build's feed must be https and its public key 32 bytes";
+        qCWarning(lcUpdates) << "updates off: the build's feed must be https and its public key 32 bytes";
         return std::nullopt;
     }
     Config config;
@@ -271,7 +269,7 @@ void ReleaseUpdater::backgroundCheck()
         const bool userWaiting = self->m_userWaiting;
         if (!release) {
             if (error && error->code != noUpdateFound)
-                qCInfo(lcUpdater) << "background check failed:" << error->message;
+                qCInfo(lcUpdates) << "background check failed:" << error->message;
             self->finishSession();
             // Only a user who asked meanwhile hears of a check that found nothing.
             if (userWaiting)
@@ -292,7 +290,7 @@ void ReleaseUpdater::backgroundCheck()
             const bool waiting = self->m_userWaiting;
             self->finishSession();
             if (!why.isEmpty()) {
-                qCWarning(lcUpdater) << "background download failed:" << why;
+                qCWarning(lcUpdates) << "background download failed:" << why;
                 if (waiting)
                     self->showFailure(why);
             }
@@ -437,7 +435,7 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
     const QString program = QDir(*folder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/'
                                                    + m_config.programInRelease);
     if (!m_config.relauncher.launch(program, {}))
-        qCWarning(lcUpdater) << "the new version did not start; it runs at the next start";
+        qCWarning(lcUpdates) << "the new version did not start; it runs at the next start";
     else
         m_config.relauncher.quit();
 }
@@ -453,7 +451,7 @@ void ReleaseUpdater::failInstall(const QString &why)
     m_archive.reset();
     m_downloaded.reset();
     finishSession();
-    qCWarning(lcUpdater) << "update not installed:" << why;
+    qCWarning(lcUpdates) << "update not installed:" << why;
     Q_EMIT installFailed(why);
     showFailure(why);
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The data area's categories; their names are what QT_LOGGING_RULES select.
+Q_DECLARE_LOGGING_CATEGORY(lcSettings) // velbo.data.settings
+Q_DECLARE_LOGGING_CATEGORY(lcLanguage) // velbo.data.language
+Q_DECLARE_LOGGING_CATEGORY(lcService)  // velbo.data.service
+Q_DECLARE_LOGGING_CATEGORY(lcStore)    // velbo.data.store
+Q_DECLARE_LOGGING_CATEGORY(lcNetwork)  // velbo.data.network

@@ -1,0 +1,3 @@
+#include "OverlayLog.h"
+
+Q_LOGGING_CATEGORY(lcOverlay, "velbo.overlay", QtWarningMsg)

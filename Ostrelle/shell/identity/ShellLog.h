@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The shell's categories; their names are what QT_LOGGING_RULES select.
+Q_DECLARE_LOGGING_CATEGORY(lcInstance)   // velbo.shell.instance
+Q_DECLARE_LOGGING_CATEGORY(lcUpdates)    // velbo.shell.updates
+Q_DECLARE_LOGGING_CATEGORY(lcRelocation) // velbo.shell.relocation
+Q_DECLARE_LOGGING_CATEGORY(lcCrash)      // velbo.shell.crash

@@ -1,0 +1,4 @@
+#include "UiLog.h"
+
+Q_LOGGING_CATEGORY(lcPicker, "velbo.ui.picker")
+Q_LOGGING_CATEGORY(lcResources, "velbo.ui.resources")
