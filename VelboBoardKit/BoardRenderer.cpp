@@ -32,8 +32,7 @@ QImage image(const BoardContent &content, double scale)
     for (const BoardContent::Row &row : content.rows)
         rows.append({row.line, row.destination, row.minutes, row.marked});
     const std::vector<bool> dots = LEDBoardLayout::bitmap(content.stopName, content.platformCode, rows,
-                                                          content.footerLeft, content.footerRight,
-                                                          content.rowCount);
+                                                          content.footerLeft, content.footerRight, content.rowCount);
 
     // A negative count (only possible by assignment) lays out no rows.
     const int rowCount = std::max(content.rowCount, 0);
@@ -49,16 +48,16 @@ QImage image(const BoardContent &content, double scale)
         context.fillPath(Canvas::Path::roundedRect({0, 0, width, height}, 5, Canvas::RadiusRule::PerAxis));
         context.setStrokeColor(edgeColor);
         context.setLineWidth(1);
-        context.strokePath(Canvas::Path::roundedRect({0.5, 0.5, width - 1, height - 1}, 5,
-                                                     Canvas::RadiusRule::PerAxis));
+        context.strokePath(
+            Canvas::Path::roundedRect({0.5, 0.5, width - 1, height - 1}, 5, Canvas::RadiusRule::PerAxis));
         context.setFillColor(panelColor);
         context.fillRect({6, 6, width - 12, height - 12});
     }
 
     // Every dot is its own square, never merged: unlit ones first, then lit.
     const int ledRows = LEDBoardLayout::ledRows(rowCount);
-    const DotMatrixPainter::Grid grid{cols,  ledRows, bezel + (pitch - dotSize) / 2,
-                                      bezel + (pitch - dotSize) / 2, pitch, dotSize, scale};
+    const DotMatrixPainter::Grid grid{
+        cols, ledRows, bezel + (pitch - dotSize) / 2, bezel + (pitch - dotSize) / 2, pitch, dotSize, scale};
     DotMatrixPainter painter(*bitmap, grid);
     auto isLit = [&dots](int column, int row) {
         return dots[static_cast<size_t>(row) * LEDBoardLayout::cols + static_cast<size_t>(column)];

@@ -37,9 +37,9 @@ public:
 private:
     struct Span
     {
-        int first = 0;          // first pixel touched
-        int count = 0;          // pixels touched
-        uint coverage[16] {};   // share of each pixel covered, 0...255
+        int first = 0;       // first pixel touched
+        int count = 0;       // pixels touched
+        uint coverage[16]{}; // share of each pixel covered, 0...255
     };
 
     Span columnSpan(int column) const;

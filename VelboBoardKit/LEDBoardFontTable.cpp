@@ -5,6 +5,7 @@
 namespace {
 
 // One glyph a line: code point, advance hint, kerning class, dot columns.
+// clang-format off
 constexpr char16_t glyphTable[] =
     u"20 3.001 0 \n"
     u"21 2.109 1 5f0\n"
@@ -334,6 +335,7 @@ constexpr char16_t glyphTable[] =
     u"201e 4.792 1 1000.c00.1000.c00\n"
     u"2026 9.272 0 400.0.0.400.0.0.400\n"
     u"2192 9.000 1 80.80.80.80.80.3c0.180";
+// clang-format on
 
 } // namespace
 

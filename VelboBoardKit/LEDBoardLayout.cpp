@@ -35,8 +35,7 @@ public:
     }
 
     // Sets a text with its box top on boxTop; returns the pen's final position.
-    int text(QStringView text, int x, int boxTop, bool alignRight = false,
-             std::optional<int> widthLimit = std::nullopt)
+    int text(QStringView text, int x, int boxTop, bool alignRight = false, std::optional<int> widthLimit = std::nullopt)
     {
         if (alignRight)
             x -= LEDBoardFont::width(text);
@@ -126,9 +125,8 @@ void drawBadge(Grid &grid, const QString &code, int lineColumn)
 
 } // namespace
 
-std::vector<bool> bitmap(const QString &stopName, const std::optional<QString> &platformCode,
-                         const QList<Row> &rows, const QString &footerLeft,
-                         const QString &footerRight, int rowCount)
+std::vector<bool> bitmap(const QString &stopName, const std::optional<QString> &platformCode, const QList<Row> &rows,
+                         const QString &footerLeft, const QString &footerRight, int rowCount)
 {
     const int n = std::max(rowCount, 0);
     Grid grid(ledRows(n));

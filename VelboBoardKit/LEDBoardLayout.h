@@ -38,8 +38,7 @@ struct Row
 
 // ledRows(rowCount) x cols entries, index row * cols + column, true = lit.
 // A negative rowCount is treated as 0.
-std::vector<bool> bitmap(const QString &stopName, const std::optional<QString> &platformCode,
-                         const QList<Row> &rows, const QString &footerLeft,
-                         const QString &footerRight, int rowCount);
+std::vector<bool> bitmap(const QString &stopName, const std::optional<QString> &platformCode, const QList<Row> &rows,
+                         const QString &footerLeft, const QString &footerRight, int rowCount);
 
 } // namespace LEDBoardLayout

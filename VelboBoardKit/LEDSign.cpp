@@ -51,8 +51,8 @@ QImage image(const QString &text, const QColor &color, double pitch, double scal
     const double height = layout.rows * pitch;
     if (!(scale > 0) || !(pitch > 0) || !std::isfinite(scale * width * height))
         return {};
-    std::optional<QImage> bitmap = Canvas::Bitmap::create(static_cast<int>(std::ceil(scale * width)),
-                                                          static_cast<int>(std::ceil(scale * height)));
+    std::optional<QImage> bitmap =
+        Canvas::Bitmap::create(static_cast<int>(std::ceil(scale * width)), static_cast<int>(std::ceil(scale * height)));
     if (!bitmap)
         return {};
     if (!bare) {

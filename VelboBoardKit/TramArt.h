@@ -94,8 +94,8 @@ struct Model
         friend bool operator==(const Cars &, const Cars &) = default;
     };
 
-    using Value = std::variant<SingleBody, Skoda15T::Livery, TatraKT8::Livery, TatraT3::Variant,
-                               TatraT6A5::Livery, BusSorICN95::Livery, Cars>;
+    using Value = std::variant<SingleBody, Skoda15T::Livery, TatraKT8::Livery, TatraT3::Variant, TatraT6A5::Livery,
+                               BusSorICN95::Livery, Cars>;
 
     Value value = SingleBody::genericTram;
 

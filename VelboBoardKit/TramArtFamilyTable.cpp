@@ -166,6 +166,7 @@ constexpr Model unit(T which)
 // metro. Ranks order the identifier rules: trains, trolleybuses, buses,
 // metro, then the tram substrings, the generic tram last taking anything.
 // Where one rule's text is part of another's, the longer one ranks first.
+// clang-format off
 const Family table[] = {
     // Columns: model, listed identifiers, rank, recognised by, metres, car rule, rail or road, light strings, drawing.
     {Model{L15T::yellow}, {u"tram_skoda_15t_yellow"}, 580, contains(u"15t"), 31.4, {}, rail, lit, liveried<L15T, Skoda15T::draw>},
@@ -230,6 +231,7 @@ const Family table[] = {
      prefix(u"metro_8171m"), 0, {2, 5, [](int n) { return 18.81 * n + 0.4 * (n - 1) + 0.38; }}, rail, unlit,
      train<Metro8171M::draw>},
 };
+// clang-format on
 
 } // namespace
 

@@ -31,8 +31,8 @@ std::array<QPointF, 2> roofLine(const Sections &sections, std::size_t i, double 
 
 // One garland along the roof line of each section, seeds 7, 8, ...
 template<typename Sections>
-void sectionGarlands(Decoration &out, const Sections &sections, double roof, double endClearance,
-                     const Tone &tone, const Lighting &lighting)
+void sectionGarlands(Decoration &out, const Sections &sections, double roof, double endClearance, const Tone &tone,
+                     const Lighting &lighting)
 {
     for (std::size_t i = 0; i < sections.size(); ++i)
         out.push_back(garland(roofLine(sections, i, roof, endClearance), tone, garlandWidth, 7 + i, lighting));

@@ -112,8 +112,7 @@ QImage lights(QStringView family, VehicleTheme, int frame, bool facingLeft, doub
     const double twinkle = phase / double(twinkleFrames);
     // The lights hang over the vehicle's silhouette in the translucent night colour.
     return paintPicture(
-        vehicle, facingLeft, scale, twinkle, [&](const Kit &kit) { christmasLights(kit, vehicle); },
-        silhouette(plain));
+        vehicle, facingLeft, scale, twinkle, [&](const Kit &kit) { christmasLights(kit, vehicle); }, silhouette(plain));
 }
 
 } // namespace TramArt

@@ -13,10 +13,9 @@ namespace {
 
 // The guess's weights are its repetitions: two in ten 15T yellow, three T3R.P.
 constexpr std::array<QStringView, 10> pragueFleet = {
-    u"tram_skoda_15t_yellow", u"tram_skoda_15t_yellow", u"tram_skoda_15t_silver",
-    u"tram_tatra_t3rp",       u"tram_tatra_t3rp",       u"tram_tatra_t3rp",
-    u"tram_skoda_14t",        u"tram_tatra_kt8",        u"tram_skoda_52t",
-    u"tram_tatra_t3plf",
+    u"tram_skoda_15t_yellow", u"tram_skoda_15t_yellow", u"tram_skoda_15t_silver", u"tram_tatra_t3rp",
+    u"tram_tatra_t3rp",       u"tram_tatra_t3rp",       u"tram_skoda_14t",        u"tram_tatra_kt8",
+    u"tram_skoda_52t",        u"tram_tatra_t3plf",
 };
 
 // 64-bit FNV-1a: stable across runs and builds, unlike qHash.
@@ -61,8 +60,7 @@ QString withCars(const QString &base, int cars)
 
 Choice metroChoice(const Request &request)
 {
-    const QString base = request.line.toUpper() == u"C" ? QStringLiteral("metro_m1")
-                                                        : QStringLiteral("metro_8171m");
+    const QString base = request.line.toUpper() == u"C" ? QStringLiteral("metro_m1") : QStringLiteral("metro_8171m");
     for (const int cars : {5, 4, 3}) {
         if (fits(request, withCars(base, cars)))
             return {withCars(base, cars), false};
@@ -89,8 +87,7 @@ Choice trainChoice(const Request &request)
 Choice choice(const Request &request)
 {
     std::optional<QString> known;
-    if (request.knownFamily && !request.knownFamily->isEmpty()
-        && !request.knownFamily->contains(u"generic"))
+    if (request.knownFamily && !request.knownFamily->isEmpty() && !request.knownFamily->contains(u"generic"))
         known = request.knownFamily;
 
     switch (request.mode) {

@@ -39,8 +39,8 @@ void VehicleMotion::removeAll()
     m_resting.clear();
 }
 
-void VehicleMotion::add(const QString &id, const QDateTime &departure, bool passesThrough,
-                        bool queuesClosely, const QDateTime &nowTime)
+void VehicleMotion::add(const QString &id, const QDateTime &departure, bool passesThrough, bool queuesClosely,
+                        const QDateTime &nowTime)
 {
     if (firstRun(id) || !departure.isValid() || !nowTime.isValid())
         return;
@@ -76,8 +76,7 @@ void VehicleMotion::add(const QString &id, const QDateTime &departure, bool pass
     m_runs.push_back(run);
 }
 
-QList<VehicleMotion::Departure> VehicleMotion::follow(const QList<Departure> &departures,
-                                                      const QDateTime &nowTime)
+QList<VehicleMotion::Departure> VehicleMotion::follow(const QList<Departure> &departures, const QDateTime &nowTime)
 {
     QList<Departure> fresh;
     if (!nowTime.isValid())
@@ -114,8 +113,7 @@ QList<VehicleMotion::Departure> VehicleMotion::follow(const QList<Departure> &de
     for (const Run &run : m_runs)
         ids.insert(run.id);
     m_handled.intersect(ids);
-    m_resting.removeIf(
-        [&](QHash<QString, Instant>::iterator entry) { return entry.value() <= now; });
+    m_resting.removeIf([&](QHash<QString, Instant>::iterator entry) { return entry.value() <= now; });
     return fresh;
 }
 
@@ -137,17 +135,15 @@ void VehicleMotion::followTime(Run &run, const Departure &departure, Instant now
 
     const Millis standing = now - run.arrive;
     const Millis ahead = time - now;
-    if (standing > Seconds(2)
-        && (ahead > Seconds(m_timing.largeSlip) || standing > Seconds(m_timing.longestStand))) {
+    if (standing > Seconds(2) && (ahead > Seconds(m_timing.largeSlip) || standing > Seconds(m_timing.longestStand))) {
         run.retreat = retreatStart(now);
-        run.noticeUntil = distantFuture;  // a retreating vehicle keeps its sign until it is gone
+        run.noticeUntil = distantFuture; // a retreating vehicle keeps its sign until it is gone
         if (!run.notice)
             run.notice = noticeFor(departure.delayMinutes, Seconds(ahead).count());
     }
 }
 
-void VehicleMotion::sendBack(const QString &id, std::optional<int> delayMinutes, double slip,
-                             const QDateTime &nowTime)
+void VehicleMotion::sendBack(const QString &id, std::optional<int> delayMinutes, double slip, const QDateTime &nowTime)
 {
     Run *run = firstRun(id);
     if (!run || run->retreat || run->passesThrough || !nowTime.isValid())
@@ -162,8 +158,7 @@ VehicleMotion::Instant VehicleMotion::instant(const QDateTime &dateTime)
     return Instant(Millis(double(dateTime.toMSecsSinceEpoch())));
 }
 
-VehicleMotion::DelayNotice VehicleMotion::noticeFor(std::optional<int> reportedMinutes,
-                                                    double seconds)
+VehicleMotion::DelayNotice VehicleMotion::noticeFor(std::optional<int> reportedMinutes, double seconds)
 {
     if (reportedMinutes && *reportedMinutes >= 1)
         return DelayNotice::reported(*reportedMinutes);
@@ -178,22 +173,19 @@ VehicleMotion::DelayNotice VehicleMotion::noticeFor(std::optional<int> reportedM
 
 VehicleMotion::Run *VehicleMotion::firstRun(const QString &id)
 {
-    const auto it = std::find_if(m_runs.begin(), m_runs.end(),
-                                 [&](const Run &run) { return run.id == id; });
+    const auto it = std::find_if(m_runs.begin(), m_runs.end(), [&](const Run &run) { return run.id == id; });
     return it == m_runs.end() ? nullptr : &*it;
 }
 
 const VehicleMotion::Run *VehicleMotion::firstRun(const QString &id) const
 {
-    const auto it = std::find_if(m_runs.begin(), m_runs.end(),
-                                 [&](const Run &run) { return run.id == id; });
+    const auto it = std::find_if(m_runs.begin(), m_runs.end(), [&](const Run &run) { return run.id == id; });
     return it == m_runs.end() ? nullptr : &*it;
 }
 
 const VehicleMotion::Run *VehicleMotion::lastStoppingRun() const
 {
-    const auto it = std::find_if(m_runs.rbegin(), m_runs.rend(),
-                                 [](const Run &run) { return !run.passesThrough; });
+    const auto it = std::find_if(m_runs.rbegin(), m_runs.rend(), [](const Run &run) { return !run.passesThrough; });
     return it == m_runs.rend() ? nullptr : &*it;
 }
 

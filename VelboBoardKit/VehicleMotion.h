@@ -28,22 +28,22 @@ class VehicleMotion
 public:
     struct Timing
     {
-        double leadTime = 40;  // a departure is picked up at most this far ahead
-        double approach = 26;  // planned drive-in from the right edge to the stop
+        double leadTime = 40; // a departure is picked up at most this far ahead
+        double approach = 26; // planned drive-in from the right edge to the stop
         double approachEasing = 2.2;
         double minimumDwell = 5;
-        double acceleration = 46;  // points/s², times the stage scale
-        double doorDelay = 0.6;  // after arriving, before the doors start to open
-        double doorTime = 0.8;  // to open fully, or to close fully
+        double acceleration = 46; // points/s², times the stage scale
+        double doorDelay = 0.6;   // after arriving, before the doors start to open
+        double doorTime = 0.8;    // to open fully, or to close fully
         double doorsShutBeforeMoving = 1.8;
-        double headway = 7;  // departure of one vehicle to arrival of the next
-        double queueGap = 14;  // points behind the vehicle in front, times the stage scale
-        double passThroughSpeed = 120;  // points/s, times the stage scale
-        double largeSlip = 90;  // a standing vehicle whose departure is further ahead backs out
-        double longestStand = 120;  // a vehicle standing longer backs out
+        double headway = 7;            // departure of one vehicle to arrival of the next
+        double queueGap = 14;          // points behind the vehicle in front, times the stage scale
+        double passThroughSpeed = 120; // points/s, times the stage scale
+        double largeSlip = 90;         // a standing vehicle whose departure is further ahead backs out
+        double longestStand = 120;     // a vehicle standing longer backs out
         double restAfterRetreat = 30;  // a backed-out departure is not picked up again this long
-        double noticeableSlip = 45;  // a later time moved this much shows a delay sign
-        double noticeTime = 10;  // how long the delay sign stays
+        double noticeableSlip = 45;    // a later time moved this much shows a delay sign
+        double noticeTime = 10;        // how long the delay sign stays
 
         friend bool operator==(const Timing &, const Timing &) = default;
     };
@@ -63,24 +63,27 @@ public:
         friend bool operator==(const Stop &, const Stop &) = default;
 
     private:
-        explicit Stop(double at) : m_frontAt(at) {}
+        explicit Stop(double at)
+            : m_frontAt(at)
+        {
+        }
         std::optional<double> m_frontAt;
     };
 
     struct Stage
     {
-        double width = 0;  // the stage spans x from 0 to width
+        double width = 0; // the stage spans x from 0 to width
         Stop stop;
-        double scale = 1;  // multiplies acceleration, queueGap and passThroughSpeed
+        double scale = 1; // multiplies acceleration, queueGap and passThroughSpeed
 
         friend bool operator==(const Stage &, const Stage &) = default;
     };
 
     struct Departure
     {
-        QString id;  // stable identity of the departure and of its run
-        QDateTime time;  // expected departure time
-        std::optional<int> delayMinutes;  // as the departures service reports it
+        QString id;                      // stable identity of the departure and of its run
+        QDateTime time;                  // expected departure time
+        std::optional<int> delayMinutes; // as the departures service reports it
 
         friend bool operator==(const Departure &, const Departure &) = default;
     };
@@ -88,8 +91,8 @@ public:
     struct DelayNotice
     {
         enum class Kind {
-            reported,  // the service's own delay
-            slipped,   // measured from how far the departure time moved
+            reported, // the service's own delay
+            slipped,  // measured from how far the departure time moved
         };
 
         static DelayNotice reported(int minutes) { return {Kind::reported, minutes}; }
@@ -106,10 +109,10 @@ public:
     {
         QString id;
         double x = 0;
-        double doors = 0;  // 0 closed ... 1 fully open
+        double doors = 0; // 0 closed ... 1 fully open
         bool isQueued = false;
         bool isRetreating = false;
-        bool isGreyed = false;  // backing out within doorsShutBeforeMoving
+        bool isGreyed = false; // backing out within doorsShutBeforeMoving
         bool passesThrough = false;
         std::optional<DelayNotice> delayNotice;
 
@@ -118,8 +121,8 @@ public:
 
     struct Frame
     {
-        QList<Vehicle> vehicles;  // in run order
-        QStringList removed;      // runs that ended in this frame
+        QList<Vehicle> vehicles; // in run order
+        QStringList removed;     // runs that ended in this frame
 
         friend bool operator==(const Frame &, const Frame &) = default;
     };
@@ -151,8 +154,7 @@ public:
 
     // Makes a standing vehicle back out at once; a passing or already retreating
     // one, an unknown id or an invalid now changes nothing.
-    void sendBack(const QString &id, std::optional<int> delayMinutes, double slip,
-                  const QDateTime &now);
+    void sendBack(const QString &id, std::optional<int> delayMinutes, double slip, const QDateTime &now);
 
     // Where every vehicle is at now; drops the runs that ended. An invalid now
     // gives an empty frame and changes nothing.
@@ -179,13 +181,13 @@ private:
         QString id;
         Instant arrive;
         Instant depart;
-        std::optional<Instant> retreat;  // when a sent-back vehicle starts to back out
-        Instant predicted;  // the departure time last seen
-        bool queued = false;  // held behind the vehicle in front in the last frame
-        bool listed = false;  // in the list at the last follow
+        std::optional<Instant> retreat; // when a sent-back vehicle starts to back out
+        Instant predicted;              // the departure time last seen
+        bool queued = false;            // held behind the vehicle in front in the last frame
+        bool listed = false;            // in the list at the last follow
         bool passesThrough = false;
         std::optional<DelayNotice> notice;
-        Instant noticeUntil;  // distant future while the run retreats
+        Instant noticeUntil; // distant future while the run retreats
         Instant spawn;
     };
 
@@ -200,7 +202,7 @@ private:
     Instant retreatStart(Instant now) const;
 
     Timing m_timing;
-    std::vector<Run> m_runs;  // in the order they were added
-    QSet<QString> m_handled;  // given a run, or handed out for one
-    QHash<QString, Instant> m_resting;  // not handed out again before the instant
+    std::vector<Run> m_runs;           // in the order they were added
+    QSet<QString> m_handled;           // given a run, or handed out for one
+    QHash<QString, Instant> m_resting; // not handed out again before the instant
 };

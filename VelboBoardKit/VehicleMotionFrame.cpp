@@ -25,8 +25,7 @@ double doorProgress(double elapsed, double duration)
 
 } // namespace
 
-VehicleMotion::Frame VehicleMotion::frame(const QDateTime &nowTime, const Stage &stage,
-                                          const LengthOf &length)
+VehicleMotion::Frame VehicleMotion::frame(const QDateTime &nowTime, const Stage &stage, const LengthOf &length)
 {
     Frame result;
     if (m_runs.empty() || !nowTime.isValid())
@@ -43,16 +42,14 @@ VehicleMotion::Frame VehicleMotion::frame(const QDateTime &nowTime, const Stage 
             continue;
 
         const double vehicleLength = length(run.id);
-        const double stopX = stage.stop.isCentred() ? (stage.width - vehicleLength) / 2
-                                                    : stage.stop.frontAt();
+        const double stopX = stage.stop.isCentred() ? (stage.width - vehicleLength) / 2 : stage.stop.frontAt();
         double x = stopX;
         double doors = 0;
 
         if (run.passesThrough) {
             x = start - Seconds(now - run.spawn).count() * m_timing.passThroughSpeed * stage.scale;
         } else if (now < run.arrive) {
-            const double p = (now - run.spawn)
-                / std::max<Millis>(run.arrive - run.spawn, Seconds(shortestApproach));
+            const double p = (now - run.spawn) / std::max<Millis>(run.arrive - run.spawn, Seconds(shortestApproach));
             x = start + (1 - std::pow(1 - p, m_timing.approachEasing)) * (stopX - start);
         } else if (const Instant leave = run.retreat.value_or(run.depart); now < leave) {
             const Millis opening = now - run.arrive - Seconds(m_timing.doorDelay);
@@ -86,8 +83,8 @@ VehicleMotion::Frame VehicleMotion::frame(const QDateTime &nowTime, const Stage 
         if (now > run.noticeUntil)
             run.notice.reset();
 
-        const bool gone = run.retreat ? now > *run.retreat && x > rightExit
-                                      : now > run.depart && x + vehicleLength < -leftExitMargin;
+        const bool gone =
+            run.retreat ? now > *run.retreat && x > rightExit : now > run.depart && x + vehicleLength < -leftExitMargin;
         if (gone) {
             result.removed.append(run.id);
             if (run.retreat) {
@@ -103,8 +100,7 @@ VehicleMotion::Frame VehicleMotion::frame(const QDateTime &nowTime, const Stage 
         vehicle.doors = doors;
         vehicle.isQueued = run.queued;
         vehicle.isRetreating = run.retreat.has_value();
-        vehicle.isGreyed =
-            run.retreat && now >= *run.retreat - Seconds(m_timing.doorsShutBeforeMoving);
+        vehicle.isGreyed = run.retreat && now >= *run.retreat - Seconds(m_timing.doorsShutBeforeMoving);
         vehicle.passesThrough = run.passesThrough;
         vehicle.delayNotice = run.notice;
         result.vehicles.append(vehicle);

@@ -25,9 +25,9 @@ void pane(Context &ctx, double x, double y, double w, double h)
     ctx.fillPath(p);
     ctx.save();
     ctx.clip(p);
-    ctx.drawLinearGradient(Canvas::Gradient{{0, Canvas::srgb(0.62, 0.74, 0.86, 0.3)},
-                                            {1, Canvas::srgb(0.62, 0.74, 0.86, 0)}},
-                           {0, y + h}, {0, y + 0.35 * h});
+    ctx.drawLinearGradient(
+        Canvas::Gradient{{0, Canvas::srgb(0.62, 0.74, 0.86, 0.3)}, {1, Canvas::srgb(0.62, 0.74, 0.86, 0)}}, {0, y + h},
+        {0, y + 0.35 * h});
     const QPointF glint[] = {{x + 0.18 * w, y}, {x + 0.3 * w, y}, {x + 0.62 * w, y + h}, {x + 0.5 * w, y + h}};
     ctx.setFillColor(Canvas::white(1, 0.07));
     ctx.fillPath(Path::polygon(glint));

@@ -112,7 +112,8 @@ void BM_PollingForADay(benchmark::State &state)
     QByteArray line;
     while (standin.waitForStarted(10000) && !line.contains('\n') && standin.waitForReadyRead(10000))
         line += standin.readAllStandardOutput();
-    const auto match = QRegularExpression(QStringLiteral("(http://127\\.0\\.0\\.1:\\d+)/")).match(QString::fromUtf8(line));
+    const auto match =
+        QRegularExpression(QStringLiteral("(http://127\\.0\\.0\\.1:\\d+)/")).match(QString::fromUtf8(line));
     if (!match.hasMatch()) {
         state.SkipWithError("the stand-in did not start");
         return;

@@ -17,7 +17,8 @@ BoardContent board(int rows, const QString &clock)
     const QStringList destinations{QStringLiteral("Sídliště Řepy"), QStringLiteral("Kotlářka"),
                                    QStringLiteral("Nádraží Strašnice"), QStringLiteral("Spořilov")};
     for (int i = 0; i < rows; ++i)
-        list.append({QString::number(10 + i), destinations[i % destinations.size()], QString::number(2 * i + 1), false});
+        list.append(
+            {QString::number(10 + i), destinations[i % destinations.size()], QString::number(2 * i + 1), false});
     return BoardContent(QStringLiteral("Šumavská"), QStringLiteral("A"), list, QStringLiteral("středa 16.12.2026"),
                         clock, rows);
 }

@@ -48,8 +48,8 @@ void delaySign(benchmark::State &state)
 void hoverLabel(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(OverlayPictures::sign(QStringLiteral("22  Bílá Hora"), LEDSign::amber(),
-                                                       QStringLiteral("T3R.P 8401"), 2));
+        benchmark::DoNotOptimize(
+            OverlayPictures::sign(QStringLiteral("22  Bílá Hora"), LEDSign::amber(), QStringLiteral("T3R.P 8401"), 2));
 }
 
 // One animation frame of the works tram's glints: step and draw.

@@ -56,8 +56,8 @@ void largestRunSpawn(benchmark::State &state)
     for (auto _ : state) {
         Canvas::Context::clearCaches();
         const QList<QImage> frames = pictures(family);
-        const OverlayScene::Shadow shadow = ShadowPicture::make(frames.first(), 2.5 * vehicleScale,
-                                                                QPointF(0, -1.5 * vehicleScale), 0.3);
+        const OverlayScene::Shadow shadow =
+            ShadowPicture::make(frames.first(), 2.5 * vehicleScale, QPointF(0, -1.5 * vehicleScale), 0.3);
         bytes = shadow.image.sizeInBytes();
         for (const QImage &f : frames)
             bytes += f.sizeInBytes();

@@ -11,7 +11,7 @@ namespace {
 
 using namespace DefaultsCoercion;
 
-template <typename T, typename Read, typename Write>
+template<typename T, typename Read, typename Write>
 void checkRoundTrip(const QVariant &stored, Read read, Write write)
 {
     const std::optional<T> value = read(stored);

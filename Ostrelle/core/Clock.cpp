@@ -33,7 +33,7 @@ public:
     {
         m_timer->setSingleShot(!repeating);
         m_timer->setTimerType(interval < (repeating ? preciseRepeatsBelow : preciseBelow) ? Qt::PreciseTimer
-                                                                                        : Qt::CoarseTimer);
+                                                                                          : Qt::CoarseTimer);
         QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] {
             // A copy: the callback may drop this handle, and with it m_fire.
             const std::function<void()> fire = m_fire;

@@ -6,19 +6,19 @@
 // maps its own input to a command; the shell performs it in one place.
 enum class Command {
     chooseStop,
-    switchPlatform,   // to the next platform of the stop
-    fullScreen,       // in or out of the full-screen station display
-    toggleBoard,      // shows or hides the board
-    closeBoard,       // hides the board
-    toggleDim,     // dims the board or lights it again
-    sendVehicle,      // a vehicle that comes at once
-    sendLubricator,   // the works tram
+    switchPlatform, // to the next platform of the stop
+    fullScreen,     // in or out of the full-screen station display
+    toggleBoard,    // shows or hides the board
+    closeBoard,     // hides the board
+    toggleDim,      // dims the board or lights it again
+    sendVehicle,    // a vehicle that comes at once
+    sendLubricator, // the works tram
     showSettings,
     checkForUpdates,
-    readBoard,        // reads the stop and its departures aloud
-    readDeparture,    // reads one departure aloud
-    showWelcome,      // the onboarding
-    closeWindow,      // the active window
-    hideApp,          // every window of the application
+    readBoard,     // reads the stop and its departures aloud
+    readDeparture, // reads one departure aloud
+    showWelcome,   // the onboarding
+    closeWindow,   // the active window
+    hideApp,       // every window of the application
     quit,
 };

@@ -58,12 +58,23 @@ std::optional<QByteArray> programOf(const QString &execValue)
         if (++i >= execValue.size())
             return std::nullopt;
         switch (execValue[i].unicode()) {
-        case 's': value += u' '; break;
-        case 'n': value += u'\n'; break;
-        case 't': value += u'\t'; break;
-        case 'r': value += u'\r'; break;
-        case '\\': value += u'\\'; break;
-        default: return std::nullopt;
+        case 's':
+            value += u' ';
+            break;
+        case 'n':
+            value += u'\n';
+            break;
+        case 't':
+            value += u'\t';
+            break;
+        case 'r':
+            value += u'\r';
+            break;
+        case '\\':
+            value += u'\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     QString argument;

@@ -68,7 +68,8 @@ Walk walkLinks(const QByteArray &path)
     Walk walk{path, false, {}};
     const uid_t self = ::geteuid();
     for (int hop = 0; hop < maxLinkHops; ++hop) {
-        struct stat st {};
+        struct stat st
+        {};
         if (::lstat(walk.last.constData(), &st) != 0) {
             if (isAbsent(errno) && hop > 0)
                 walk.dangling = true;
@@ -90,11 +91,11 @@ Walk walkLinks(const QByteArray &path)
         }
         target.resize(length);
         const QByteArray next = hopFrom(walk.last, target);
-        struct stat nextSt {};
+        struct stat nextSt
+        {};
         // A kernel link such as /proc/self/fd/1 names "pipe:[…]": the kernel
         // alone follows it, and stat() below does.
-        if (::lstat(next.constData(), &nextSt) != 0 && errno == ENOENT
-            && walk.last.startsWith("/proc/")) {
+        if (::lstat(next.constData(), &nextSt) != 0 && errno == ENOENT && walk.last.startsWith("/proc/")) {
             return walk;
         }
         walk.last = next;
@@ -106,8 +107,7 @@ Walk walkLinks(const QByteArray &path)
 bool writeThrough(const Target &target, const QByteArray &bytes, QString *reason)
 {
     // Never blocks in open(): a FIFO that nobody reads is told, not waited for.
-    const int fd = ::open(QFile::encodeName(target.resolved).constData(),
-                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(target.resolved).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO && target.what == QLatin1String("a FIFO"))
@@ -157,7 +157,8 @@ Target inspect(const QString &path)
         target.problem = walk.problem;
         return target;
     }
-    struct stat st {};
+    struct stat st
+    {};
     // stat() follows what the walk could not (kernel links) the same way the
     // write will.
     if (::stat(absolute.constData(), &st) != 0) {
@@ -253,7 +254,8 @@ bool place(const QString &finished, const Target &target)
     } else if (target.kind == Kind::newPath || target.kind == Kind::regular) {
         const QByteArray from = QFile::encodeName(finished);
         const QByteArray to = QFile::encodeName(target.resolved);
-        struct stat st {};
+        struct stat st
+        {};
         // The replaced file's permissions carry over, as with replace().
         if (target.kind == Kind::regular && ::stat(to.constData(), &st) == 0)
             ::chmod(from.constData(), st.st_mode & 07777);

@@ -2,7 +2,6 @@
 
 #include "L.h"
 
-
 namespace BoardPlacement {
 namespace {
 

@@ -79,7 +79,8 @@ void noteReadProblem(const QSettings &settings)
         break;
     case QSettings::FormatError:
         if (firstTime(Trouble::malformed, path))
-            qCWarning(lcSettings).noquote() << "settings file" << path << "is malformed: lines that cannot be read are ignored";
+            qCWarning(lcSettings).noquote()
+                << "settings file" << path << "is malformed: lines that cannot be read are ignored";
         break;
     case QSettings::AccessError:
         // Also the status of a file that can be read but not written: only a
@@ -106,7 +107,8 @@ bool lockIsFree(const QString &path)
         return true;
     }
     if (firstTime(Trouble::locked, path))
-        qCWarning(lcSettings).noquote() << "could not lock settings file" << path << "- changes are kept in memory only";
+        qCWarning(lcSettings).noquote() << "could not lock settings file" << path
+                                        << "- changes are kept in memory only";
     return false;
 }
 
@@ -178,7 +180,8 @@ struct FileStamp
 
 FileStamp stampOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};

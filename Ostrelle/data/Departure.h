@@ -48,7 +48,7 @@ struct Departure
         std::optional<QString> shortName;
         std::optional<QString> trainName; // name or category prefix of a train
         std::optional<Carrier> carrier;
-        std::optional<QString> headsign;  // the destination on the board
+        std::optional<QString> headsign; // the destination on the board
         std::optional<bool> isCanceled;
         std::optional<VehicleInfo> vehicle;
 

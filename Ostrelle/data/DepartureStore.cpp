@@ -5,7 +5,6 @@
 #include "DepartureStoreFormatters.h"
 #include "Settings.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -89,7 +88,8 @@ DepartureStore::Client DepartureStore::Client::live(VelboAPI::Setup setup)
     };
 }
 
-DepartureStore::DepartureStore(QObject *parent) : DepartureStore(Services(), parent)
+DepartureStore::DepartureStore(QObject *parent)
+    : DepartureStore(Services(), parent)
 {
 }
 
@@ -110,8 +110,8 @@ DepartureStore::DepartureStore(Services services, QObject *parent)
     const std::optional<QString> storedStopID = Settings::stopID.read(m_defaults);
     m_stopID = storedStopID.value_or(defaultStopID);
     m_stopName = Settings::stopName.value(m_defaults);
-    m_platformCode = storedStopID ? Settings::platformCode.read(m_defaults)
-                                  : std::optional(Settings::platformCode.fallbackValue());
+    m_platformCode =
+        storedStopID ? Settings::platformCode.read(m_defaults) : std::optional(Settings::platformCode.fallbackValue());
     m_platformType = Settings::platformType.read(m_defaults);
     m_locality = storedStopID ? Settings::locality.read(m_defaults) : std::optional(Settings::locality.fallbackValue());
 
@@ -298,10 +298,12 @@ void DepartureStore::announce()
 
 void DepartureStore::refreshLater()
 {
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void DepartureStore::refreshSiblingsLater()
 {
-    QMetaObject::invokeMethod(this, [this] { refreshSiblings(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refreshSiblings(); }, Qt::QueuedConnection);
 }

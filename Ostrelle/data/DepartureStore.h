@@ -39,8 +39,7 @@ public:
     // hands in its own.
     struct Client
     {
-        std::function<VelboAPI::Request(const QStringList &stopIDs, VelboAPI::Callback<DeparturesResponse>)>
-            departures;
+        std::function<VelboAPI::Request(const QStringList &stopIDs, VelboAPI::Callback<DeparturesResponse>)> departures;
         std::function<VelboAPI::Request(const QString &id, VelboAPI::Callback<std::optional<StopSearchResult>>)> stop;
         std::function<VelboAPI::Request(const QString &query, qint64 limit,
                                         std::optional<std::pair<double, double>> near,
@@ -57,10 +56,10 @@ public:
     struct Services
     {
         std::optional<Client> client;
-        Clock *clock = nullptr;                   // not owned; outlives the store
-        std::optional<Defaults> defaults;         // the standard domain when absent
-        std::unique_ptr<NetworkMonitor> network;  // the system's when absent
-        bool demoChristmas = false;               // the decorated demo rows of an empty board
+        Clock *clock = nullptr;                  // not owned; outlives the store
+        std::optional<Defaults> defaults;        // the standard domain when absent
+        std::unique_ptr<NetworkMonitor> network; // the system's when absent
+        bool demoChristmas = false;              // the decorated demo rows of an empty board
     };
 
     // Reads the settings; sends nothing and arms nothing until start().

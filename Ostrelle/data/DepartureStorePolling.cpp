@@ -79,9 +79,9 @@ void DepartureStore::scheduleNext()
     if (!m_isActive)
         return;
     // In floating point: 2^failures overflows no integer after thousands of failures.
-    const double seconds = m_failures == 0
-        ? double(pollInterval.count())
-        : std::min(double(longestPollInterval.count()), double(pollInterval.count()) * std::pow(2.0, double(m_failures)));
+    const double seconds = m_failures == 0 ? double(pollInterval.count())
+                                           : std::min(double(longestPollInterval.count()),
+                                                      double(pollInterval.count()) * std::pow(2.0, double(m_failures)));
     m_timer = m_clock->singleShot(milliseconds(qint64(seconds * 1000)), [this] { refresh(); });
 }
 
@@ -89,8 +89,8 @@ void DepartureStore::fetch(const std::shared_ptr<Flight> &flight)
 {
     const QPointer<DepartureStore> self(this);
     const std::weak_ptr<Flight> weakFlight = flight;
-    flight->request = m_client.departures(
-        platformIDs(), [this, self, weakFlight](VelboAPI::Outcome<DeparturesResponse> outcome) {
+    flight->request =
+        m_client.departures(platformIDs(), [this, self, weakFlight](VelboAPI::Outcome<DeparturesResponse> outcome) {
             if (!self)
                 return;
             if (const std::shared_ptr<Flight> finished = weakFlight.lock())

@@ -12,9 +12,8 @@ constexpr qint64 searchLimit = 100;
 
 bool hasOtherPlatform(const QList<StopSearchResult> &candidates, const QString &station, const QString &stopID)
 {
-    return std::any_of(candidates.begin(), candidates.end(), [&](const StopSearchResult &p) {
-        return p.stationId == station && p.id != stopID;
-    });
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const StopSearchResult &p) { return p.stationId == station && p.id != stopID; });
 }
 
 } // namespace
@@ -28,8 +27,8 @@ void DepartureStore::refreshSiblings()
 {
     const QString startedFor = m_stopID;
     const QPointer<DepartureStore> self(this);
-    m_siblingRequest = m_client.stop(
-        startedFor, [this, self, startedFor](VelboAPI::Outcome<std::optional<StopSearchResult>> outcome) {
+    m_siblingRequest =
+        m_client.stop(startedFor, [this, self, startedFor](VelboAPI::Outcome<std::optional<StopSearchResult>> outcome) {
             if (!self || !outcome || !outcome.value())
                 return;
             const StopSearchResult &record = *outcome.value();

@@ -7,7 +7,6 @@
 namespace UsageCount {
 namespace {
 
-
 bool isHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');

@@ -104,7 +104,9 @@ std::optional<QDateTime> parseInstant(QStringView text)
 }
 
 Node::Node(const Value &value, QString path, Names names)
-    : m_value(&value), m_path(std::move(path)), m_names(names)
+    : m_value(&value)
+    , m_path(std::move(path))
+    , m_names(names)
 {
 }
 
@@ -161,7 +163,9 @@ Object Node::object() const
 }
 
 Object::Object(const Value &value, QString path, Names names)
-    : m_value(&value), m_path(std::move(path)), m_names(names)
+    : m_value(&value)
+    , m_path(std::move(path))
+    , m_names(names)
 {
 }
 

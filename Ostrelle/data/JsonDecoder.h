@@ -31,7 +31,7 @@ struct Error
     bool operator==(const Error &) const = default;
 };
 
-template <typename T>
+template<typename T>
 using Decoded = Result<T, Error>;
 
 // Thrown by the readers below and caught by decode(); never leaves it.
@@ -63,7 +63,7 @@ public:
     QDateTime instant() const;
     Object object() const;
 
-    template <typename Read>
+    template<typename Read>
     auto list(Read &&read) const
     {
         using Element = std::decay_t<std::invoke_result_t<Read &, const Node &>>;
@@ -95,7 +95,7 @@ public:
     // The member for a field; nothing when it is missing or null.
     std::optional<Node> member(QStringView field) const;
 
-    template <typename Read>
+    template<typename Read>
     auto required(QStringView field, Read &&read) const
     {
         const std::optional<Node> node = member(field);
@@ -104,7 +104,7 @@ public:
         return std::invoke(read, *node);
     }
 
-    template <typename Read>
+    template<typename Read>
     auto optional(QStringView field, Read &&read) const
         -> std::optional<std::decay_t<std::invoke_result_t<Read &, const Node &>>>
     {
@@ -123,22 +123,23 @@ private:
 };
 
 // Reads a list of records with the given element reader.
-template <typename Read>
+template<typename Read>
 auto listOf(Read read)
 {
     return [read](const Node &node) { return node.list(read); };
 }
 
 // Parses the body and decodes its root with the given reader.
-template <typename Read>
+template<typename Read>
 auto decode(QByteArrayView body, Names names, Read &&read)
     -> Decoded<std::decay_t<std::invoke_result_t<Read &, const Node &>>>
 {
     auto parsed = JsonReader::parse(body);
     if (!parsed)
-        return Error{QString(), QStringLiteral("The data is not valid JSON: %1 (at %2)")
-                                    .arg(parsed.error().reason)
-                                    .arg(parsed.error().offset)};
+        return Error{QString(),
+                     QStringLiteral("The data is not valid JSON: %1 (at %2)")
+                         .arg(parsed.error().reason)
+                         .arg(parsed.error().offset)};
     try {
         return std::invoke(read, Node(parsed.value(), QString(), names));
     } catch (const Failure &failure) {

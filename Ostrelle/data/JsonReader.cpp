@@ -17,7 +17,10 @@ struct Failure
 class Parser
 {
 public:
-    explicit Parser(QStringView text) : m_text(text) {}
+    explicit Parser(QStringView text)
+        : m_text(text)
+    {
+    }
 
     Value document()
     {
@@ -196,14 +199,30 @@ private:
                 fail(QStringLiteral("unterminated escape"));
             const char16_t e = m_text[m_pos++].unicode();
             switch (e) {
-            case u'"': out.append(u'"'); break;
-            case u'\\': out.append(u'\\'); break;
-            case u'/': out.append(u'/'); break;
-            case u'b': out.append(u'\b'); break;
-            case u'f': out.append(u'\f'); break;
-            case u'n': out.append(u'\n'); break;
-            case u'r': out.append(u'\r'); break;
-            case u't': out.append(u'\t'); break;
+            case u'"':
+                out.append(u'"');
+                break;
+            case u'\\':
+                out.append(u'\\');
+                break;
+            case u'/':
+                out.append(u'/');
+                break;
+            case u'b':
+                out.append(u'\b');
+                break;
+            case u'f':
+                out.append(u'\f');
+                break;
+            case u'n':
+                out.append(u'\n');
+                break;
+            case u'r':
+                out.append(u'\r');
+                break;
+            case u't':
+                out.append(u'\t');
+                break;
             case u'u': {
                 const char16_t unit = hexQuad();
                 if (QChar::isLowSurrogate(unit))
@@ -268,8 +287,8 @@ private:
 struct Literal
 {
     bool negative = false;
-    QString digits;        // integer and fraction digits, leading zeros removed
-    qint64 exponent = 0;   // the value is digits × 10^exponent
+    QString digits;      // integer and fraction digits, leading zeros removed
+    qint64 exponent = 0; // the value is digits × 10^exponent
 };
 
 Literal split(QStringView literal)

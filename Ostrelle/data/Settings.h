@@ -49,17 +49,20 @@ struct Range
 struct Unchecked
 {
     using Check = std::monostate;
-    template <typename V>
-    static std::optional<V> accepted(Check, V value) { return value; }
+    template<typename V>
+    static std::optional<V> accepted(Check, V value)
+    {
+        return value;
+    }
 };
 
 // Which Defaults reader and writer a value type uses, how its fallback is
 // held so that every entry can be a constant, and what check an entry may
 // carry.
-template <typename T>
+template<typename T>
 struct Form;
 
-template <>
+template<>
 struct Form<QString>
 {
     using Fallback = QStringView;
@@ -76,7 +79,7 @@ struct Form<QString>
     }
 };
 
-template <>
+template<>
 struct Form<qint64>
 {
     using Fallback = qint64;
@@ -87,7 +90,7 @@ struct Form<qint64>
     static std::optional<qint64> accepted(const Check &range, qint64 value) { return range.accepted(value); }
 };
 
-template <>
+template<>
 struct Form<bool> : Unchecked
 {
     using Fallback = bool;
@@ -96,7 +99,7 @@ struct Form<bool> : Unchecked
     static bool make(Fallback f) { return f; }
 };
 
-template <>
+template<>
 struct Form<double> : Unchecked
 {
     using Fallback = double;
@@ -106,7 +109,7 @@ struct Form<double> : Unchecked
 };
 
 // Lists and blobs fall back to empty.
-template <>
+template<>
 struct Form<QByteArray> : Unchecked
 {
     using Fallback = std::monostate;
@@ -115,7 +118,7 @@ struct Form<QByteArray> : Unchecked
     static QByteArray make(Fallback) { return {}; }
 };
 
-template <>
+template<>
 struct Form<QStringList> : Unchecked
 {
     using Fallback = std::monostate;
@@ -124,7 +127,7 @@ struct Form<QStringList> : Unchecked
     static QStringList make(Fallback) { return {}; }
 };
 
-template <>
+template<>
 struct Form<Defaults::TextDictionary> : Unchecked
 {
     using Fallback = std::monostate;
@@ -133,7 +136,7 @@ struct Form<Defaults::TextDictionary> : Unchecked
     static Defaults::TextDictionary make(Fallback) { return {}; }
 };
 
-template <typename T>
+template<typename T>
 struct Key
 {
     using Value = T;
@@ -153,11 +156,7 @@ struct Key
     T value(const Defaults &defaults) const { return read(defaults).value_or(Form<T>::make(fallback)); }
     T fallbackValue() const { return Form<T>::make(fallback); }
     // A number brought into the key's range, for whatever sets it.
-    constexpr T clamped(T value) const
-        requires std::same_as<T, qint64>
-    {
-        return check.clamped(value);
-    }
+    constexpr T clamped(T value) const requires std::same_as<T, qint64> { return check.clamped(value); }
     // False when the file could not be written.
     bool write(Defaults &defaults, const T &value) const { return (defaults.*Form<T>::write)(name, value); }
     bool remove(Defaults &defaults) const { return defaults.remove(name); }
@@ -177,8 +176,8 @@ inline constexpr Key<QByteArray> history{QLatin1String("history")};
 // Stop ID → IANA zone name, learnt from the service.
 inline constexpr Key<Defaults::TextDictionary> timeZones{QLatin1String("timeZones")};
 // The rows the board can show; any other number reads as the fallback.
-inline constexpr Key<qint64> boardRows{QLatin1String("boardRows"), 4,
-                                       {BoardContent::minimumRowCount, BoardContent::maximumRowCount, Outside::fallback}};
+inline constexpr Key<qint64> boardRows{
+    QLatin1String("boardRows"), 4, {BoardContent::minimumRowCount, BoardContent::maximumRowCount, Outside::fallback}};
 
 // The board and the vehicles. The size is an index into small, medium and
 // large; a number past either end reads as that end.
@@ -211,10 +210,10 @@ inline constexpr Key<QString> formerTimeZoneStopID{QLatin1String("timeZoneStopID
 inline constexpr Key<bool> sendCrashReports{QLatin1String("sendCrashReports")};
 
 // Every entry, for whatever must see them all.
-inline constexpr auto all = std::tie(stopID, stopName, platformCode, platformType, locality, additionalPlatforms, history,
-                                     timeZones, boardRows, boardSize, boardOnDesktop, boardX, boardY, boardDisplay,
-                                     showsVehicles, runsOnScreenEdge, boardDimmed, showInTaskbar, welcomed,
-                                     loginItemDefaulted, language, preferredLanguages, installID, formerTimeZone,
-                                     formerTimeZoneStopID, sendCrashReports);
+inline constexpr auto all =
+    std::tie(stopID, stopName, platformCode, platformType, locality, additionalPlatforms, history, timeZones, boardRows,
+             boardSize, boardOnDesktop, boardX, boardY, boardDisplay, showsVehicles, runsOnScreenEdge, boardDimmed,
+             showInTaskbar, welcomed, loginItemDefaulted, language, preferredLanguages, installID, formerTimeZone,
+             formerTimeZoneStopID, sendCrashReports);
 
 } // namespace Settings

@@ -25,14 +25,14 @@ QStringList graphemes(const QString &text)
     return out;
 }
 
-template <typename T>
+template<typename T>
 size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
     seed = qHash(value.has_value(), seed);
     return value ? qHash(*value, seed) : seed;
 }
 
-template <typename T>
+template<typename T>
 size_t hashList(const std::optional<QList<T>> &list, size_t seed)
 {
     seed = qHash(list.has_value(), seed);

@@ -4,7 +4,9 @@
 
 #include <optional>
 
-namespace JsonDecoder { class Node; }
+namespace JsonDecoder {
+class Node;
+}
 
 // What the service knows of the vehicle of a trip.
 struct VehicleInfo

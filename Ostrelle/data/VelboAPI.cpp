@@ -18,7 +18,6 @@
 namespace VelboAPI {
 namespace {
 
-
 Error makeError(Error::Kind kind, QString description = QString())
 {
     Error error;
@@ -34,8 +33,8 @@ Error makeError(Error::Kind kind, QString description = QString())
                                   QStringLiteral("The computer is not connected to the internet."));
             break;
         case Error::Kind::timedOut:
-            description = L::pick(QStringLiteral("Vypršel časový limit požadavku."),
-                                  QStringLiteral("The request timed out."));
+            description =
+                L::pick(QStringLiteral("Vypršel časový limit požadavku."), QStringLiteral("The request timed out."));
             break;
         case Error::Kind::transport:
         case Error::Kind::decoding:
@@ -247,7 +246,7 @@ Request get(const Setup &setup, const QString &path, const QList<std::pair<QStri
     return Request(call);
 }
 
-template <typename T, typename Decode>
+template<typename T, typename Decode>
 Call::Done decoding(Callback<T> done, Decode decode)
 {
     return [done = std::move(done), decode](Body body) {

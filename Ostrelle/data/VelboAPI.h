@@ -32,21 +32,21 @@ struct Error
         badServerResponse,      // not HTTP status 200, or a body over the size cap
         notConnectedToInternet, // also the nearby search's "fail" switch
         timedOut,
-        transport,              // any other network or TLS failure, or no usable root
-        decoding,               // the body does not fit the records
+        transport, // any other network or TLS failure, or no usable root
+        decoding,  // the body does not fit the records
     };
 
     Kind kind = Kind::transport;
-    QString description;  // for people: "Bad date …" for an unreadable instant
-    QString codingPath;   // where decoding failed
+    QString description; // for people: "Bad date …" for an unreadable instant
+    QString codingPath;  // where decoding failed
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
-    int httpStatus = 0;   // 0 when no HTTP answer came
+    int httpStatus = 0; // 0 when no HTTP answer came
 };
 
-template <typename T>
+template<typename T>
 using Outcome = Result<T, Error>;
 
-template <typename T>
+template<typename T>
 using Callback = std::function<void(Outcome<T>)>;
 
 // One request in flight. Destroying the handle, assigning another request to
@@ -57,8 +57,14 @@ class [[nodiscard]] Request
 {
 public:
     Request() = default;
-    explicit Request(QObject *call) : m_call(call) {}
-    Request(Request &&other) noexcept : m_call(std::exchange(other.m_call, nullptr)) {}
+    explicit Request(QObject *call)
+        : m_call(call)
+    {
+    }
+    Request(Request &&other) noexcept
+        : m_call(std::exchange(other.m_call, nullptr))
+    {
+    }
     Request &operator=(Request &&other) noexcept;
     Request(const Request &) = delete;
     Request &operator=(const Request &) = delete;

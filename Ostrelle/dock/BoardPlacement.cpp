@@ -55,7 +55,8 @@ QPointF boardOrigin(const Inputs &in)
     const double boardHeight = naturalHeight(in.rows) * z;
 
     if (in.isFullScreen)
-        return {(width - naturalWidth * z) / 2, std::max(fullScreenLowest, (height - boardHeight) / 2 + fullScreenLift)};
+        return {(width - naturalWidth * z) / 2,
+                std::max(fullScreenLowest, (height - boardHeight) / 2 + fullScreenLift)};
 
     if (in.customOrigin && in.isOnChosenDisplay && std::isfinite(in.customOrigin->x())
         && std::isfinite(in.customOrigin->y())) {
@@ -77,8 +78,8 @@ std::optional<QPointF> storedOrigin(const Defaults &defaults)
     if (!Settings::boardX.isStored(defaults))
         return std::nullopt;
     const std::optional<double> x = Settings::boardX.read(defaults);
-    const std::optional<double> y = Settings::boardY.isStored(defaults) ? Settings::boardY.read(defaults)
-                                                                         : Settings::boardY.fallbackValue();
+    const std::optional<double> y =
+        Settings::boardY.isStored(defaults) ? Settings::boardY.read(defaults) : Settings::boardY.fallbackValue();
     if (!x || !y)
         return std::nullopt;
     return QPointF(*x, *y);

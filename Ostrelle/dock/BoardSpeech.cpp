@@ -32,8 +32,8 @@ QString stopSentence(const Board &board)
     if (board.badge)
         sentence += u' ' + *board.badge;
     if (!board.additionalNames.isEmpty()) {
-        sentence += L::pick(QStringLiteral(", %1 nástupiště"), QStringLiteral(", %1 platforms"))
-                        .arg(board.platformCount);
+        sentence +=
+            L::pick(QStringLiteral(", %1 nástupiště"), QStringLiteral(", %1 platforms")).arg(board.platformCount);
     }
     if (board.towards)
         sentence += L::pick(QStringLiteral(", směr "), QStringLiteral(", towards ")) + *board.towards;
@@ -44,7 +44,9 @@ QString minutesPhrase(qint64 n)
 {
     QString word;
     if (L::isCzech())
-        word = n == 1 ? QStringLiteral("minuta") : (n >= 2 && n <= 4) ? QStringLiteral("minuty") : QStringLiteral("minut");
+        word = n == 1            ? QStringLiteral("minuta")
+            : (n >= 2 && n <= 4) ? QStringLiteral("minuty")
+                                 : QStringLiteral("minut");
     else
         word = n == 1 ? QStringLiteral("minute") : QStringLiteral("minutes");
     return QString::number(n) + u' ' + word;

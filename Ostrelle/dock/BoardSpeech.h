@@ -30,9 +30,9 @@ struct Board
     std::optional<QString> badge;
     std::optional<QString> towards;
     int rowCount = 0;
-    bool failed = false;                // the store holds a last error
-    std::optional<QTimeZone> timeZone;  // the stop's; the system's when absent
-    QList<Departure> upcoming;          // earliest first
+    bool failed = false;               // the store holds a last error
+    std::optional<QTimeZone> timeZone; // the stop's; the system's when absent
+    QList<Departure> upcoming;         // earliest first
 
     static Board of(const DepartureStore &store, const QDateTime &now);
 };

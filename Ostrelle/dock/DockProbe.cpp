@@ -56,7 +56,8 @@ void DockProbe::sample()
     }
     // Queued onto this object's thread; dropped if the probe is gone by then.
     if (isChange)
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
 }
 
 bool DockProbe::sampled() const

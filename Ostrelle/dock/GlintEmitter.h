@@ -17,13 +17,13 @@ public:
     // value ± range / 2.
     struct Cell
     {
-        double birthRate = 7;          // per second, times the emitter's rate
+        double birthRate = 7; // per second, times the emitter's rate
         double lifetime = 2, lifetimeRange = 1.2;
-        double velocity = 1.5, velocityRange = 2;  // points per second
+        double velocity = 1.5, velocityRange = 2; // points per second
         double emissionLongitude = 1.5707963267948966, emissionRange = 1.0471975511965976;
         double yAcceleration = 0;
         double scale = 0.14, scaleRange = 0.07, scaleSpeed = -0.042;
-        double spin = 0.6, spinRange = 2.4;        // radians per second
+        double spin = 0.6, spinRange = 2.4; // radians per second
         double alphaRange = 0.4, alphaSpeed = -0.45;
         double red = 1.0, green = 0.99, blue = 0.93, alpha = 1;
     };

@@ -41,7 +41,7 @@ constexpr double besideBoard = 10;
 constexpr double besideDockEnd = 12;
 constexpr double dimmed = 0.4;
 
-constexpr std::array<Button, buttonCount> hitOrder{Button::dots,     Button::full,  Button::dim,
+constexpr std::array<Button, buttonCount> hitOrder{Button::dots,           Button::full,     Button::dim,
                                                    Button::switchPlatform, Button::settings, Button::close};
 
 constexpr std::size_t index(Button b)

@@ -26,7 +26,7 @@ inline constexpr double tallestPictureHeight = 82.5528;
 
 struct BoardFrame
 {
-    QPointF origin;      // lower-left corner
+    QPointF origin; // lower-left corner
     double zoom = 1;
     double naturalHeight = 0;
     double width() const { return 250 * zoom; }
@@ -37,7 +37,7 @@ struct BoardFrame
 // Lower-left corners of the buttons; the dim pill is `dimWidth` wide.
 struct ButtonPlaces
 {
-    std::array<QPointF, buttonCount> origin{};  // indexed by Button
+    std::array<QPointF, buttonCount> origin{}; // indexed by Button
     std::array<bool, buttonCount> hidden{};
 };
 // Around the board; in full screen along the top of `screen`, which an empty

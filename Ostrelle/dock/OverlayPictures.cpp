@@ -40,8 +40,8 @@ QImage bitmapFor(QSizeF points, double scale)
 {
     if (!(scale > 0) || !std::isfinite(scale))
         return {};
-    const std::optional<QImage> bitmap = Canvas::Bitmap::create(int(std::ceil(points.width() * scale)),
-                                                                int(std::ceil(points.height() * scale)));
+    const std::optional<QImage> bitmap =
+        Canvas::Bitmap::create(int(std::ceil(points.width() * scale)), int(std::ceil(points.height() * scale)));
     if (!bitmap)
         return {};
     return *bitmap;
@@ -211,8 +211,8 @@ void drawButtonBody(Context &context, const QRectF &rect, const QColor &fill)
     context.fillPath(Path::roundedRect(rect, buttonRadius, Canvas::RadiusRule::Uniform));
     context.setStrokeColor(Canvas::white(0.32));
     context.setLineWidth(1);
-    context.strokePath(Path::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), buttonRadius - 0.5,
-                                         Canvas::RadiusRule::Uniform));
+    context.strokePath(
+        Path::roundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), buttonRadius - 0.5, Canvas::RadiusRule::Uniform));
 }
 
 Canvas::TextLine pillText(const QString &text, const QColor &colour)
@@ -269,8 +269,7 @@ Sign sign(const QString &text, const QColor &colour, const QString &detail, doub
 QString delayText(bool slipped, int minutes)
 {
     return (L::isCzech() ? QStringLiteral("Zpoždění") : QStringLiteral("Delay"))
-           + (slipped ? QStringLiteral(" +") : QStringLiteral(" ")) + QString::number(minutes)
-           + QStringLiteral(" min");
+        + (slipped ? QStringLiteral(" +") : QStringLiteral(" ")) + QString::number(minutes) + QStringLiteral(" min");
 }
 
 QImage roundButton(Symbol symbol, double scale)
@@ -342,13 +341,13 @@ const QImage &glintImage()
             Context context(*bitmap, 1.0);
             context.setFillColor(Qt::white);
             const std::array<QPointF, 8> star{{{35, 18},
-                                                {19.5556, 19.5556},
-                                                {18, 35},
-                                                {16.4444, 19.5556},
-                                                {1, 18},
-                                                {16.4444, 16.4444},
-                                                {18, 1},
-                                                {19.5556, 16.4444}}};
+                                               {19.5556, 19.5556},
+                                               {18, 35},
+                                               {16.4444, 19.5556},
+                                               {1, 18},
+                                               {16.4444, 16.4444},
+                                               {18, 1},
+                                               {19.5556, 16.4444}}};
             context.fillPath(Path::polygon(star));
             context.fillEllipse({14.8, 14.8, 6.4, 6.4});
         }

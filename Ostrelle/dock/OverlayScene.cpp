@@ -35,8 +35,8 @@ QRectF placedShadow(const Layer &l, const QRectF &picture)
 {
     const OverlayScene::Shadow &s = *l.shadow;
     const double dpr = s.image.devicePixelRatio();
-    return {picture.x() + s.offset.x() * l.scale, picture.y() + s.offset.y() * l.scale,
-            s.image.width() / dpr * l.scale, s.image.height() / dpr * l.scale};
+    return {picture.x() + s.offset.x() * l.scale, picture.y() + s.offset.y() * l.scale, s.image.width() / dpr * l.scale,
+            s.image.height() / dpr * l.scale};
 }
 
 bool hasShadow(const Layer &l)

@@ -35,9 +35,9 @@ public:
     // A soft shadow painted under a sprite's picture, made once with it.
     struct Shadow
     {
-        QImage image;      // device pixels, devicePixelRatio = pixels per point
-        QPointF offset;    // the shadow image's lower-left corner, in points,
-                           // relative to the picture's lower-left corner (y up)
+        QImage image;   // device pixels, devicePixelRatio = pixels per point
+        QPointF offset; // the shadow image's lower-left corner, in points,
+                        // relative to the picture's lower-left corner (y up)
     };
 
     struct Layer

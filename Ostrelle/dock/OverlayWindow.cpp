@@ -80,8 +80,9 @@ OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *pare
     // into a frame of its own, and a frame as large as the screen takes
     // every click the window's input shape lets through. The shaper keeps
     // the stacking a manager would.
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint
-                          | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint
+                  | Qt::WindowDoesNotAcceptFocus)
     , m_shaper(std::move(shaper))
 {
     static const bool factoryInstalled = [] {
@@ -311,8 +312,8 @@ void OverlayWindow::updateShadow()
     const double blur = shadowRadius * scale;
     const double drop = shadowDrop * scale;
     m_shadowMargin = int(std::ceil(blur * 1.5 + drop));
-    m_shadow = QImage(m_picture.size() + QSize(2 * m_shadowMargin, 2 * m_shadowMargin),
-                      QImage::Format_ARGB32_Premultiplied);
+    m_shadow =
+        QImage(m_picture.size() + QSize(2 * m_shadowMargin, 2 * m_shadowMargin), QImage::Format_ARGB32_Premultiplied);
     m_shadow.fill(Qt::transparent);
     {
         Canvas::Context c(m_shadow);
@@ -504,9 +505,9 @@ void OverlayWindow::paintBoard(QPainter &p, bool shadow) const
     const double scale = m_picture.width() / m_boardRect.width();
     if (shadow && !m_shadow.isNull()) {
         const double margin = m_shadowMargin / scale;
-        OverlayScene::drawPicture(p, m_shadow,
-                                  QRectF(board.x() - margin, board.y() - margin, m_shadow.width() / scale,
-                                         m_shadow.height() / scale));
+        OverlayScene::drawPicture(
+            p, m_shadow,
+            QRectF(board.x() - margin, board.y() - margin, m_shadow.width() / scale, m_shadow.height() / scale));
     }
     OverlayScene::drawPicture(p, m_picture,
                               QRectF(board.x(), board.y(), m_picture.width() / scale, m_picture.height() / scale));

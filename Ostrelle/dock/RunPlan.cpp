@@ -93,8 +93,7 @@ VehicleCasting::Fits fitsRoom(double room, double scale)
     return [room, scale](const QString &family) { return room >= TramArt::size(family).width() * scale; };
 }
 
-Plan forDeparture(const Departure &departure, const std::optional<QString> &locality,
-                  const VehicleCasting::Fits &fits)
+Plan forDeparture(const Departure &departure, const std::optional<QString> &locality, const VehicleCasting::Fits &fits)
 {
     const QString line = departure.route.shortName.value_or(QString());
     const Mode mode = castingMode(departure.mode());
@@ -103,8 +102,7 @@ Plan forDeparture(const Departure &departure, const std::optional<QString> &loca
     const bool railed = mode == Mode::metro || mode == Mode::train;
     const std::optional<VehicleInfo> vehicle = railed ? std::nullopt : departure.trip.vehicle;
     const QString trainName = departure.trip.shortName.value_or(line);
-    const QString carrier =
-        departure.trip.carrier ? departure.trip.carrier->name.value_or(QString()) : QString();
+    const QString carrier = departure.trip.carrier ? departure.trip.carrier->name.value_or(QString()) : QString();
 
     const VehicleCasting::Choice choice = VehicleCasting::choice({
         .mode = mode,
@@ -171,30 +169,18 @@ QString detail(const std::optional<QString> &model, const std::optional<QString>
 const QStringList &parade()
 {
     static const QStringList families{
-        QStringLiteral("tram_skoda_15t_yellow"),
-        QStringLiteral("tram_skoda_52t"),
-        QStringLiteral("tram_tatra_t3rp"),
-        QStringLiteral("metro_m1"),
-        QStringLiteral("tram_tatra_kt8"),
-        QStringLiteral("bus_sor_nb12"),
-        QStringLiteral("tram_skoda_14t"),
-        QStringLiteral("tram_skoda_13t_brno"),
-        QStringLiteral("tram_skoda_15t_silver"),
-        QStringLiteral("metro_8171m"),
-        QStringLiteral("tram_tatra_t6a5"),
-        QStringLiteral("tram_stadler_nova_ostrava"),
-        QStringLiteral("trolleybus_skoda_32tr"),
-        QStringLiteral("tram_tatra_t3plf"),
-        QStringLiteral("tram_skoda_40t_plzen"),
-        QStringLiteral("tram_historic_tatra_t2r"),
-        QStringLiteral("tram_t3m2_dvc"),
-        QStringLiteral("tram_lubricating_5572"),
-        QStringLiteral("train_pendolino"),
-        QStringLiteral("train_cityelefant"),
-        QStringLiteral("train_regiojet"),
-        QStringLiteral("train_cd_express"),
-        QStringLiteral("train_comfortjet"),
-        QStringLiteral("train_leoexpress"),
+        QStringLiteral("tram_skoda_15t_yellow"), QStringLiteral("tram_skoda_52t"),
+        QStringLiteral("tram_tatra_t3rp"),       QStringLiteral("metro_m1"),
+        QStringLiteral("tram_tatra_kt8"),        QStringLiteral("bus_sor_nb12"),
+        QStringLiteral("tram_skoda_14t"),        QStringLiteral("tram_skoda_13t_brno"),
+        QStringLiteral("tram_skoda_15t_silver"), QStringLiteral("metro_8171m"),
+        QStringLiteral("tram_tatra_t6a5"),       QStringLiteral("tram_stadler_nova_ostrava"),
+        QStringLiteral("trolleybus_skoda_32tr"), QStringLiteral("tram_tatra_t3plf"),
+        QStringLiteral("tram_skoda_40t_plzen"),  QStringLiteral("tram_historic_tatra_t2r"),
+        QStringLiteral("tram_t3m2_dvc"),         QStringLiteral("tram_lubricating_5572"),
+        QStringLiteral("train_pendolino"),       QStringLiteral("train_cityelefant"),
+        QStringLiteral("train_regiojet"),        QStringLiteral("train_cd_express"),
+        QStringLiteral("train_comfortjet"),      QStringLiteral("train_leoexpress"),
         QStringLiteral("train_regiopanter"),
     };
     return families;

@@ -26,16 +26,16 @@ QList<VehicleMotion::Departure> motionDepartures(const QList<Departure> &upcomin
 // Everything a vehicle's pictures and its hover label need.
 struct Plan
 {
-    QString family;                 // with "#" and a car count for metro and trains
+    QString family; // with "#" and a car count for metro and trains
     bool isKnown = false;
-    QString line;                   // painted line
+    QString line; // painted line
     QString headsign;
-    std::optional<QString> fleet;   // painted only for a known family
+    std::optional<QString> fleet; // painted only for a known family
     std::optional<QString> model;
-    bool christmasLights = false;   // draw the light strings
-    bool passesThrough = false;     // the works tram crosses without stopping
-    QString title;                  // hover label: line, two spaces, headsign
-    QString detail;                 // model and fleet joined with " · "
+    bool christmasLights = false; // draw the light strings
+    bool passesThrough = false;   // the works tram crosses without stopping
+    QString title;                // hover label: line, two spaces, headsign
+    QString detail;               // model and fleet joined with " · "
 
     friend bool operator==(const Plan &, const Plan &) = default;
 };
@@ -46,8 +46,7 @@ VehicleCasting::Fits fitsRoom(double room, double scale);
 
 // The plan for a departure at a stop in `locality`; `fits` answers whether a
 // family's picture fits the room left at this vehicle scale.
-Plan forDeparture(const Departure &departure, const std::optional<QString> &locality,
-                  const VehicleCasting::Fits &fits);
+Plan forDeparture(const Departure &departure, const std::optional<QString> &locality, const VehicleCasting::Fits &fits);
 
 // title and detail as the hover label shows them; detail leaves out absent
 // and empty texts.

@@ -70,8 +70,8 @@ QImage greyed(const QImage &picture, double saturation, double brightness)
     if (picture.isNull())
         return {};
     const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage result(source.size(), QImage::Format_ARGB32_Premultiplied);
     // Without memory for the copy the coloured picture is the better answer
     // than none.

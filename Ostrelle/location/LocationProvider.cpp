@@ -14,8 +14,7 @@ std::optional<LocationProvider::Coordinate> s_lastKnown;
 
 bool isRestrictedOrDenied(LocationProvider::Authorization status)
 {
-    return status == LocationProvider::Authorization::restricted
-        || status == LocationProvider::Authorization::denied;
+    return status == LocationProvider::Authorization::restricted || status == LocationProvider::Authorization::denied;
 }
 
 bool isAuthorized(LocationProvider::Authorization status)
@@ -32,13 +31,16 @@ double metresBetween(const LocationProvider::Coordinate &a, const LocationProvid
 
 } // namespace
 
-LocationProvider::LocationProvider(QObject *parent) : LocationProvider(Setup{}, parent) {}
+LocationProvider::LocationProvider(QObject *parent)
+    : LocationProvider(Setup{}, parent)
+{
+}
 
 LocationProvider::LocationProvider(Setup setup, QObject *parent)
-    : QObject(parent),
-      m_source(setup.source ? std::move(setup.source) : PositionSource::createNative(setup.desktopEntryId)),
-      m_switches(setup.switches ? *setup.switches : processSwitches()),
-      m_log(setup.log ? std::move(setup.log) : LogSink(&LocationProvider::systemLog))
+    : QObject(parent)
+    , m_source(setup.source ? std::move(setup.source) : PositionSource::createNative(setup.desktopEntryId))
+    , m_switches(setup.switches ? *setup.switches : processSwitches())
+    , m_log(setup.log ? std::move(setup.log) : LogSink(&LocationProvider::systemLog))
 {
     // Reports may come on the source's thread: log there at once, then hand
     // the state change to this object's thread.

@@ -41,16 +41,16 @@ public:
     // What the provider works with; every part left empty is the real one.
     struct Setup
     {
-        std::unique_ptr<PositionSource> source;  // the desktop's when null
-        std::optional<Switches> switches;        // the process's when absent
-        LogSink log;                              // the system log when empty
+        std::unique_ptr<PositionSource> source; // the desktop's when null
+        std::optional<Switches> switches;       // the process's when absent
+        LogSink log;                            // the system log when empty
         // The application's desktop entry, by which the desktop's source asks
         // the user; empty in a bare build.
         QString desktopEntryId;
     };
 
     // A new position only replaces the current one from this far away.
-    static constexpr double minimumMove = 150;  // metres
+    static constexpr double minimumMove = 150; // metres
 
     explicit LocationProvider(QObject *parent = nullptr);
     explicit LocationProvider(Setup setup, QObject *parent = nullptr);

@@ -55,7 +55,8 @@ QString path()
     // The kernel's link to the running executable: not a name the caller,
     // the working folder or the environment can change.
     const QString executable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    return QDir::cleanPath(QFileInfo(executable).absolutePath() + u'/' + QStringLiteral(VELBO_MEDIA_MODULE_FROM_BINARY));
+    return QDir::cleanPath(QFileInfo(executable).absolutePath() + u'/'
+                           + QStringLiteral(VELBO_MEDIA_MODULE_FROM_BINARY));
 }
 
 std::optional<QString> problem()

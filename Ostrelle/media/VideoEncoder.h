@@ -28,7 +28,7 @@ class VideoEncoder
 public:
     struct Settings
     {
-        QSize size;                   // width and height even and positive
+        QSize size; // width and height even and positive
         int framesPerSecond = 30;
         qint64 bitRate = 1'800'000;   // average, bits per second
         int maxKeyFrameInterval = 60; // frames from one key frame to the next, at most

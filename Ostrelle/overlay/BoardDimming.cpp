@@ -30,8 +30,7 @@ void BoardDimming::update(bool pointerNear)
 {
     if (!pointerNear)
         m_ignoresPointer = false;
-    const double target =
-        HoverLayout::dimmedOpacity(m_isDimmed, m_board.isFullScreen(), pointerNear, m_ignoresPointer);
+    const double target = HoverLayout::dimmedOpacity(m_isDimmed, m_board.isFullScreen(), pointerNear, m_ignoresPointer);
     if (target != m_target)
         fadeTo(target);
 }

@@ -32,10 +32,13 @@ private:
     void later(std::function<void()> action)
     {
         const QPointer<QObject> context(&m_board.m_context);
-        QMetaObject::invokeMethod(&m_board.m_context, [context, action = std::move(action)] {
-            if (context)
-                action();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_board.m_context,
+            [context, action = std::move(action)] {
+                if (context)
+                    action();
+            },
+            Qt::QueuedConnection);
     }
 
     FullScreenBoard &m_board;

@@ -2,8 +2,8 @@
 
 #include "OverlayPictures.h"
 
-void OverlayBoard::drawSign(OverlayScene &scene, OverlayScene::LayerID layer, const QString &text,
-                            const QColor &colour, const QString &detail) const
+void OverlayBoard::drawSign(OverlayScene &scene, OverlayScene::LayerID layer, const QString &text, const QColor &colour,
+                            const QString &detail) const
 {
     const double zoom = isFullScreen() ? 1.5 : 1;
     const OverlayPictures::Sign sign = OverlayPictures::sign(text, colour, detail, backingScale() * zoom);

@@ -62,14 +62,14 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     : QObject(parent)
     , m_store(store)
     , m_probe(probe)
-    , m_desktopSnapshot(std::make_unique<DesktopSnapshot>(services.desktop ? *services.desktop : probe.desktop(), probe))
+    , m_desktopSnapshot(
+          std::make_unique<DesktopSnapshot>(services.desktop ? *services.desktop : probe.desktop(), probe))
     , m_desktop(*m_desktopSnapshot)
     , m_clock(services.clock ? *services.clock : Clock::system())
     , m_defaults(services.defaults ? std::move(*services.defaults) : Defaults::standard())
     , m_makeShaper(services.makeShaper ? std::move(services.makeShaper) : &WindowShaper::createNative)
     , m_render(services.render ? std::move(services.render) : &BoardRenderer::image)
-    , m_makePointerWatch(services.makePointerWatch ? std::move(services.makePointerWatch)
-                                                   : &PointerWatch::createNative)
+    , m_makePointerWatch(services.makePointerWatch ? std::move(services.makePointerWatch) : &PointerWatch::createNative)
     , m_scene(std::make_unique<OverlayScene>(m_clock))
     , m_boardView(std::make_unique<BoardView>(*this))
 {

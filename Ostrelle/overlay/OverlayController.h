@@ -64,9 +64,9 @@ public:
         // Not owned; the probe's when absent. The same desktop the probe
         // samples: the screens are taken from the probe's last sample.
         const DesktopInfo *desktop = nullptr;
-        Clock *clock = nullptr;                     // the system clock when absent
-        std::optional<Defaults> defaults;           // the standard domain when absent
-        std::function<std::unique_ptr<WindowShaper>()> makeShaper; // the platform's when empty
+        Clock *clock = nullptr;                                           // the system clock when absent
+        std::optional<Defaults> defaults;                                 // the standard domain when absent
+        std::function<std::unique_ptr<WindowShaper>()> makeShaper;        // the platform's when empty
         std::function<QImage(const BoardContent &, double scale)> render; // the board renderer when empty
         // Where the pointer is and when it moves; the platform's when empty.
         std::function<std::unique_ptr<PointerWatch>()> makePointerWatch;

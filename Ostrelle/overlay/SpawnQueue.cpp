@@ -31,10 +31,13 @@ SpawnQueue::DrawPictures SpawnQueue::onThreadPool(QObject &guard)
             draw();
             // The application waits for the pool before it goes.
             if (QCoreApplication *app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(app, [done, self] {
-                    if (self)
-                        done();
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    app,
+                    [done, self] {
+                        if (self)
+                            done();
+                    },
+                    Qt::QueuedConnection);
             }
         });
     };
@@ -62,8 +65,8 @@ void SpawnQueue::request(Request request, double vehicleScale, double backingSca
     auto result = std::make_shared<Pictures>();
     auto draw = [result, request, s, scale, picture = m_painters.picture, lights = m_painters.lights] {
         for (int i = 0; i < doorPictures; ++i) {
-            QImage frame = picture(request.family, request.line, request.headsign, request.fleet, i * 0.25, true,
-                                   scale, std::nullopt);
+            QImage frame = picture(request.family, request.line, request.headsign, request.fleet, i * 0.25, true, scale,
+                                   std::nullopt);
             if (frame.isNull())
                 return;
             // Pixels per point of the sprite, which is the picture's size

@@ -61,8 +61,8 @@ public:
     using Picture = std::function<QImage(QStringView family, const QString &line, const QString &headsign,
                                          const std::optional<QString> &fleet, double doors, bool facingLeft,
                                          double scale, std::optional<VehicleTheme> theme)>;
-    using Lights = std::function<QImage(QStringView family, VehicleTheme theme, int frame, bool facingLeft,
-                                        double scale)>;
+    using Lights =
+        std::function<QImage(QStringView family, VehicleTheme theme, int frame, bool facingLeft, double scale)>;
     // Runs `draw` somewhere, then `done` on the main thread.
     using DrawPictures = std::function<void(std::function<void()> draw, std::function<void()> done)>;
 

@@ -89,8 +89,7 @@ void TestVehicles::spawnTestTram(bool backsOut, const std::optional<QString> &fa
         request.lights = theme;
         request.title = RunPlan::title(line, headsign);
         request.detail = RunPlan::detail(RunPlan::testModel(f), request.fleet);
-        request.departure =
-            now.addMSecs(qint64((approach + (backsOut ? standBeforeSendBack : standSeconds)) * 1000));
+        request.departure = now.addMSecs(qint64((approach + (backsOut ? standBeforeSendBack : standSeconds)) * 1000));
         request.backsOut = backsOut;
     }
     m_runs.requestSpawn(std::move(request));

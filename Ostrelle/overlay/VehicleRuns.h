@@ -48,8 +48,8 @@ public:
         std::function<void()> cleared;
     };
 
-    VehicleRuns(OverlayScene &scene, Clock &clock, DepartureStore &store, const OverlayBoard &board,
-                Painters painters, bool showsVehicles);
+    VehicleRuns(OverlayScene &scene, Clock &clock, DepartureStore &store, const OverlayBoard &board, Painters painters,
+                bool showsVehicles);
     ~VehicleRuns();
     VehicleRuns(const VehicleRuns &) = delete;
     VehicleRuns &operator=(const VehicleRuns &) = delete;

@@ -23,15 +23,25 @@ constexpr double ringSide = 20;
 constexpr double rowSpacing = 6;
 constexpr double inset = 8;
 
-QFont titleFont() { return Canvas::Fonts::font(Canvas::FontWeight::Regular, 13); }
-QFont subtitleFont() { return Canvas::Fonts::font(Canvas::FontWeight::Regular, 11); }
-QFont badgeFont() { return Canvas::Fonts::font(Canvas::FontWeight::Bold, 12); }
+QFont titleFont()
+{
+    return Canvas::Fonts::font(Canvas::FontWeight::Regular, 13);
+}
+QFont subtitleFont()
+{
+    return Canvas::Fonts::font(Canvas::FontWeight::Regular, 11);
+}
+QFont badgeFont()
+{
+    return Canvas::Fonts::font(Canvas::FontWeight::Bold, 12);
+}
 
 // The several-platforms ring: checked when chosen; dim when it may not act.
 class Ring : public QAbstractButton
 {
 public:
-    explicit Ring(QWidget *parent) : QAbstractButton(parent)
+    explicit Ring(QWidget *parent)
+        : QAbstractButton(parent)
     {
         setCheckable(true);
         setFixedSize(int(ringFrame), int(ringFrame));
@@ -202,7 +212,10 @@ namespace {
 class RowAccessible : public QAccessibleWidget
 {
 public:
-    explicit RowAccessible(PickerRow *row) : QAccessibleWidget(row, QAccessible::Button) {}
+    explicit RowAccessible(PickerRow *row)
+        : QAccessibleWidget(row, QAccessible::Button)
+    {
+    }
 
     PickerRow *row() const { return static_cast<PickerRow *>(widget()); }
 

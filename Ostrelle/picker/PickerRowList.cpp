@@ -18,7 +18,8 @@ namespace {
 class FadeOverlay : public QWidget
 {
 public:
-    explicit FadeOverlay(QWidget *parent) : QWidget(parent)
+    explicit FadeOverlay(QWidget *parent)
+        : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -33,9 +34,9 @@ protected:
         const QColor over = palette.primaryAt(tint);
         const double a = over.alphaF();
         const auto mix = [a](double ground, double ink) { return float(ground * (1 - a) + ink * a); };
-        const QColor ground = QColor::fromRgbF(mix(palette.window.redF(), over.redF()),
-                                               mix(palette.window.greenF(), over.greenF()),
-                                               mix(palette.window.blueF(), over.blueF()));
+        const QColor ground =
+            QColor::fromRgbF(mix(palette.window.redF(), over.redF()), mix(palette.window.greenF(), over.greenF()),
+                             mix(palette.window.blueF(), over.blueF()));
         QLinearGradient fade(0, 0, 0, height());
         fade.setColorAt(0, WindowPalette::withOpacity(ground, 0));
         fade.setColorAt(1, ground);

@@ -23,7 +23,8 @@ constexpr double focusOutlineOpacity = 0.8;
 class ClearButton : public QAbstractButton
 {
 public:
-    explicit ClearButton(QWidget *parent) : QAbstractButton(parent)
+    explicit ClearButton(QWidget *parent)
+        : QAbstractButton(parent)
     {
         setFixedSize(symbolSide + 4, symbolSide + 4);
         setCursor(Qt::ArrowCursor);
@@ -43,7 +44,11 @@ protected:
 class GlassLabel : public QWidget
 {
 public:
-    explicit GlassLabel(QWidget *parent) : QWidget(parent) { setFixedSize(symbolSide, symbolSide); }
+    explicit GlassLabel(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(symbolSide, symbolSide);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override

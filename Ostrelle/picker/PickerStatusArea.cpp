@@ -23,7 +23,8 @@ namespace {
 class Chip : public QAbstractButton
 {
 public:
-    Chip(const QString &title, QWidget *parent) : QAbstractButton(parent)
+    Chip(const QString &title, QWidget *parent)
+        : QAbstractButton(parent)
     {
         setText(title);
         setCheckable(true);

@@ -146,7 +146,7 @@ QString added(const StopSearchResult &platform, qsizetype count)
     if (L::isCzech())
         return QStringLiteral("Přidáno: ") + label(platform) + QStringLiteral(", celkem ") + QString::number(count);
     return QStringLiteral("Added ") + label(platform) + QStringLiteral(", ") + QString::number(count)
-         + QStringLiteral(" platforms");
+        + QStringLiteral(" platforms");
 }
 
 QString removed(const StopSearchResult &platform)

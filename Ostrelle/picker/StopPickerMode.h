@@ -11,7 +11,8 @@ class StopPickerMode : public QObject
 
 public:
     explicit StopPickerMode(bool selectsMany = false, QObject *parent = nullptr)
-        : QObject(parent), m_selectsMany(selectsMany)
+        : QObject(parent)
+        , m_selectsMany(selectsMany)
     {
     }
 

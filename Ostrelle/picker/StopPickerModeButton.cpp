@@ -38,9 +38,8 @@ void StopPickerModeButton::paintEvent(QPaintEvent *)
     const WindowPalette palette = WindowPalette::of(*this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(Canvas::Fonts::font(m_mode->selectsMany() ? Canvas::FontWeight::Semibold
-                                                              : Canvas::FontWeight::Regular,
-                                        13));
+    painter.setFont(
+        Canvas::Fonts::font(m_mode->selectsMany() ? Canvas::FontWeight::Semibold : Canvas::FontWeight::Regular, 13));
     painter.setPen(isDown() ? palette.secondary : palette.primary);
     const QRect label = painter.boundingRect(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());
     painter.drawText(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());

@@ -200,8 +200,8 @@ void StopPickerModel::startLocationWait()
 QString StopPickerModel::nearbyKey() const
 {
     const auto here = m_location->coordinate();
-    const QString place = here ? shortest(here->latitude) + QLatin1Char(',') + shortest(here->longitude)
-                               : QStringLiteral("none");
+    const QString place =
+        here ? shortest(here->latitude) + QLatin1Char(',') + shortest(here->longitude) : QStringLiteral("none");
     return place + QLatin1Char('#') + QString::number(m_nearbyAttempt);
 }
 
@@ -310,7 +310,8 @@ PickerStatus StopPickerModel::status() const
         if (!m_results.isEmpty())
             return {};
         if (m_isLoading)
-            return {PickerStatus::Header::none, Body::text, L::pick(QStringLiteral("Hledám…"), QStringLiteral("Searching…"))};
+            return {PickerStatus::Header::none, Body::text,
+                    L::pick(QStringLiteral("Hledám…"), QStringLiteral("Searching…"))};
         return {PickerStatus::Header::none, Body::text,
                 L::pick(QStringLiteral("Žádná nástupiště nenalezena."), QStringLiteral("No platforms found."))};
     }
@@ -349,7 +350,8 @@ PickerStatus StopPickerModel::nearbyStatus() const
                     QStringLiteral("Couldn't find your location. Search for a stop instead."));
     switch (m_nearbyState) {
     case NearbyState::waiting:
-        return line(Body::text, QStringLiteral("Hledám nástupiště poblíž…"), QStringLiteral("Finding platforms near you…"));
+        return line(Body::text, QStringLiteral("Hledám nástupiště poblíž…"),
+                    QStringLiteral("Finding platforms near you…"));
     case NearbyState::loaded:
         return line(Body::text, QStringLiteral("Poblíž nejsou žádná nástupiště. Zkuste zastávku vyhledat."),
                     QStringLiteral("No nearby platforms. Search for a stop instead."));

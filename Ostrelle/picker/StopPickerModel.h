@@ -60,10 +60,11 @@ struct PickerStatus
 struct StopPickerService
 {
     using Done = VelboAPI::Callback<QList<StopSearchResult>>;
-    std::function<VelboAPI::Request(const QString &query, qint64 limit,
-                                    std::optional<std::pair<double, double>> near, Done done)>
-        searchStops = [](const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
-                         Done done) { return VelboAPI::searchStops({}, query, limit, near, std::move(done)); };
+    std::function<VelboAPI::Request(const QString &query, qint64 limit, std::optional<std::pair<double, double>> near,
+                                    Done done)>
+        searchStops = [](const QString &query, qint64 limit, std::optional<std::pair<double, double>> near, Done done) {
+            return VelboAPI::searchStops({}, query, limit, near, std::move(done));
+        };
     std::function<VelboAPI::Request(double latitude, double longitude, Done done)> nearbyPlatforms =
         [](double latitude, double longitude, Done done) {
             return VelboAPI::nearbyPlatforms({}, latitude, longitude, std::move(done));
@@ -89,7 +90,7 @@ public:
 
     struct Services
     {
-        Clock *clock = nullptr;                   // the system's when null; outlives the model
+        Clock *clock = nullptr;                     // the system's when null; outlives the model
         std::unique_ptr<LocationProvider> location; // the desktop's when null
         QString desktopEntryId;                     // the desktop's source asks by it; empty in a bare build
         StopPickerService service;

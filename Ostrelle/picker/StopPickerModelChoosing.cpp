@@ -125,8 +125,8 @@ void StopPickerModel::clearLostHighlight()
     if (!m_highlightedID)
         return;
     const QList<StopSearchResult> &list = shown();
-    const bool present = std::any_of(list.cbegin(), list.cend(),
-                                     [this](const StopSearchResult &r) { return r.id == *m_highlightedID; });
+    const bool present =
+        std::any_of(list.cbegin(), list.cend(), [this](const StopSearchResult &r) { return r.id == *m_highlightedID; });
     if (!present)
         setHighlight(std::nullopt);
 }

@@ -43,7 +43,8 @@ StopPickerView::StopPickerView(StopPickerInputs inputs, StopPickerModel::Service
         m_status->setVisible(m_model->status() != PickerStatus{});
     });
     m_status->setVisible(m_model->status() != PickerStatus{});
-    m_keys = std::make_unique<PickerKeyFilter>(*this, [this](StopPickerModel::Key key) { return m_model->handle(key); });
+    m_keys =
+        std::make_unique<PickerKeyFilter>(*this, [this](StopPickerModel::Key key) { return m_model->handle(key); });
 }
 
 StopPickerView::~StopPickerView()

@@ -105,7 +105,7 @@ public:
     // top-down coordinates. Both are already in points.
     static QRectF fromTopDown(const QRectF &rect, const QRectF &primary)
     {
-        return {rect.x() - primary.x(), primary.y() + primary.height() - rect.y() - rect.height(),
-                rect.width(), rect.height()};
+        return {rect.x() - primary.x(), primary.y() + primary.height() - rect.y() - rect.height(), rect.width(),
+                rect.height()};
     }
 };

@@ -12,4 +12,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcSpeech)       // velbo.platform.speech
 Q_DECLARE_LOGGING_CATEGORY(lcScreenReader) // velbo.platform.screenreader
 Q_DECLARE_LOGGING_CATEGORY(lcPosition)     // velbo.platform.location
 // The desktop's colour scheme keeps the name it had beside the windows.
-Q_DECLARE_LOGGING_CATEGORY(lcColorScheme)  // velbo.ui.palette
+Q_DECLARE_LOGGING_CATEGORY(lcColorScheme) // velbo.ui.palette

@@ -37,7 +37,7 @@ public:
     // the ones written into the location log lines.
     enum class Authorization {
         notDetermined = 0,
-        restricted = 1,  // no location service on this desktop
+        restricted = 1, // no location service on this desktop
         denied = 2,
         authorizedAlways = 3,
         authorizedWhenInUse = 4,

@@ -203,7 +203,8 @@ void SettingsView::buildBoardSection(QBoxLayout *form)
     });
     // A size chosen elsewhere (the onboarding, the board) shows here too.
     if (m_actions.watchBoardSize)
-        m_actions.watchBoardSize(segments, [this, segments] { segments->setCurrentIndex(m_actions.boardSize.value()); });
+        m_actions.watchBoardSize(segments,
+                                 [this, segments] { segments->setCurrentIndex(m_actions.boardSize.value()); });
     group->addRow(row(text(L::pick(QStringLiteral("Velikost"), QStringLiteral("Size"))), segments));
 
     // Rows: a stepper over the view's copy.
@@ -260,10 +261,11 @@ void SettingsView::buildVehiclesSection(QBoxLayout *form)
     const QString title = L::pick(QStringLiteral("Zobrazovat vozidla"), QStringLiteral("Show vehicles"));
     toggle->setAccessibleName(title);
     connect(toggle, &QCheckBox::toggled, this, [this](bool on) { setVehicles(on); });
-    group->addRow(row(titled(title, L::pick(QStringLiteral("Před každým odjezdem přijede tramvaj, autobus nebo vlak. "
-                                                           "Po vypnutí zůstane jen tabule."),
-                                            QStringLiteral("A tram, bus or train rolls in before each departure. "
-                                                           "Off, only the board is shown."))),
+    group->addRow(row(titled(title,
+                             L::pick(QStringLiteral("Před každým odjezdem přijede tramvaj, autobus nebo vlak. "
+                                                    "Po vypnutí zůstane jen tabule."),
+                                     QStringLiteral("A tram, bus or train rolls in before each departure. "
+                                                    "Off, only the board is shown."))),
                       toggle));
 
     m_runAlong = new QWidget;
@@ -278,8 +280,8 @@ void SettingsView::buildVehiclesSection(QBoxLayout *form)
     const Binding<bool> selection{[this] { return m_onEdge; }, [this](bool onEdge) { setOnEdge(onEdge); }};
     auto *dockTile = new TrackTile(false, L::pick(QStringLiteral("Panelu"), QStringLiteral("The panel")), selection);
     dockTile->setObjectName(QStringLiteral("dockTile"));
-    auto *edgeTile = new TrackTile(
-        true, L::pick(QStringLiteral("Okraji obrazovky"), QStringLiteral("Screen's edge")), selection);
+    auto *edgeTile =
+        new TrackTile(true, L::pick(QStringLiteral("Okraji obrazovky"), QStringLiteral("Screen's edge")), selection);
     edgeTile->setObjectName(QStringLiteral("edgeTile"));
     tileRow->addWidget(dockTile);
     tileRow->addWidget(edgeTile);
@@ -311,10 +313,11 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
         if (onDesktop != m_actions.staysOnDesktop.value())
             m_actions.staysOnDesktop.write(onDesktop);
     });
-    group->addRow(row(titled(L::pick(QStringLiteral("Tabule se zobrazuje"), QStringLiteral("Board is shown")),
-                             L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
-                                     QStringLiteral("On the desktop, other windows cover the board and its vehicles."))),
-                      level));
+    group->addRow(
+        row(titled(L::pick(QStringLiteral("Tabule se zobrazuje"), QStringLiteral("Board is shown")),
+                   L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
+                           QStringLiteral("On the desktop, other windows cover the board and its vehicles."))),
+            level));
 
     if (m_services.loginItem) {
         auto *login = new SwitchToggle;
@@ -374,7 +377,8 @@ void SettingsView::buildFooter(QBoxLayout *form)
 {
     QLabel *versionText = text(version(m_services.shortVersion), bodySize, true);
     versionText->setObjectName(QStringLiteral("version"));
-    auto *link = new LinkButton(L::pick(QStringLiteral("Velbo do telefonu"), QStringLiteral("Get Velbo on your phone")));
+    auto *link =
+        new LinkButton(L::pick(QStringLiteral("Velbo do telefonu"), QStringLiteral("Get Velbo on your phone")));
     link->setObjectName(QStringLiteral("appLink"));
     connect(link, &QAbstractButton::clicked, this, [this] {
         if (m_services.openUrl)

@@ -33,7 +33,6 @@
 
 namespace {
 
-
 } // namespace
 
 AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *parent)
@@ -224,8 +223,7 @@ void AppDelegate::observeActivity()
     inputs.boardVisible = [self] { return self && self->overlay().boardVisible(); };
     inputs.onboardingVisible = [self] { return self && self->onboardingVisible(); };
     m_gate = std::make_unique<ActivityGate>(*m_store, std::move(inputs));
-    m_activity = m_options.makeActivityObserver ? m_options.makeActivityObserver()
-                                                : ActivityObserver::createNative();
+    m_activity = m_options.makeActivityObserver ? m_options.makeActivityObserver() : ActivityObserver::createNative();
     m_gate->observe(*m_activity);
     connect(m_hider.get(), &AppHider::hiddenChanged, m_gate.get(), &ActivityGate::setAppHidden);
 }
@@ -249,9 +247,8 @@ void AppDelegate::decideOnboarding()
     // A start after a move or an update: the login item follows this install.
     LoginItem::renew();
     Defaults defaults = Defaults::standard();
-    const WelcomeLaunch::Decision decision
-        = WelcomeLaunch::decide(Settings::welcomed.value(defaults),
-                                Settings::loginItemDefaulted.value(defaults), m_commandLine);
+    const WelcomeLaunch::Decision decision = WelcomeLaunch::decide(
+        Settings::welcomed.value(defaults), Settings::loginItemDefaulted.value(defaults), m_commandLine);
     if (decision.defaultLoginItem) {
         Settings::loginItemDefaulted.write(defaults, true);
         LoginItem::set(true);
@@ -386,20 +383,20 @@ void AppDelegate::showSettings()
     }
     const QPointer<AppDelegate> self(this);
     const Binding<bool> taskbarIcon{[self] { return !self || self->showsInTaskbar(); },
-                                 [self](bool shows) {
-                                     if (!self)
-                                         return;
-                                     Defaults defaults = Defaults::standard();
-                                     Settings::showInTaskbar.write(defaults, shows);
-                                     self->applyTaskbarVisibility();
-                                 }};
+                                    [self](bool shows) {
+                                        if (!self)
+                                            return;
+                                        Defaults defaults = Defaults::standard();
+                                        Settings::showInTaskbar.write(defaults, shows);
+                                        self->applyTaskbarVisibility();
+                                    }};
     const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
     if (snapshot)
         m_settingsWindow->setScheme(WindowPalette::Scheme::light);
     SettingsView::Services services = SettingsView::Services::system();
     services.relauncher = m_options.relauncher;
-    m_settingsWindow->present(
-        new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), taskbarIcon), std::move(services)));
+    m_settingsWindow->present(new SettingsView(AppSettings::actions(board, *m_store, Defaults::standard(), taskbarIcon),
+                                               std::move(services)));
     applyTaskbarVisibility();
     if (snapshot) {
         using namespace std::chrono_literals;

@@ -60,8 +60,7 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
     case Command::checkForUpdates:
         return checkForUpdates();
     case Command::readBoard:
-        BoardSpeech::say(BoardSpeech::stopSentence(*m_store) + u' ' + BoardSpeech::departuresText(*m_store),
-                         afterMenu);
+        BoardSpeech::say(BoardSpeech::stopSentence(*m_store) + u' ' + BoardSpeech::departuresText(*m_store), afterMenu);
         return;
     case Command::readDeparture:
         if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, clock().now()))

@@ -35,7 +35,7 @@ void AppDelegate::showWelcome()
     case WelcomeLaunch::Appearance::light:
     case WelcomeLaunch::Appearance::dark:
         WindowPalette::forScheme(showing.appearance == WelcomeLaunch::Appearance::dark ? WindowPalette::Scheme::dark
-                                                                                        : WindowPalette::Scheme::light)
+                                                                                       : WindowPalette::Scheme::light)
             .applyTo(window);
         break;
     }

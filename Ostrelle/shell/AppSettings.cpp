@@ -27,8 +27,7 @@ SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defau
                               o->layout();
                           }};
     a.showsInTaskbar = std::move(showsInTaskbar);
-    a.boardRows = {[s] { return s->rowCount(); },
-                   [s](int rows) { s->setRowCount(rows); }};
+    a.boardRows = {[s] { return s->rowCount(); }, [s](int rows) { s->setRowCount(rows); }};
     a.showsVehicles = {[o] { return o->showsVehicles(); },
                        [o, defaults](bool shows) mutable {
                            o->setShowsVehicles(shows);
@@ -37,12 +36,12 @@ SettingsActions actions(OverlayController &overlay, DepartureStore &store, Defau
                                o->fadeOutRuns();
                            o->tick();
                        }};
-    a.staysOnDesktop = {[o] { return o->staysOnDesktop(); },
-                        [o](bool onDesktop) { o->setStaysOnDesktop(onDesktop); }};
+    a.staysOnDesktop = {[o] { return o->staysOnDesktop(); }, [o](bool onDesktop) { o->setStaysOnDesktop(onDesktop); }};
     a.isBoardMoved = overlay.customBoardOrigin().has_value();
     a.resetBoardPosition = [o] { o->resetBoardPosition(); };
     a.watchBoardSize = [o](QObject *context, std::function<void()> changed) {
-        QObject::connect(o, &OverlayController::boardSizeChanged, context, [changed = std::move(changed)] { changed(); });
+        QObject::connect(o, &OverlayController::boardSizeChanged, context,
+                         [changed = std::move(changed)] { changed(); });
     };
     return a;
 }

@@ -32,12 +32,13 @@ void raiseReceiveLimit(const QDBusConnection &bus)
     // Reached through the library QtDBus itself loaded: its headers are not
     // needed for one call.
     using SetLimit = void (*)(void *, long);
-    static const auto setLimit
-        = reinterpret_cast<SetLimit>(dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
+    static const auto setLimit =
+        reinterpret_cast<SetLimit>(dlsym(RTLD_DEFAULT, "dbus_connection_set_max_received_size"));
     if (setLimit && bus.isConnected() && bus.internalPointer())
         setLimit(bus.internalPointer(), receiveLimit);
     else
-        qCWarning(lcInstance) << "cannot raise the bus's receive limit; a very large call may stop this instance answering";
+        qCWarning(lcInstance)
+            << "cannot raise the bus's receive limit; a very large call may stop this instance answering";
 }
 
 // org.freedesktop.Application on the instance's object path.

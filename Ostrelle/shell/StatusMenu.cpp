@@ -134,8 +134,8 @@ QList<Row> rows(const State &state)
             row.departureID = departure.id;
             rows.append(row);
         }
-        rows.append(item(tr2(QStringLiteral("Přečíst odjezdy"), QStringLiteral("Read Departures")),
-                         Command::readBoard, readAloudKeys()));
+        rows.append(item(tr2(QStringLiteral("Přečíst odjezdy"), QStringLiteral("Read Departures")), Command::readBoard,
+                         readAloudKeys()));
     } else if (!state.upcoming.isEmpty() && state.upcoming.first().time()) {
         Row row;
         row.title = departureTitle(state.upcoming.first(), state.zone, state.now);
@@ -157,18 +157,18 @@ QList<Row> rows(const State &state)
                      Command::fullScreen, fullScreenKeys()));
     rows.append(check(tr2(QStringLiteral("Zobrazit tabuli"), QStringLiteral("Show Board")), Command::toggleBoard,
                       state.boardVisible));
-    rows.append(check(tr2(QStringLiteral("Ztlumit tabuli"), QStringLiteral("Dim Board")), Command::toggleDim,
-                      state.isDimmed));
+    rows.append(
+        check(tr2(QStringLiteral("Ztlumit tabuli"), QStringLiteral("Dim Board")), Command::toggleDim, state.isDimmed));
     rows.append(Row::separatorRow());
     if (state.showsVehicles) {
-        rows.append(item(tr2(QStringLiteral("Nechce se vám čekat?"), QStringLiteral("Can't Wait?")),
-                         Command::sendVehicle));
-        rows.append(item(tr2(QStringLiteral("Poslat mazačku"), QStringLiteral("Send the Mazačka")),
-                         Command::sendLubricator));
+        rows.append(
+            item(tr2(QStringLiteral("Nechce se vám čekat?"), QStringLiteral("Can't Wait?")), Command::sendVehicle));
+        rows.append(
+            item(tr2(QStringLiteral("Poslat mazačku"), QStringLiteral("Send the Mazačka")), Command::sendLubricator));
         rows.append(Row::separatorRow());
     }
-    rows.append(item(tr2(QStringLiteral("Nastavení…"), QStringLiteral("Settings…")), Command::showSettings,
-                     settingsKeys()));
+    rows.append(
+        item(tr2(QStringLiteral("Nastavení…"), QStringLiteral("Settings…")), Command::showSettings, settingsKeys()));
     if (state.hasUpdater) {
         rows.append(item(tr2(QStringLiteral("Vyhledat aktualizace…"), QStringLiteral("Check for Updates…")),
                          Command::checkForUpdates));

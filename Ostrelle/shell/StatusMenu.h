@@ -25,8 +25,8 @@ struct Row
     bool separator = false;
     QString title;
     bool enabled = true;
-    std::optional<bool> checked; // a check mark row, and its state
-    QKeySequence shortcut;       // shown beside the title
+    std::optional<bool> checked;    // a check mark row, and its state
+    QKeySequence shortcut;          // shown beside the title
     std::optional<Command> command; // none: a row that only shows
     // readDeparture: the departure's identity, so a row reads the departure
     // it showed even after the list has moved on.
@@ -45,7 +45,7 @@ struct Row
 struct State
 {
     QString stopName;
-    QStringList additionalNames; // display names of the additional platforms
+    QStringList additionalNames;  // display names of the additional platforms
     std::optional<QString> badge; // the board's badge
     std::optional<QTimeZone> zone;
     QList<Departure> upcoming;

@@ -5,7 +5,7 @@
 // A two-way link to a value that lives elsewhere: read through get, written
 // through set, both on the main thread. An empty side reads a default value
 // and writes nothing.
-template <typename T>
+template<typename T>
 struct Binding
 {
     std::function<T()> get;

@@ -32,7 +32,7 @@ inline constexpr Spring press{0.25, 0.7};
 
 // The spring as an easing curve for an animation of its settling time.
 // (QEasingCurve takes a plain function, hence one instance per spring.)
-template <Spring spring>
+template<Spring spring>
 QEasingCurve curve()
 {
     QEasingCurve easing;

@@ -74,9 +74,9 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     const QColor off = palette.primaryAt(offTrackOpacity);
     const QColor accent = palette.accent;
     const auto mix = [on](double a, double b) { return a + (b - a) * on; };
-    const QColor fill = QColor::fromRgbF(float(mix(off.redF(), accent.redF())), float(mix(off.greenF(), accent.greenF())),
-                                         float(mix(off.blueF(), accent.blueF())),
-                                         float(mix(off.alphaF(), accent.alphaF())));
+    const QColor fill =
+        QColor::fromRgbF(float(mix(off.redF(), accent.redF())), float(mix(off.greenF(), accent.greenF())),
+                         float(mix(off.blueF(), accent.blueF())), float(mix(off.alphaF(), accent.alphaF())));
     painter.fillPath(shape, fill);
     const double knob = t.height() - 2 * knobInset;
     const double x = t.left() + knobInset + (t.width() - 2 * knobInset - knob) * m_position;
@@ -85,8 +85,9 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     painter.setBrush(QColor(0, 0, 0, 40));
     painter.drawEllipse(knobRect.translated(0, 0.5));
     // White on the ink track in light; black on the white track in dark, once on.
-    painter.setBrush(on > 0.5 ? palette.onAccent
-                              : (palette.scheme == WindowPalette::Scheme::dark ? QColor(0xe8, 0xe8, 0xea) : QColor(Qt::white)));
+    painter.setBrush(
+        on > 0.5 ? palette.onAccent
+                 : (palette.scheme == WindowPalette::Scheme::dark ? QColor(0xe8, 0xe8, 0xea) : QColor(Qt::white)));
     painter.drawEllipse(knobRect);
     if (hasFocus()) {
         painter.setOpacity(1);

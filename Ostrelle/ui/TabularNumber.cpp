@@ -42,7 +42,9 @@ void TabularNumber::paintEvent(QPaintEvent *)
     const double cell = cellWidth(font());
     const QString digits = text();
     const double total = cell * double(digits.size());
-    double x = alignment() & Qt::AlignLeft ? 0 : alignment() & Qt::AlignHCenter ? (width() - total) / 2 : width() - total;
+    double x = alignment() & Qt::AlignLeft ? 0
+        : alignment() & Qt::AlignHCenter   ? (width() - total) / 2
+                                           : width() - total;
     for (const QChar digit : digits) {
         painter.drawText(QRectF(x, 0, cell, height()), Qt::AlignCenter, QString(digit));
         x += cell;

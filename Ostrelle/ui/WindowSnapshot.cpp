@@ -39,8 +39,8 @@ bool write(QWidget &window, const QString &path)
     return SafeFile::writePng(path, render(window));
 }
 
-std::unique_ptr<Clock::Timer> writeLaterAndQuit(QWidget &window, const QString &path,
-                                                std::chrono::milliseconds delay, Clock &clock)
+std::unique_ptr<Clock::Timer> writeLaterAndQuit(QWidget &window, const QString &path, std::chrono::milliseconds delay,
+                                                Clock &clock)
 {
     const QPointer<QWidget> target(&window);
     return clock.singleShot(delay, [target, path] {

@@ -90,6 +90,5 @@ void LoopingVideo::paintFrame(QPainter &painter)
     const QSizeF frame = m_frame.size();
     const double scale = std::max(width() / frame.width(), height() / frame.height());
     const QSizeF shown = frame * scale;
-    painter.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
-                      m_frame);
+    painter.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), m_frame);
 }

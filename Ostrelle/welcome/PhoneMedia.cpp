@@ -40,8 +40,8 @@ protected:
         // Ultra-light: a thin line in the secondary colour.
         const QRectF box(rect());
         const QPainterPath path = m_phone ? WelcomeSymbols::phone(box) : WelcomeSymbols::watch(box);
-        painter.setPen(QPen(palette().color(QPalette::PlaceholderText), std::max(1.0, box.width() / 60),
-                            Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(palette().color(QPalette::PlaceholderText), std::max(1.0, box.width() / 60), Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
     }
 
@@ -56,7 +56,8 @@ PhoneMedia::PhoneMedia(const QString &resourceFolder, QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (const auto file = WelcomeResources::url(QStringLiteral("welcome-phone"), QStringLiteral("mp4"), resourceFolder)) {
+    if (const auto file =
+            WelcomeResources::url(QStringLiteral("welcome-phone"), QStringLiteral("mp4"), resourceFolder)) {
         auto *video = new LoopingVideo(file->toLocalFile(), videoSize * 2, this);
         video->setFixedSize(videoSize);
         video->setCornerRadius(videoRadius);
@@ -71,7 +72,8 @@ PhoneMedia::PhoneMedia(const QString &resourceFolder, QWidget *parent)
     QWidget *watch = cutout(resourceFolder, QStringLiteral("welcome-watch"), false, watchWidth, m_watchPicture);
     QWidget *phone = cutout(resourceFolder, QStringLiteral("welcome-iphone"), true, phoneWidth, m_phonePicture);
     phone->setAccessibleName(L::pick(QStringLiteral("Velbo v iPhonu"), QStringLiteral("Velbo on an iPhone")));
-    watch->setAccessibleName(L::pick(QStringLiteral("Velbo na Apple Watch"), QStringLiteral("Velbo on an Apple Watch")));
+    watch->setAccessibleName(
+        L::pick(QStringLiteral("Velbo na Apple Watch"), QStringLiteral("Velbo on an Apple Watch")));
     // Bottom-leading: the phone 160 pt in, the watch at the edge, over the
     // phone's left part and 34 pt lower.
     const int width = std::max(phoneInset + phone->width(), watch->width());

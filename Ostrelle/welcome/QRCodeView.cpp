@@ -16,8 +16,8 @@ QRCodeView::Modules QRCodeView::modules(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
     // Byte mode: the text is taken as it is, whatever characters it holds.
-    const QRCodePrivate::Code code(
-        QRcode_encodeData(int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData()), 0, QR_ECLEVEL_M));
+    const QRCodePrivate::Code code(QRcode_encodeData(
+        int(utf8.size()), reinterpret_cast<const unsigned char *>(utf8.constData()), 0, QR_ECLEVEL_M));
     if (!code || code->width <= 0 || !code->data)
         return {};
     Modules rows;

@@ -114,7 +114,8 @@ QString WelcomePhoneStep::address(const QUrl &url)
 
 QString WelcomePhoneStep::sharedText(const QUrl &url)
 {
-    return L::pick(QStringLiteral("Živé odjezdy v kapse: Velbo"), QStringLiteral("Live departures in your pocket: Velbo"))
+    return L::pick(QStringLiteral("Živé odjezdy v kapse: Velbo"),
+                   QStringLiteral("Live departures in your pocket: Velbo"))
         + u' ' + url.toString();
 }
 
@@ -195,13 +196,14 @@ void WelcomePhoneStep::resizeEvent(QResizeEvent *event)
 void WelcomePhoneStep::layOut()
 {
     // Without an area given, the page area is this widget less the strip below.
-    const QRect area = m_area.isValid() ? m_area
-                                        : QRect(0, 0, width(), std::max(0, height() - int(std::lround(mediaOverhang))));
+    const QRect area =
+        m_area.isValid() ? m_area : QRect(0, 0, width(), std::max(0, height() - int(std::lround(mediaOverhang))));
     m_media->move(area.left(), height() - m_media->height());
     m_qrColumn->move(area.right() + 1 - m_qrColumn->width() - columnTrailing,
                      area.bottom() + 1 - columnBottom - m_qrColumn->height());
     m_note->adjustSize();
-    m_note->move(m_qrColumn->geometry().center().x() - m_note->width() / 2, m_qrColumn->geometry().bottom() + 1 + noteGap);
+    m_note->move(m_qrColumn->geometry().center().x() - m_note->width() / 2,
+                 m_qrColumn->geometry().bottom() + 1 + noteGap);
 
     // The column from the wrapped heights: the title on one line at its own
     // width, the lead wrapped in its fixed width.

@@ -56,8 +56,7 @@ public:
     // The family table's picture, facing left, at pictureScale.
     static QImage drawPicture(const Visitor &visitor, double doors);
 
-    WelcomeRailDirector(Clock &clock, bool animates, PictureSource pictures = drawPicture,
-                        QObject *parent = nullptr);
+    WelcomeRailDirector(Clock &clock, bool animates, PictureSource pictures = drawPicture, QObject *parent = nullptr);
     ~WelcomeRailDirector() override;
 
     // The strip came on screen: the step's tram arrives after 0.3 s; its

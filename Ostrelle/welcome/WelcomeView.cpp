@@ -171,10 +171,9 @@ QWidget *WelcomeView::makePage()
         return new WelcomeIntroStep(m_resources, this);
     case 1: {
         WelcomePlatformStep::Inputs inputs{m_inputs.history, m_inputs.board, m_pickedID, m_inputs.onPick};
-        auto *page = new WelcomePlatformStep(std::move(inputs), m_clock,
-                                             m_inputs.pickerServices ? m_inputs.pickerServices()
-                                                                     : StopPickerModel::Services{},
-                                             this);
+        auto *page = new WelcomePlatformStep(
+            std::move(inputs), m_clock,
+            m_inputs.pickerServices ? m_inputs.pickerServices() : StopPickerModel::Services{}, this);
         connect(page, &WelcomePlatformStep::picked, this, [this](const QString &id) { m_pickedID = id; });
         return page;
     }

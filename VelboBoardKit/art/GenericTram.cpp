@@ -232,8 +232,7 @@ void door(const Kit &kit, double center, double open)
             context.setLineWidth(0.045);
             context.strokePath(Canvas::Path::line({c, 0.38}, {c, 2.58}));
             context.setFillColor(Canvas::rgb255(242, 194, 0));
-            context.fillPath(
-                Canvas::Path::roundedRect({c - 0.07, 1.1, 0.14, 0.28}, 0.03, Canvas::RadiusRule::Uniform));
+            context.fillPath(Canvas::Path::roundedRect({c - 0.07, 1.1, 0.14, 0.28}, 0.03, Canvas::RadiusRule::Uniform));
         }
     }
 

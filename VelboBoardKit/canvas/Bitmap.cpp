@@ -6,8 +6,7 @@ namespace Canvas::Bitmap {
 
 std::optional<QImage> create(int width, int height)
 {
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide
-        || qint64(width) * qint64(height) > maxPixels)
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide || qint64(width) * qint64(height) > maxPixels)
         return std::nullopt;
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -25,8 +24,8 @@ std::optional<QSize> pixelSize(QSizeF points, double scale)
 {
     const double w = points.width() * scale;
     const double h = points.height() * scale;
-    if (!std::isfinite(w) || !std::isfinite(h) || !(scale > 0) || w < 1.0 || h < 1.0
-        || w > double(maxSide) || h > double(maxSide))
+    if (!std::isfinite(w) || !std::isfinite(h) || !(scale > 0) || w < 1.0 || h < 1.0 || w > double(maxSide)
+        || h > double(maxSide))
         return std::nullopt;
     return QSize(int(std::trunc(w)), int(std::trunc(h)));
 }

@@ -163,8 +163,7 @@ void Context::setBlendMode(BlendMode mode)
 
 void Context::setShadow(QPointF offset, double blur, const QColor &color)
 {
-    if (!std::isfinite(offset.x()) || !std::isfinite(offset.y()) || !std::isfinite(blur)
-        || !color.isValid()) {
+    if (!std::isfinite(offset.x()) || !std::isfinite(offset.y()) || !std::isfinite(blur) || !color.isValid()) {
         clearShadow();
         return;
     }

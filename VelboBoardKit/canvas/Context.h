@@ -29,22 +29,22 @@ enum class LineJoin { Miter, Round, Bevel };
 // through); elsewhere the destination is untouched, also for the modes that
 // would otherwise clear it (SourceIn, DestinationIn, Copy, Clear).
 enum class BlendMode {
-    Normal,          // source over
+    Normal, // source over
     Multiply,
     Screen,
-    SourceIn,        // source where the destination is, tinted by its alpha
-    SourceAtop,      // source confined to the destination's pixels
+    SourceIn,   // source where the destination is, tinted by its alpha
+    SourceAtop, // source confined to the destination's pixels
     DestinationOver,
     DestinationIn,
     DestinationOut,
-    Copy,            // source replaces the destination
+    Copy, // source replaces the destination
     Clear,
 };
 
 struct Shadow
 {
-    QPointF offset;   // device pixels, y up: +y moves the shadow up
-    double blur = 0;  // device pixels; Gaussian with sigma = blur / 2
+    QPointF offset;  // device pixels, y up: +y moves the shadow up
+    double blur = 0; // device pixels; Gaussian with sigma = blur / 2
     QColor color;
 
     friend bool operator==(const Shadow &, const Shadow &) = default;
@@ -144,7 +144,7 @@ public:
     void setLineCap(LineCap cap);
     void setLineJoin(LineJoin join);
     void setMiterLimit(double limit);
-    void setAlpha(double alpha);          // global alpha, clamped to 0...1
+    void setAlpha(double alpha); // global alpha, clamped to 0...1
     void setBlendMode(BlendMode mode);
     void setShadow(QPointF offset, double blur, const QColor &color);
     void clearShadow();

@@ -69,8 +69,8 @@ QRgb gradientColor(const QGradientStops &stops, double t)
 // A linear gradient along a device axis, from device coordinate `from` to
 // `to` (y when vertical, else x), over area: each pixel takes the colour at
 // its centre, times the share of it inside the band between the ends.
-void paintGradientStrip(QImage &image, QPoint origin, QRect area, const QGradientStops &stops, double from,
-                        double to, bool vertical, double alpha)
+void paintGradientStrip(QImage &image, QPoint origin, QRect area, const QGradientStops &stops, double from, double to,
+                        bool vertical, double alpha)
 {
     const double lo = std::min(from, to), hi = std::max(from, to);
     const unsigned opacity = unsigned(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
@@ -185,8 +185,8 @@ void Context::strokePath(const Path &path)
     };
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) { fillShape(op, p, toLocal, color); };
     // Lines and rectangles along the device axes are covered exactly without an outline.
-    const std::optional<StrokeRegion> region
-        = StrokeRegion::of(path, dt, st.lineWidth * s / 2, st.cap, st.join, st.miterLimit);
+    const std::optional<StrokeRegion> region =
+        StrokeRegion::of(path, dt, st.lineWidth * s / 2, st.cap, st.join, st.miterLimit);
     if (region)
         op.makeCoverage = [&](QRect limit) { return region->coverage(limit); };
     if (dt.type() != QTransform::TxProject) {
@@ -327,8 +327,8 @@ void Context::drawLinearGradient(const Gradient &gradient, QPointF start, QPoint
                              : QRectF(lo, limit.top(), hi - lo, limit.height());
         op.bounds.adjust(-1, -1, 1, 1);
         op.paintPixels = [&](QImage &image, QPoint origin, QRect area, double alpha) {
-            paintGradientStrip(image, origin, area, stops, vertical ? a.y() : a.x(), vertical ? b.y() : b.x(),
-                               vertical, alpha);
+            paintGradientStrip(image, origin, area, stops, vertical ? a.y() : a.x(), vertical ? b.y() : b.x(), vertical,
+                               alpha);
         };
     } else {
         op.bounds = dt.map(band()).boundingRect().adjusted(-1, -1, 1, 1);
@@ -392,12 +392,8 @@ void Context::drawTextLine(const TextLine &line, QPointF position)
     op.makeShape = [&] { return Flatten::path(line.outline(), full); };
     op.paint = [&](QPainter &p, const QTransform &toLocal, const QColor *color) { fillShape(op, p, toLocal, color); };
     if (full.type() != QTransform::TxProject) {
-        op.key = CoverageCache::Key('t')
-                     .add(full)
-                     .add(line.text())
-                     .add(int(line.weight()))
-                     .add(line.pointSize())
-                     .bytes();
+        op.key =
+            CoverageCache::Key('t').add(full).add(line.text()).add(int(line.weight())).add(line.pointSize()).bytes();
     }
     render(op);
 }

@@ -89,8 +89,7 @@ inline Qt::PenJoinStyle qtJoin(LineJoin join)
 
 inline bool finiteRect(const QRectF &r)
 {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width())
-        && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
 }
 
 // The whole pixels touched by r, limited to limit.
@@ -143,7 +142,7 @@ std::string fillKey(const Path &path, const QTransform &dt);
 // effect when it was set (its parent).
 struct Context::ClipMask
 {
-    QRect bounds; // device pixels the clip lets anything through
+    QRect bounds;                             // device pixels the clip lets anything through
     std::shared_ptr<const Coverage> coverage; // this path's alone
     std::shared_ptr<const ClipMask> parent;
 
@@ -163,7 +162,7 @@ namespace ContextDetail {
 struct Clip
 {
     bool active = false;
-    QRect bounds;                           // device pixels; empty clips all away
+    QRect bounds;                                  // device pixels; empty clips all away
     std::shared_ptr<const Context::ClipMask> mask; // null: the bounds are exact
 };
 
@@ -175,9 +174,9 @@ struct Clip
 struct ClipGroup
 {
     std::shared_ptr<const Context::ClipMask> mask;
-    QRect rect;               // the mask's bounds on the surface
-    std::vector<QRgb> kept;   // the surface under the partly covered pixels of rect
-    QRect dirty;              // device pixels drawn while open
+    QRect rect;             // the mask's bounds on the surface
+    std::vector<QRgb> kept; // the surface under the partly covered pixels of rect
+    QRect dirty;            // device pixels drawn while open
 };
 
 } // namespace ContextDetail
@@ -203,9 +202,9 @@ struct Context::Surface
 {
     QImage own;
     QImage *image = nullptr;
-    QPoint origin;          // device position of the image's top left pixel
+    QPoint origin; // device position of the image's top left pixel
     QPainter painter;
-    QRect dirty;            // device pixels drawn so far (layers)
+    QRect dirty; // device pixels drawn so far (layers)
     std::size_t stateDepth = 0;
     std::vector<ContextDetail::ClipGroup> groups; // open, innermost last
     std::vector<std::vector<QRgb>> spareKept;     // buffers of closed groups, for reuse

@@ -23,7 +23,10 @@ struct Gradient
     std::vector<Stop> stops;
 
     Gradient() = default;
-    Gradient(std::initializer_list<Stop> list) : stops(list) {}
+    Gradient(std::initializer_list<Stop> list)
+        : stops(list)
+    {
+    }
 
     // Usable: at least one stop with a finite location and a valid colour.
     bool isValid() const;

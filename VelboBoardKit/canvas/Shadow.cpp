@@ -95,8 +95,7 @@ QImage shadowOf(const QImage &shape, double sigma, int m, const QColor &color)
         const float *row = a.data() + std::size_t(y) * std::size_t(w);
         for (int x = 0; x < w; ++x) {
             const float v = std::clamp(row[x], 0.0f, 255.0f);
-            line[x] = qRgba(int(cr * v + 0.5f), int(cg * v + 0.5f), int(cb * v + 0.5f),
-                            int(ca * v + 0.5f));
+            line[x] = qRgba(int(cr * v + 0.5f), int(cg * v + 0.5f), int(cb * v + 0.5f), int(ca * v + 0.5f));
         }
     }
     return out;

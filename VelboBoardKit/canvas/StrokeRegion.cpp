@@ -119,8 +119,8 @@ std::optional<StrokeRegion> StrokeRegion::of(const Path &path, const QTransform 
         // for a miter, a quarter disc for a round join).
         for (const double x : {x0, x1}) {
             for (const double y : {y0, y1}) {
-                const double out = x == x0 ? -h : h;   // outwards along x
-                const double in = y == y0 ? h : -h;    // inwards along y
+                const double out = x == x0 ? -h : h; // outwards along x
+                const double in = y == y0 ? h : -h;  // inwards along y
                 region.addBox(QRectF(QPointF(x, y), QPointF(x + out, y + in)).normalized());
                 const QRectF joint = QRectF(QPointF(x, y), QPointF(x + out, y - in)).normalized();
                 if (join == LineJoin::Miter)

@@ -157,8 +157,8 @@ double centredTextScale(double width, double k, std::optional<double> maxWidth, 
     return k;
 }
 
-void paintCentredText(Context &context, const QString &text, FontWeight weight, const QColor &color,
-                      QPointF centre, double k, std::optional<double> maxWidth, bool mirrored, bool fixedScale)
+void paintCentredText(Context &context, const QString &text, FontWeight weight, const QColor &color, QPointF centre,
+                      double k, std::optional<double> maxWidth, bool mirrored, bool fixedScale)
 {
     const TextLine line(text, weight, color);
     if (!line.isValid())

@@ -80,8 +80,7 @@ double centredTextScale(double width, double k, std::optional<double> maxWidth, 
 // save, translate to the centre, scale (±s, s), draw at
 // (-w/2, -(a + d + l)/2 + d), restore. A text that cannot be laid out, or
 // whose scale is not positive and finite, is skipped.
-void paintCentredText(Context &context, const QString &text, FontWeight weight, const QColor &color,
-                      QPointF centre, double k, std::optional<double> maxWidth, bool mirrored,
-                      bool fixedScale = false);
+void paintCentredText(Context &context, const QString &text, FontWeight weight, const QColor &color, QPointF centre,
+                      double k, std::optional<double> maxWidth, bool mirrored, bool fixedScale = false);
 
 } // namespace Canvas

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-BoardContent::BoardContent(QString stopName, std::optional<QString> platformCode, QList<Row> rows,
-                           QString footerLeft, QString footerRight, int rowCount)
+BoardContent::BoardContent(QString stopName, std::optional<QString> platformCode, QList<Row> rows, QString footerLeft,
+                           QString footerRight, int rowCount)
     : stopName(std::move(stopName))
     , platformCode(std::move(platformCode))
     , rows(std::move(rows))

@@ -26,8 +26,8 @@ struct BoardContent
     BoardContent() = default;
     // rowCount is clamped into the range above here; assigning the member
     // afterwards stores any value unchanged.
-    BoardContent(QString stopName, std::optional<QString> platformCode, QList<Row> rows,
-                 QString footerLeft, QString footerRight, int rowCount);
+    BoardContent(QString stopName, std::optional<QString> platformCode, QList<Row> rows, QString footerLeft,
+                 QString footerRight, int rowCount);
 
     static int clampedRowCount(int rowCount);
 

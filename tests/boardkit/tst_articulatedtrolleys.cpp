@@ -39,7 +39,7 @@ struct Family
     TramArt::SingleBody body;
     std::vector<Span> doors;
     std::vector<TextSite> displays;
-    TextSite fleet;  // where the fleet number is painted, with room for a few digits
+    TextSite fleet; // where the fleet number is painted, with room for a few digits
 };
 
 const Family &familyOf(const QString &id)

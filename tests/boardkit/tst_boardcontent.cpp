@@ -105,6 +105,5 @@ void TestBoardContent::rowsBeyondRowCountAreKept()
     QCOMPARE(content.rows.size(), 6);
 }
 
-
 QTEST_APPLESS_MAIN(TestBoardContent)
 #include "tst_boardcontent.moc"

@@ -125,10 +125,10 @@ void TestBoardRenderer::litDotsFollowTheLayout()
                                QStringLiteral("čtvrtek"), QStringLiteral("15:35"), 3);
     const double scale = 3;
     const PixelProbe probe(BoardRenderer::image(content, scale), scale);
-    const std::vector<bool> dots = LEDBoardLayout::bitmap(content.stopName, content.platformCode,
-                                                          {{content.rows[0].line, content.rows[0].destination,
-                                                            content.rows[0].minutes, true}},
-                                                          content.footerLeft, content.footerRight, 3);
+    const std::vector<bool> dots =
+        LEDBoardLayout::bitmap(content.stopName, content.platformCode,
+                               {{content.rows[0].line, content.rows[0].destination, content.rows[0].minutes, true}},
+                               content.footerLeft, content.footerRight, 3);
     const int rows = LEDBoardLayout::ledRows(3);
     int mismatches = 0;
     for (int r = 0; r < rows; ++r) {

@@ -53,10 +53,10 @@ struct Bus
 {
     QString family;
     double length = 0;
-    std::vector<QRectF> doors;  // each door's reach, metres
-    QRectF display;             // where the destination text may paint
-    QRectF fleet;               // where the fleet number may paint
-    double doorCentre = 0;      // the middle of a double door's gap
+    std::vector<QRectF> doors; // each door's reach, metres
+    QRectF display;            // where the destination text may paint
+    QRectF fleet;              // where the fleet number may paint
+    double doorCentre = 0;     // the middle of a double door's gap
 };
 
 template<typename Spans>
@@ -110,12 +110,10 @@ const std::vector<Bus> &buses()
          metres(9.58, 10.02, 1.20, 1.44), (1.55 + 2.80) / 2},
         {QStringLiteral("bus_sor_ens12"), 12.0, spans(Skoda32Tr::doors), metres(7.31, 8.66, 2.26, 2.56),
          metres(9.68, 10.08, 1.21, 1.45), (1.19 + 2.52) / 2},
-        {QStringLiteral("bus_sor_icn95"), 9.55,
-         spans(std::array{BusSorICN95::doubleDoor, BusSorICN95::frontDoor}), metres(5.92, 7.2, 2.31, 2.59),
-         metres(7.73, 8.17, 1.41, 1.63), (4.46 + 5.76) / 2},
-        {QStringLiteral("bus_sor_icn95_brno"), 9.55,
-         spans(std::array{BusSorICN95::doubleDoor, BusSorICN95::frontDoor}), metres(5.92, 7.2, 2.31, 2.59),
-         metres(7.43, 8.07, 1.06, 1.32), (4.46 + 5.76) / 2},
+        {QStringLiteral("bus_sor_icn95"), 9.55, spans(std::array{BusSorICN95::doubleDoor, BusSorICN95::frontDoor}),
+         metres(5.92, 7.2, 2.31, 2.59), metres(7.73, 8.17, 1.41, 1.63), (4.46 + 5.76) / 2},
+        {QStringLiteral("bus_sor_icn95_brno"), 9.55, spans(std::array{BusSorICN95::doubleDoor, BusSorICN95::frontDoor}),
+         metres(5.92, 7.2, 2.31, 2.59), metres(7.43, 8.07, 1.06, 1.32), (4.46 + 5.76) / 2},
         {QStringLiteral("bus_sor_bn12"), 11.79, spans(BusSorBN12::doors), metres(7.48, 8.72, 2.22, 2.5),
          metres(9.38, 10.02, 1.32, 1.56), (4.44 + 5.82) / 2},
         {QStringLiteral("bus_solaris_urbino_89_le"), 8.95, spans(BusSolarisUrbino89::doors),
@@ -292,32 +290,32 @@ void TestBuses::liveryColours_data()
     QTest::addColumn<QPointF>("at");
     QTest::addColumn<QColor>("colour");
     // Points where the panel shading is transparent.
-    QTest::newRow("Streetway 12 red skirt") << QStringLiteral("bus_iveco_streetway_12m") << QPointF(3.0, 0.9)
-                                            << QColor(213, 42, 29);
-    QTest::newRow("Streetway 12 grey body") << QStringLiteral("bus_iveco_streetway_12m") << QPointF(5.5, 0.9)
-                                            << QColor(203, 205, 199);
-    QTest::newRow("Streetway 18 red skirt") << QStringLiteral("bus_iveco_streetway_18m") << QPointF(3.0, 0.9)
-                                            << QColor(213, 42, 29);
-    QTest::newRow("Streetway 18 bellows foot") << QStringLiteral("bus_iveco_streetway_18m") << QPointF(8.28, 0.31)
-                                               << QColor(27, 29, 32);
+    QTest::newRow("Streetway 12 red skirt")
+        << QStringLiteral("bus_iveco_streetway_12m") << QPointF(3.0, 0.9) << QColor(213, 42, 29);
+    QTest::newRow("Streetway 12 grey body")
+        << QStringLiteral("bus_iveco_streetway_12m") << QPointF(5.5, 0.9) << QColor(203, 205, 199);
+    QTest::newRow("Streetway 18 red skirt")
+        << QStringLiteral("bus_iveco_streetway_18m") << QPointF(3.0, 0.9) << QColor(213, 42, 29);
+    QTest::newRow("Streetway 18 bellows foot")
+        << QStringLiteral("bus_iveco_streetway_18m") << QPointF(8.28, 0.31) << QColor(27, 29, 32);
     QTest::newRow("Urbanway red skirt") << QStringLiteral("bus_iveco_urbanway_18_hybrid") << QPointF(4.0, 0.8)
                                         << QColor(213, 42, 29);
-    QTest::newRow("Crossway 12.8 red skirt") << QStringLiteral("bus_iveco_crossway_le_128") << QPointF(4.2, 1.0)
-                                             << QColor(213, 42, 29);
-    QTest::newRow("Crossway 14.5 red skirt") << QStringLiteral("bus_iveco_crossway_le_145") << QPointF(6.0, 1.0)
-                                             << QColor(213, 42, 29);
+    QTest::newRow("Crossway 12.8 red skirt")
+        << QStringLiteral("bus_iveco_crossway_le_128") << QPointF(4.2, 1.0) << QColor(213, 42, 29);
+    QTest::newRow("Crossway 14.5 red skirt")
+        << QStringLiteral("bus_iveco_crossway_le_145") << QPointF(6.0, 1.0) << QColor(213, 42, 29);
     QTest::newRow("36BB red block") << QStringLiteral("bus_skoda_ecity_36bb") << QPointF(4.2, 0.7)
                                     << QColor(225, 37, 27);
     QTest::newRow("ENS 12 red block") << QStringLiteral("bus_sor_ens12") << QPointF(4.0, 0.75) << QColor(225, 37, 27);
     QTest::newRow("ICN 9.5 red panel") << QStringLiteral("bus_sor_icn95") << QPointF(4.3, 0.8) << QColor(225, 37, 27);
     QTest::newRow("ICN 9.5 silver") << QStringLiteral("bus_sor_icn95") << QPointF(5.9, 0.8) << QColor(217, 219, 221);
-    QTest::newRow("ICN 9.5 Brno red band") << QStringLiteral("bus_sor_icn95_brno") << QPointF(4.3, 0.8)
-                                           << QColor(216, 38, 30);
+    QTest::newRow("ICN 9.5 Brno red band")
+        << QStringLiteral("bus_sor_icn95_brno") << QPointF(4.3, 0.8) << QColor(216, 38, 30);
     QTest::newRow("BN 12 red band") << QStringLiteral("bus_sor_bn12") << QPointF(2.0, 0.8) << QColor(216, 18, 31);
-    QTest::newRow("Urbino 8.9 red skirt") << QStringLiteral("bus_solaris_urbino_89_le") << QPointF(2.0, 0.65)
-                                          << QColor(216, 18, 31);
-    QTest::newRow("Urbino 10.5 red hood") << QStringLiteral("bus_solaris_urbino_105") << QPointF(7.15, 0.7)
-                                          << QColor(217, 38, 45);
+    QTest::newRow("Urbino 8.9 red skirt")
+        << QStringLiteral("bus_solaris_urbino_89_le") << QPointF(2.0, 0.65) << QColor(216, 18, 31);
+    QTest::newRow("Urbino 10.5 red hood")
+        << QStringLiteral("bus_solaris_urbino_105") << QPointF(7.15, 0.7) << QColor(217, 38, 45);
 }
 
 void TestBuses::liveryColours()
@@ -348,7 +346,7 @@ void TestBuses::crosswayWithoutAxlesDrawsNoRearHatch()
                                         std::nullopt, 0);
     }
     const ArtTest::VehicleProbe probe(family, image, 2);
-    QCOMPARE(probe.at(3.14, 3.09).alpha(), 0);              // no rear hatch
+    QCOMPARE(probe.at(3.14, 3.09).alpha(), 0); // no rear hatch
     const QColor front = probe.at(12.76 - 2.725, 3.085);
     QVERIFY2(front.red() > 140 && front.green() < 50, qPrintable(PixelProbe::describe(front)));
 }

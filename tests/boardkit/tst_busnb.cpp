@@ -165,8 +165,10 @@ void TestBusNB::mirroredIsFlippedButTextsRead()
     QFETCH(QString, family);
     const double scale = 4;
     // Short enough to be painted at full size, so that its glyphs are legible.
-    const Args right{.line = QStringLiteral("7"), .headsign = QStringLiteral("Kbely"),
-                     .fleet = QStringLiteral("3412"), .scale = scale};
+    const Args right{.line = QStringLiteral("7"),
+                     .headsign = QStringLiteral("Kbely"),
+                     .fleet = QStringLiteral("3412"),
+                     .scale = scale};
     Args leftArgs = right;
     leftArgs.facingLeft = true;
     const QImage facingRight = picture(family, right);
@@ -221,17 +223,17 @@ void TestBusNB::textsStayInTheirSites()
     // An empty line and headsign leave the box dark; a long destination is
     // scaled down into it.
     VELBO_COMPARE_COLOR(p.at((sites.display.left() + sites.display.right()) / 2, 2.385), Canvas::rgb255(5, 5, 5), 3);
-    const QImage longText =
-        picture(family, {.line = QStringLiteral("913"),
-                         .headsign = QStringLiteral("Nádraží Holešovice přes Palmovku a Libeň"),
-                         .fleet = std::nullopt,
-                         .scale = scale});
+    const QImage longText = picture(family,
+                                    {.line = QStringLiteral("913"),
+                                     .headsign = QStringLiteral("Nádraží Holešovice přes Palmovku a Libeň"),
+                                     .fleet = std::nullopt,
+                                     .scale = scale});
     const QString spilled = ArtTest::changesOnlyWithin(bare, longText, {p.pixelsBetween(sites.display, 0)});
     QVERIFY2(spilled.isEmpty(), qPrintable(spilled));
 
     // The fleet number stands on the crest pane.
-    const QImage numbered = picture(family, {.line = QString(), .headsign = QString(),
-                                             .fleet = QStringLiteral("8544 8544 8544"), .scale = scale});
+    const QImage numbered = picture(
+        family, {.line = QString(), .headsign = QString(), .fleet = QStringLiteral("8544 8544 8544"), .scale = scale});
     const QString astray = ArtTest::changesOnlyWithin(bare, numbered, {p.pixelsBetween(sites.crestPane, 0)});
     QVERIFY2(astray.isEmpty(), qPrintable(astray));
 }
@@ -306,8 +308,8 @@ void TestBusNB::liveryProbes_data()
     QTest::newRow("NB 12 roof hatch") << nb12 << 5.5 << 2.96 << Canvas::rgb255(233, 234, 235);
     QTest::newRow("NB 12 mirror head") << nb12 << 12.38 << 2.2 << BusSorNB12::black;
     QTest::newRow("NB 18 red skirt, front car") << nb18 << 9.2 << 0.70 << BusSorNB12::red;
-    QTest::newRow("NB 18 bellows between pleats") << nb18 << 6.85 + 0.045 * 18 + 0.0225 << 1.5
-                                                  << Canvas::rgb255(111, 116, 122);
+    QTest::newRow("NB 18 bellows between pleats")
+        << nb18 << 6.85 + 0.045 * 18 + 0.0225 << 1.5 << Canvas::rgb255(111, 116, 122);
     QTest::newRow("NB 18 rear car's end frame") << nb18 << 6.83 << 1.5 << Canvas::rgb255(42, 45, 49);
     QTest::newRow("NB 18 front car's end frame") << nb18 << 8.57 << 1.5 << Canvas::rgb255(42, 45, 49);
     QTest::newRow("NB 18 white roof strip, rear car") << nb18 << 5.0 << 2.77 << BusSorNB12::white;

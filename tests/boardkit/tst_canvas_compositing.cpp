@@ -249,10 +249,10 @@ void TestCanvasCompositing::layersAndShadowsUnderAPathClip()
     const QImage image = draw(false);
     QCOMPARE(draw(true), image);
     const PixelProbe probe(image, 4);
-    VELBO_COMPARE_COLOR(probe.at(9, 5), QColor(255, 0, 0, 128), 2);  // the square
-    VELBO_COMPARE_COLOR(probe.at(3, 5), QColor(0, 0, 255, 128), 2);  // its shadow, 4 units left
-    VELBO_COMPARE_COLOR(probe.at(11.8, 7.8), transparent(), 0);       // square, outside the ellipse
-    VELBO_COMPARE_COLOR(probe.at(2.2, 7.8), transparent(), 0);        // shadow, outside the ellipse
+    VELBO_COMPARE_COLOR(probe.at(9, 5), QColor(255, 0, 0, 128), 2); // the square
+    VELBO_COMPARE_COLOR(probe.at(3, 5), QColor(0, 0, 255, 128), 2); // its shadow, 4 units left
+    VELBO_COMPARE_COLOR(probe.at(11.8, 7.8), transparent(), 0);     // square, outside the ellipse
+    VELBO_COMPARE_COLOR(probe.at(2.2, 7.8), transparent(), 0);      // shadow, outside the ellipse
     VELBO_COMPARE_COLOR(probe.at(14, 9.8), QColor(Qt::green), 0);
     // Where the ellipse's edge crosses the shadow, a pixel is partly covered.
     int partial = 0;
@@ -312,10 +312,10 @@ void TestCanvasCompositing::uprightStrokesHaveExactAreas()
         if (mirrored)
             x = size - x;
         if (rectangle) {
-            const bool outer = x >= frame.left() - h && x <= frame.right() + h && y >= frame.top() - h
-                && y <= frame.bottom() + h;
-            const bool hole = x > frame.left() + h && x < frame.right() - h && y > frame.top() + h
-                && y < frame.bottom() - h;
+            const bool outer =
+                x >= frame.left() - h && x <= frame.right() + h && y >= frame.top() - h && y <= frame.bottom() + h;
+            const bool hole =
+                x > frame.left() + h && x < frame.right() - h && y > frame.top() + h && y < frame.bottom() - h;
             if (!outer || hole)
                 return false;
             if (join == LineJoin::Miter)
@@ -389,12 +389,12 @@ void TestCanvasCompositing::ownPaintingMatchesQPainter_data()
         ctx.drawLinearGradient(Canvas::Gradient::panelShading(), {0, 4.6}, {0, 0.3});
     });
     QTest::newRow("horizontal gradient") << Drawing([](Context &ctx) {
-        ctx.drawLinearGradient(Canvas::Gradient{{0, Qt::red}, {0.4, QColor(0, 0, 255, 90)}, {1, Qt::yellow}},
-                               {0.7, 0}, {7.9, 0});
+        ctx.drawLinearGradient(Canvas::Gradient{{0, Qt::red}, {0.4, QColor(0, 0, 255, 90)}, {1, Qt::yellow}}, {0.7, 0},
+                               {7.9, 0});
     });
     QTest::newRow("text") << Drawing([](Context &ctx) {
-        Canvas::paintCentredText(ctx, QStringLiteral("Řepy 22"), Canvas::FontWeight::Bold, Qt::black, {4, 2.5},
-                                 0.06, std::nullopt, false);
+        Canvas::paintCentredText(ctx, QStringLiteral("Řepy 22"), Canvas::FontWeight::Bold, Qt::black, {4, 2.5}, 0.06,
+                                 std::nullopt, false);
     });
 }
 

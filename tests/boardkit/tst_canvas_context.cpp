@@ -445,10 +445,10 @@ void TestCanvasContext::shadowKeepsPixelSize()
     });
     const PixelProbe px(image, 1); // read in pixels, y up
     VELBO_COMPARE_COLOR(px.at(15, 15), QColor(Qt::red), 0);
-    VELBO_COMPARE_COLOR(px.at(15, 25), QColor(Qt::blue), 0);  // +y offset moves the shadow up
+    VELBO_COMPARE_COLOR(px.at(15, 25), QColor(Qt::blue), 0); // +y offset moves the shadow up
     VELBO_COMPARE_COLOR(px.at(15, 31), QColor(Qt::blue), 0);
-    VELBO_COMPARE_COLOR(px.at(15, 35), transparent, 0);       // ends 12 px above the square
-    VELBO_COMPARE_COLOR(px.at(15, 5), transparent, 0);        // nothing below
+    VELBO_COMPARE_COLOR(px.at(15, 35), transparent, 0); // ends 12 px above the square
+    VELBO_COMPARE_COLOR(px.at(15, 5), transparent, 0);  // nothing below
 
     // The glow's fall-off outside the square is the same in pixels at every
     // scale: sigma 3, so about 3 sigma of margin.

@@ -131,8 +131,7 @@ void TestCanvasGeometry::roundedRectClamp_data()
     QTest::newRow("per-axis narrow") << QRectF(2, 1, 0.1, 2) << 0.3 << RadiusRule::PerAxis << 0.05 << 0.3;
     QTest::newRow("uniform narrow") << QRectF(2, 1, 0.1, 2) << 0.3 << RadiusRule::Uniform << 0.05 << 0.05;
     QTest::newRow("radius fits") << QRectF(0, 0, 1, 1) << 0.04 << RadiusRule::Uniform << 0.04 << 0.04;
-    QTest::newRow("negative size standardised") << QRectF(1, 0.2, -1, -0.2) << 0.3 << RadiusRule::PerAxis
-                                                << 0.3 << 0.1;
+    QTest::newRow("negative size standardised") << QRectF(1, 0.2, -1, -0.2) << 0.3 << RadiusRule::PerAxis << 0.3 << 0.1;
 }
 
 void TestCanvasGeometry::roundedRectClamp()

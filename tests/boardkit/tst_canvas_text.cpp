@@ -40,8 +40,7 @@ QRect inkOf(const QImage &image)
 
 // Paints a centred text in a picture of w x h metres at `ppm` pixels per metre.
 QImage paint(const QString &text, FontWeight weight, QPointF centre, double k, std::optional<double> maxWidth,
-             bool mirroredPicture, bool flipBack, double w = 4, double h = 1, double ppm = 100,
-             bool fixedScale = false)
+             bool mirroredPicture, bool flipBack, double w = 4, double h = 1, double ppm = 100, bool fixedScale = false)
 {
     QImage image = *Canvas::Bitmap::create(int(w * ppm), int(h * ppm));
     Context ctx(image, ppm);

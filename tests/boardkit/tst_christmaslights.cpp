@@ -119,9 +119,9 @@ std::vector<Strand> within(const Decoration &decoration, double x0, double x1)
 
 // The six decorated models and the T3's variants.
 const QStringList decoratedFamilies = {
-    QStringLiteral("tram_skoda_15t_yellow"), QStringLiteral("tram_tatra_t3rp"), QStringLiteral("tram_tatra_t3plf"),
-    QStringLiteral("tram_tatra_t3_classic"), QStringLiteral("tram_t3m2_dvc"),  QStringLiteral("tram_skoda_14t"),
-    QStringLiteral("tram_lubricating_5572"), QStringLiteral("bus_sor_nb12"),    QStringLiteral("bus_sor_nb18"),
+    QStringLiteral("tram_skoda_15t_yellow"),     QStringLiteral("tram_tatra_t3rp"), QStringLiteral("tram_tatra_t3plf"),
+    QStringLiteral("tram_tatra_t3_classic"),     QStringLiteral("tram_t3m2_dvc"),   QStringLiteral("tram_skoda_14t"),
+    QStringLiteral("tram_lubricating_5572"),     QStringLiteral("bus_sor_nb12"),    QStringLiteral("bus_sor_nb18"),
     QStringLiteral("trolley_skoda_solaris_24m"),
 };
 
@@ -294,13 +294,12 @@ void TestChristmasLights::bulbsAlong_data()
     // Spacing 0.25 throughout.
     QTest::newRow("first bulb on the first point")
         << PointList{{0, 0}, {1, 0}} << PointList{{0, 0}, {0.25, 0}, {0.5, 0}, {0.75, 0}, {1, 0}};
-    QTest::newRow("short first segment")
-        << PointList{{0, 0}, {0.1, 0}, {1.1, 0}} << PointList{{0, 0}, {0.25, 0}, {0.5, 0}, {0.75, 0}, {1, 0}};
+    QTest::newRow("short first segment") << PointList{{0, 0}, {0.1, 0}, {1.1, 0}}
+                                         << PointList{{0, 0}, {0.25, 0}, {0.5, 0}, {0.75, 0}, {1, 0}};
     // The running distance reaches the corner exactly: one bulb there, and
     // the next a whole spacing along the next segment.
     QTest::newRow("one bulb on an exact corner")
-        << PointList{{0, 0}, {0.5, 0}, {0.5, 0.5}}
-        << PointList{{0, 0}, {0.25, 0}, {0.5, 0}, {0.5, 0.25}, {0.5, 0.5}};
+        << PointList{{0, 0}, {0.5, 0}, {0.5, 0.5}} << PointList{{0, 0}, {0.25, 0}, {0.5, 0}, {0.5, 0.25}, {0.5, 0.5}};
     QTest::newRow("coincident points skipped")
         << PointList{{0, 0}, {0, 0}, {0.5, 0}, {0.5, 0}} << PointList{{0, 0}, {0.25, 0}, {0.5, 0}};
     QTest::newRow("one point") << PointList{{1, 1}} << PointList();
@@ -627,11 +626,11 @@ void TestChristmasLights::familyStrings_data()
     const QString nb18 = QStringLiteral("bus_sor_nb18");
     QTest::newRow("NB 18") << nb18 << garlands(nb18, warm(), {line(0.35, 6.74, 2.86), line(8.66, 18.4, 2.86)});
     const QString solaris = QStringLiteral("trolley_skoda_solaris_24m");
-    QTest::newRow("24 m trolleybus")
-        << solaris
-        << garlands(solaris, warm(),
-                    {line(0 + 0.35, 6.75 - 0.12, 2.86), line(7.95 + 0.12, 13.5 - 0.12, 2.86),
-                     line(14.7 + 0.12, 24.7 - 0.35, 2.86)});
+    QTest::newRow("24 m trolleybus") << solaris
+                                     << garlands(solaris, warm(),
+                                                 {line(0 + 0.35, 6.75 - 0.12, 2.86),
+                                                  line(7.95 + 0.12, 13.5 - 0.12, 2.86),
+                                                  line(14.7 + 0.12, 24.7 - 0.35, 2.86)});
 
     // The 14T: each garland followed by the two drops at its joint.
     const QString skoda14T = QStringLiteral("tram_skoda_14t");
@@ -794,8 +793,8 @@ void TestChristmasLights::bulbsShowInThePicture()
     QFETCH(QString, family);
     const double scale = 2;
     ArtTest::PictureArgs args;
-    const QImage picture = TramArt::image(family, args.line, args.headsign, args.fleet, 0, false, scale,
-                                          VehicleTheme::christmas);
+    const QImage picture =
+        TramArt::image(family, args.line, args.headsign, args.fleet, 0, false, scale, VehicleTheme::christmas);
     QVERIFY(!picture.isNull());
     const ArtTest::VehicleProbe probe(family, picture, scale);
     int checked = 0;

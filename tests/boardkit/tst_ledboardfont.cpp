@@ -361,8 +361,8 @@ void TestLEDBoardFont::parse_data()
     QTest::newRow("dark column") << QStringLiteral("41 1.000 1 0") << 1 << true << C{0} << 2;
     QTest::newRow("empty fourth field") << QStringLiteral("41 3.001 0 ") << 1 << true << C{} << 3;
     QTest::newRow("three fields") << QStringLiteral("41 3.001 0") << 1 << true << C{} << 3;
-    QTest::newRow("later line replaces")
-        << QStringLiteral("41 1.000 1 7f0\n41 1.000 1 1.2") << 1 << true << C{1, 2} << 3;
+    QTest::newRow("later line replaces") << QStringLiteral("41 1.000 1 7f0\n41 1.000 1 1.2") << 1 << true << C{1, 2}
+                                         << 3;
     QTest::newRow("blank lines dropped") << QStringLiteral("\n\n41 1.000 1 7f0\n\n") << 1 << true << C{0x7f0} << 2;
     QTest::newRow("unreadable column skipped")
         << QStringLiteral("41 1.000 1 7f.zz.100000000.3") << 1 << true << C{0x7f, 3} << 3;

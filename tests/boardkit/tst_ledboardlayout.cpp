@@ -43,8 +43,8 @@ struct Grid
     }
 };
 
-Grid layout(const QString &stopName, std::optional<QString> code, const QList<Row> &rows,
-            int rowCount = 4, const QString &footerLeft = QString(), const QString &footerRight = QString())
+Grid layout(const QString &stopName, std::optional<QString> code, const QList<Row> &rows, int rowCount = 4,
+            const QString &footerLeft = QString(), const QString &footerRight = QString())
 {
     return {LEDBoardLayout::bitmap(stopName, code, rows, footerLeft, footerRight, rowCount), rowCount};
 }
@@ -120,7 +120,8 @@ void TestLEDBoardLayout::gridSize()
 void TestLEDBoardLayout::negativeRowCountGivesEmptyBand()
 {
     // Treated as no departure rows at all, never a huge allocation.
-    const Grid grid = layout(QStringLiteral("A"), std::nullopt, {row(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"))}, -3);
+    const Grid grid = layout(QStringLiteral("A"), std::nullopt,
+                             {row(QStringLiteral("1"), QStringLiteral("A"), QStringLiteral("1"))}, -3);
     QCOMPARE(grid.rows(), 27);
     QCOMPARE(grid.litColumns(14, 14).size(), 144); // the footer rule follows the header at once
 }

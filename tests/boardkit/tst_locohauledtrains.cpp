@@ -111,7 +111,6 @@ QImage picture(const QString &family, double doors, bool facingLeft = false, dou
     return ArtTest::picture(family, args);
 }
 
-
 const QStringList &families()
 {
     static const QStringList list{QStringLiteral("train_cd_express#1"), QStringLiteral("train_cd_express#2"),
@@ -203,7 +202,7 @@ void TestLocoHauledTrains::pictures()
     // The whole train is there: paint just inside both ends, nothing beyond them.
     const PixelProbe probe(image, 2 * TramArt::ppm);
     QVERIFY(probe.at(TramArt::pad + 0.01, 1.06).alpha() > 0);                // rear buffer head
-    QVERIFY(probe.at(TramArt::pad + train.length - 0.01, 1.06).alpha() > 0);  // front buffer head
+    QVERIFY(probe.at(TramArt::pad + train.length - 0.01, 1.06).alpha() > 0); // front buffer head
     QCOMPARE(probe.at(TramArt::pad - 0.1, 1.06).alpha(), 0);
     QCOMPARE(probe.at(TramArt::pad + train.length + 0.1, 1.06).alpha(), 0);
 }
@@ -265,7 +264,8 @@ void TestLocoHauledTrains::facingLeftIsTheMirrorImage()
         return;
     for (const QRect &area : texts) {
         const std::vector<QPoint> inked = ArtTest::differences(flipped.copy(area), right.copy(area), {}, 8);
-        QVERIFY2(inked.size() >= 10, qPrintable(QStringLiteral("text at pixel x %1 is painted mirrored").arg(area.left())));
+        QVERIFY2(inked.size() >= 10,
+                 qPrintable(QStringLiteral("text at pixel x %1 is painted mirrored").arg(area.left())));
     }
 }
 

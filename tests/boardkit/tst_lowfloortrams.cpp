@@ -318,13 +318,14 @@ void TestLowFloorTrams::longTextsStayInsideTheirPlace()
     const QImage without = picture(family, blank);
     const QImage with = picture(family, full);
     const Area place = fleet ? fleetPlaceOf(family) : displayOf(family);
-    const QString wrong = ArtTest::changesOnlyWithin(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)}, 0);
+    const QString wrong =
+        ArtTest::changesOnlyWithin(without, with, {ArtTest::pixelsOf(family, place, with, scale, 1)}, 0);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     const std::vector<QPoint> inside = differences(without, with);
     QVERIFY(!inside.empty());
-    const auto [first, last] = std::minmax_element(inside.begin(), inside.end(),
-                                                   [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    const auto [first, last] =
+        std::minmax_element(inside.begin(), inside.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
     const double left = first->x() / pixelsPerMetre - TramArt::pad;
     const double right = (last->x() + 1) / pixelsPerMetre - TramArt::pad;
     const double slack = 0.08;
@@ -366,8 +367,7 @@ void TestLowFloorTrams::probes_data()
     QTest::newRow("EVO2 double door open: far window") << evo2 << 1.0 << QPointF(13.1, 1.5) << interiorWindow;
     QTest::newRow("EVO2 single door closed: leaf") << evo2 << 0.0 << QPointF(0.55, 1.5) << Evo2Brno::leafWhite;
     QTest::newRow("EVO2 single door open: far window") << evo2 << 1.0 << QPointF(0.55, 1.5) << interiorWindow;
-    QTest::newRow("EVO2 single door open: no grab pole")
-        << evo2 << 1.0 << QPointF(0.82, 1.5) << interiorWindow;
+    QTest::newRow("EVO2 single door open: no grab pole") << evo2 << 1.0 << QPointF(0.82, 1.5) << interiorWindow;
     QTest::newRow("EVO2 white body") << evo2 << 0.0 << QPointF(8.0, 0.75) << Evo2Brno::white;
     QTest::newRow("EVO2 red roof band") << evo2 << 0.0 << QPointF(5.0, 2.95) << Evo2Brno::red;
     QTest::newRow("EVO2 rear articulation frame") << evo2 << 0.0 << QPointF(9.47, 2.0) << Evo2Brno::red;

@@ -288,7 +288,8 @@ void TestSkoda32Tr::absentFleetEqualsEmpty()
         Texts numbered;
         numbered.fleet = fleet;
         const QImage withFleet = picture(family, numbered, 0, false, scale);
-        const QString wrong = ArtTest::changesOnlyWithin(withoutFleet, withFleet, {pixelBox(withFleet, scale, fleetBox)});
+        const QString wrong =
+            ArtTest::changesOnlyWithin(withoutFleet, withFleet, {pixelBox(withFleet, scale, fleetBox)});
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 }
@@ -488,10 +489,10 @@ void TestSkoda32Tr::pidWheel()
     const double x = 0.6;
     const PixelProbe p(part(1.2, 1.2, [&](const Kit &kit) { PID::wheel(kit, x, radius); }), partPpm);
 
-    VELBO_COMPARE_COLOR(p.at(x, 0.015), QColor(24, 25, 27), 3);                 // tyre on the road
+    VELBO_COMPARE_COLOR(p.at(x, 0.015), QColor(24, 25, 27), 3); // tyre on the road
     QCOMPARE(p.at(x, 2 * radius + 0.015).alpha(), 0);
-    VELBO_COMPARE_COLOR(p.at(x, radius), QColor(195, 199, 204), 3);             // hub centred at (x, r)
-    VELBO_COMPARE_COLOR(p.at(x - 0.57 * radius, radius), QColor(169, 174, 180), 3);  // rim
+    VELBO_COMPARE_COLOR(p.at(x, radius), QColor(195, 199, 204), 3);                 // hub centred at (x, r)
+    VELBO_COMPARE_COLOR(p.at(x - 0.57 * radius, radius), QColor(169, 174, 180), 3); // rim
     // The nut at 0 degrees keeps its 0.04 m diameter on every wheel.
     const QPointF nut(x + 0.37 * radius, radius);
     VELBO_COMPARE_COLOR(p.at(nut), QColor(52, 55, 60), 3);
@@ -516,7 +517,8 @@ void TestSkoda32Tr::pidMarkers()
 void TestSkoda32Tr::pidCrest()
 {
     const auto crest = [](std::optional<QString> fleet, bool mirrored) {
-        return part(2, 1, [fleet](const Kit &kit) { PID::crest(kit, 0.5, 0.3, fleet); }, {}, mirrored);
+        return part(
+            2, 1, [fleet](const Kit &kit) { PID::crest(kit, 0.5, 0.3, fleet); }, {}, mirrored);
     };
     QVERIFY(isBlank(crest(std::nullopt, false)));
     QVERIFY(isBlank(crest(QString(), false)));
@@ -544,15 +546,20 @@ void TestSkoda32Tr::pidPoles()
     // The 24 m trolleybus's call: poles trailing from (5.0, 3.42) to heads
     // behind the rear end, at x -0.12.
     const QPointF origin(1, 0);
-    const QImage image = part(7, 5.3, [](const Kit &kit) { PID::poles(kit, {5.0, 3.42}, -0.12, 5.05); }, origin);
+    const QImage image = part(
+        7, 5.3,
+        [](const Kit &kit) {
+            PID::poles(kit, {5.0, 3.42}, -0.12, 5.05);
+        },
+        origin);
     const PixelProbe p(image, partPpm);
     const auto at = [&](double x, double y) { return p.at(QPointF(x, y) + origin); };
 
-    VELBO_COMPARE_COLOR(at(-0.3, 4.99), poleHead, 3);                 // front pole's head
-    VELBO_COMPARE_COLOR(at(0.1, 4.99), poleHead, 3);                  // rear pole's head, 0.14 ahead
+    VELBO_COMPARE_COLOR(at(-0.3, 4.99), poleHead, 3); // front pole's head
+    VELBO_COMPARE_COLOR(at(0.1, 4.99), poleHead, 3);  // rear pole's head, 0.14 ahead
     QCOMPARE(at(0.2, 4.99).alpha(), 0);
-    VELBO_COMPARE_COLOR(at(2.44, 4.205), QColor(43, 46, 51), 3);      // front pole over the rear one
-    VELBO_COMPARE_COLOR(at(4.8, 3.505), QColor(106, 110, 116), 3);    // base bar on top
+    VELBO_COMPARE_COLOR(at(2.44, 4.205), QColor(43, 46, 51), 3);   // front pole over the rear one
+    VELBO_COMPARE_COLOR(at(4.8, 3.505), QColor(106, 110, 116), 3); // base bar on top
     for (int x = 0; x < image.width(); ++x)
         QCOMPARE(image.pixelColor(x, p.pixelOf(0, 5.05).y() - 1).alpha(), 0);
 }

@@ -211,10 +211,11 @@ void TestSkodaTrams::textsReadLeftToRightWhenMirrored()
         for (const QRect &place : ArtTest::pixelsOf(family, places, with, args.scale, 0, left)) {
             const double ink = ArtTest::inkCentre(with, without, place);
             const double middle = place.left() + place.width() / 2.0;
-            QVERIFY2(ink < middle, qPrintable(QStringLiteral("facing %1: ink at %2, centre %3")
-                                                  .arg(left ? "left" : "right")
-                                                  .arg(ink)
-                                                  .arg(middle)));
+            QVERIFY2(ink < middle,
+                     qPrintable(QStringLiteral("facing %1: ink at %2, centre %3")
+                                    .arg(left ? "left" : "right")
+                                    .arg(ink)
+                                    .arg(middle)));
         }
     }
 }

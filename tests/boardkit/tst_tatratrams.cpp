@@ -59,8 +59,7 @@ struct Place
 
     QRectF rect(double grow = 0) const
     {
-        return metres(cx - halfWidth - grow, cx + halfWidth + grow, cy - halfHeight - grow,
-                      cy + halfHeight + grow);
+        return metres(cx - halfWidth - grow, cx + halfWidth + grow, cy - halfHeight - grow, cy + halfHeight + grow);
     }
 };
 
@@ -276,10 +275,8 @@ void TestTatraTrams::textsReadLeftToRightWhenMirrored()
         QCOMPARE(theirs.size(), ours.size());
         const auto asRead = ArtTest::differences(theirs, ours).size();
         const auto asMirrored = ArtTest::differences(theirs, ArtTest::flipped(ours)).size();
-        QVERIFY2(asRead * 2 < asMirrored, qPrintable(QStringLiteral("%1 vs %2 at x %3")
-                                                         .arg(asRead)
-                                                         .arg(asMirrored)
-                                                         .arg(p.cx)));
+        QVERIFY2(asRead * 2 < asMirrored,
+                 qPrintable(QStringLiteral("%1 vs %2 at x %3").arg(asRead).arg(asMirrored).arg(p.cx)));
     }
 }
 
@@ -345,8 +342,10 @@ void TestTatraTrams::followingFleet_data()
     const std::optional<QString> none;
     QTest::newRow("absent") << none << none;
     QTest::newRow("empty") << std::optional<QString>(QString()) << none;
-    QTest::newRow("417") << std::optional<QString>(QStringLiteral("417")) << std::optional<QString>(QStringLiteral("418"));
-    QTest::newRow("099") << std::optional<QString>(QStringLiteral("099")) << std::optional<QString>(QStringLiteral("100"));
+    QTest::newRow("417") << std::optional<QString>(QStringLiteral("417"))
+                         << std::optional<QString>(QStringLiteral("418"));
+    QTest::newRow("099") << std::optional<QString>(QStringLiteral("099"))
+                         << std::optional<QString>(QStringLiteral("100"));
     QTest::newRow("+7") << std::optional<QString>(QStringLiteral("+7")) << std::optional<QString>(QStringLiteral("8"));
     QTest::newRow("-1") << std::optional<QString>(QStringLiteral("-1")) << std::optional<QString>(QStringLiteral("0"));
     QTest::newRow("-3") << std::optional<QString>(QStringLiteral("-3")) << std::optional<QString>(QStringLiteral("-2"));
@@ -358,8 +357,7 @@ void TestTatraTrams::followingFleet_data()
     QTest::newRow("sign only") << std::optional<QString>(QStringLiteral("+")) << none;
     QTest::newRow("two signs") << std::optional<QString>(QStringLiteral("+-1")) << none;
     QTest::newRow("arabic-indic digits") << std::optional<QString>(QStringLiteral("\u0664\u0661")) << none;
-    QTest::newRow("largest: no successor")
-        << std::optional<QString>(QStringLiteral("9223372036854775807")) << none;
+    QTest::newRow("largest: no successor") << std::optional<QString>(QStringLiteral("9223372036854775807")) << none;
     QTest::newRow("one below largest") << std::optional<QString>(QStringLiteral("9223372036854775806"))
                                        << std::optional<QString>(QStringLiteral("9223372036854775807"));
     QTest::newRow("past 64 bits") << std::optional<QString>(QStringLiteral("9223372036854775808")) << none;
@@ -419,41 +417,34 @@ void TestTatraTrams::probes_data()
     QTest::newRow("kt8 door 1 closed") << "tram_tatra_kt8" << 0.0 << QPointF(7.2, 0.5) << QColor(185, 188, 192);
     QTest::newRow("kt8 door 1 open") << "tram_tatra_kt8" << 1.0 << QPointF(7.3, 0.5) << QColor(68, 71, 76);
     QTest::newRow("kt8 door 1 open light") << "tram_tatra_kt8" << 1.0 << QPointF(7.3, 1.16) << interiorLight;
-    QTest::newRow("kt8 brno door 2 closed") << "tram_tatra_kt8_brno" << 0.0 << QPointF(14.66, 0.45)
-                                            << QColor(196, 199, 202);
-    QTest::newRow("kt8 brno low floor step edge") << "tram_tatra_kt8_brno" << 1.0 << QPointF(14.9, 0.355)
-                                                  << stepEdge;
+    QTest::newRow("kt8 brno door 2 closed")
+        << "tram_tatra_kt8_brno" << 0.0 << QPointF(14.66, 0.45) << QColor(196, 199, 202);
+    QTest::newRow("kt8 brno low floor step edge") << "tram_tatra_kt8_brno" << 1.0 << QPointF(14.9, 0.355) << stepEdge;
     QTest::newRow("t3 door closed") << "tram_tatra_t3rp" << 0.0 << QPointF(27.49, 1.595) << TatraT3::cream;
     QTest::newRow("t3 door open") << "tram_tatra_t3rp" << 1.0 << QPointF(29.1 - 1.5, 2.3) << interiorLight;
-    QTest::newRow("t3 brno leaf") << "tram_tatra_t3g_brno" << 0.0 << QPointF(27.49, 1.595)
-                                  << QColor(185, 188, 192);
-    QTest::newRow("t3plf low-floor leaf") << "tram_tatra_t3plf" << 0.0 << QPointF(29.1 - 6.6, 0.5)
-                                          << TatraT3::cream;
-    QTest::newRow("t3plf low-floor step edge") << "tram_tatra_t3plf" << 1.0 << QPointF(29.1 - 6.7, 0.355)
-                                               << stepEdge;
+    QTest::newRow("t3 brno leaf") << "tram_tatra_t3g_brno" << 0.0 << QPointF(27.49, 1.595) << QColor(185, 188, 192);
+    QTest::newRow("t3plf low-floor leaf") << "tram_tatra_t3plf" << 0.0 << QPointF(29.1 - 6.6, 0.5) << TatraT3::cream;
+    QTest::newRow("t3plf low-floor step edge") << "tram_tatra_t3plf" << 1.0 << QPointF(29.1 - 6.7, 0.355) << stepEdge;
     QTest::newRow("t6a5 leaf") << "tram_tatra_t6a5" << 0.0 << QPointF(30.34 - 1.6, 0.6) << TatraT6A5::doorGrey;
     QTest::newRow("t6a5 door open") << "tram_tatra_t6a5" << 1.0 << QPointF(30.34 - 2.0, 2.3) << interiorLight;
     QTest::newRow("t2r leaf") << "tram_historic_tatra_t2r" << 0.0 << QPointF(14 - 1.3, 0.6) << TatraT2R::cream;
-    QTest::newRow("t2r door open") << "tram_historic_tatra_t2r" << 1.0 << QPointF(11.8, 1.16)
-                                   << interiorLight;
+    QTest::newRow("t2r door open") << "tram_historic_tatra_t2r" << 1.0 << QPointF(11.8, 1.16) << interiorLight;
     // The works tram's door stays shut whatever the opening.
-    QTest::newRow("lubricator door") << "tram_lubricating_5572" << 1.0 << QPointF(12.2, 0.6)
-                                     << LubricatorTram::orange;
+    QTest::newRow("lubricator door") << "tram_lubricating_5572" << 1.0 << QPointF(12.2, 0.6) << LubricatorTram::orange;
     // Liveries, where the shading is transparent (between 0.3 and 0.72 of
     // the lower band) or outside it.
     QTest::newRow("kt8 red skirt") << "tram_tatra_kt8" << 0.0 << QPointF(5.5, 1.0) << TatraKT8::red;
     QTest::newRow("kt8 brno red") << "tram_tatra_kt8_brno" << 0.0 << QPointF(5.5, 1.0) << TatraKT8::brnoRed;
     QTest::newRow("kt8 window band") << "tram_tatra_kt8" << 0.0 << QPointF(4.8, 2.0) << TatraKT8::band;
     QTest::newRow("t3 red band") << "tram_tatra_t3rp" << 0.0 << QPointF(10.0, 1.05) << TatraT3::red;
-    QTest::newRow("t3 brno red band") << "tram_tatra_t3g_brno" << 0.0 << QPointF(10.0, 1.05)
-                                      << TatraKT8::brnoRed;
+    QTest::newRow("t3 brno red band") << "tram_tatra_t3g_brno" << 0.0 << QPointF(10.0, 1.05) << TatraKT8::brnoRed;
     QTest::newRow("t6a5 red") << "tram_tatra_t6a5" << 0.0 << QPointF(9.0, 1.0) << TatraT6A5::red;
     QTest::newRow("t6a5 brno red") << "tram_tatra_t6a5_brno" << 0.0 << QPointF(9.0, 1.0) << TatraKT8::brnoRed;
     QTest::newRow("t2r red") << "tram_historic_tatra_t2r" << 0.0 << QPointF(4.5, 1.05) << TatraT2R::red;
-    QTest::newRow("lubricator cream band") << "tram_lubricating_5572" << 0.0 << QPointF(9.0, 1.33)
-                                           << LubricatorTram::cream;
-    QTest::newRow("lubricator tank band") << "tram_lubricating_5572" << 0.0 << QPointF(3.5, 2.01)
-                                          << LubricatorTram::cream;
+    QTest::newRow("lubricator cream band")
+        << "tram_lubricating_5572" << 0.0 << QPointF(9.0, 1.33) << LubricatorTram::cream;
+    QTest::newRow("lubricator tank band")
+        << "tram_lubricating_5572" << 0.0 << QPointF(3.5, 2.01) << LubricatorTram::cream;
 }
 
 void TestTatraTrams::probes()

@@ -22,12 +22,15 @@ using ArtTest::PictureArgs;
 const QStringList &families()
 {
     static const QStringList list{
-        QStringLiteral("metro_8171m#2"),       QStringLiteral("metro_8171m#3"),      QStringLiteral("metro_8171m#4"),
-        QStringLiteral("metro_8171m#5"),       QStringLiteral("metro_m1#2"),         QStringLiteral("metro_m1#3"),
-        QStringLiteral("metro_m1#4"),          QStringLiteral("metro_m1#5"),         QStringLiteral("train_pendolino#2"),
-        QStringLiteral("train_pendolino#3"),   QStringLiteral("train_pendolino#4"),  QStringLiteral("train_cityelefant#2"),
-        QStringLiteral("train_cityelefant#3"), QStringLiteral("train_leoexpress#2"), QStringLiteral("train_leoexpress#3"),
-        QStringLiteral("train_leoexpress#4"),  QStringLiteral("train_regiopanter#2"), QStringLiteral("train_regiopanter#3"),
+        QStringLiteral("metro_8171m#2"),       QStringLiteral("metro_8171m#3"),
+        QStringLiteral("metro_8171m#4"),       QStringLiteral("metro_8171m#5"),
+        QStringLiteral("metro_m1#2"),          QStringLiteral("metro_m1#3"),
+        QStringLiteral("metro_m1#4"),          QStringLiteral("metro_m1#5"),
+        QStringLiteral("train_pendolino#2"),   QStringLiteral("train_pendolino#3"),
+        QStringLiteral("train_pendolino#4"),   QStringLiteral("train_cityelefant#2"),
+        QStringLiteral("train_cityelefant#3"), QStringLiteral("train_leoexpress#2"),
+        QStringLiteral("train_leoexpress#3"),  QStringLiteral("train_leoexpress#4"),
+        QStringLiteral("train_regiopanter#2"), QStringLiteral("train_regiopanter#3"),
     };
     return list;
 }
@@ -238,7 +241,6 @@ void TestTrainUnits::pendolinoComposition()
     QCOMPARE(TrainPendolino::length(7), 184.8);
 }
 
-
 // No drawing here paints a fleet number.
 void TestTrainUnits::fleetIsNotDrawn()
 {
@@ -263,7 +265,8 @@ void TestTrainUnits::doorsChangeOnlyTheirDoorways()
 
     std::vector<QRect> reaches;
     for (const Door &d : doors)
-        reaches.push_back(ArtTest::pixelsOf(family, metres(d.centre - d.reach, d.centre + d.reach, -1, 6), closed, 2, 2));
+        reaches.push_back(
+            ArtTest::pixelsOf(family, metres(d.centre - d.reach, d.centre + d.reach, -1, 6), closed, 2, 2));
     const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches, 0);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
@@ -357,8 +360,8 @@ void TestTrainUnits::probes_data()
                                       << QColor(154, 163, 171);
     QTest::newRow("leoexpress door") << "train_leoexpress#2" << QPointF(38.0 - 6.7, 2.555) << QColor(30, 32, 36)
                                      << QColor(142, 138, 128);
-    QTest::newRow("regiopanter door") << "train_regiopanter#2" << QPointF(52.9 - 7.8 + 0.3, 0.7)
-                                      << QColor(27, 63, 143) << QColor(154, 163, 171);
+    QTest::newRow("regiopanter door") << "train_regiopanter#2" << QPointF(52.9 - 7.8 + 0.3, 0.7) << QColor(27, 63, 143)
+                                      << QColor(154, 163, 171);
 
     // Livery colours, the same whatever the doors.
     QTest::newRow("8171m silver") << "metro_8171m#2" << QPointF(19.4 + 3.5, 2.1) << QColor(179, 183, 187)
@@ -368,8 +371,8 @@ void TestTrainUnits::probes_data()
                                << QColor(232, 69, 44);
     QTest::newRow("pendolino silver") << "train_pendolino#2" << QPointF(55.3 - 15, 1.8) << QColor(195, 199, 203)
                                       << QColor(195, 199, 203);
-    QTest::newRow("cityelefant light grey") << "train_cityelefant#2" << QPointF(35.4, 2.1) << QColor(213, 217, 221)
-                                            << QColor(213, 217, 221);
+    QTest::newRow("cityelefant light grey")
+        << "train_cityelefant#2" << QPointF(35.4, 2.1) << QColor(213, 217, 221) << QColor(213, 217, 221);
     QTest::newRow("leoexpress black") << "train_leoexpress#2" << QPointF(22.0, 1.6) << QColor(22, 23, 26)
                                       << QColor(22, 23, 26);
     QTest::newRow("regiopanter blue") << "train_regiopanter#2" << QPointF(29.075, 2.0) << QColor(44, 111, 209)

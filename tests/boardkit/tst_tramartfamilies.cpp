@@ -116,8 +116,7 @@ void TestTramArtFamilies::familyTable_data()
     QTest::addColumn<bool>("lights");
 
     for (const ArtTest::FamilyExpectation &f : ArtTest::familyExpectations) {
-        QTest::newRow(f.family) << QString::fromLatin1(f.family) << f.length
-                                << QSizeF(f.width, f.height) << f.lights;
+        QTest::newRow(f.family) << QString::fromLatin1(f.family) << f.length << QSizeF(f.width, f.height) << f.lights;
     }
 }
 
@@ -189,8 +188,8 @@ void TestTramArtFamilies::model_data()
     QTest::newRow("any other bus") << "bus_abc" << Model{SingleBody::busSorNB12};
     QTest::newRow("icn95") << "bus_sor_icn95" << Model{BusSorICN95::Livery::standard};
     QTest::newRow("icn95 brno") << "bus_sor_icn95_brno" << Model{BusSorICN95::Livery::brno};
-    QTest::newRow("urbanway 18 before the 18 test") << "bus_iveco_urbanway_18_hybrid"
-                                                   << Model{SingleBody::busIvecoUrbanway18};
+    QTest::newRow("urbanway 18 before the 18 test")
+        << "bus_iveco_urbanway_18_hybrid" << Model{SingleBody::busIvecoUrbanway18};
     QTest::newRow("streetway 18") << "bus_iveco_streetway_18m" << Model{SingleBody::busIvecoStreetway18};
     QTest::newRow("streetway 12") << "bus_iveco_streetway_12m" << Model{SingleBody::busIvecoStreetway12};
     QTest::newRow("crossway 14.5") << "bus_iveco_crossway_le_145" << Model{SingleBody::busIvecoCrosswayLE145};

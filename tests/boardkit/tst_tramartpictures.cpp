@@ -216,7 +216,8 @@ void TestTramArtPictures::identicalArgumentsGiveIdenticalBytes_data()
     for (const QString &family : TramArt::allFamilies()) {
         for (const double doors : {0.0, 0.5, 0.7, 0.75, 1.0}) {
             for (const bool left : {false, true})
-                QTest::addRow("%s doors %g%s", qPrintable(family), doors, left ? " left" : "") << family << doors << left;
+                QTest::addRow("%s doors %g%s", qPrintable(family), doors, left ? " left" : "")
+                    << family << doors << left;
         }
     }
 }

@@ -63,8 +63,7 @@ std::optional<Motion::Vehicle> vehicleIn(const Motion::Frame &frame, const QStri
 }
 
 // The vehicle `id` at t; a test failure when the frame has none.
-Motion::Vehicle vehicleAt(Motion &motion, const QString &id, double t,
-                          const Motion::Stage &stage = onDock())
+Motion::Vehicle vehicleAt(Motion &motion, const QString &id, double t, const Motion::Stage &stage = onDock())
 {
     const auto vehicle = vehicleIn(frameAt(motion, t, stage), id);
     if (!vehicle) {
@@ -92,7 +91,7 @@ void addListed(Motion &motion, const QString &id = QStringLiteral("a"), double t
 void verifyDepartsAt(Motion &motion, const QString &id, double depart)
 {
     QCOMPARE(vehicleAt(motion, id, depart - 0.01).x, stopX);
-    QCOMPARE(vehicleAt(motion, id, depart + 1).x, stopX - 23);  // ½ × 46 × 1²
+    QCOMPARE(vehicleAt(motion, id, depart + 1).x, stopX - 23); // ½ × 46 × 1²
 }
 
 // Frames every 17 ms from `from` until the run ends; the instant of the frame that removed it.
@@ -301,7 +300,7 @@ void TestVehicleMotion::followHandsOutWithinLeadTime()
     Motion motion{Motion::Timing()};
     const QList<Motion::Departure> list{departure(QStringLiteral("a"), 100 + ahead, 2)};
     QCOMPARE(motion.follow(list, at(100)), handedOut ? list : QList<Motion::Departure>());
-    QVERIFY(motion.isIdle());  // handing out adds no vehicle
+    QVERIFY(motion.isIdle()); // handing out adds no vehicle
 }
 
 void TestVehicleMotion::followHandsOutOnce()
@@ -354,8 +353,7 @@ void TestVehicleMotion::followMovesTheDeparture()
 
     Motion motion{Motion::Timing()};
     addListed(motion);
-    QCOMPARE(motion.follow({departure(QStringLiteral("a"), time)}, at(now)),
-             QList<Motion::Departure>());
+    QCOMPARE(motion.follow({departure(QStringLiteral("a"), time)}, at(now)), QList<Motion::Departure>());
     verifyDepartsAt(motion, QStringLiteral("a"), depart);
     if (QTest::currentTestFailed())
         return;
@@ -432,7 +430,7 @@ void TestVehicleMotion::slipRaisesNotice()
 
 void TestVehicleMotion::slipSendsBack_data()
 {
-    QTest::addColumn<double>("time");  // at add
+    QTest::addColumn<double>("time"); // at add
     QTest::addColumn<double>("now");
     QTest::addColumn<double>("newTime");
     QTest::addColumn<MaybeMinutes>("delayMinutes");
@@ -441,8 +439,8 @@ void TestVehicleMotion::slipSendsBack_data()
 
     using DelayNotice = Motion::DelayNotice;
     // Arrives at 26 in every row.
-    QTest::newRow("more than 90 s ahead") << 40.0 << 30.0 << 125.0 << MaybeMinutes() << true
-                                          << Notice(DelayNotice::slipped(2));
+    QTest::newRow("more than 90 s ahead")
+        << 40.0 << 30.0 << 125.0 << MaybeMinutes() << true << Notice(DelayNotice::slipped(2));
     QTest::newRow("exactly 90 s ahead") << 40.0 << 30.0 << 120.0 << MaybeMinutes() << false
                                         << Notice(DelayNotice::slipped(2));
     QTest::newRow("standing only 1.5 s") << 40.0 << 27.5 << 125.0 << MaybeMinutes() << false
@@ -488,8 +486,7 @@ void TestVehicleMotion::slipSendsBack()
 
     // Further changes of its time no longer move it.
     motion.follow({departure(QStringLiteral("a"), newTime + 100)}, at(now + 13));
-    QCOMPARE(vehicleAt(motion, QStringLiteral("a"), now + 13.6, wide).x,
-             stopX + 0.5 * 46 * 11 * 11);
+    QCOMPARE(vehicleAt(motion, QStringLiteral("a"), now + 13.6, wide).x, stopX + 0.5 * 46 * 11 * 11);
 }
 
 void TestVehicleMotion::sentBackDepartureRests()
@@ -596,8 +593,8 @@ void TestVehicleMotion::doorCurve()
 void TestVehicleMotion::nextChange_data()
 {
     QTest::addColumn<double>("t");
-    QTest::addColumn<double>("slip");  // the departure moves this far at 30 s
-    QTest::addColumn<double>("next");  // -1: none
+    QTest::addColumn<double>("slip"); // the departure moves this far at 30 s
+    QTest::addColumn<double>("next"); // -1: none
 
     // Arrives at 26, doors open from 26.6 to 27.4, close from 37.4 to 38.2, leaves at 40.
     QTest::newRow("approaching") << 20.0 << 0.0 << 20.0;
@@ -644,7 +641,7 @@ void TestVehicleMotion::shortStandNeverOpensFully()
     Motion::Timing timing;
     timing.minimumDwell = 3;
     Motion motion{timing};
-    motion.add(QStringLiteral("a"), at(10), false, false, at(0));  // stands from 7 to 10
+    motion.add(QStringLiteral("a"), at(10), false, false, at(0)); // stands from 7 to 10
 
     // Opening would reach 1 at 8.4, closing starts at 7.4: they meet at 7.9.
     double widest = 0;
@@ -659,7 +656,7 @@ void TestVehicleMotion::zeroDoorTimeSwitchesDoors()
     Motion::Timing timing;
     timing.doorTime = 0;
     Motion motion{timing};
-    motion.add(QStringLiteral("a"), at(40), false, false, at(0));  // stands from 26 to 40
+    motion.add(QStringLiteral("a"), at(40), false, false, at(0)); // stands from 26 to 40
 
     for (int ms = 26000; ms < 40000; ms += 10) {
         const double doors = vehicleAt(motion, QStringLiteral("a"), ms / 1000.0).doors;
@@ -695,7 +692,7 @@ void TestVehicleMotion::stopPosition()
 void TestVehicleMotion::driveInEasesOut()
 {
     Motion motion{Motion::Timing()};
-    motion.add(QStringLiteral("a"), at(40), false, false, at(0));  // from 0 to 26
+    motion.add(QStringLiteral("a"), at(40), false, false, at(0)); // from 0 to 26
 
     QCOMPARE(vehicleAt(motion, QStringLiteral("a"), 0).x, entryX);
     const double halfway = entryX + (1 - std::pow(0.5, 2.2)) * (stopX - entryX);
@@ -770,7 +767,7 @@ void TestVehicleMotion::removalAtTheEdges()
         QVERIFY(lastSeen->x + carLength >= -30);
     QVERIFY(motion.isIdle());
     QCOMPARE(motion.arrival(QStringLiteral("a")), std::nullopt);
-    QCOMPARE(frameAt(motion, *removed + 0.02), Motion::Frame());  // reported once
+    QCOMPARE(frameAt(motion, *removed + 0.02), Motion::Frame()); // reported once
 }
 
 void TestVehicleMotion::queueHoldsAndRestartsStand_data()
@@ -869,7 +866,7 @@ void TestVehicleMotion::passingAndRetreatingVehiclesDoNotHold()
     const auto front = vehicleIn(frame, QStringLiteral("a"));
     const auto behind = vehicleIn(frame, QStringLiteral("b"));
     QVERIFY(front && behind);
-    QVERIFY(front->x + carLength + 14 > behind->x);  // a counted vehicle would hold b here
+    QVERIFY(front->x + carLength + 14 > behind->x); // a counted vehicle would hold b here
     QVERIFY(!behind->isQueued);
 }
 
@@ -878,15 +875,13 @@ void TestVehicleMotion::invalidInstantsAreIgnored()
     Motion motion{Motion::Timing()};
     const QList<Motion::Departure> list{departure(QStringLiteral("a"), 40)};
     QCOMPARE(motion.follow(list, QDateTime()), QList<Motion::Departure>());
-    QCOMPARE(motion.follow({{QStringLiteral("b"), QDateTime(), 2}}, at(0)),
-             QList<Motion::Departure>());
+    QCOMPARE(motion.follow({{QStringLiteral("b"), QDateTime(), 2}}, at(0)), QList<Motion::Departure>());
     motion.add(QStringLiteral("a"), QDateTime(), false, false, at(0));
     motion.add(QStringLiteral("a"), at(40), false, false, QDateTime());
     QVERIFY(motion.isIdle());
 
     addListed(motion);
-    QCOMPARE(motion.frame(QDateTime(), onDock(), [](const QString &) { return carLength; }),
-             Motion::Frame());
+    QCOMPARE(motion.frame(QDateTime(), onDock(), [](const QString &) { return carLength; }), Motion::Frame());
     motion.sendBack(QStringLiteral("a"), 4, 240, QDateTime());
     QVERIFY(!vehicleAt(motion, QStringLiteral("a"), 30).isRetreating);
 

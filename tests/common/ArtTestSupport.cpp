@@ -45,8 +45,8 @@ QRect pixelsOf(const QString &family, const QRectF &metres, const QImage &image,
     return QRect(QPoint(left, top), QPoint(right, bottom)).intersected(image.rect());
 }
 
-std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &metres, const QImage &image,
-                            double scale, int margin, bool facingLeft)
+std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &metres, const QImage &image, double scale,
+                            int margin, bool facingLeft)
 {
     std::vector<QRect> rects;
     rects.reserve(metres.size());
@@ -166,7 +166,10 @@ QString where(const std::vector<QPoint> &points)
 {
     if (points.empty())
         return QStringLiteral("nowhere");
-    return QStringLiteral("%1 pixels, first at (%2, %3)").arg(points.size()).arg(points.front().x()).arg(points.front().y());
+    return QStringLiteral("%1 pixels, first at (%2, %3)")
+        .arg(points.size())
+        .arg(points.front().x())
+        .arg(points.front().y());
 }
 
 QString where(QPoint point)

@@ -45,8 +45,8 @@ inline QRectF metres(double x0, double x1, double y0, double y1)
 }
 
 // pixelsOf for each of several areas.
-std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &metres, const QImage &image,
-                            double scale, int margin = 0, bool facingLeft = false);
+std::vector<QRect> pixelsOf(const QString &family, const std::vector<QRectF> &metres, const QImage &image, double scale,
+                            int margin = 0, bool facingLeft = false);
 
 // Reads a right-facing picture in vehicle metres (x from the rear, y up): the
 // end pad is added here. Inline so that only the suites that use it need the
@@ -99,8 +99,8 @@ std::vector<QPoint> differences(const QImage &a, const QImage &b, const std::vec
 // `after` differs from `before` by more than tolerance levels lies inside one
 // of the areas, and each area holds at least `least` of them (none needed
 // when 0). What went wrong, or an empty text when both hold.
-QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas,
-                          int least = 1, int tolerance = 0);
+QString changesOnlyWithin(const QImage &before, const QImage &after, const std::vector<QRect> &areas, int least = 1,
+                          int tolerance = 0);
 
 // Whether a left-facing picture flipped back matches the right-facing one
 // outside the texts' areas. Antialiasing is not itself symmetric: no pixel

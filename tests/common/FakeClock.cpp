@@ -57,7 +57,11 @@ namespace {
 class FakeTimer final : public Clock::Timer
 {
 public:
-    FakeTimer(std::weak_ptr<FakeClock::State> state, quint64 id) : m_state(std::move(state)), m_id(id) {}
+    FakeTimer(std::weak_ptr<FakeClock::State> state, quint64 id)
+        : m_state(std::move(state))
+        , m_id(id)
+    {
+    }
     ~FakeTimer() override
     {
         if (const auto state = m_state.lock())
@@ -77,7 +81,8 @@ private:
 
 } // namespace
 
-FakeClock::FakeClock(QDateTime start) : m_state(std::make_shared<State>())
+FakeClock::FakeClock(QDateTime start)
+    : m_state(std::make_shared<State>())
 {
     m_state->wall = start.toUTC();
 }
@@ -102,8 +107,8 @@ milliseconds FakeClock::monotonic() const
 std::unique_ptr<Clock::Timer> FakeClock::singleShot(milliseconds delay, std::function<void()> fire)
 {
     const quint64 id = m_state->nextID++;
-    m_state->entries.emplace(id, State::Entry{m_state->monotonic + std::max(delay, milliseconds(0)),
-                                              milliseconds(0), std::move(fire)});
+    m_state->entries.emplace(
+        id, State::Entry{m_state->monotonic + std::max(delay, milliseconds(0)), milliseconds(0), std::move(fire)});
     return std::make_unique<FakeTimer>(m_state, id);
 }
 

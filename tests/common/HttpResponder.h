@@ -35,7 +35,9 @@ public:
     struct Answer
     {
         Answer(int status = 200, QByteArray body = {}, bool withLength = true)
-            : status(status), body(std::move(body)), withLength(withLength)
+            : status(status)
+            , body(std::move(body))
+            , withLength(withLength)
         {
         }
         static Answer held()

@@ -32,7 +32,7 @@ private:
 };
 
 // QCOMPARE-like check with a readable message.
-#define VELBO_COMPARE_COLOR(actual, expected, tolerance)                                         \
-    QVERIFY2(PixelProbe::near((actual), (expected), (tolerance)),                               \
-             qPrintable(QStringLiteral("got %1, want %2").arg(PixelProbe::describe(actual),      \
-                                                                PixelProbe::describe(expected))))
+#define VELBO_COMPARE_COLOR(actual, expected, tolerance)                                                               \
+    QVERIFY2(PixelProbe::near((actual), (expected), (tolerance)),                                                      \
+             qPrintable(                                                                                               \
+                 QStringLiteral("got %1, want %2").arg(PixelProbe::describe(actual), PixelProbe::describe(expected))))

@@ -35,12 +35,12 @@ bool PrivateBus::start()
     // A test that crashes skips its clean-up: the daemon goes with it.
     m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.setStandardErrorFile(QProcess::nullDevice());
-    m_daemon.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address=1")});
+    m_daemon.start(daemon,
+                   {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
     if (!m_daemon.waitForStarted())
         return false;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10'000)) {
-    }
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10'000)) {}
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     return !m_address.isEmpty();
 }

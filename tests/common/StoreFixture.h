@@ -19,7 +19,7 @@
 
 namespace StoreFixture {
 
-template <typename T>
+template<typename T>
 struct Call
 {
     VelboAPI::Callback<T> done;
@@ -96,7 +96,8 @@ public:
             searches.push_back(call);
             return VelboAPI::Request();
         };
-        c.nearbyPlatforms = [this](double latitude, double longitude, VelboAPI::Callback<QList<StopSearchResult>> done) {
+        c.nearbyPlatforms = [this](double latitude, double longitude,
+                                   VelboAPI::Callback<QList<StopSearchResult>> done) {
             auto call = std::make_shared<NearbyCall>();
             call->latitude = latitude;
             call->longitude = longitude;

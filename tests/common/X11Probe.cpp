@@ -209,8 +209,7 @@ void X11Probe::sendButton(xcb_window_t window, bool press, QPoint at) const
 xcb_window_t X11Probe::createClientWindow(QRect rect, const char *type) const
 {
     const xcb_window_t w = xcb_generate_id(m_x);
-    const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
-                            | XCB_EVENT_MASK_POINTER_MOTION;
+    const uint32_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
     const uint32_t values[] = {screen()->white_pixel, events};
     xcb_create_window(m_x, XCB_COPY_FROM_PARENT, w, root(), int16_t(rect.x()), int16_t(rect.y()),
                       uint16_t(rect.width()), uint16_t(rect.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -223,14 +222,12 @@ xcb_window_t X11Probe::createClientWindow(QRect rect, const char *type) const
     hints[2] = uint32_t(rect.y());
     hints[3] = uint32_t(rect.width());
     hints[4] = uint32_t(rect.height());
-    xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        hints);
+    xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     static const char name[] = "velbo test window";
     xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
     if (type) {
         const xcb_atom_t value = atom(type);
-        xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                            &value);
+        xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &value);
     }
     xcb_map_window(m_x, w);
     sync();

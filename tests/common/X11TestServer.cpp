@@ -53,8 +53,7 @@ bool X11TestServer::start(QSize size)
     }
     QByteArray out;
     const QDeadlineTimer deadline(startTimeoutMs);
-    while (!out.contains('\n') && !deadline.hasExpired()
-           && m_server->waitForReadyRead(int(deadline.remainingTime())))
+    while (!out.contains('\n') && !deadline.hasExpired() && m_server->waitForReadyRead(int(deadline.remainingTime())))
         out += m_server->readAllStandardOutput();
     bool ok = false;
     const int number = out.trimmed().toInt(&ok);

@@ -80,7 +80,7 @@ private:
 // X server of `size`, which `server` points at while it runs (null when Xvfb
 // could not start: the suite then runs offscreen and skips what needs X).
 // The server exists before the application connects and goes after it.
-template <typename Suite, typename App>
+template<typename Suite, typename App>
 int runOnPrivateServer(int argc, char **argv, QSize size, X11TestServer *&server)
 {
     X11TestServer xserver;

@@ -66,10 +66,9 @@ bool command(xcb_connection_t *c, const xcb_screen_t *screen, xcb_window_t w, co
     } else if (std::sscanf(line.c_str(), "move %d %d %d", &x, &width, &height) == 3 && width > 0 && height > 0) {
         const uint32_t geometry[] = {uint32_t(x), uint32_t(screen->height_in_pixels - height), uint32_t(width),
                                      uint32_t(height)};
-        xcb_configure_window(c, w,
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                 | XCB_CONFIG_WINDOW_HEIGHT,
-                             geometry);
+        xcb_configure_window(
+            c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+            geometry);
         setStruts(c, w, x, width, height);
     } else {
         return false;
@@ -132,8 +131,8 @@ int main(int argc, char **argv)
 
     const std::string cls = dock ? std::string("velbo-dockpanel") : std::string(argv[2]);
     const std::string wmClass = cls + '\0' + cls + '\0';
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
-                        uint32_t(wmClass.size()), wmClass.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(wmClass.size()),
+                        wmClass.data());
 
     const xcb_atom_t type = intern(c, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t typeValue = intern(c, dock ? "_NET_WM_WINDOW_TYPE_DOCK" : "_NET_WM_WINDOW_TYPE_NORMAL");

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 enum class Reader { text, integer, boolean, number, data, textList, textDictionary };
-constexpr Reader allReaders[] = {Reader::text, Reader::integer, Reader::boolean, Reader::number,
+constexpr Reader allReaders[] = {Reader::text, Reader::integer,  Reader::boolean,       Reader::number,
                                  Reader::data, Reader::textList, Reader::textDictionary};
 
 // A reader's result as a variant: invalid when the reader refuses the value.
@@ -64,10 +64,7 @@ public:
         qInstallMessageHandler(m_previous);
         s_current = nullptr;
     }
-    qsizetype count(const QString &pattern) const
-    {
-        return lines.filter(QRegularExpression(pattern)).size();
-    }
+    qsizetype count(const QString &pattern) const { return lines.filter(QRegularExpression(pattern)).size(); }
 
     QStringList lines;
 
@@ -90,10 +87,7 @@ private:
     QString configPath() const { return m_config.path(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_config.reset());
-    }
+    void init() { QVERIFY(m_config.reset()); }
 
     void domainIsAFileInTheConfigHome_data()
     {
@@ -117,7 +111,8 @@ private Q_SLOTS:
             qputenv("XDG_CONFIG_HOME", xdgConfigHome);
 
         Defaults defaults(QStringLiteral("app.example.domain"));
-        const QString folder = usesXdg ? configPath() + QStringLiteral("/xdg") : home.path() + QStringLiteral("/.config");
+        const QString folder =
+            usesXdg ? configPath() + QStringLiteral("/xdg") : home.path() + QStringLiteral("/.config");
         QCOMPARE(defaults.filePath(), folder + QStringLiteral("/app.example.domain.conf"));
         QVERIFY(defaults.setText(QStringLiteral("k"), QStringLiteral("v")));
         QVERIFY(QFile::exists(folder + QStringLiteral("/app.example.domain.conf")));
@@ -142,7 +137,8 @@ private Q_SLOTS:
 
         QTest::newRow("text") << QByteArray("Šumavská") << Reader::text << QVariant(QStringLiteral("Šumavská"));
         QTest::newRow("text empty") << QByteArray("") << Reader::text << QVariant(QString());
-        QTest::newRow("text quoted comma") << QByteArray("\"a, b\"") << Reader::text << QVariant(QStringLiteral("a, b"));
+        QTest::newRow("text quoted comma")
+            << QByteArray("\"a, b\"") << Reader::text << QVariant(QStringLiteral("a, b"));
         QTest::newRow("text escaped @") << QByteArray("@@home") << Reader::text << QVariant(QStringLiteral("@home"));
         QTest::newRow("text of a number") << QByteArray("42") << Reader::text << QVariant(QStringLiteral("42"));
         QTest::newRow("text not a list") << QByteArray("a, b") << Reader::text << refused;
@@ -186,27 +182,30 @@ private Q_SLOTS:
 
         QTest::newRow("data") << QByteArray("\"@ByteArray([1,2])\"") << Reader::data << QVariant(QByteArray("[1,2]"));
         QTest::newRow("data split at a bare comma") << QByteArray("@ByteArray([1,2])") << Reader::data << refused;
-        QTest::newRow("data with zero byte") << QByteArray("@ByteArray(a\\0b)") << Reader::data
-                                             << QVariant(QByteArray("a\0b", 3));
+        QTest::newRow("data with zero byte")
+            << QByteArray("@ByteArray(a\\0b)") << Reader::data << QVariant(QByteArray("a\0b", 3));
         QTest::newRow("data not text") << QByteArray("[1]") << Reader::data << refused;
 
         QTest::newRow("list of one") << QByteArray("cs") << Reader::textList << QVariant(QStringList{"cs"});
         QTest::newRow("list of two") << QByteArray("cs, en") << Reader::textList << QVariant(QStringList{"cs", "en"});
-        QTest::newRow("list quoted comma") << QByteArray("\"a,b\", c") << Reader::textList
-                                           << QVariant(QStringList{"a,b", "c"});
+        QTest::newRow("list quoted comma")
+            << QByteArray("\"a,b\", c") << Reader::textList << QVariant(QStringList{"a,b", "c"});
         QTest::newRow("list empty") << QByteArray("@Invalid()") << Reader::textList << QVariant(QStringList());
         QTest::newRow("list escaped @") << QByteArray("@@a, b") << Reader::textList << QVariant(QStringList{"@a", "b"});
         QTest::newRow("list not bytes") << QByteArray("@ByteArray(x)") << Reader::textList << refused;
         QTest::newRow("list not mixed") << QByteArray("@ByteArray(x), y") << Reader::textList << refused;
 
         using Dictionary = Defaults::TextDictionary;
-        QTest::newRow("dictionary") << QByteArray("\"{\\\"a:1\\\":\\\"Europe/Prague\\\",\\\"b\\\":\\\"\\\"}\"") << Reader::textDictionary
+        QTest::newRow("dictionary") << QByteArray("\"{\\\"a:1\\\":\\\"Europe/Prague\\\",\\\"b\\\":\\\"\\\"}\"")
+                                    << Reader::textDictionary
                                     << QVariant::fromValue(Dictionary{{"a:1", "Europe/Prague"}, {"b", ""}});
-        QTest::newRow("dictionary empty") << QByteArray("{}") << Reader::textDictionary << QVariant::fromValue(Dictionary());
+        QTest::newRow("dictionary empty")
+            << QByteArray("{}") << Reader::textDictionary << QVariant::fromValue(Dictionary());
         QTest::newRow("dictionary number value") << QByteArray("{\\\"a\\\":1}") << Reader::textDictionary << refused;
         QTest::newRow("dictionary null value") << QByteArray("{\\\"a\\\":null}") << Reader::textDictionary << refused;
         QTest::newRow("dictionary array") << QByteArray("[\\\"a\\\"]") << Reader::textDictionary << refused;
-        QTest::newRow("dictionary truncated") << QByteArray("{\\\"a\\\":\\\"b\\\"") << Reader::textDictionary << refused;
+        QTest::newRow("dictionary truncated")
+            << QByteArray("{\\\"a\\\":\\\"b\\\"") << Reader::textDictionary << refused;
         QTest::newRow("dictionary plain text") << QByteArray("Europe/Prague") << Reader::textDictionary << refused;
     }
     void readersTakeOnlyTheirOwnForm()
@@ -243,7 +242,8 @@ private Q_SLOTS:
 
         QTest::newRow("text") << Reader::text << QVariant(QStringLiteral("Šumavská")) << QByteArray("key=Šumavská");
         QTest::newRow("text with comma") << Reader::text << QVariant(QStringLiteral("Praha, hl. n.")) << QByteArray();
-        QTest::newRow("text starting with @") << Reader::text << QVariant(QStringLiteral("@ByteArray(x)")) << QByteArray();
+        QTest::newRow("text starting with @")
+            << Reader::text << QVariant(QStringLiteral("@ByteArray(x)")) << QByteArray();
         QTest::newRow("text padded") << Reader::text << QVariant(QStringLiteral("  A  ")) << QByteArray();
         QTest::newRow("text line break") << Reader::text << QVariant(QStringLiteral("a\nb=c;d")) << QByteArray();
         QTest::newRow("text empty") << Reader::text << QVariant(QString()) << QByteArray("key=");
@@ -254,7 +254,8 @@ private Q_SLOTS:
         QTest::newRow("number") << Reader::number << QVariant(0.1) << QByteArray("key=0.1");
         QTest::newRow("number large") << Reader::number << QVariant(-1.5e300) << QByteArray();
         QTest::newRow("number whole") << Reader::number << QVariant(812.0) << QByteArray("key=812");
-        QTest::newRow("data json") << Reader::data << QVariant(QByteArray("[{\"id\":\"a\",\"name\":\"Šumavská\"}]")) << QByteArray();
+        QTest::newRow("data json") << Reader::data << QVariant(QByteArray("[{\"id\":\"a\",\"name\":\"Šumavská\"}]"))
+                                   << QByteArray();
         QTest::newRow("data binary") << Reader::data << QVariant(QByteArray("\0\xff\n\"", 4)) << QByteArray();
         QTest::newRow("data empty") << Reader::data << QVariant(QByteArray("")) << QByteArray();
         QTest::newRow("list of one") << Reader::textList << QVariant(QStringList{"cs"}) << QByteArray("key=cs");
@@ -262,11 +263,11 @@ private Q_SLOTS:
         QTest::newRow("list empty") << Reader::textList << QVariant(QStringList()) << QByteArray("key=@Invalid()");
         QTest::newRow("list of an empty text") << Reader::textList << QVariant(QStringList{""}) << QByteArray();
         QTest::newRow("dictionary") << Reader::textDictionary
-                                    << QVariant::fromValue(Defaults::TextDictionary{{"cz_road:x/1", "Europe/Prague"},
-                                                                                    {"nyc:sub-127N", "America/New_York"}})
+                                    << QVariant::fromValue(Defaults::TextDictionary{
+                                           {"cz_road:x/1", "Europe/Prague"}, {"nyc:sub-127N", "America/New_York"}})
                                     << QByteArray();
-        QTest::newRow("dictionary empty") << Reader::textDictionary << QVariant::fromValue(Defaults::TextDictionary())
-                                          << QByteArray("key={}");
+        QTest::newRow("dictionary empty")
+            << Reader::textDictionary << QVariant::fromValue(Defaults::TextDictionary()) << QByteArray("key={}");
     }
     void writersRoundTrip()
     {
@@ -343,11 +344,13 @@ private Q_SLOTS:
     void malformedLineIsAReadProblemOnly()
     {
         Defaults defaults(QStringLiteral("malformed"));
-        const QByteArray malformed = TestFiles::readFixture(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/settings/malformed.conf"));
+        const QByteArray malformed =
+            TestFiles::readFixture(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/settings/malformed.conf"));
         QVERIFY(TestFiles::write(defaults.filePath(), malformed));
         SettingsLog log;
         QCOMPARE(defaults.text(QStringLiteral("stopID")), QStringLiteral("cz_road:czbp_3dc10ec66314568285f8"));
-        QVERIFY(defaults.setTextDictionary(QStringLiteral("timeZones"), {{QStringLiteral("U1"), QStringLiteral("Europe/Prague")}}));
+        QVERIFY(defaults.setTextDictionary(QStringLiteral("timeZones"),
+                                           {{QStringLiteral("U1"), QStringLiteral("Europe/Prague")}}));
         QVERIFY(defaults.setText(QStringLiteral("stopName"), QStringLiteral("Anděl")));
         QCOMPARE(defaults.text(QStringLiteral("stopName")), QStringLiteral("Anděl"));
         QCOMPARE(log.count(QStringLiteral("could not write")), 0);
@@ -390,7 +393,8 @@ private Q_SLOTS:
         QVERIFY(!defaults.isReadable());
         QCOMPARE(log.count(QStringLiteral("^settings file .*odd\\.conf is .*not a file")), 1);
         QCOMPARE(log.lines.size(), 1);
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat("/dev/null", &st), 0);
         QVERIFY(S_ISCHR(st.st_mode));
         if (kind.contains(QLatin1String("fifo"))) {

@@ -77,8 +77,8 @@ private Q_SLOTS:
                                     << QByteArray("America/New_York");
         QTest::newRow("unknown zone falls to the cz_ rule")
             << QByteArray(R"({"cz_x":"Mars/Olympus"})") << "cz_x" << QByteArray("Europe/Prague");
-        QTest::newRow("unknown zone, not Czech") << QByteArray(R"({"nyc:1":"Mars/Olympus"})") << "nyc:1"
-                                                 << QByteArray();
+        QTest::newRow("unknown zone, not Czech")
+            << QByteArray(R"({"nyc:1":"Mars/Olympus"})") << "nyc:1" << QByteArray();
         QTest::newRow("a non-text value empties the dictionary")
             << QByteArray(R"({"nyc:1":"America/New_York","x":3})") << "nyc:1" << QByteArray();
     }
@@ -185,18 +185,19 @@ private Q_SLOTS:
         Rig rig;
         {
             DepartureStore &store = rig.make();
-            StopSearchResult metro = platform(QStringLiteral("cz_metro:1"), QStringLiteral("Anděl"), QStringLiteral("1"),
-                                              QStringLiteral("station:andel"));
+            StopSearchResult metro = platform(QStringLiteral("cz_metro:1"), QStringLiteral("Anděl"),
+                                              QStringLiteral("1"), QStringLiteral("station:andel"));
             metro.platformType = QStringLiteral("metro");
             metro.locality = QStringLiteral("Praha");
-            metro.lines = QList<StopSearchResult::Line>{
-                {QStringLiteral("B"), QStringLiteral("Zličín"), QStringLiteral("metro")}};
+            metro.lines =
+                QList<StopSearchResult::Line>{{QStringLiteral("B"), QStringLiteral("Zličín"), QStringLiteral("metro")}};
             metro.nextStops = QList<StopSearchResult::NextStop>{{QStringLiteral("Smíchovské nádraží")}};
             metro.lat = 50.07117;
             metro.lon = 14.40361;
             metro.distanceMeters = 120;
             store.select(metro);
-            StopSearchResult other = platform(QStringLiteral("cz_road:2"), QStringLiteral("Anděl"), QStringLiteral("D"));
+            StopSearchResult other =
+                platform(QStringLiteral("cz_road:2"), QStringLiteral("Anděl"), QStringLiteral("D"));
             other.distanceMeters = 40;
             store.toggle(other);
             store.setRowCount(6);
@@ -401,10 +402,10 @@ private Q_SLOTS:
         QCOMPARE(rig.service.stops.size(), size_t(1));
         rig.service.stops.back()->answer(platform(primary, QStringLiteral("Anděl"), std::nullopt, station));
         QCOMPARE(rig.service.searches.size(), size_t(1));
-        rig.service.searches.back()->answer(QList<StopSearchResult>{
-            withLines(platform("cz_3", "Anděl", QStringLiteral("C"), station)),
-            withLines(platform("cz_1", "Anděl", QStringLiteral("A"), station)),
-            withLines(platform("cz_2", "Anděl", QStringLiteral("B"), station))});
+        rig.service.searches.back()->answer(
+            QList<StopSearchResult>{withLines(platform("cz_3", "Anděl", QStringLiteral("C"), station)),
+                                    withLines(platform("cz_1", "Anděl", QStringLiteral("A"), station)),
+                                    withLines(platform("cz_2", "Anděl", QStringLiteral("B"), station))});
         if (withAdditional)
             store.toggle(platform(QStringLiteral("cz_x")));
         const auto next = store.nextSibling();
@@ -447,8 +448,8 @@ private Q_SLOTS:
         DepartureStore &store = rig.make();
         store.start();
         settle();
-        rig.service.stops.back()->answer(platform(store.stopID(), QStringLiteral("Šumavská"), std::nullopt,
-                                                  QStringLiteral("st")));
+        rig.service.stops.back()->answer(
+            platform(store.stopID(), QStringLiteral("Šumavská"), std::nullopt, QStringLiteral("st")));
         QVERIFY(rig.service.nearby.empty());
         QCOMPARE(rig.service.searches.size(), size_t(1));
         QCOMPARE(rig.service.searches.back()->query, QStringLiteral("Šumavská"));
@@ -470,8 +471,8 @@ private Q_SLOTS:
         settle();
         const StopSearchResult extra = platform(QStringLiteral("cz_extra"), QStringLiteral("Flora"));
         store.toggle(extra);
-        rig.service.stops.back()->answer(platform(store.stopID(), store.stopName(), QStringLiteral("A"),
-                                                  QStringLiteral("st")));
+        rig.service.stops.back()->answer(
+            platform(store.stopID(), store.stopName(), QStringLiteral("A"), QStringLiteral("st")));
         rig.service.searches.back()->answer(QList<StopSearchResult>{
             withLines(platform(store.stopID(), "Šumavská", QStringLiteral("A"), QStringLiteral("st"))),
             withLines(platform("cz_b", "Šumavská", QStringLiteral("B"), QStringLiteral("st")))});
@@ -489,12 +490,14 @@ private Q_SLOTS:
         store.start();
         settle();
         const auto startUp = rig.service.stops.back();
-        store.select(platform(QStringLiteral("cz_other"), QStringLiteral("Flora"), std::nullopt, QStringLiteral("st2")));
+        store.select(
+            platform(QStringLiteral("cz_other"), QStringLiteral("Flora"), std::nullopt, QStringLiteral("st2")));
         startUp->answer(platform(DepartureStore::defaultStopID, DepartureStore::defaultStopName, std::nullopt,
                                  QStringLiteral("st")));
         if (!rig.service.searches.empty())
             rig.service.searches.back()->answer(QList<StopSearchResult>{
-                withLines(platform(DepartureStore::defaultStopID, "Šumavská", QStringLiteral("A"), QStringLiteral("st"))),
+                withLines(
+                    platform(DepartureStore::defaultStopID, "Šumavská", QStringLiteral("A"), QStringLiteral("st"))),
                 withLines(platform("cz_b", "Šumavská", QStringLiteral("B"), QStringLiteral("st")))});
         QVERIFY(store.siblings().isEmpty());
         QCOMPARE(store.stationID(), QStringLiteral("st2"));
@@ -508,9 +511,9 @@ private Q_SLOTS:
         store.select(platform("cz_1", "Anděl", QStringLiteral("A"), station));
         settle();
         rig.service.stops.back()->answer(platform("cz_1", "Anděl", QStringLiteral("A"), station));
-        rig.service.searches.back()->answer(QList<StopSearchResult>{
-            withLines(platform("cz_1", "Anděl", QStringLiteral("A"), station)),
-            withLines(platform("cz_2", "Anděl", QStringLiteral("B"), station))});
+        rig.service.searches.back()->answer(
+            QList<StopSearchResult>{withLines(platform("cz_1", "Anděl", QStringLiteral("A"), station)),
+                                    withLines(platform("cz_2", "Anděl", QStringLiteral("B"), station))});
         const size_t lookups = rig.service.stops.size();
         store.select(*store.nextSibling());
         settle();
@@ -539,8 +542,9 @@ private Q_SLOTS:
     {
         Rig rig;
         Defaults defaults = rig.defaults();
-        defaults.setTextDictionary(QStringLiteral("timeZones"),
-                                   {{"nyc:y", "America/New_York"}, {"gone", "Asia/Tokyo"}, {"nyc:z", "America/Chicago"}});
+        defaults.setTextDictionary(
+            QStringLiteral("timeZones"),
+            {{"nyc:y", "America/New_York"}, {"gone", "Asia/Tokyo"}, {"nyc:z", "America/Chicago"}});
         DepartureStore &store = rig.make();
         store.select(platform(QStringLiteral("nyc:z")));
         store.select(platform(QStringLiteral("nyc:y")));

@@ -91,7 +91,8 @@ private Q_SLOTS:
         load(rig, {departureAt("d", now.addMSecs(offsetMs), QStringLiteral("22"))});
 
         const BoardContent board = store.boardContent(now);
-        QCOMPARE(column(board, &BoardContent::Row::minutes), expected.isEmpty() ? QStringList() : QStringList{expected});
+        QCOMPARE(column(board, &BoardContent::Row::minutes),
+                 expected.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(store.upcoming(now).size(), expected.isEmpty() ? 0 : 1);
         if (!expected.isEmpty()) {
             QCOMPARE(board.rows.first().line, QStringLiteral("22"));
@@ -104,8 +105,9 @@ private Q_SLOTS:
         Rig rig;
         DepartureStore &store = rig.make();
         const QDateTime now = rig.clock.now();
-        load(rig, {departure(spec("late", now.addSecs(120), now.addSecs(-2))),
-                   departure(spec("early", now.addSecs(1800), now.addSecs(300)))});
+        load(rig,
+             {departure(spec("late", now.addSecs(120), now.addSecs(-2))),
+              departure(spec("early", now.addSecs(1800), now.addSecs(300)))});
         // Ordered by predicted time; the one predicted 2 s ago is gone although scheduled ahead.
         const BoardContent board = store.boardContent(now);
         QCOMPARE(column(board, &BoardContent::Row::minutes), QStringList{"5"});
@@ -182,10 +184,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("czech");
         QTest::addColumn<QString>("otherName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("same stop, cs") << true << "Šumavská" << "Šumavská";
-        QTest::newRow("other stop, cs") << true << "Flora" << "Odjezdy";
-        QTest::newRow("other stop, en") << false << "Flora" << "Departures";
-        QTest::newRow("case differs, en") << false << "ŠUMAVSKÁ" << "Departures";
+        QTest::newRow("same stop, cs") << true << "Šumavská"
+                                       << "Šumavská";
+        QTest::newRow("other stop, cs") << true << "Flora"
+                                        << "Odjezdy";
+        QTest::newRow("other stop, en") << false << "Flora"
+                                        << "Departures";
+        QTest::newRow("case differs, en") << false << "ŠUMAVSKÁ"
+                                          << "Departures";
     }
 
     void title()
@@ -253,17 +259,16 @@ private Q_SLOTS:
         QTest::newRow("A") << O("A") << O() << QList<Departure>() << O("A");
         QTest::newRow("12") << O("12") << O() << QList<Departure>() << O("12");
         QTest::newRow("105") << O("105") << O() << QList<Departure>() << O("5");
-        QTest::newRow("combining accent counts once") << O(QStringLiteral("1A\u0301")) << O() << QList<Departure>()
-                                                      << O(QStringLiteral("1A\u0301"));
+        QTest::newRow("combining accent counts once")
+            << O(QStringLiteral("1A\u0301")) << O() << QList<Departure>() << O(QStringLiteral("1A\u0301"));
         QTest::newRow("empty code") << O("") << O() << QList<Departure>() << O();
         QTest::newRow("no code") << O() << O() << QList<Departure>() << O();
         QTest::newRow("metro: its line") << O("1") << O("metro") << QList<Departure>{departure(tram), departure(metroB)}
                                          << O("B");
-        QTest::newRow("metro without metro departures") << O("12") << O("metro") << QList<Departure>{departure(tram)}
-                                                        << O("2");
-        QTest::newRow("metro line without a name") << O("1") << O("metro")
-                                                   << QList<Departure>{departure(metroNoName), departure(laterMetroC)}
-                                                   << O("1");
+        QTest::newRow("metro without metro departures")
+            << O("12") << O("metro") << QList<Departure>{departure(tram)} << O("2");
+        QTest::newRow("metro line without a name")
+            << O("1") << O("metro") << QList<Departure>{departure(metroNoName), departure(laterMetroC)} << O("1");
         QTest::newRow("bus platform ignores metro departures")
             << O("C") << O("bus") << QList<Departure>{departure(metroB)} << O("C");
     }

@@ -345,9 +345,11 @@ private Q_SLOTS:
             store.toggle(platform(QStringLiteral("cz_extra")));
         store.refresh();
         rig.service.lastDepartures().answer(
-            response({}, {DeparturesResponse::Stop{QStringLiteral("Šumavská (renamed)"), std::nullopt,
-                                                   QStringLiteral("tram"), std::nullopt}}));
-        QCOMPARE(store.stopName(), withAdditional ? DepartureStore::defaultStopName : QStringLiteral("Šumavská (renamed)"));
+            response({},
+                     {DeparturesResponse::Stop{QStringLiteral("Šumavská (renamed)"), std::nullopt,
+                                               QStringLiteral("tram"), std::nullopt}}));
+        QCOMPARE(store.stopName(),
+                 withAdditional ? DepartureStore::defaultStopName : QStringLiteral("Šumavská (renamed)"));
         QCOMPARE(store.platformCode(), withAdditional ? std::optional<QString>(QStringLiteral("A")) : std::nullopt);
         // Memory only: the stored name changes with the next selection.
         QCOMPARE(rig.defaults().text(QStringLiteral("stopName")), std::nullopt);
@@ -374,8 +376,8 @@ private Q_SLOTS:
         dropped.zone = first; // dropped departures count for the zone
         DepartureSpec later = spec(QStringLiteral("later"), now.addSecs(120));
         later.zone = QStringLiteral("Asia/Tokyo");
-        rig.service.lastDepartures().answer(response({departureAt("nozone", now.addSecs(30)), departure(dropped),
-                                                      departure(later)}));
+        rig.service.lastDepartures().answer(
+            response({departureAt("nozone", now.addSecs(30)), departure(dropped), departure(later)}));
         QCOMPARE(store.timeZone()->id(), expected);
     }
 

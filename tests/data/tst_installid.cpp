@@ -19,10 +19,7 @@ private:
     ConfigHome m_config;
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_config.reset());
-    }
+    void init() { QVERIFY(m_config.reset()); }
 
     // The stored line, and whether it is kept exactly.
     void storedIdentifierIsKeptOnlyInCanonicalForm_data()

@@ -75,10 +75,7 @@ private Q_SLOTS:
         QVERIFY(L::isCzech());
     }
 
-    void init()
-    {
-        QVERIFY(m_config.reset());
-    }
+    void init() { QVERIFY(m_config.reset()); }
 
     void choicesAndRawValues()
     {

@@ -55,7 +55,7 @@ struct Rig
             std::move(fake), switches, [this](const QString &line) { lines.append(line); }, {}});
     }
 
-    FakePositionSource *source = nullptr;  // owned by the provider
+    FakePositionSource *source = nullptr; // owned by the provider
     QStringList lines;
     std::unique_ptr<LocationProvider> provider;
 };
@@ -67,10 +67,7 @@ class TestLocationProvider : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        LocationProvider::forgetLastKnown();
-    }
+    void init() { LocationProvider::forgetLastKnown(); }
 
     void creation_data()
     {
@@ -107,9 +104,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("permissionRequests");
         QTest::addColumn<int>("locationRequests");
         QTest::addColumn<QString>("line");
-        QTest::newRow("not determined asks permission")
-            << Authorization::notDetermined << true << false << 1 << 0
-            << "Velbo location: request, status 0, services true";
+        QTest::newRow("not determined asks permission") << Authorization::notDetermined << true << false << 1 << 0
+                                                        << "Velbo location: request, status 0, services true";
         QTest::newRow("restricted") << Authorization::restricted << true << true << 0 << 0
                                     << "Velbo location: request, status 1, services true";
         QTest::newRow("denied") << Authorization::denied << true << true << 0 << 0
@@ -150,7 +146,7 @@ private Q_SLOTS:
         rig.provider->request();
         rig.provider->request();
         QCOMPARE(rig.source->locationRequests(), 1);
-        QCOMPARE(rig.lines.size(), 2);  // each request() still logs
+        QCOMPARE(rig.lines.size(), 2); // each request() still logs
 
         rig.source->reportLocations({andel});
         settle();
@@ -250,7 +246,8 @@ private Q_SLOTS:
         const int asked = rig.source->locationRequests();
         rig.source->reportFailure({QStringLiteral("QGeoPositionInfoSource"), denied ? 0 : 4, denied});
         settle();
-        QCOMPARE(rig.lines.last(), QStringLiteral("Velbo location: failed: QGeoPositionInfoSource %1").arg(denied ? 0 : 4));
+        QCOMPARE(rig.lines.last(),
+                 QStringLiteral("Velbo location: failed: QGeoPositionInfoSource %1").arg(denied ? 0 : 4));
         QCOMPARE(rig.provider->isRequesting(), false);
         QCOMPARE(rig.provider->unavailable(), unavailable);
         QCOMPARE(rig.provider->coordinate(), positionKnown ? std::optional(andel) : std::nullopt);
@@ -287,9 +284,10 @@ private Q_SLOTS:
 
         Coordinate moved = north(andel, metres);
         // Pin the boundary row to what the library measures as 150 m.
-        while (replaced && QGeoCoordinate(andel.latitude, andel.longitude)
-                                   .distanceTo(QGeoCoordinate(moved.latitude, moved.longitude))
-                               < LocationProvider::minimumMove)
+        while (replaced
+               && QGeoCoordinate(andel.latitude, andel.longitude)
+                       .distanceTo(QGeoCoordinate(moved.latitude, moved.longitude))
+                   < LocationProvider::minimumMove)
             moved.latitude = std::nextafter(moved.latitude, 90.0);
         QSignalSpy coordinateSpy(rig.provider.get(), &LocationProvider::coordinateChanged);
         rig.source->reportLocations({moved});
@@ -467,8 +465,8 @@ private Q_SLOTS:
         auto fake = std::make_unique<FakePositionSource>();
         FakePositionSource *source = fake.get();
         QStringList lines;
-        LocationProvider provider(
-            LocationProvider::Setup{std::move(fake), std::nullopt, [&](const QString &line) { lines.append(line); }, {}});
+        LocationProvider provider(LocationProvider::Setup{
+            std::move(fake), std::nullopt, [&](const QString &line) { lines.append(line); }, {}});
         provider.request();
         QCOMPARE(source->locationRequests(), expected.neverLocates ? 0 : 1);
         source->reportAuthorization(Authorization::authorizedWhenInUse);
@@ -504,9 +502,11 @@ private Q_SLOTS:
     void providerOnADesktopWithoutALocationService()
     {
         QStringList lines;
-        LocationProvider provider(LocationProvider::Setup{std::make_unique<QtPositionSource>(nullptr),
-                                                          LocationProvider::Switches{.neverLocates = false, .logs = true},
-                                                          [&](const QString &line) { lines.append(line); }, {}});
+        LocationProvider provider(
+            LocationProvider::Setup{std::make_unique<QtPositionSource>(nullptr),
+                                    LocationProvider::Switches{.neverLocates = false, .logs = true},
+                                    [&](const QString &line) { lines.append(line); },
+                                    {}});
         QCOMPARE(provider.needsPermission(), false);
         provider.request();
         QCOMPARE(provider.unavailable(), true);
@@ -599,9 +599,10 @@ private Q_SLOTS:
         auto simulated = std::make_unique<QNmeaPositionInfoSource>(QNmeaPositionInfoSource::SimulationMode);
         simulated->setDevice(&silent);
         QNmeaPositionInfoSource *inner = simulated.get();
-        LocationProvider provider(LocationProvider::Setup{
-            std::make_unique<QtPositionSource>(std::move(simulated)),
-            LocationProvider::Switches{}, [](const QString &) {}, {}});
+        LocationProvider provider(LocationProvider::Setup{std::make_unique<QtPositionSource>(std::move(simulated)),
+                                                          LocationProvider::Switches{},
+                                                          [](const QString &) {},
+                                                          {}});
         provider.request();
         QVERIFY(provider.isRequesting());
         Q_EMIT inner->errorOccurred(QGeoPositionInfoSource::AccessError);

@@ -23,7 +23,8 @@ namespace {
 
 bool isFifo(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
@@ -92,7 +93,8 @@ private Q_SLOTS:
     {
         // Replacing it would take a rename in /dev; writing it takes nothing.
         QVERIFY(SafeFile::write(QStringLiteral("/dev/null"), "snapshot"));
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::stat("/dev/null", &st), 0);
         QVERIFY(S_ISCHR(st.st_mode));
     }
@@ -101,7 +103,8 @@ private Q_SLOTS:
     {
         const QString folder = path("folder");
         QVERIFY(QDir().mkpath(folder));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write .*folder: it is a folder")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("could not write .*folder: it is a folder")));
         QVERIFY(!SafeFile::write(folder, "PNG"));
         QVERIFY(QFileInfo(folder).isDir());
     }
@@ -125,7 +128,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(target, link));
         QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
         QCOMPARE(SafeFile::inspect(link).kind, SafeFile::Kind::refused);
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not write .*planted: it is a link owned by another user")));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("could not write .*planted: it is a link owned by another user")));
         QVERIFY(!SafeFile::write(link, "new"));
         QCOMPARE(TestFiles::read(target), QByteArray());
     }

@@ -18,7 +18,7 @@ QByteArray fixture(const char *name)
     return TestFiles::readFixture(QStringLiteral(VELBO_TEST_DATA_DIR "/fixtures/service/") + QLatin1String(name));
 }
 
-template <typename T>
+template<typename T>
 QString show(const std::optional<T> &value)
 {
     if (!value)
@@ -40,10 +40,11 @@ QString summary(const Departure &d)
     const Departure::Trip &t = d.trip;
     QString vehicle = QStringLiteral("-");
     if (t.vehicle)
-        vehicle = QStringLiteral("%1/%2/%3/%4/%5")
-                      .arg(show(t.vehicle->vehicleVisualFamily), show(t.vehicle->vehicleRegistrationNumber),
-                           t.vehicle->vehicleProfile ? show(t.vehicle->vehicleProfile->vehicleModel) : QStringLiteral("-"),
-                           show(t.vehicle->vehicleId), show(t.vehicle->theme));
+        vehicle =
+            QStringLiteral("%1/%2/%3/%4/%5")
+                .arg(show(t.vehicle->vehicleVisualFamily), show(t.vehicle->vehicleRegistrationNumber),
+                     t.vehicle->vehicleProfile ? show(t.vehicle->vehicleProfile->vehicleModel) : QStringLiteral("-"),
+                     show(t.vehicle->vehicleId), show(t.vehicle->theme));
     return QStringLiteral("%1 p=%2 s=%3 delay=%4 route=%5/%6 trip=%7/%8/%9/%10/%11/%12 vehicle=%13 zone=%14")
         .arg(d.id, show(d.departureTimestamp.predicted), show(d.departureTimestamp.scheduled),
              d.delay ? show(d.delay->isAvailable) + u'/' + show(d.delay->minutes) : QStringLiteral("-"),
@@ -79,11 +80,12 @@ private Q_SLOTS:
         QCOMPARE(r.stops[0].platformType, QStringLiteral("tram"));
         QCOMPARE(r.stops[0].locality, QStringLiteral("Praha"));
         QCOMPARE(r.departures.size(), 3);
-        QCOMPARE(summary(r.departures[0]),
-                 QStringLiteral("U1040Z1P:22_1234_250301 p=2025-03-01T08:17:30.000Z s=2025-03-01T08:16:00.000Z "
-                                "delay=true/1 route=22/0 trip=22_1234_250301/-/-/Dopravní podnik hl. m. Prahy/"
-                                "Bílá Hora/false vehicle=tram_skoda_15t_yellow/9215/Škoda 15T/service-22-9215/christmas "
-                                "zone=Europe/Prague"));
+        QCOMPARE(
+            summary(r.departures[0]),
+            QStringLiteral("U1040Z1P:22_1234_250301 p=2025-03-01T08:17:30.000Z s=2025-03-01T08:16:00.000Z "
+                           "delay=true/1 route=22/0 trip=22_1234_250301/-/-/Dopravní podnik hl. m. Prahy/"
+                           "Bílá Hora/false vehicle=tram_skoda_15t_yellow/9215/Škoda 15T/service-22-9215/christmas "
+                           "zone=Europe/Prague"));
         // Nulls leave fields absent; "trip": {} is a trip with nothing known.
         QCOMPARE(summary(r.departures[1]),
                  QStringLiteral("U1040Z1P:4_77_250301 p=- s=2025-03-01T08:19:00.250Z delay=- route=4/900 "
@@ -122,19 +124,19 @@ private Q_SLOTS:
             << QByteArray(R"({"id": "d1", "departureTimestamp": {"scheduled": "2025-03-01T08:15:00Z"},
                   "route": {"shortName": "22"}, "trip": {"isCanceled": true, "trainName": "Slovan"}})")
             << base + "delay=- route=22/- trip=-/-/Slovan/-/-/true vehicle=- zone=-";
-        QTest::newRow("nulls for optionals")
-            << QByteArray(R"({"id": "d1", "departure_timestamp": {"predicted": null, "scheduled": "2025-03-01T08:15:00Z"},
+        QTest::newRow("nulls for optionals") << QByteArray(
+            R"({"id": "d1", "departure_timestamp": {"predicted": null, "scheduled": "2025-03-01T08:15:00Z"},
                   "delay": null, "stop": null, "route": {"short_name": null, "type": null},
                   "trip": {"id": null, "carrier": null, "vehicle": null}})")
-            << base + "delay=- route=-/- trip=-/-/-/-/-/- vehicle=- zone=-";
+                                             << base + "delay=- route=-/- trip=-/-/-/-/-/- vehicle=- zone=-";
         QTest::newRow("unknown members of any type")
             << QByteArray(R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01T08:15:00Z", "x": [1, {}]},
                   "route": {"type": 3, "colour": {"r": 1.5}}, "trip": {"platform": 5}, "extra": null, "more": "text"})")
             << base + "delay=- route=-/3 trip=-/-/-/-/-/- vehicle=- zone=-";
-        QTest::newRow("empty objects")
-            << QByteArray(R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01T08:15:00Z"},
+        QTest::newRow("empty objects") << QByteArray(
+            R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01T08:15:00Z"},
                   "delay": {}, "route": {}, "trip": {"carrier": {}, "vehicle": {"vehicle_profile": {}}}, "stop": {}})")
-            << base + "delay=-/- route=-/- trip=-/-/-/-/-/- vehicle=-/-/-/-/- zone=-";
+                                       << base + "delay=-/- route=-/- trip=-/-/-/-/-/- vehicle=-/-/-/-/- zone=-";
         QTest::newRow("integral literals")
             << QByteArray(R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01T08:15:00Z"},
                   "delay": {"minutes": -2.0}, "route": {"type": 7e2}, "trip": {}})")
@@ -147,10 +149,11 @@ private Q_SLOTS:
             << QByteArray(R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01T08:15:00Z"},
                   "route": {"short_name": "22", "shortName": "9"}, "trip": {}})")
             << base + "delay=- route=22/- trip=-/-/-/-/-/- vehicle=- zone=-";
-        QTest::newRow("escapes")
-            << QByteArray("{\"id\": \"d\\u0031\", \"departure_timestamp\": {\"scheduled\": \"2025-03-01T08:15:00Z\"},"
-                          " \"route\": {}, \"trip\": {\"headsign\": \"B\\u00edl\\u00e1 \\\"Hora\\\" \\ud83d\\ude8b\"}}")
-            << base + QStringLiteral("delay=- route=-/- trip=-/-/-/-/Bílá \"Hora\" \U0001F68B/- vehicle=- zone=-");
+        QTest::newRow("escapes") << QByteArray(
+            "{\"id\": \"d\\u0031\", \"departure_timestamp\": {\"scheduled\": \"2025-03-01T08:15:00Z\"},"
+            " \"route\": {}, \"trip\": {\"headsign\": \"B\\u00edl\\u00e1 \\\"Hora\\\" \\ud83d\\ude8b\"}}")
+                                 << base
+                + QStringLiteral("delay=- route=-/- trip=-/-/-/-/Bílá \"Hora\" \U0001F68B/- vehicle=- zone=-");
     }
 
     void acceptedDeparture()
@@ -169,8 +172,9 @@ private Q_SLOTS:
         // cut keeps a character whose two halves straddle the limit out.
         const QString emoji = QStringLiteral("\U0001F68B");
         const QString headsign = QString(ServiceText::maximumLength - 1, u'a') + emoji + QString(1024 * 1024, u'b');
-        const QByteArray body = answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"short_name": "9"}, "trip": {"headsign": ")"
-                                           + headsign.toUtf8() + R"("}})");
+        const QByteArray body =
+            answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"short_name": "9"}, "trip": {"headsign": ")"
+                       + headsign.toUtf8() + R"("}})");
         const auto decoded = ServiceDecoder::departures(body);
         QVERIFY(decoded.ok());
         QCOMPARE(*decoded.value().departures[0].trip.headsign, QString(ServiceText::maximumLength - 1, u'a'));
@@ -195,51 +199,64 @@ private Q_SLOTS:
         QTest::addColumn<QString>("description");
         const QByteArray good = goodDeparture;
         QTest::newRow("departure without trip")
-            << answerWith(good + R"(, {"id": "d2", "departure_timestamp": {}, "route": {}})")
-            << "departures[1].trip" << "missing required value";
-        QTest::newRow("trip null")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {}, "trip": null})")
-            << "departures[0].trip" << "missing required value";
+            << answerWith(good + R"(, {"id": "d2", "departure_timestamp": {}, "route": {}})") << "departures[1].trip"
+            << "missing required value";
+        QTest::newRow("trip null") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {}, "route": {}, "trip": null})")
+                                   << "departures[0].trip"
+                                   << "missing required value";
         QTest::newRow("route type as text")
             << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"type": "3"}, "trip": {}})")
-            << "departures[0].route.type" << "expected an integer";
+            << "departures[0].route.type"
+            << "expected an integer";
         QTest::newRow("optional text of wrong type")
             << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {}, "trip": {"headsign": 5}})")
-            << "departures[0].trip.headsign" << "expected a text";
-        QTest::newRow("flag as text")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {}, "trip": {"is_canceled": "true"}})")
-            << "departures[0].trip.isCanceled" << "expected a flag";
-        QTest::newRow("id as number")
-            << answerWith(R"({"id": 1, "departure_timestamp": {}, "route": {}, "trip": {}})")
-            << "departures[0].id" << "expected a text";
-        QTest::newRow("fraction for an integer")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "delay": {"minutes": 1.5}, "route": {}, "trip": {}})")
-            << "departures[0].delay.minutes" << "number 1.5 is not a 64-bit integer";
-        QTest::newRow("integer above 64 bits")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"type": 9223372036854775808}, "trip": {}})")
-            << "departures[0].route.type" << "number 9223372036854775808 is not a 64-bit integer";
-        QTest::newRow("integer below 64 bits")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"type": -9223372036854775809}, "trip": {}})")
-            << "departures[0].route.type" << "number -9223372036854775809 is not a 64-bit integer";
-        QTest::newRow("space instead of T")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01 08:15:00"}, "route": {}, "trip": {}})")
-            << "departures[0].departureTimestamp.scheduled" << "Bad date 2025-03-01 08:15:00";
-        QTest::newRow("instant without zone")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {"predicted": "2025-03-01T08:15:00"}, "route": {}, "trip": {}})")
-            << "departures[0].departureTimestamp.predicted" << "Bad date 2025-03-01T08:15:00";
+            << "departures[0].trip.headsign"
+            << "expected a text";
+        QTest::newRow("flag as text") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {}, "route": {}, "trip": {"is_canceled": "true"}})")
+                                      << "departures[0].trip.isCanceled"
+                                      << "expected a flag";
+        QTest::newRow("id as number") << answerWith(R"({"id": 1, "departure_timestamp": {}, "route": {}, "trip": {}})")
+                                      << "departures[0].id"
+                                      << "expected a text";
+        QTest::newRow("fraction for an integer") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {}, "delay": {"minutes": 1.5}, "route": {}, "trip": {}})")
+                                                 << "departures[0].delay.minutes"
+                                                 << "number 1.5 is not a 64-bit integer";
+        QTest::newRow("integer above 64 bits") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {}, "route": {"type": 9223372036854775808}, "trip": {}})")
+                                               << "departures[0].route.type"
+                                               << "number 9223372036854775808 is not a 64-bit integer";
+        QTest::newRow("integer below 64 bits") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {}, "route": {"type": -9223372036854775809}, "trip": {}})")
+                                               << "departures[0].route.type"
+                                               << "number -9223372036854775809 is not a 64-bit integer";
+        QTest::newRow("space instead of T") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {"scheduled": "2025-03-01 08:15:00"}, "route": {}, "trip": {}})")
+                                            << "departures[0].departureTimestamp.scheduled"
+                                            << "Bad date 2025-03-01 08:15:00";
+        QTest::newRow("instant without zone") << answerWith(
+            R"({"id": "d1", "departure_timestamp": {"predicted": "2025-03-01T08:15:00"}, "route": {}, "trip": {}})")
+                                              << "departures[0].departureTimestamp.predicted"
+                                              << "Bad date 2025-03-01T08:15:00";
         QTest::newRow("number for an instant")
             << answerWith(R"({"id": "d1", "departure_timestamp": {"scheduled": 1740816900}, "route": {}, "trip": {}})")
-            << "departures[0].departureTimestamp.scheduled" << "expected a date text";
+            << "departures[0].departureTimestamp.scheduled"
+            << "expected a date text";
         // A quoted value is cut: a 3 MB number would make a 3 MB message.
         const QByteArray longDigits(3 * 1024 * 1024, '9');
         const QString quoted = QString(80, u'9') + QChar(0x2026);
-        QTest::newRow("3 MB integer")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"type": )" + longDigits + R"(}, "trip": {}})")
-            << "departures[0].route.type" << QStringLiteral("number %1 is not a 64-bit integer").arg(quoted);
-        QTest::newRow("long bad date")
-            << answerWith(R"({"id": "d1", "departure_timestamp": {"scheduled": ")" + QByteArray(5000, '9') + R"("}, "route": {}, "trip": {}})")
-            << "departures[0].departureTimestamp.scheduled" << QStringLiteral("Bad date ") + quoted;
-        QTest::newRow("null element") << answerWith("null") << "departures[0]" << "expected an object";
+        QTest::newRow("3 MB integer") << answerWith(R"({"id": "d1", "departure_timestamp": {}, "route": {"type": )"
+                                                    + longDigits + R"(}, "trip": {}})")
+                                      << "departures[0].route.type"
+                                      << QStringLiteral("number %1 is not a 64-bit integer").arg(quoted);
+        QTest::newRow("long bad date") << answerWith(R"({"id": "d1", "departure_timestamp": {"scheduled": ")"
+                                                     + QByteArray(5000, '9') + R"("}, "route": {}, "trip": {}})")
+                                       << "departures[0].departureTimestamp.scheduled"
+                                       << QStringLiteral("Bad date ") + quoted;
+        QTest::newRow("null element") << answerWith("null") << "departures[0]"
+                                      << "expected an object";
         QTest::newRow("stop without name")
             << QByteArray(R"({"stops": [{"platform_code": "A"}], "departures": []})") << "stops[0].displayName"
             << "missing required value";
@@ -247,8 +264,10 @@ private Q_SLOTS:
                                             << "missing required value";
         QTest::newRow("departures as object") << QByteArray(R"({"stops": [], "departures": {}})") << "departures"
                                               << "expected an array";
-        QTest::newRow("array at top") << QByteArray("[]") << "" << "expected an object";
-        QTest::newRow("text at top") << QByteArray(R"("departures")") << "" << "expected an object";
+        QTest::newRow("array at top") << QByteArray("[]") << ""
+                                      << "expected an object";
+        QTest::newRow("text at top") << QByteArray(R"("departures")") << ""
+                                     << "expected an object";
     }
 
     void rejectedAnswer()
@@ -276,7 +295,8 @@ private Q_SLOTS:
         QTest::newRow("bare fraction") << QByteArray(R"({"stops": [], "departures": [], "n": .5})");
         QTest::newRow("invalid UTF-8") << QByteArray("{\"stops\": [{\"display_name\": \"\xC5\"}], \"departures\": []}");
         QTest::newRow("lone surrogate") << QByteArray(R"({"stops": [{"display_name": "\ud83d"}], "departures": []})");
-        QTest::newRow("raw control character") << QByteArray("{\"stops\": [{\"display_name\": \"a\tb\"}], \"departures\": []}");
+        QTest::newRow("raw control character")
+            << QByteArray("{\"stops\": [{\"display_name\": \"a\tb\"}], \"departures\": []}");
         QTest::newRow("nested too deeply") << QByteArray(5000, '[') + QByteArray(5000, ']');
         QTest::newRow("NaN") << QByteArray(R"({"stops": [], "departures": [], "n": NaN})");
     }
@@ -342,14 +362,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("expected"); // invalid: the text must fail
-        const auto utc = [](int h, int m, int s, int ms = 0) { return QDateTime(QDate(2025, 3, 1), QTime(h, m, s, ms), Qt::UTC); };
+        const auto utc = [](int h, int m, int s, int ms = 0) {
+            return QDateTime(QDate(2025, 3, 1), QTime(h, m, s, ms), Qt::UTC);
+        };
         QTest::newRow("Z") << "2025-03-01T08:15:00Z" << utc(8, 15, 0);
         QTest::newRow("offset") << "2025-03-01T09:15:00+01:00" << utc(8, 15, 0);
         QTest::newRow("negative offset") << "2025-03-01T02:45:00-05:30" << utc(8, 15, 0);
         QTest::newRow("fraction Z") << "2025-03-01T08:15:00.250Z" << utc(8, 15, 0, 250);
         QTest::newRow("half second, offset") << "2025-03-01T09:15:00.5+01:00" << utc(8, 15, 0, 500);
         QTest::newRow("microseconds") << "2025-03-01T08:15:00.123456Z" << utc(8, 15, 0, 123);
-        QTest::newRow("over midnight") << "2025-03-01T00:30:00+02:00" << QDateTime(QDate(2025, 2, 28), QTime(22, 30), Qt::UTC);
+        QTest::newRow("over midnight") << "2025-03-01T00:30:00+02:00"
+                                       << QDateTime(QDate(2025, 2, 28), QTime(22, 30), Qt::UTC);
         QTest::newRow("space") << "2025-03-01 08:15:00" << QDateTime();
         QTest::newRow("no zone") << "2025-03-01T08:15:00" << QDateTime();
         QTest::newRow("date only") << "2025-03-01" << QDateTime();
@@ -387,15 +410,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("field");
-        QTest::newRow("two words") << "departure_timestamp" << "departureTimestamp";
-        QTest::newRow("three words") << "vehicle_registration_number" << "vehicleRegistrationNumber";
-        QTest::newRow("camel kept") << "displayName" << "displayName";
-        QTest::newRow("upper case") << "VEHICLE_ID" << "vehicleId";
-        QTest::newRow("one word upper case kept") << "ID" << "ID";
-        QTest::newRow("leading and trailing kept") << "__display_name_" << "__displayName_";
-        QTest::newRow("leading, one word") << "_id" << "_id";
-        QTest::newRow("double inner") << "is__canceled" << "isCanceled";
-        QTest::newRow("only underscores") << "___" << "___";
+        QTest::newRow("two words") << "departure_timestamp"
+                                   << "departureTimestamp";
+        QTest::newRow("three words") << "vehicle_registration_number"
+                                     << "vehicleRegistrationNumber";
+        QTest::newRow("camel kept") << "displayName"
+                                    << "displayName";
+        QTest::newRow("upper case") << "VEHICLE_ID"
+                                    << "vehicleId";
+        QTest::newRow("one word upper case kept") << "ID"
+                                                  << "ID";
+        QTest::newRow("leading and trailing kept") << "__display_name_"
+                                                   << "__displayName_";
+        QTest::newRow("leading, one word") << "_id"
+                                           << "_id";
+        QTest::newRow("double inner") << "is__canceled"
+                                      << "isCanceled";
+        QTest::newRow("only underscores") << "___"
+                                          << "___";
     }
 
     void snakeCase()
@@ -410,12 +442,12 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<qint64>>("type");
         QTest::addColumn<TransitMode>("mode");
         const std::pair<qint64, TransitMode> rows[] = {
-            {0, TransitMode::tram},    {900, TransitMode::tram},  {1, TransitMode::metro},
-            {401, TransitMode::metro}, {402, TransitMode::metro}, {2, TransitMode::train},
-            {100, TransitMode::train}, {199, TransitMode::train}, {200, TransitMode::other},
-            {3, TransitMode::bus},     {700, TransitMode::bus},   {799, TransitMode::bus},
+            {0, TransitMode::tram},        {900, TransitMode::tram},       {1, TransitMode::metro},
+            {401, TransitMode::metro},     {402, TransitMode::metro},      {2, TransitMode::train},
+            {100, TransitMode::train},     {199, TransitMode::train},      {200, TransitMode::other},
+            {3, TransitMode::bus},         {700, TransitMode::bus},        {799, TransitMode::bus},
             {11, TransitMode::trolleybus}, {800, TransitMode::trolleybus}, {400, TransitMode::other},
-            {403, TransitMode::other}, {4, TransitMode::other},   {-1, TransitMode::other},
+            {403, TransitMode::other},     {4, TransitMode::other},        {-1, TransitMode::other},
         };
         for (const auto &[type, mode] : rows)
             QTest::addRow("%lld", static_cast<long long>(type)) << std::optional<qint64>(type) << mode;
@@ -440,9 +472,10 @@ private Q_SLOTS:
         expected.locality = QStringLiteral("Praha");
         expected.platformCode = QStringLiteral("A");
         expected.platformType = QStringLiteral("tram");
-        expected.lines = QList<StopSearchResult::Line>{{QStringLiteral("22"), QStringLiteral("Bílá Hora"), QStringLiteral("tram")},
-                                                       {QStringLiteral("13"), std::nullopt, QStringLiteral("tram")},
-                                                       {QStringLiteral("4"), std::nullopt, std::nullopt}};
+        expected.lines =
+            QList<StopSearchResult::Line>{{QStringLiteral("22"), QStringLiteral("Bílá Hora"), QStringLiteral("tram")},
+                                          {QStringLiteral("13"), std::nullopt, QStringLiteral("tram")},
+                                          {QStringLiteral("4"), std::nullopt, std::nullopt}};
         expected.nextStops = QList<StopSearchResult::NextStop>{{QStringLiteral("Jana Masaryka")}};
         expected.stationId = QStringLiteral("U1040");
         expected.distanceMeters = 120;
@@ -478,8 +511,8 @@ private Q_SLOTS:
             << QByteArray(R"([{"id": "P", "display_name": "A", "lat": "50.1"}])") << "[0].lat";
         QTest::newRow("latitude out of range")
             << QByteArray(R"([{"id": "P", "display_name": "A", "lat": 1e999}])") << "[0].lat";
-        QTest::newRow("lines as object")
-            << QByteArray(R"([{"id": "P", "display_name": "A", "lines": {}}])") << "[0].lines";
+        QTest::newRow("lines as object") << QByteArray(R"([{"id": "P", "display_name": "A", "lines": {}}])")
+                                         << "[0].lines";
     }
 
     void rejectedPlatforms()
@@ -515,12 +548,15 @@ private Q_SLOTS:
         row("two digits", R"(, "platform_code": "12")", QStringLiteral("12"));
         row("three digits: last", R"(, "platform_code": "105")", QStringLiteral("5"));
         row("metro line wins", R"(, "platform_code": "1", "platform_type": "metro",
-            "lines": [{"name": "22", "type": "tram"}, {"name": "B", "type": "metro"}])", QStringLiteral("B"));
+            "lines": [{"name": "22", "type": "tram"}, {"name": "B", "type": "metro"}])",
+            QStringLiteral("B"));
         row("metro without metro line: last of code", R"(, "platform_code": "1", "platform_type": "metro",
-            "lines": [{"name": "22", "type": "tram"}])", QStringLiteral("1"));
+            "lines": [{"name": "22", "type": "tram"}])",
+            QStringLiteral("1"));
         row("metro without lines", R"(, "platform_code": "12", "platform_type": "metro")", QStringLiteral("2"));
         row("metro line on a tram platform is ignored", R"(, "platform_code": "A", "platform_type": "tram",
-            "lines": [{"name": "B", "type": "metro"}])", QStringLiteral("A"));
+            "lines": [{"name": "B", "type": "metro"}])",
+            QStringLiteral("A"));
         row("metro type is exact", R"(, "platform_code": "12", "platform_type": "Metro")", QStringLiteral("12"));
         row("empty code", R"(, "platform_code": "")", std::nullopt);
         row("no code", "", std::nullopt);
@@ -561,7 +597,7 @@ private Q_SLOTS:
         platforms[1].lines->append({QStringLiteral("X"), std::nullopt, std::nullopt});
         platforms.append(platforms[0]);
         platforms.last().lines = QList<StopSearchResult::Line>(); // empty, not absent
-        platforms.last().lat = -0.1 + 0.2; // a double with a long expansion
+        platforms.last().lat = -0.1 + 0.2;                        // a double with a long expansion
         const QByteArray stored = StopSearchResult::storedList(platforms);
         const auto back = StopSearchResult::fromStoredList(stored);
         QVERIFY2(back.ok(), qPrintable(back.ok() ? QString() : back.error().toString()));
@@ -578,7 +614,8 @@ private Q_SLOTS:
         const auto snake = StopSearchResult::fromStoredForm(R"({"id": "P", "display_name": "A"})");
         QVERIFY(!snake.ok());
         QCOMPARE(snake.error().codingPath, QStringLiteral("displayName"));
-        const auto list = StopSearchResult::fromStoredList(R"([{"id": "P", "displayName": "A"}, {"id": 5, "displayName": "B"}])");
+        const auto list =
+            StopSearchResult::fromStoredList(R"([{"id": "P", "displayName": "A"}, {"id": 5, "displayName": "B"}])");
         QVERIFY(!list.ok());
         QCOMPARE(list.error().codingPath, QStringLiteral("[1].id"));
         QVERIFY(!StopSearchResult::fromStoredList("{}").ok());

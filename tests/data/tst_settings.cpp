@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t keyCount = std::tuple_size_v<std::remove_cvref_t<decltype(Settings::all)>>;
 
 // Calls `visit` with the table's entry at `index`.
-template <typename Visit>
+template<typename Visit>
 void visitKey(std::size_t index, Visit &&visit)
 {
     std::apply(
@@ -28,11 +28,26 @@ QString sample(const Settings::Key<QString> &key)
 {
     return key.check ? QStringLiteral("0f8e2d1c-3b4a-4e5f-8a9b-7c6d5e4f3a2b") : QStringLiteral("Anděl · 1");
 }
-qint64 sample(const Settings::Key<qint64> &key) { return key.clamped(key.fallback + 7); }
-bool sample(const Settings::Key<bool> &key) { return !key.fallback; }
-double sample(const Settings::Key<double> &key) { return key.fallback + 12.5; }
-QByteArray sample(const Settings::Key<QByteArray> &) { return QByteArrayLiteral("[{\"id\":\"U1\"}]"); }
-QStringList sample(const Settings::Key<QStringList> &) { return {QStringLiteral("cs"), QStringLiteral("en")}; }
+qint64 sample(const Settings::Key<qint64> &key)
+{
+    return key.clamped(key.fallback + 7);
+}
+bool sample(const Settings::Key<bool> &key)
+{
+    return !key.fallback;
+}
+double sample(const Settings::Key<double> &key)
+{
+    return key.fallback + 12.5;
+}
+QByteArray sample(const Settings::Key<QByteArray> &)
+{
+    return QByteArrayLiteral("[{\"id\":\"U1\"}]");
+}
+QStringList sample(const Settings::Key<QStringList> &)
+{
+    return {QStringLiteral("cs"), QStringLiteral("en")};
+}
 Defaults::TextDictionary sample(const Settings::Key<Defaults::TextDictionary> &)
 {
     return {{QStringLiteral("U1"), QStringLiteral("Europe/Prague")}};
@@ -48,10 +63,7 @@ private:
     ConfigHome m_config;
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_config.reset());
-    }
+    void init() { QVERIFY(m_config.reset()); }
 
     // The names are the stored format: a renamed entry would lose what users saved.
     void namesAreTheStoredOnes()
@@ -60,11 +72,15 @@ private Q_SLOTS:
         std::apply([&](const auto &...keys) { (names.append(QString(keys.name)), ...); }, Settings::all);
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         names.sort();
-        QStringList stored{"stopID", "stopName", "platformCode", "platformType", "locality", "additionalPlatforms",
-                           "history", "timeZones", "boardRows", "boardSize", "boardOnDesktop", "boardX", "boardY",
-                           "boardDisplay", "showsVehicles", "runsOnScreenEdge", "cinemaMode", "showInDock", "welcomed",
-                           "loginItemDefaulted", "language", "AppleLanguages", "installID", "timeZone",
-                           "timeZoneStopID", "sendCrashReports"};
+        QStringList stored{"stopID",           "stopName",           "platformCode",
+                           "platformType",     "locality",           "additionalPlatforms",
+                           "history",          "timeZones",          "boardRows",
+                           "boardSize",        "boardOnDesktop",     "boardX",
+                           "boardY",           "boardDisplay",       "showsVehicles",
+                           "runsOnScreenEdge", "cinemaMode",         "showInDock",
+                           "welcomed",         "loginItemDefaulted", "language",
+                           "AppleLanguages",   "installID",          "timeZone",
+                           "timeZoneStopID",   "sendCrashReports"};
         stored.sort();
         QCOMPARE(names, stored);
     }
@@ -110,17 +126,26 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("read"); // invalid: none
 
         const QVariant none;
-        QTest::newRow("rows below") << "boardRows" << "1" << none;
-        QTest::newRow("fewest rows") << "boardRows" << "2" << QVariant(qint64(2));
-        QTest::newRow("most rows") << "boardRows" << "8" << QVariant(qint64(8));
-        QTest::newRow("rows above") << "boardRows" << "9" << none;
-        QTest::newRow("size below") << "boardSize" << "-3" << QVariant(qint64(0));
-        QTest::newRow("size inside") << "boardSize" << "1" << QVariant(qint64(1));
-        QTest::newRow("size above") << "boardSize" << "7" << QVariant(qint64(2));
+        QTest::newRow("rows below") << "boardRows"
+                                    << "1" << none;
+        QTest::newRow("fewest rows") << "boardRows"
+                                     << "2" << QVariant(qint64(2));
+        QTest::newRow("most rows") << "boardRows"
+                                   << "8" << QVariant(qint64(8));
+        QTest::newRow("rows above") << "boardRows"
+                                    << "9" << none;
+        QTest::newRow("size below") << "boardSize"
+                                    << "-3" << QVariant(qint64(0));
+        QTest::newRow("size inside") << "boardSize"
+                                     << "1" << QVariant(qint64(1));
+        QTest::newRow("size above") << "boardSize"
+                                    << "7" << QVariant(qint64(2));
         const QString upperUUID = QStringLiteral("6F1C2A8E-4B0D-4C3E-9F7A-1D2E3F405162");
         QTest::newRow("install ID, kept as stored") << "installID" << upperUUID << QVariant(upperUUID);
-        QTest::newRow("install ID in braces") << "installID" << "{" + upperUUID + "}" << none;
-        QTest::newRow("install ID, not one") << "installID" << "anonymous" << none;
+        QTest::newRow("install ID in braces") << "installID"
+                                              << "{" + upperUUID + "}" << none;
+        QTest::newRow("install ID, not one") << "installID"
+                                             << "anonymous" << none;
     }
 
     void checkedKeysReadWhatTheyAccept()

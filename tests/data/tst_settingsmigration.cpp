@@ -46,7 +46,10 @@ class TestSettingsMigration : public QObject
 private:
     ConfigHome m_config;
 
-    QString domainFile(const QString &domain) const { return m_config.path() + u'/' + domain + QStringLiteral(".conf"); }
+    QString domainFile(const QString &domain) const
+    {
+        return m_config.path() + u'/' + domain + QStringLiteral(".conf");
+    }
 
     void place(const QString &fixtureName, const QString &domain)
     {
@@ -55,10 +58,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_config.reset());
-    }
+    void init() { QVERIFY(m_config.reset()); }
 
     // Which earlier domain, if any, is copied, from the fixture in each place.
     void firstQualifyingDomainIsCopied_data()
@@ -68,15 +68,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bare");
         QTest::addColumn<QString>("copied");
 
-        QTest::newRow("current has a stop") << "bare.conf" << "former.conf" << "bare.conf" << "";
-        QTest::newRow("both qualify: former wins") << "" << "former.conf" << "bare.conf" << formerDomain;
-        QTest::newRow("former only") << "" << "former.conf" << "" << formerDomain;
-        QTest::newRow("bare only") << "" << "" << "bare.conf" << bareDomain;
-        QTest::newRow("former without stop") << "" << "nostop.conf" << "bare.conf" << bareDomain;
-        QTest::newRow("former malformed") << "" << "malformed.conf" << "bare.conf" << bareDomain;
-        QTest::newRow("current without stop") << "nostop.conf" << "former.conf" << "" << formerDomain;
-        QTest::newRow("no earlier domains") << "" << "" << "" << "";
-        QTest::newRow("none has a stop") << "nostop.conf" << "nostop.conf" << "nostop.conf" << "";
+        QTest::newRow("current has a stop") << "bare.conf"
+                                            << "former.conf"
+                                            << "bare.conf"
+                                            << "";
+        QTest::newRow("both qualify: former wins") << ""
+                                                   << "former.conf"
+                                                   << "bare.conf" << formerDomain;
+        QTest::newRow("former only") << ""
+                                     << "former.conf"
+                                     << "" << formerDomain;
+        QTest::newRow("bare only") << ""
+                                   << ""
+                                   << "bare.conf" << bareDomain;
+        QTest::newRow("former without stop") << ""
+                                             << "nostop.conf"
+                                             << "bare.conf" << bareDomain;
+        QTest::newRow("former malformed") << ""
+                                          << "malformed.conf"
+                                          << "bare.conf" << bareDomain;
+        QTest::newRow("current without stop") << "nostop.conf"
+                                              << "former.conf"
+                                              << "" << formerDomain;
+        QTest::newRow("no earlier domains") << ""
+                                            << ""
+                                            << ""
+                                            << "";
+        QTest::newRow("none has a stop") << "nostop.conf"
+                                         << "nostop.conf"
+                                         << "nostop.conf"
+                                         << "";
     }
     void firstQualifyingDomainIsCopied()
     {

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(VelboAPI::Error::Kind)
 namespace {
 
 // Collects the one outcome of a request.
-template <typename T>
+template<typename T>
 struct Catch
 {
     std::optional<VelboAPI::Outcome<T>> outcome;
@@ -32,7 +32,10 @@ struct Catch
             outcome.emplace(std::move(result));
         };
     }
-    bool wait() { return QTest::qWaitFor([this] { return outcome.has_value(); }, 10000); }
+    bool wait()
+    {
+        return QTest::qWaitFor([this] { return outcome.has_value(); }, 10000);
+    }
     const VelboAPI::Error &error() const { return outcome->error(); }
 };
 
@@ -103,8 +106,8 @@ private Q_SLOTS:
         for (const bool czech : {false, true}) {
             const auto row = [czech](const char *name, const char *operation, const QStringList &arguments,
                                      const QByteArray &target) {
-                QTest::addRow("%s%s", name, czech ? " (cs)" : "") << czech << QString::fromLatin1(operation)
-                                                                  << arguments << target;
+                QTest::addRow("%s%s", name, czech ? " (cs)" : "")
+                    << czech << QString::fromLatin1(operation) << arguments << target;
             };
             row("one platform", "departures", {"P1"}, "/departures?ids=P1&limit=12&minutes_after=180");
             row("two platforms", "departures", {"P1", "P2"}, "/departures?ids=P1&ids=P2&limit=20&minutes_after=180");
@@ -146,8 +149,8 @@ private Q_SLOTS:
         else if (operation == QLatin1String("stop"))
             request = VelboAPI::stop(m_setup, arguments[0], count);
         else if (operation == QLatin1String("search"))
-            request = VelboAPI::searchStops(m_setup, 
-                arguments[0], arguments[1].toLongLong(),
+            request = VelboAPI::searchStops(
+                m_setup, arguments[0], arguments[1].toLongLong(),
                 arguments.size() > 2 ? std::optional(std::pair(arguments[2].toDouble(), arguments[3].toDouble()))
                                      : std::nullopt,
                 count);
@@ -245,7 +248,9 @@ private Q_SLOTS:
         QVERIFY(none.outcome->ok());
         QCOMPARE(none.outcome->value(), std::nullopt);
 
-        m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{200, fixture("stops-search.json")}; };
+        m_server.handler = [](const HttpResponder::Received &) {
+            return HttpResponder::Answer{200, fixture("stops-search.json")};
+        };
         Catch<std::optional<StopSearchResult>> first;
         request = VelboAPI::stop(m_setup, QStringLiteral("U1040Z1P"), first.callback());
         QVERIFY(first.wait());
@@ -255,7 +260,9 @@ private Q_SLOTS:
 
     void nearbyFlattensGroups()
     {
-        m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{200, fixture("around-me.json")}; };
+        m_server.handler = [](const HttpResponder::Received &) {
+            return HttpResponder::Answer{200, fixture("around-me.json")};
+        };
         Catch<QList<StopSearchResult>> result;
         const auto request = VelboAPI::nearbyPlatforms(m_setup, 50.0752, 14.4449, result.callback());
         QVERIFY(result.wait());
@@ -271,14 +278,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("path");
-        QTest::newRow("bad date")
-            << QByteArray(R"({"stops": [], "departures": [{"id": "d", "departure_timestamp": {"scheduled": "2025-03-01 08:15:00"},
+        QTest::newRow("bad date") << QByteArray(
+            R"({"stops": [], "departures": [{"id": "d", "departure_timestamp": {"scheduled": "2025-03-01 08:15:00"},
                    "route": {}, "trip": {}}]})")
-            << "Bad date 2025-03-01 08:15:00" << "departures[0].departureTimestamp.scheduled";
+                                  << "Bad date 2025-03-01 08:15:00"
+                                  << "departures[0].departureTimestamp.scheduled";
         QTest::newRow("missing departures") << QByteArray(R"({"stops": []})") << "missing required value"
                                             << "departures";
-        QTest::newRow("html") << QByteArray("<html>busy</html>") << "" << "";
-        QTest::newRow("truncated") << QByteArray(R"({"stops": [], "departures": [)") << "" << "";
+        QTest::newRow("html") << QByteArray("<html>busy</html>") << ""
+                              << "";
+        QTest::newRow("truncated") << QByteArray(R"({"stops": [], "departures": [)") << ""
+                                   << "";
     }
 
     void decodingFailures()
@@ -342,7 +352,9 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         // A valid empty list padded with whitespace to the size.
         const QByteArray body = "[" + QByteArray(size - 2, ' ') + "]";
-        m_server.handler = [&](const HttpResponder::Received &) { return HttpResponder::Answer{200, body, withLength}; };
+        m_server.handler = [&](const HttpResponder::Received &) {
+            return HttpResponder::Answer{200, body, withLength};
+        };
         Catch<QList<StopSearchResult>> result;
         const auto request = VelboAPI::searchStops(m_setup, QStringLiteral("x"), 40, std::nullopt, result.callback());
         QVERIFY(result.wait());
@@ -401,7 +413,9 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         qputenv("VELBO_NEARBY_TEST", value);
         qputenv("VELBO_LOG_REQUESTS", "1");
-        m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer{200, fixture("around-me.json")}; };
+        m_server.handler = [](const HttpResponder::Received &) {
+            return HttpResponder::Answer{200, fixture("around-me.json")};
+        };
         Catch<QList<StopSearchResult>> result;
         const auto request = VelboAPI::nearbyPlatforms(m_setup, 50.07, 14.40, result.callback());
         QCOMPARE(result.calls, 0); // never from inside the call

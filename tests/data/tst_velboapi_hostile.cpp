@@ -137,7 +137,8 @@ private Q_SLOTS:
         m_setup = slowSilence;
         m_server.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
         std::optional<VelboAPI::Outcome<DeparturesResponse>> outcome;
-        const auto request = VelboAPI::departures(m_setup, {"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
+        const auto request =
+            VelboAPI::departures(m_setup, {"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
         QTRY_COMPARE_WITH_TIMEOUT(m_server.received.size(), 1, waitMs);
         m_clock->advance(5s);
         QVERIFY(outcome.has_value());
@@ -151,7 +152,8 @@ private Q_SLOTS:
             return HttpResponder::Answer{200, R"({"stops": [], "departures": []})"};
         };
         std::optional<VelboAPI::Outcome<DeparturesResponse>> outcome;
-        const auto request = VelboAPI::departures(m_setup, {"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
+        const auto request =
+            VelboAPI::departures(m_setup, {"P1"}, [&](auto result) { outcome.emplace(std::move(result)); });
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), waitMs);
         QVERIFY(outcome->ok());
         QCOMPARE(m_clock->pendingTimers(), 0);

@@ -11,7 +11,7 @@ Q_DECLARE_METATYPE(VelboAPI::Error::Kind)
 
 namespace {
 
-template <typename T>
+template<typename T>
 struct Catch
 {
     std::optional<VelboAPI::Outcome<T>> outcome;
@@ -19,7 +19,10 @@ struct Catch
     {
         return [this](VelboAPI::Outcome<T> result) { outcome.emplace(std::move(result)); };
     }
-    bool wait() { return QTest::qWaitFor([this] { return outcome.has_value(); }, 15000); }
+    bool wait()
+    {
+        return QTest::qWaitFor([this] { return outcome.has_value(); }, 15000);
+    }
     QString why() const { return outcome && !outcome->ok() ? outcome->error().description : QString(); }
 };
 
@@ -72,7 +75,8 @@ private Q_SLOTS:
     void searchAndNearbyDecode()
     {
         Catch<QList<StopSearchResult>> search;
-        auto request = VelboAPI::searchStops(m_setup, QStringLiteral("Šumavská"), 40, std::pair(50.0755, 14.4378), search.callback());
+        auto request = VelboAPI::searchStops(m_setup, QStringLiteral("Šumavská"), 40, std::pair(50.0755, 14.4378),
+                                             search.callback());
         QVERIFY(search.wait());
         QVERIFY2(search.outcome->ok(), qPrintable(search.why()));
         QVERIFY(!search.outcome->value().isEmpty());

@@ -143,10 +143,9 @@ QMap<int, QImage> decode(const QString &path, const QList<int> &wanted, int *cou
         while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
             const int index = (*count)++;
             if (wanted.contains(index)) {
-                scaler.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                                            frame->width, frame->height, AV_PIX_FMT_RGB32,
-                                            SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
-                                            nullptr));
+                scaler.reset(sws_getContext(
+                    frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
+                    AV_PIX_FMT_RGB32, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
                 const int *matrix = sws_getCoefficients(frame->colorspace);
                 sws_setColorspaceDetails(scaler.get(), matrix, frame->color_range == AVCOL_RANGE_JPEG, matrix, 1, 0,
                                          1 << 16, 1 << 16);

@@ -15,15 +15,15 @@ namespace VideoProbe {
 
 struct Info
 {
-    QString codec;          // "h264"
-    QString profile;        // "High"
-    QString pixelFormat;    // "yuv420p"
+    QString codec;       // "h264"
+    QString profile;     // "High"
+    QString pixelFormat; // "yuv420p"
     QSize size;
     double framesPerSecond = 0;
     QString colorPrimaries; // "bt709"
     QString colorTransfer;
     QString colorSpace;
-    QString colorRange;     // "tv" for limited range
+    QString colorRange; // "tv" for limited range
     int packets = 0;
     // Presentation indices of the key frames, in order.
     QList<int> keyFrames;

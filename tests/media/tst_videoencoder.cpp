@@ -151,8 +151,7 @@ void TestVideoEncoder::coloursSurviveTheRoundTrip_data()
                                 << QColor(10, 10, 10);
     QTest::newRow("white") << filled(QImage::Format_RGB888, QColor(255, 255, 255)) << QColor(255, 255, 255);
     // Not premultiplied: converted first, then shown over black.
-    QTest::newRow("half transparent") << filled(QImage::Format_ARGB32, QColor(200, 100, 0, 128))
-                                      << QColor(100, 50, 0);
+    QTest::newRow("half transparent") << filled(QImage::Format_ARGB32, QColor(200, 100, 0, 128)) << QColor(100, 50, 0);
 }
 
 void TestVideoEncoder::coloursSurviveTheRoundTrip()

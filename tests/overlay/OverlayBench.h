@@ -106,7 +106,10 @@ struct Bench
         };
         services.drawPictures = [this](std::function<void()> draw, std::function<void()> done) {
             if (holdDrawing) {
-                heldDrawings.push_back([draw, done] { draw(); done(); });
+                heldDrawings.push_back([draw, done] {
+                    draw();
+                    done();
+                });
                 return;
             }
             draw();
@@ -123,7 +126,8 @@ struct Bench
 
     void setPanel(const std::optional<QRectF> &frame)
     {
-        desktop->setScreens({FakeDesktopInfo::screen(screenFrame, frame ? frame->height() : 0, 1, QStringLiteral("LAPTOP"))});
+        desktop->setScreens(
+            {FakeDesktopInfo::screen(screenFrame, frame ? frame->height() : 0, 1, QStringLiteral("LAPTOP"))});
         desktop->setDockWindows(frame ? QList{panelWindow(*frame)} : QList<DesktopInfo::DockWindow>());
     }
 

@@ -72,10 +72,14 @@ struct Service
             pending.append(std::move(done));
             return VelboAPI::Request();
         };
-        c.stop = [](const QString &, VelboAPI::Callback<std::optional<StopSearchResult>>) { return VelboAPI::Request(); };
+        c.stop = [](const QString &, VelboAPI::Callback<std::optional<StopSearchResult>>) {
+            return VelboAPI::Request();
+        };
         c.searchStops = [](const QString &, qint64, std::optional<std::pair<double, double>>,
                            VelboAPI::Callback<QList<StopSearchResult>>) { return VelboAPI::Request(); };
-        c.nearbyPlatforms = [](double, double, VelboAPI::Callback<QList<StopSearchResult>>) { return VelboAPI::Request(); };
+        c.nearbyPlatforms = [](double, double, VelboAPI::Callback<QList<StopSearchResult>>) {
+            return VelboAPI::Request();
+        };
         return c;
     }
 };
@@ -174,14 +178,14 @@ void TestBoardSpeech::departureSentence_data()
     const std::optional<QTimeZone> none;
     const Delay twoLate{true, 2};
 
-    QTest::newRow("cs line, headsign, minutes, delay")
-        << true << departure("22", "Bílá Hora", 3min, twoLate) << prague << "22, Bílá Hora, 3 minuty, zpoždění 2 minuty.";
-    QTest::newRow("en line, headsign, minutes, delay")
-        << false << departure("22", "Bílá Hora", 3min, twoLate) << prague << "22, Bílá Hora, 3 minutes, 2 minutes late.";
-    QTest::newRow("cs one minute late")
-        << true << departure("9", "Spojovací", 5min, Delay{true, 1}) << prague << "9, Spojovací, 5 minut, zpoždění 1 minuta.";
-    QTest::newRow("en one minute late")
-        << false << departure("9", "Spojovací", 1min, Delay{true, 1}) << prague << "9, Spojovací, 1 minute, 1 minute late.";
+    QTest::newRow("cs line, headsign, minutes, delay") << true << departure("22", "Bílá Hora", 3min, twoLate) << prague
+                                                       << "22, Bílá Hora, 3 minuty, zpoždění 2 minuty.";
+    QTest::newRow("en line, headsign, minutes, delay") << false << departure("22", "Bílá Hora", 3min, twoLate) << prague
+                                                       << "22, Bílá Hora, 3 minutes, 2 minutes late.";
+    QTest::newRow("cs one minute late") << true << departure("9", "Spojovací", 5min, Delay{true, 1}) << prague
+                                        << "9, Spojovací, 5 minut, zpoždění 1 minuta.";
+    QTest::newRow("en one minute late") << false << departure("9", "Spojovací", 1min, Delay{true, 1}) << prague
+                                        << "9, Spojovací, 1 minute, 1 minute late.";
 
     QTest::newRow("30 s ahead") << false << departure("9", "X", 30s) << prague << "9, X, under a minute.";
     QTest::newRow("cs 30 s ahead") << true << departure("9", "X", 30s) << prague << "9, X, méně než minuta.";
@@ -201,16 +205,17 @@ void TestBoardSpeech::departureSentence_data()
     QTest::newRow("predicted before scheduled") << false << bothTimes << prague << "9, X, 14 minutes.";
 
     QTest::newRow("delay of 0") << false << departure("9", "X", 3min, Delay{true, 0}) << prague << "9, X, 3 minutes.";
-    QTest::newRow("delay without minutes") << false << departure("9", "X", 3min, Delay{true, {}}) << prague
-                                           << "9, X, 3 minutes.";
+    QTest::newRow("delay without minutes")
+        << false << departure("9", "X", 3min, Delay{true, {}}) << prague << "9, X, 3 minutes.";
     QTest::newRow("delay not available") << false << departure("9", "X", 3min, Delay{false, 4}) << prague
                                          << "9, X, 3 minutes.";
-    QTest::newRow("delay availability unknown") << false << departure("9", "X", 3min, Delay{{}, 4}) << prague
-                                                << "9, X, 3 minutes.";
+    QTest::newRow("delay availability unknown")
+        << false << departure("9", "X", 3min, Delay{{}, 4}) << prague << "9, X, 3 minutes.";
 
     QTest::newRow("no line") << false << departure(QString(), "X", 3min) << prague << "X, 3 minutes.";
     QTest::newRow("empty line and headsign") << false << departure("", "", 3min) << prague << "3 minutes.";
-    QTest::newRow("no time") << false << departure("9", "X", std::nullopt, twoLate) << prague << "9, X, 2 minutes late.";
+    QTest::newRow("no time") << false << departure("9", "X", std::nullopt, twoLate) << prague
+                             << "9, X, 2 minutes late.";
     QTest::newRow("nothing at all") << false << departure(QString(), QString(), std::nullopt) << prague << ".";
 }
 
@@ -240,7 +245,8 @@ void TestBoardSpeech::stopSentence_data()
     single.towards.reset();
     QTest::newRow("badge alone") << false << single << "Anděl A.";
 
-    QTest::newRow("three platforms of one stop") << false << board("Anděl", {"Anděl", "Anděl"}) << "Anděl, 3 platforms.";
+    QTest::newRow("three platforms of one stop")
+        << false << board("Anděl", {"Anděl", "Anděl"}) << "Anděl, 3 platforms.";
     QTest::newRow("cs three platforms of one stop")
         << true << board("Anděl", {"Anděl", "Anděl"}) << "Anděl, 3 nástupiště.";
     QTest::newRow("two stops") << false << board("Anděl", {"Karlovo náměstí"}) << "Departures, 2 platforms.";
@@ -382,7 +388,8 @@ void TestBoardSpeech::sayWaitsThenSpeaks()
     QCOMPARE(m_synthesizer.calls.size(), 1);
     m_clock.advance(1ms);
     const Language language = czech ? Language::czech : Language::english;
-    QCOMPARE(m_synthesizer.calls, (QList<Call>{Call::stopping(), Call::speaking(QStringLiteral("Anděl A."), language)}));
+    QCOMPARE(m_synthesizer.calls,
+             (QList<Call>{Call::stopping(), Call::speaking(QStringLiteral("Anděl A."), language)}));
 }
 
 void TestBoardSpeech::newerSayCancelsPendingOne()
@@ -394,8 +401,9 @@ void TestBoardSpeech::newerSayCancelsPendingOne()
     m_clock.advance(2s);
     BoardSpeech::say(QStringLiteral("second"), false);
     m_clock.advance(5s);
-    QCOMPARE(m_synthesizer.calls, (QList<Call>{Call::stopping(), Call::stopping(),
-                                               Call::speaking(QStringLiteral("second"), Language::english)}));
+    QCOMPARE(
+        m_synthesizer.calls,
+        (QList<Call>{Call::stopping(), Call::stopping(), Call::speaking(QStringLiteral("second"), Language::english)}));
 
     // Installing other services drops a say still waiting.
     BoardSpeech::say(QStringLiteral("third"), false);

@@ -51,11 +51,11 @@ double relativeDifference(const QByteArray &a, const QByteArray &b)
 
 QDBusMessage propertiesChanged(bool enabled)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(AtspiScreenReaderStatus::path,
-                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                     QStringLiteral("PropertiesChanged"));
-    signal << AtspiScreenReaderStatus::interface
-           << QVariantMap{{AtspiScreenReaderStatus::property, enabled}} << QStringList();
+    QDBusMessage signal =
+        QDBusMessage::createSignal(AtspiScreenReaderStatus::path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
+    signal << AtspiScreenReaderStatus::interface << QVariantMap{{AtspiScreenReaderStatus::property, enabled}}
+           << QStringList();
     return signal;
 }
 
@@ -155,8 +155,8 @@ void TestBoardSpeechPlatform::synthesizesBothLanguages()
     QVERIFY(synthesizer.isReady());
     QVERIFY(synthesizer.sampleRate() > 0);
 
-    const QByteArray czech = synthesizer.synthesize(QStringLiteral("22, Bílá Hora, 3 minuty, zpoždění 2 minuty."),
-                                                    Language::czech);
+    const QByteArray czech =
+        synthesizer.synthesize(QStringLiteral("22, Bílá Hora, 3 minuty, zpoždění 2 minuty."), Language::czech);
     const QByteArray english =
         synthesizer.synthesize(QStringLiteral("22, Bílá Hora, 3 minutes, 2 minutes late."), Language::english);
     // Whole 16-bit samples, and more than half a second of speech each.
@@ -241,9 +241,9 @@ void TestBoardSpeechPlatform::ignoresOtherSenders()
     QVERIFY(stranger.connection.send(propertiesChanged(true)));
     // A round trip from the same sender: the signal has reached the client
     // before the answer comes, and is handed on by the next event processing.
-    const QDBusMessage ping = stranger.connection.call(QDBusMessage::createMethodCall(
-        client.connection.baseService(), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-        QStringLiteral("Ping")));
+    const QDBusMessage ping = stranger.connection.call(
+        QDBusMessage::createMethodCall(client.connection.baseService(), QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
     QCOMPARE(ping.type(), QDBusMessage::ReplyMessage);
     QCoreApplication::processEvents();
     QVERIFY(!status.isRunning());

@@ -185,7 +185,8 @@ void TestClickThroughX11::stacksAtItsLevel()
     m_overlay->setStaysOnDesktop(onDesktop);
     // A desktop of the desktop's own (icons), and a window that comes later
     // and goes on top.
-    const xcb_window_t desktop = m_x11->createClientWindow(QRect(QPoint(0, 0), rootSize), "_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_window_t desktop =
+        m_x11->createClientWindow(QRect(QPoint(0, 0), rootSize), "_NET_WM_WINDOW_TYPE_DESKTOP");
     const xcb_window_t later = m_x11->createClientWindow(QRect(300, 300, 400, 300));
     QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(desktop) && m_x11->isViewable(later), startTimeoutMs);
 
@@ -327,9 +328,7 @@ void TestClickThroughX11::ownWindowTakesClick()
     const VelboButtonStyle &button = view.continueButton();
     QTRY_VERIFY(button.isVisible() && button.isEnabled());
     // The button's place as the server has it, once the window stands still.
-    const auto buttonOnRoot = [&] {
-        return QRect(button.mapToGlobal(QPoint(0, 0)), button.size()).center();
-    };
+    const auto buttonOnRoot = [&] { return QRect(button.mapToGlobal(QPoint(0, 0)), button.size()).center(); };
     QTRY_VERIFY(m_x11->rootGeometry(m_x11->topLevelOf(xcb_window_t(window.winId()))).contains(buttonOnRoot()));
     click(buttonOnRoot());
     QTRY_COMPARE_WITH_TIMEOUT(view.step(), 3, startTimeoutMs);

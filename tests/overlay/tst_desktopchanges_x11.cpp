@@ -27,7 +27,7 @@ const QByteArray mapped("mapped");
 
 X11TestServer *server = nullptr;
 
-template <typename R>
+template<typename R>
 struct Freed
 {
     R *reply = nullptr;
@@ -46,8 +46,7 @@ bool setScreenSize(const QByteArray &display, QSize size)
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         std::free(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr));
         const Freed<xcb_randr_get_screen_resources_current_reply_t> resources{
-            xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root),
-                                                         nullptr)};
+            xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr)};
         if (resources && resources->num_outputs > 0 && resources->num_crtcs > 0) {
             xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources.reply)[0];
             const xcb_randr_crtc_t crtc = xcb_randr_get_screen_resources_current_crtcs(resources.reply)[0];
@@ -65,12 +64,13 @@ bool setScreenSize(const QByteArray &display, QSize size)
                 xcb_randr_add_output_mode(c, output, mode->mode);
                 const Freed<xcb_randr_set_crtc_config_reply_t> set{xcb_randr_set_crtc_config_reply(
                     c,
-                    xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, resources->config_timestamp, 0, 0,
-                                              mode->mode, XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
+                    xcb_randr_set_crtc_config(c, crtc, XCB_CURRENT_TIME, resources->config_timestamp, 0, 0, mode->mode,
+                                              XCB_RANDR_ROTATION_ROTATE_0, 1, &output),
                     nullptr)};
                 const Freed<xcb_generic_error_t> error{xcb_request_check(
-                    c, xcb_randr_set_screen_size_checked(c, root, uint16_t(size.width()), uint16_t(size.height()),
-                                                         uint32_t(size.width() / 4), uint32_t(size.height() / 4)))};
+                    c,
+                    xcb_randr_set_screen_size_checked(c, root, uint16_t(size.width()), uint16_t(size.height()),
+                                                      uint32_t(size.width() / 4), uint32_t(size.height() / 4)))};
                 done = set && set->status == XCB_RANDR_SET_CONFIG_SUCCESS && !error;
             }
         }

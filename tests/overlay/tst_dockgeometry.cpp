@@ -98,8 +98,7 @@ void TestDockGeometry::dockScreen_data()
         << QList<Screen>{a, screen(QStringLiteral("B"), QRectF(1440, 0, 1920, 1080), 1)} << 0;
     QTest::newRow("raised by more than one point")
         << QList<Screen>{a, screen(QStringLiteral("B"), QRectF(1440, 0, 1920, 1080), 1.5)} << 1;
-    QTest::newRow("bands on both: the first")
-        << QList<Screen>{screen(QStringLiteral("A"), laptop, 30), bRaised} << 0;
+    QTest::newRow("bands on both: the first") << QList<Screen>{screen(QStringLiteral("A"), laptop, 30), bRaised} << 0;
 }
 
 void TestDockGeometry::dockScreen()
@@ -170,8 +169,8 @@ void TestDockGeometry::current_data()
     QTest::newRow("panel on a screen below the primary")
         << QList<Screen>{primary, below} << true << std::optional(QRectF(-100, -1080, 1000, 60)) << Estimate{}
         << geometry(below, 62, 94, 1106, true);
-    QTest::newRow("second screen, estimated") << QList<Screen>{primary, right} << true << none << Estimate{}
-                                              << geometry(right, 45, 907.5, 1012.5, false);
+    QTest::newRow("second screen, estimated")
+        << QList<Screen>{primary, right} << true << none << Estimate{} << geometry(right, 45, 907.5, 1012.5, false);
 }
 
 void TestDockGeometry::current()
@@ -256,19 +255,17 @@ void TestDockGeometry::readDockFrame_data()
         << one << QList<Dock>{floating, bottom} << true << std::optional(bottom.frame);
     const Dock lower = dock(QRectF(100, 0, 300, 40));
     const Dock higher = dock(QRectF(100, 200, 900, 40));
-    QTest::newRow("without struts: the lowest") << one << QList<Dock>{higher, lower} << true
-                                                << std::optional(lower.frame);
+    QTest::newRow("without struts: the lowest")
+        << one << QList<Dock>{higher, lower} << true << std::optional(lower.frame);
     const Dock wider = dock(QRectF(0, 0, 900, 40));
-    QTest::newRow("equally low: the widest") << one << QList<Dock>{lower, wider} << true
-                                             << std::optional(wider.frame);
+    QTest::newRow("equally low: the widest") << one << QList<Dock>{lower, wider} << true << std::optional(wider.frame);
 
-    const QList<Screen> two{screen(QStringLiteral("A"), laptop, 48), screen(QStringLiteral("B"),
-                                                                            QRectF(1440, -180, 1920, 1080), 60)};
+    const QList<Screen> two{screen(QStringLiteral("A"), laptop, 48),
+                            screen(QStringLiteral("B"), QRectF(1440, -180, 1920, 1080), 60)};
     const Dock onSecond = dock(QRectF(1500, -180, 1800, 60), 60);
     QTest::newRow("a panel on another screen is not the dock")
         << two << QList<Dock>{onSecond, bottom} << true << std::optional(bottom.frame);
-    QTest::newRow("only another screen's panel")
-        << two << QList<Dock>{onSecond} << true << std::optional<QRectF>();
+    QTest::newRow("only another screen's panel") << two << QList<Dock>{onSecond} << true << std::optional<QRectF>();
 }
 
 void TestDockGeometry::readDockFrame()
@@ -307,12 +304,11 @@ void TestDockGeometry::fromTopDown_data()
     QTest::addColumn<QRectF>("primary");
     QTest::addColumn<QRectF>("expected");
 
-    QTest::newRow("bottom panel") << QRectF(400, 852, 640, 48) << QRectF(0, 0, 1440, 900)
-                                  << QRectF(400, 0, 640, 48);
+    QTest::newRow("bottom panel") << QRectF(400, 852, 640, 48) << QRectF(0, 0, 1440, 900) << QRectF(400, 0, 640, 48);
     QTest::newRow("taller screen beside, tops aligned")
         << QRectF(1440, 0, 1920, 1080) << QRectF(0, 0, 1440, 900) << QRectF(1440, -180, 1920, 1080);
-    QTest::newRow("primary not at the origin") << QRectF(0, 0, 1920, 1080) << QRectF(1920, 180, 1440, 900)
-                                               << QRectF(-1920, 0, 1920, 1080);
+    QTest::newRow("primary not at the origin")
+        << QRectF(0, 0, 1920, 1080) << QRectF(1920, 180, 1440, 900) << QRectF(-1920, 0, 1920, 1080);
 }
 
 void TestDockGeometry::fromTopDown()
@@ -342,13 +338,13 @@ void TestDockGeometry::availableFrame_data()
     QTest::newRow("nothing reserved") << single << singleRoot << QList<Strut>{} << noArea << single;
     QTest::newRow("work area alone") << single << singleRoot << QList<Strut>{} << std::optional(QRect(0, 0, 1440, 852))
                                      << QRect(0, 0, 1440, 852);
-    QTest::newRow("partial bottom strut") << single << singleRoot << QList<Strut>{bottom48} << noArea
-                                          << QRect(0, 0, 1440, 852);
+    QTest::newRow("partial bottom strut")
+        << single << singleRoot << QList<Strut>{bottom48} << noArea << QRect(0, 0, 1440, 852);
     QTest::newRow("struts win over the work area") << single << singleRoot << QList<Strut>{bottom48}
                                                    << std::optional(QRect(0, 30, 1440, 822)) << QRect(0, 0, 1440, 852);
-    QTest::newRow("plain strut on the left") << single << singleRoot
-                                             << QList<Strut>{Strut::whole(60, 0, 0, 0, singleRoot)} << noArea
-                                             << QRect(60, 0, 1380, 900);
+    QTest::newRow("plain strut on the left")
+        << single << singleRoot << QList<Strut>{Strut::whole(60, 0, 0, 0, singleRoot)} << noArea
+        << QRect(60, 0, 1380, 900);
     QTest::newRow("top and bottom") << single << singleRoot
                                     << QList<Strut>{bottom48, Strut::whole(0, 0, 24, 0, singleRoot)} << noArea
                                     << QRect(0, 24, 1440, 828);
@@ -365,16 +361,16 @@ void TestDockGeometry::availableFrame_data()
     rightPanel.bottomEndX = 3359;
     QTest::newRow("panel on the right screen leaves the left")
         << QRect(0, 0, 1920, 1080) << wideRoot << QList<Strut>{rightPanel} << noArea << QRect(0, 0, 1920, 1080);
-    QTest::newRow("panel on the right screen") << QRect(1920, 180, 1440, 900) << wideRoot
-                                               << QList<Strut>{rightPanel} << noArea << QRect(1920, 180, 1440, 852);
+    QTest::newRow("panel on the right screen")
+        << QRect(1920, 180, 1440, 900) << wideRoot << QList<Strut>{rightPanel} << noArea << QRect(1920, 180, 1440, 852);
 
     // Stacked: a strut along the whole root bottom reaches only the lower one.
     const QSize tallRoot(1920, 2160);
     const Strut wholeBottom = Strut::whole(0, 0, 0, 40, tallRoot);
-    QTest::newRow("stacked, upper screen") << QRect(0, 0, 1920, 1080) << tallRoot << QList<Strut>{wholeBottom}
-                                           << noArea << QRect(0, 0, 1920, 1080);
-    QTest::newRow("stacked, lower screen") << QRect(0, 1080, 1920, 1080) << tallRoot << QList<Strut>{wholeBottom}
-                                           << noArea << QRect(0, 1080, 1920, 1040);
+    QTest::newRow("stacked, upper screen")
+        << QRect(0, 0, 1920, 1080) << tallRoot << QList<Strut>{wholeBottom} << noArea << QRect(0, 0, 1920, 1080);
+    QTest::newRow("stacked, lower screen")
+        << QRect(0, 1080, 1920, 1080) << tallRoot << QList<Strut>{wholeBottom} << noArea << QRect(0, 1080, 1920, 1040);
 }
 
 void TestDockGeometry::availableFrame()

@@ -32,8 +32,8 @@ void TestFullScreenKeys::physicalKey_data()
     QTest::newRow("escape") << 9u << int(Qt::Key_Escape) << none << Key::escape;
     QTest::newRow("top-row 1, US") << 10u << int(Qt::Key_1) << none << Key::digit1;
     QTest::newRow("top-row 1, Czech '+'") << 10u << int(Qt::Key_Plus) << none << Key::digit1;
-    QTest::newRow("top-row 1 with shift '!'") << 10u << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                              << Key::digit1;
+    QTest::newRow("top-row 1 with shift '!'")
+        << 10u << int(Qt::Key_Exclam) << Qt::KeyboardModifiers(Qt::ShiftModifier) << Key::digit1;
     QTest::newRow("top-row 6, US") << 15u << int(Qt::Key_6) << none << Key::digit6;
     QTest::newRow("top-row 6, Czech 'ž'") << 15u << 0x17D /* Ž */ << none << Key::digit6;
     QTest::newRow("keypad 1") << 87u << int(Qt::Key_1) << keypad << Key::keypad1;

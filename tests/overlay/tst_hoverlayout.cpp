@@ -98,8 +98,8 @@ void TestHoverLayout::buttonPlaces_data()
     // Inside the board's top-right corner, over the platform badge.
     QTest::newRow("switch") << false << true << Button::switchPlatform
                             << QPointF(437.5 - 14.85 - 20, 221.126 - 24.489 - 10) << false;
-    QTest::newRow("switch without sibling") << false << false << Button::switchPlatform
-                                            << QPointF(437.5 - 14.85 - 20, 221.126 - 24.489 - 10) << true;
+    QTest::newRow("switch without sibling")
+        << false << false << Button::switchPlatform << QPointF(437.5 - 14.85 - 20, 221.126 - 24.489 - 10) << true;
 
     // Along the top of the screen, 46 under it.
     QTest::newRow("full screen: close") << true << true << Button::close << QPointF(24, 854) << false;
@@ -202,8 +202,7 @@ void TestHoverLayout::controlsArea_data()
     QTest::newRow("nearness: 60 round everything")
         << false << 60.0 << 60.0 << QRectF(QPointF(40, -10), QPointF(497.5, 305.126));
     // The hidden dim button adds nothing; the others span the screen's top.
-    QTest::newRow("full screen") << true << 4.0 << 6.0
-                                 << QRectF(QPointF(18, 279.66), QPointF(1422, 880));
+    QTest::newRow("full screen") << true << 4.0 << 6.0 << QRectF(QPointF(18, 279.66), QPointF(1422, 880));
 }
 
 void TestHoverLayout::controlsArea()
@@ -346,8 +345,7 @@ void TestHoverLayout::stopX_data()
         << std::optional(dock()) << false << QPointF(1130, 51) << 406.0;
     QTest::newRow("board with just enough room after it")
         << std::optional(dock()) << false << QPointF(1129, 51) << 1389.0;
-    QTest::newRow("dock from the screen's left edge")
-        << std::optional(dock(-30)) << false << QPointF(4, 500) << 12.0;
+    QTest::newRow("dock from the screen's left edge") << std::optional(dock(-30)) << false << QPointF(4, 500) << 12.0;
 }
 
 void TestHoverLayout::stopX()

@@ -12,7 +12,6 @@
 using namespace StoreFixture;
 using namespace OverlayFixture;
 
-
 class TestOverlayController : public QObject
 {
     Q_OBJECT
@@ -54,7 +53,8 @@ void TestOverlayController::readsSettings_data()
     QTest::addColumn<bool>("showsVehicles");
 
     QTest::newRow("nothing stored") << QByteArray() << 0 << false << false << true;
-    QTest::newRow("all set") << QByteArray("boardSize=2\nboardOnDesktop=true\nrunsOnScreenEdge=true\nshowsVehicles=false\n")
+    QTest::newRow("all set") << QByteArray(
+        "boardSize=2\nboardOnDesktop=true\nrunsOnScreenEdge=true\nshowsVehicles=false\n")
                              << 2 << true << true << false;
     QTest::newRow("size past the three") << QByteArray("boardSize=7\n") << 2 << false << false << true;
     QTest::newRow("negative size") << QByteArray("boardSize=-3\n") << 0 << false << false << true;
@@ -221,8 +221,7 @@ void TestOverlayController::draggedPosition_data()
     QTest::newRow("none") << QByteArray() << std::optional<QPointF>() << QPointF(404, 51);
     QTest::newRow("dragged") << QByteArray("boardX=700\nboardY=300\n") << std::optional(QPointF(700, 300))
                              << QPointF(700, 300);
-    QTest::newRow("below the screen") << QByteArray("boardX=-50\n") << std::optional(QPointF(-50, 0))
-                                      << QPointF(0, 0);
+    QTest::newRow("below the screen") << QByteArray("boardX=-50\n") << std::optional(QPointF(-50, 0)) << QPointF(0, 0);
     QTest::newRow("past the right edge") << QByteArray("boardX=100000\nboardY=10\n")
                                          << std::optional(QPointF(100000, 10)) << QPointF(1190, 10);
     QTest::newRow("x not a number") << QByteArray("boardX=nan\nboardY=10\n") << std::optional<QPointF>()
@@ -339,7 +338,8 @@ void TestOverlayController::accessibleText()
     QCOMPARE(window.windowTitle(), QStringLiteral("Velbo departure board"));
     QCOMPARE(window.accessibleName(), QStringLiteral("Departure board"));
     QCOMPARE(window.accessibleValue(),
-             BoardSpeech::stopSentence(*bench.rig.store) + QLatin1Char(' ') + BoardSpeech::departuresText(*bench.rig.store));
+             BoardSpeech::stopSentence(*bench.rig.store) + QLatin1Char(' ')
+                 + BoardSpeech::departuresText(*bench.rig.store));
     QVERIFY(window.accessibleValue().contains(bench.rig.store->stopName()));
     BoardSpeech::setServices({});
 }

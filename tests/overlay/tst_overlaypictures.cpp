@@ -23,12 +23,15 @@ void keep(const QImage &image, const QString &name)
         image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-const QColor unlit(29, 29, 29);               // a sign's unlit dots, white 0.115
-const QColor buttonFill(18, 18, 18, 242);     // white 0.07 at 0.95
+const QColor unlit(29, 29, 29);                  // a sign's unlit dots, white 0.115
+const QColor buttonFill(18, 18, 18, 242);        // white 0.07 at 0.95
 const QColor pillDimmedFill(235, 235, 235, 247); // white 0.92 at 0.97
-const QColor rim(82, 82, 82);                 // white 0.32
+const QColor rim(82, 82, 82);                    // white 0.32
 
-bool isTransparent(const QColor &c) { return c.alpha() == 0; }
+bool isTransparent(const QColor &c)
+{
+    return c.alpha() == 0;
+}
 
 // The icon frames, points, y up inside the 20-point button.
 QRectF iconFrame(Symbol symbol)
@@ -144,9 +147,8 @@ void TestOverlayPictures::signFollowsTheLedSign()
     QCOMPARE(sign.image.devicePixelRatio(), scale);
     QCOMPARE(sign.imageRect.topLeft(), QPointF(0, 0));
     QCOMPARE(sign.imageRect.size(), QSizeF(sign.image.size()) / scale);
-    const double width = detail.isEmpty()
-                             ? sign.bounds.width()
-                             : sign.bounds.width() + 4 + LEDSign::size(detail, 1.4, false).width();
+    const double width =
+        detail.isEmpty() ? sign.bounds.width() : sign.bounds.width() + 4 + LEDSign::size(detail, 1.4, false).width();
     QCOMPARE(sign.image.width(), int(std::ceil(width * scale)));
     QCOMPARE(sign.image.height(), int(std::ceil(sign.bounds.height() * scale)));
 }
@@ -246,8 +248,9 @@ void TestOverlayPictures::roundButton()
     const auto white = [](const QColor &c) { return c.red() > 120 && c.alpha() > 200; };
     const QRectF ink = inkBounds(button, scale, QRectF(1.5, 1.5, 17, 17), white);
     QVERIFY(!ink.isNull());
-    QVERIFY2(frame.adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
-             qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+    QVERIFY2(
+        frame.adjusted(-0.5, -0.5, 0.5, 0.5).contains(ink),
+        qPrintable(QStringLiteral("ink %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
     QVERIFY(ink.width() >= frame.width() - 1.5 || ink.height() >= frame.height() - 1.5);
 }
 
@@ -305,9 +308,10 @@ void TestOverlayPictures::symbolFitsItsSquare()
     QVERIFY(OverlayPictures::symbol(symbol, 0).isNull());
     for (int side : {20, 40, 160}) {
         const QImage image = OverlayPictures::symbol(symbol, side);
-        keep(image, QStringLiteral("symbol-%1-%2")
-                        .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))
-                        .arg(side));
+        keep(image,
+             QStringLiteral("symbol-%1-%2")
+                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))
+                 .arg(side));
         // Nothing is cut at the edges: no outermost pixel is fully inked,
         // and the symbol reaches near at least two opposite edges.
         int edge = 0;
@@ -315,7 +319,8 @@ void TestOverlayPictures::symbolFitsItsSquare()
             edge = std::max({edge, qAlpha(image.pixel(0, i)), qAlpha(image.pixel(side - 1, i)),
                              qAlpha(image.pixel(i, 0)), qAlpha(image.pixel(i, side - 1))});
         QVERIFY2(edge < 200, qPrintable(QStringLiteral("edge alpha %1 at %2 px").arg(edge).arg(side)));
-        const QRectF ink = inkBounds(image, 1, QRectF(0, 0, side, side), [](const QColor &c) { return c.alpha() > 128; });
+        const QRectF ink =
+            inkBounds(image, 1, QRectF(0, 0, side, side), [](const QColor &c) { return c.alpha() > 128; });
         QVERIFY(ink.width() >= side * 0.85 || ink.height() >= side * 0.85);
     }
 }

@@ -129,23 +129,23 @@ void TestOverlayScene::modifyReports_data()
                           << std::optional<QRectF>(QRectF(100, 50, 40, 20));
     QTest::newRow("opacity") << base << Change([](Layer &l) { l.opacity = 0.5; })
                              << std::optional<QRectF>(QRectF(100, 50, 40, 20));
-    QTest::newRow("fade in from nothing") << transparent << Change([](Layer &l) { l.opacity = 0.2; })
-                                          << std::optional<QRectF>(QRectF(100, 50, 40, 20));
+    QTest::newRow("fade in from nothing")
+        << transparent << Change([](Layer &l) { l.opacity = 0.2; }) << std::optional<QRectF>(QRectF(100, 50, 40, 20));
     // Same pixels, but another picture: compared by key, not by content.
     QTest::newRow("another picture") << base << Change([other](Layer &l) { l.image = other; })
                                      << std::optional<QRectF>(QRectF(100, 50, 40, 20));
     QTest::newRow("z") << base << Change([](Layer &l) { l.z = 3; }) << std::optional<QRectF>(QRectF(100, 50, 40, 20));
-    QTest::newRow("shadow added")
-        << base << Change([](Layer &l) { l.shadow = OverlayScene::Shadow{solid(QSizeF(50, 30), clear), QPointF(-5, -8)}; })
-        << std::optional<QRectF>(QRectF(95, 42, 50, 30));
+    QTest::newRow("shadow added") << base << Change([](Layer &l) {
+        l.shadow = OverlayScene::Shadow{solid(QSizeF(50, 30), clear), QPointF(-5, -8)};
+    }) << std::optional<QRectF>(QRectF(95, 42, 50, 30));
 
     QTest::newRow("nothing") << base << Change([](Layer &) {}) << std::optional<QRectF>();
     QTest::newRow("same picture again") << base << Change([](Layer &l) { l.image = QImage(l.image); })
                                         << std::optional<QRectF>();
     QTest::newRow("hidden sprite moves") << hidden << Change([](Layer &l) { l.position += QPointF(5, 0); })
                                          << std::optional<QRectF>();
-    QTest::newRow("transparent sprite moves") << transparent << Change([](Layer &l) { l.position += QPointF(5, 0); })
-                                              << std::optional<QRectF>();
+    QTest::newRow("transparent sprite moves")
+        << transparent << Change([](Layer &l) { l.position += QPointF(5, 0); }) << std::optional<QRectF>();
 }
 
 void TestOverlayScene::modifyReports()
@@ -341,7 +341,7 @@ void TestOverlayScene::fillShadowPictureOrder()
     scene.add(l);
     const PixelProbe probe(render(scene, QSize(60, 40)), 1);
     VELBO_COMPARE_COLOR(probe.at(12, 12), green, 0);
-    VELBO_COMPARE_COLOR(probe.at(22, 22), red, 0);     // picture over the shadow
+    VELBO_COMPARE_COLOR(probe.at(22, 22), red, 0);                   // picture over the shadow
     VELBO_COMPARE_COLOR(probe.at(32, 18.5), QColor(15, 100, 30), 2); // shadow over the fill
 }
 
@@ -662,8 +662,8 @@ void TestOverlayScene::acceptsMouse()
     QTest::mouseRelease(rig.window.get(), Qt::LeftButton, {}, QPoint(35, 50));
     // Right-button clicks are not the board's.
     QTest::mouseClick(rig.window.get(), Qt::RightButton, {}, QPoint(60, 60));
-    const QList<std::pair<char, QPointF>> expected{{'d', QPointF(30, 160)}, {'m', QPointF(35, 150)},
-                                                   {'u', QPointF(35, 150)}};
+    const QList<std::pair<char, QPointF>> expected{
+        {'d', QPointF(30, 160)}, {'m', QPointF(35, 150)}, {'u', QPointF(35, 150)}};
     QCOMPARE(calls, expected);
 
     rig.window->setAcceptsMouse(false);

@@ -198,8 +198,7 @@ void TestOverlayVehicles::lateSpawnKeepsItsTimetable()
     // at the board 5 s sooner than one spawned now.
     Bench bench;
     bench.overlay->start();
-    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"), {},
-                                 bench.rig.clock.now().addSecs(-5));
+    bench.overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"), {}, bench.rig.clock.now().addSecs(-5));
     bench.run(22000);
     const std::optional<double> x = frontOf(bench, bench.overlay->runs().front());
     QVERIFY(x);
@@ -234,8 +233,7 @@ void TestOverlayVehicles::standingVehicleRestsTheFrames()
     const VehicleMotion::Timing &timing = bench.overlay->motion().timing();
     // The test tram stands 7 s; its doors start to close this long before it leaves.
     const auto toMs = [](double seconds) { return qint64(std::llround(seconds * 1000)); };
-    const QDateTime closing =
-        arrival.addMSecs(7000 - toMs(timing.doorsShutBeforeMoving) - toMs(timing.doorTime));
+    const QDateTime closing = arrival.addMSecs(7000 - toMs(timing.doorsShutBeforeMoving) - toMs(timing.doorTime));
 
     // Doors fully open: nothing moves until they start to close.
     bench.run(int(bench.rig.clock.now().msecsTo(arrival)) + toMs(timing.doorDelay + timing.doorTime) + 100);

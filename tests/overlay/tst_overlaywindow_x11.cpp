@@ -133,8 +133,12 @@ void TestOverlayWindowX11::bareServerCutsWindowToBoard()
     QRect extents;
     QVERIFY(m_x11->boundingShaped(window(), &extents));
     const QRect board = m_overlay->window()->paintedBoardRect();
-    QVERIFY2(board.contains(extents), qPrintable(QStringLiteral("%1,%2 %3×%4").arg(extents.x()).arg(extents.y())
-                                                     .arg(extents.width()).arg(extents.height())));
+    QVERIFY2(board.contains(extents),
+             qPrintable(QStringLiteral("%1,%2 %3×%4")
+                            .arg(extents.x())
+                            .arg(extents.y())
+                            .arg(extents.width())
+                            .arg(extents.height())));
     QVERIFY(extents.width() > 240 && extents.height() > 120);
     QCOMPARE(board.top(), 900 - 4 - 127);
 }

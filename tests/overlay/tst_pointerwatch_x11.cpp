@@ -21,7 +21,6 @@
 
 #include <poll.h>
 
-
 namespace {
 
 const QSize rootSize(1024, 768);
@@ -30,7 +29,6 @@ constexpr int eventTimeoutMs = 10000;
 X11TestServer *server = nullptr;
 
 using X11::Reply;
-
 
 enum class Situation { plain, drag, grab };
 
@@ -58,7 +56,6 @@ private Q_SLOTS:
     void motionReadByPositionQueryCallsBack();
     void clearedCallbackIsNotCalled();
     void watchGoneWithCallDue();
-
 
 private:
     xcb_window_t root() const { return m_x11->root(); }
@@ -157,8 +154,7 @@ bool TestPointerWatchX11::awaitRawMotions(int count)
 void TestPointerWatchX11::drainObserver()
 {
     sync();
-    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_x)}) {
-    }
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_x)}) {}
 }
 
 void TestPointerWatchX11::logicalPosition_data()
@@ -178,10 +174,10 @@ void TestPointerWatchX11::logicalPosition_data()
     QTest::newRow("ratio 1") << single << QPoint(700, 500) << QPoint(700, 500);
     QTest::newRow("ratio 2") << doubled << QPoint(1000, 600) << QPoint(500, 300);
     QTest::newRow("mixed: first screen") << mixed << QPoint(1919, 1000) << QPoint(1919, 1000);
-    QTest::newRow("mixed: second screen, from its corner") << mixed << QPoint(1920 + 800, 400)
-                                                           << QPoint(1920 + 400, 200);
-    QTest::newRow("mixed: below the first screen's end, on the second") << mixed << QPoint(1920 + 100, 1300)
-                                                                         << QPoint(1920 + 50, 650);
+    QTest::newRow("mixed: second screen, from its corner")
+        << mixed << QPoint(1920 + 800, 400) << QPoint(1920 + 400, 200);
+    QTest::newRow("mixed: below the first screen's end, on the second")
+        << mixed << QPoint(1920 + 100, 1300) << QPoint(1920 + 50, 650);
     QTest::newRow("on no screen: by the primary") << doubled << QPoint(3000, 2000) << QPoint(1500, 1000);
     QTest::newRow("ratio 1.5, rounded") << fractional << QPoint(1001, 4) << QPoint(667, 3);
 }
@@ -270,11 +266,11 @@ void TestPointerWatchX11::motionCallsBack()
         // What the set-up moved is not this row's motion.
         QVERIFY(awaitRawMotions(1));
     } else if (situation == Situation::grab) {
-        Reply<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
-            m_x,
-            xcb_grab_pointer(m_x, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                             XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-            nullptr));
+        Reply<xcb_grab_pointer_reply_t> grab(
+            xcb_grab_pointer_reply(m_x,
+                                   xcb_grab_pointer(m_x, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_ASYNC,
+                                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                   nullptr));
         QVERIFY(grab && grab->status == XCB_GRAB_STATUS_SUCCESS);
     }
     sync();

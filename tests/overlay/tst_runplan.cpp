@@ -191,8 +191,7 @@ void TestRunPlan::motionDeparture_data()
     QTest::newRow("on time") << d << true << nine << std::optional<int>(0);
 
     d.delay = Departure::Delay{true, std::numeric_limits<qint64>::max()};
-    QTest::newRow("huge delay saturates") << d << true << nine
-                                          << std::optional<int>(std::numeric_limits<int>::max());
+    QTest::newRow("huge delay saturates") << d << true << nine << std::optional<int>(std::numeric_limits<int>::max());
 
     d.delay = Departure::Delay{true, std::numeric_limits<qint64>::min()};
     QTest::newRow("huge negative delay saturates")
@@ -219,8 +218,8 @@ void TestRunPlan::motionDeparturesKeepOrder()
     Departure cableCar = departure("cable", 5);
     Departure untimed = departure("untimed", 0);
     untimed.departureTimestamp = {};
-    const QList<VehicleMotion::Departure> list = RunPlan::motionDepartures(
-        {departure("c", 3), cableCar, departure("a", 0), untimed, departure("b", 2)});
+    const QList<VehicleMotion::Departure> list =
+        RunPlan::motionDepartures({departure("c", 3), cableCar, departure("a", 0), untimed, departure("b", 2)});
 
     QStringList ids;
     for (const VehicleMotion::Departure &d : list)
@@ -244,69 +243,66 @@ void TestRunPlan::texts_data()
     // Metro and trains take nothing from the service's vehicle.
     const VehicleInfo knownBus = vehicle("bus_sor_nb18", "4210", "v-4210", "NB 18 City", "christmas");
 
-    QTest::newRow("metro C in Prague")
-        << withVehicle(departure("m1", 1, "C", "Háje"), knownBus) << praha << "metro_m1#5" << false << "C"
-        << text("M1") << none << "C  Háje"
-        << "M1";
-    QTest::newRow("metro A in Prague")
-        << departure("m2", 1, "A", "Depo Hostivař") << praha << "metro_8171m#5" << false << "A"
-        << text("81-71M") << none << "A  Depo Hostivař"
-        << "81-71M";
-    QTest::newRow("metro elsewhere") << departure("m3", 401, "C", "Háje") << text("Brno") << "metro_m1#5"
-                                     << false << "C" << none << none << "C  Háje"
+    QTest::newRow("metro C in Prague") << withVehicle(departure("m1", 1, "C", "Háje"), knownBus) << praha
+                                       << "metro_m1#5" << false << "C" << text("M1") << none << "C  Háje"
+                                       << "M1";
+    QTest::newRow("metro A in Prague") << departure("m2", 1, "A", "Depo Hostivař") << praha << "metro_8171m#5" << false
+                                       << "A" << text("81-71M") << none << "A  Depo Hostivař"
+                                       << "81-71M";
+    QTest::newRow("metro elsewhere") << departure("m3", 401, "C", "Háje") << text("Brno") << "metro_m1#5" << false
+                                     << "C" << none << none << "C  Háje"
                                      << "";
-    QTest::newRow("metro, no locality") << departure("m4", 1, "B", "Zličín") << none << "metro_8171m#5"
-                                        << false << "B" << none << none << "B  Zličín"
+    QTest::newRow("metro, no locality") << departure("m4", 1, "B", "Zličín") << none << "metro_8171m#5" << false << "B"
+                                        << none << none << "B  Zličín"
                                         << "";
     QTest::newRow("metro c in lower case names the M1 it draws")
-        << departure("m5", 1, "c", "Háje") << praha << "metro_m1#5" << false << "c" << text("M1") << none
-        << "c  Háje"
+        << departure("m5", 1, "c", "Háje") << praha << "metro_m1#5" << false << "c" << text("M1") << none << "c  Háje"
         << "M1";
 
     QTest::newRow("train: short name painted, train name in the label")
-        << withVehicle(train("R8", "RJ 1013", "RegioJet", "RegioJet a.s."), knownBus) << praha
-        << "train_regiojet#7" << false << "RJ 1013" << text("RegioJet") << none << "RJ 1013  Praha hl.n."
+        << withVehicle(train("R8", "RJ 1013", "RegioJet", "RegioJet a.s."), knownBus) << praha << "train_regiojet#7"
+        << false << "RJ 1013" << text("RegioJet") << none << "RJ 1013  Praha hl.n."
         << "RegioJet";
     QTest::newRow("train without short name paints the line")
-        << train("S9", nullptr, nullptr, nullptr) << praha << "train_cityelefant#7" << false << "S9" << none
-        << none << "S9  Praha hl.n."
+        << train("S9", nullptr, nullptr, nullptr) << praha << "train_cityelefant#7" << false << "S9" << none << none
+        << "S9  Praha hl.n."
         << "";
 
     QTest::newRow("known bus: registration number")
-        << withVehicle(departure("b1", 3, "136", "Sídliště Čakovice"), vehicle("bus_sor_nb18", "4210", "v-7", "NB 18 City"))
-        << praha << "bus_sor_nb18" << true << "136" << text("NB 18 City") << text("4210")
-        << "136  Sídliště Čakovice"
+        << withVehicle(departure("b1", 3, "136", "Sídliště Čakovice"),
+                       vehicle("bus_sor_nb18", "4210", "v-7", "NB 18 City"))
+        << praha << "bus_sor_nb18" << true << "136" << text("NB 18 City") << text("4210") << "136  Sídliště Čakovice"
         << "NB 18 City · 4210";
     QTest::newRow("known bus: vehicle id without registration")
-        << withVehicle(departure("b2", 3, "136", "Sídliště Čakovice"), vehicle("bus_sor_nb18", nullptr, "v-7", "NB 18 City"))
-        << praha << "bus_sor_nb18" << true << "136" << text("NB 18 City") << text("v-7")
-        << "136  Sídliště Čakovice"
+        << withVehicle(departure("b2", 3, "136", "Sídliště Čakovice"),
+                       vehicle("bus_sor_nb18", nullptr, "v-7", "NB 18 City"))
+        << praha << "bus_sor_nb18" << true << "136" << text("NB 18 City") << text("v-7") << "136  Sídliště Čakovice"
         << "NB 18 City · v-7";
     QTest::newRow("known trolleybus without a model")
-        << withVehicle(departure("y1", 11, "58", "Palmovka"), vehicle("trolleybus_skoda_32tr", "3601"))
-        << praha << "trolleybus_skoda_32tr" << true << "58" << none << text("3601") << "58  Palmovka"
+        << withVehicle(departure("y1", 11, "58", "Palmovka"), vehicle("trolleybus_skoda_32tr", "3601")) << praha
+        << "trolleybus_skoda_32tr" << true << "58" << none << text("3601") << "58  Palmovka"
         << "3601";
     QTest::newRow("known tram without number or model")
-        << withVehicle(departure("k1", 0, "22", "Bílá Hora"), vehicle("tram_tatra_t3rp")) << praha
-        << "tram_tatra_t3rp" << true << "22" << none << none << "22  Bílá Hora"
+        << withVehicle(departure("k1", 0, "22", "Bílá Hora"), vehicle("tram_tatra_t3rp")) << praha << "tram_tatra_t3rp"
+        << true << "22" << none << none << "22  Bílá Hora"
         << "";
     QTest::newRow("other route type runs as a tram")
-        << withVehicle(departure("o1", std::nullopt, "X", "Smíchov"), vehicle("tram_skoda_14t", "9135"))
-        << praha << "tram_skoda_14t" << true << "X" << none << text("9135") << "X  Smíchov"
+        << withVehicle(departure("o1", std::nullopt, "X", "Smíchov"), vehicle("tram_skoda_14t", "9135")) << praha
+        << "tram_skoda_14t" << true << "X" << none << text("9135") << "X  Smíchov"
         << "9135";
 
     const QString seed = QStringLiteral("g1");
     QTest::newRow("generic family: guessed, nothing of the vehicle")
-        << withVehicle(departure("g1", 0, "9", "Spojovací"), vehicle("tram_generic", "8000", "v", "T3"))
-        << praha << VehicleCasting::guessedFamily(seed) << false << "9" << none << none << "9  Spojovací"
+        << withVehicle(departure("g1", 0, "9", "Spojovací"), vehicle("tram_generic", "8000", "v", "T3")) << praha
+        << VehicleCasting::guessedFamily(seed) << false << "9" << none << none << "9  Spojovací"
         << "";
     QTest::newRow("unknown bus: stand-in, nothing of the vehicle")
         << withVehicle(departure("u1", 3, "136", "Sídliště Čakovice"), vehicle(nullptr, "4210", "v-7", "NB 18"))
         << praha << "bus_sor_nb12" << false << "136" << none << none << "136  Sídliště Čakovice"
         << "";
     QTest::newRow("unknown tram in Brno: the city's tram")
-        << departure("u2", 0, "1", "Ečerova") << text("Brno") << *TramArt::cityFamily(u"Brno") << false << "1"
-        << none << none << "1  Ečerova"
+        << departure("u2", 0, "1", "Ečerova") << text("Brno") << *TramArt::cityFamily(u"Brno") << false << "1" << none
+        << none << "1  Ečerova"
         << "";
     QTest::newRow("no line: headsign alone")
         << withVehicle(departure("n1", 0, nullptr, "Vozovna"), vehicle("tram_tatra_t3rp", "8538")) << praha
@@ -351,18 +347,16 @@ void TestRunPlan::lights_data()
         << withVehicle(departure("a", 3), themed("bus_sor_nb12", "christmas")) << true;
     QTest::newRow("known trolleybus, christmas")
         << withVehicle(departure("a", 800), themed("trolleybus_skoda_32tr", "christmas")) << true;
-    QTest::newRow("known tram, no theme") << withVehicle(departure("a", 0), themed("tram_skoda_15t_yellow", nullptr))
-                                          << false;
+    QTest::newRow("known tram, no theme")
+        << withVehicle(departure("a", 0), themed("tram_skoda_15t_yellow", nullptr)) << false;
     QTest::newRow("known tram, other theme")
         << withVehicle(departure("a", 0), themed("tram_skoda_15t_yellow", "easter")) << false;
     QTest::newRow("theme in other letter case")
         << withVehicle(departure("a", 0), themed("tram_skoda_15t_yellow", "Christmas")) << false;
     QTest::newRow("generic family, christmas")
         << withVehicle(departure("a", 0), themed("tram_generic_x", "christmas")) << false;
-    QTest::newRow("no family, christmas") << withVehicle(departure("a", 3), themed(nullptr, "christmas"))
-                                          << false;
-    QTest::newRow("metro, christmas") << withVehicle(departure("a", 1, "C"), themed("metro_m1", "christmas"))
-                                      << false;
+    QTest::newRow("no family, christmas") << withVehicle(departure("a", 3), themed(nullptr, "christmas")) << false;
+    QTest::newRow("metro, christmas") << withVehicle(departure("a", 1, "C"), themed("metro_m1", "christmas")) << false;
     QTest::newRow("train, christmas") << withVehicle(departure("a", 2, "S9"), themed("train_regiojet", "christmas"))
                                       << false;
 }
@@ -483,13 +477,12 @@ void TestRunPlan::resolveTestFamily_data()
     QTest::newRow("metro_m1, three cars fit") << "metro_m1" << widthOf("metro_m1#3") << "metro_m1#3";
     QTest::newRow("metro, nothing fits") << "metro_8171m" << 0.0 << "metro_8171m#2";
     QTest::newRow("regiojet, everything fits") << "train_regiojet" << 10000.0 << "train_regiojet#7";
-    QTest::newRow("regiojet, three cars fit") << "train_regiojet" << widthOf("train_regiojet#3")
-                                              << "train_regiojet#3";
+    QTest::newRow("regiojet, three cars fit") << "train_regiojet" << widthOf("train_regiojet#3") << "train_regiojet#3";
     QTest::newRow("regiojet, not even one car fits") << "train_regiojet" << narrow << "train_regiojet#1";
     QTest::newRow("cd express, nothing fits") << "train_cd_express" << 0.0 << "train_cd_express#1";
     QTest::newRow("pendolino, nothing fits") << "train_pendolino" << narrow << "train_pendolino#2";
-    QTest::newRow("pendolino, one car's room") << "train_pendolino" << widthOf("train_pendolino#1")
-                                               << "train_pendolino#2";
+    QTest::newRow("pendolino, one car's room")
+        << "train_pendolino" << widthOf("train_pendolino#1") << "train_pendolino#2";
     QTest::newRow("pendolino, everything fits") << "train_pendolino" << 10000.0 << "train_pendolino#7";
     QTest::newRow("tram stays as it is") << "tram_skoda_14t" << 0.0 << "tram_skoda_14t";
     QTest::newRow("bus stays as it is") << "bus_sor_nb12" << 10000.0 << "bus_sor_nb12";

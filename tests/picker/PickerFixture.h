@@ -52,8 +52,9 @@ struct FakePickerService
     }
 };
 
-inline StopSearchResult platform(const QString &id, const QString &name, const QStringList &lines = {QStringLiteral("9")},
-                                 std::optional<QString> code = {}, std::optional<QString> nextStop = {})
+inline StopSearchResult platform(const QString &id, const QString &name,
+                                 const QStringList &lines = {QStringLiteral("9")}, std::optional<QString> code = {},
+                                 std::optional<QString> nextStop = {})
 {
     StopSearchResult r;
     r.id = id;

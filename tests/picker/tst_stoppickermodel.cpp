@@ -19,9 +19,10 @@ Q_DECLARE_METATYPE(StopPickerModel::Key)
 
 namespace {
 
-const QList<StopSearchResult> three{platform(QStringLiteral("A"), QStringLiteral("Anděl"), {QStringLiteral("9")}, QStringLiteral("A")),
-                                    platform(QStringLiteral("B"), QStringLiteral("Bertramka")),
-                                    platform(QStringLiteral("C"), QStringLiteral("Czech Radio"))};
+const QList<StopSearchResult> three{
+    platform(QStringLiteral("A"), QStringLiteral("Anděl"), {QStringLiteral("9")}, QStringLiteral("A")),
+    platform(QStringLiteral("B"), QStringLiteral("Bertramka")),
+    platform(QStringLiteral("C"), QStringLiteral("Czech Radio"))};
 
 StopPickerInputs withHistory(QList<StopSearchResult> history = three)
 {
@@ -39,7 +40,11 @@ class TestStopPickerModel : public QObject
 
 private Q_SLOTS:
     void init() { L::overrideForTesting(false); }
-    void cleanup() { L::overrideForTesting(std::nullopt); qunsetenv("VELBO_NEARBY_TEST"); }
+    void cleanup()
+    {
+        L::overrideForTesting(std::nullopt);
+        qunsetenv("VELBO_NEARBY_TEST");
+    }
 
     void trimming_data();
     void trimming();
@@ -90,8 +95,8 @@ void TestStopPickerModel::trimming_data()
     QTest::newRow("inner space stays") << QStringLiteral(" a b ") << QStringLiteral("a b") << 3;
     QTest::newRow("'a ' is one character") << QStringLiteral("a ") << QStringLiteral("a") << 1;
     QTest::newRow("combining accent is one character") << QStringLiteral("e\u0301") << QStringLiteral("e\u0301") << 1;
-    QTest::newRow("flag emoji is one character") << QStringLiteral("\U0001F1E8\U0001F1FF")
-                                                 << QStringLiteral("\U0001F1E8\U0001F1FF") << 1;
+    QTest::newRow("flag emoji is one character")
+        << QStringLiteral("\U0001F1E8\U0001F1FF") << QStringLiteral("\U0001F1E8\U0001F1FF") << 1;
     QTest::newRow("spaces only") << QStringLiteral("   ") << QString() << 0;
 }
 
@@ -109,13 +114,14 @@ void TestStopPickerModel::subtitle_data()
     QTest::addColumn<QString>("subtitle");
 
     QTest::newRow("next stop, duplicate lines once")
-        << platform(QStringLiteral("1"), QStringLiteral("X"), {QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("22")}, {}, QStringLiteral("Y"))
+        << platform(QStringLiteral("1"), QStringLiteral("X"),
+                    {QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("22")}, {}, QStringLiteral("Y"))
         << QStringLiteral("→ Y · 9, 22");
     QStringList ten;
     for (int i = 1; i <= 10; ++i)
         ten.append(QString::number(i));
-    QTest::newRow("ellipsis after eight") << platform(QStringLiteral("1"), QStringLiteral("X"), ten)
-                                          << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8…");
+    QTest::newRow("ellipsis after eight")
+        << platform(QStringLiteral("1"), QStringLiteral("X"), ten) << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8…");
     QTest::newRow("eight lines, no ellipsis") << platform(QStringLiteral("1"), QStringLiteral("X"), ten.mid(0, 8))
                                               << QStringLiteral("1, 2, 3, 4, 5, 6, 7, 8");
     QTest::newRow("next stop without lines ends in the separator")
@@ -126,8 +132,8 @@ void TestStopPickerModel::subtitle_data()
                                                      {QStringLiteral("4"), QStringLiteral("A"), {}},
                                                      {QStringLiteral("5"), QStringLiteral("C"), {}}};
     QTest::newRow("directions sorted, two, duplicates once") << directions << QStringLiteral("→ A, B · 4, 7, 5");
-    QTest::newRow("no directions: lines alone") << platform(QStringLiteral("1"), QStringLiteral("X"), {QStringLiteral("9")})
-                                                << QStringLiteral("9");
+    QTest::newRow("no directions: lines alone")
+        << platform(QStringLiteral("1"), QStringLiteral("X"), {QStringLiteral("9")}) << QStringLiteral("9");
     QTest::newRow("nothing at all") << platform(QStringLiteral("1"), QStringLiteral("X"), {}) << QString();
 }
 
@@ -139,11 +145,13 @@ void TestStopPickerModel::subtitle()
 
 void TestStopPickerModel::spokenAndLabels()
 {
-    StopSearchResult r = platform(QStringLiteral("1"), QStringLiteral("Anděl"), {QStringLiteral("9"), QStringLiteral("10")},
-                                  QStringLiteral("B"), QStringLiteral("Zborovská"));
+    StopSearchResult r =
+        platform(QStringLiteral("1"), QStringLiteral("Anděl"), {QStringLiteral("9"), QStringLiteral("10")},
+                 QStringLiteral("B"), QStringLiteral("Zborovská"));
     r.locality = QStringLiteral("Praha");
     QCOMPARE(PickerTexts::title(r), QStringLiteral("Anděl · Praha"));
-    QCOMPARE(PickerTexts::spoken(r, true), QStringLiteral("Anděl B, Praha, towards Zborovská, lines 9, 10, on the board"));
+    QCOMPARE(PickerTexts::spoken(r, true),
+             QStringLiteral("Anděl B, Praha, towards Zborovská, lines 9, 10, on the board"));
     const StopSearchResult bare = platform(QStringLiteral("2"), QStringLiteral("Smíchov"), {QStringLiteral("4")});
     QCOMPARE(PickerTexts::badgeText(bare), QStringLiteral("•"));
     QCOMPARE(PickerTexts::label(bare), QStringLiteral("Smíchov"));
@@ -187,7 +195,8 @@ void TestStopPickerModel::statusArea_data()
     QTest::newRow("no results") << Setup([](PickerFixture &f) {
         f.typeAndWait(QStringLiteral("an"));
         f.service.searches.last().done(QList<StopSearchResult>{});
-    }) << Header::none << Body::text << QStringLiteral("No platforms found.");
+    }) << Header::none << Body::text
+                                << QStringLiteral("No platforms found.");
     QTest::newRow("results: no status at all") << Setup([](PickerFixture &f) {
         f.typeAndWait(QStringLiteral("an"));
         f.service.searches.last().done(three);
@@ -202,11 +211,12 @@ void TestStopPickerModel::statusArea_data()
         f.typeAndWait(QStringLiteral("an"));
         f.service.searches.last().done(FakePickerService::failure());
     }) << Header::none << Body::text << QStringLiteral("Could not reach the Velbo API.");
-    QTest::newRow("one character: the switch") << Setup([](PickerFixture &f) { f.model->setQuery(QStringLiteral("a ")); })
-                                               << Header::chips << Body::text << QStringLiteral("Finding platforms near you…");
-    QTest::newRow("history tab with history: no line") << Setup([](PickerFixture &f) {
-        f.model->setTab(StopPickerModel::Tab::history);
-    }) << Header::chips << Body::none << QString();
+    QTest::newRow("one character: the switch")
+        << Setup([](PickerFixture &f) { f.model->setQuery(QStringLiteral("a ")); }) << Header::chips << Body::text
+        << QStringLiteral("Finding platforms near you…");
+    QTest::newRow("history tab with history: no line")
+        << Setup([](PickerFixture &f) { f.model->setTab(StopPickerModel::Tab::history); }) << Header::chips
+        << Body::none << QString();
 }
 
 void TestStopPickerModel::statusArea()
@@ -351,10 +361,11 @@ void TestStopPickerModel::nearbyStatus_data()
         f.source->reportLocations({{50.07, 14.40}});
         QTRY_VERIFY(!f.service.nearby.isEmpty());
     };
-    QTest::newRow("waiting") << Setup([](PickerFixture &) {}) << Body::text << QStringLiteral("Finding platforms near you…");
-    QTest::newRow("no position within the patience") << Setup([](PickerFixture &f) { f.clock.advance(10s); })
-                                                     << Body::retryLocation
-                                                     << QStringLiteral("Couldn't find your location. Search for a stop instead.");
+    QTest::newRow("waiting") << Setup([](PickerFixture &) {}) << Body::text
+                             << QStringLiteral("Finding platforms near you…");
+    QTest::newRow("no position within the patience")
+        << Setup([](PickerFixture &f) { f.clock.advance(10s); }) << Body::retryLocation
+        << QStringLiteral("Couldn't find your location. Search for a stop instead.");
     QTest::newRow("still patient") << Setup([](PickerFixture &f) { f.clock.advance(9s); }) << Body::text
                                    << QStringLiteral("Finding platforms near you…");
     QTest::newRow("loaded, none with lines") << Setup([located](PickerFixture &f) {
@@ -459,22 +470,23 @@ void TestStopPickerModel::keys_data()
 
     using K = StopPickerModel::Key;
     QTest::newRow("up with nothing highlighted") << QList<K>{K::up} << QString() << QStringList() << 0;
-    QTest::newRow("down highlights the first") << QList<K>{K::down} << QStringLiteral("A")
-                                               << QStringList{QStringLiteral("Anděl A, line 9")} << 0;
+    QTest::newRow("down highlights the first")
+        << QList<K>{K::down} << QStringLiteral("A") << QStringList{QStringLiteral("Anděl A, line 9")} << 0;
     QTest::newRow("down on the last row keeps it, said again")
         << QList<K>{K::down, K::down, K::down, K::down} << QStringLiteral("C")
         << QStringList{QStringLiteral("Anděl A, line 9"), QStringLiteral("Bertramka, line 9"),
                        QStringLiteral("Czech Radio, line 9"), QStringLiteral("Czech Radio, line 9")}
         << 0;
-    QTest::newRow("up on the first row keeps it") << QList<K>{K::down, K::up} << QStringLiteral("A")
-                                                  << QStringList{QStringLiteral("Anděl A, line 9"), QStringLiteral("Anděl A, line 9")}
-                                                  << 0;
+    QTest::newRow("up on the first row keeps it")
+        << QList<K>{K::down, K::up} << QStringLiteral("A")
+        << QStringList{QStringLiteral("Anděl A, line 9"), QStringLiteral("Anděl A, line 9")} << 0;
     QTest::newRow("return with nothing highlighted picks the first")
         << QList<K>{K::enter} << QString() << QStringList{QStringLiteral("Selected Anděl A")} << 1;
-    QTest::newRow("return picks the highlighted") << QList<K>{K::down, K::down, K::enter} << QStringLiteral("B")
-                                                  << QStringList{QStringLiteral("Anděl A, line 9"), QStringLiteral("Bertramka, line 9"),
-                                                                 QStringLiteral("Selected Bertramka")}
-                                                  << 1;
+    QTest::newRow("return picks the highlighted")
+        << QList<K>{K::down, K::down, K::enter} << QStringLiteral("B")
+        << QStringList{QStringLiteral("Anděl A, line 9"), QStringLiteral("Bertramka, line 9"),
+                       QStringLiteral("Selected Bertramka")}
+        << 1;
 }
 
 void TestStopPickerModel::keys()
@@ -538,8 +550,8 @@ void TestStopPickerModel::toggles_data()
     QTest::newRow("add") << QStringList{"A"} << p("B") << QStringList{"A", "B"} << QStringList{"Added B, 2 platforms"};
     QTest::newRow("remove") << QStringList{"A", "B"} << p("A") << QStringList{"B"} << QStringList{"Removed A"};
     QTest::newRow("the last one stays, silently") << QStringList{"A"} << p("A") << QStringList{"A"} << QStringList();
-    QTest::newRow("a fifth is refused, silently") << QStringList{"A", "B", "C", "D"} << p("E")
-                                                  << QStringList{"A", "B", "C", "D"} << QStringList();
+    QTest::newRow("a fifth is refused, silently")
+        << QStringList{"A", "B", "C", "D"} << p("E") << QStringList{"A", "B", "C", "D"} << QStringList();
     QTest::newRow("the fourth is allowed") << QStringList{"A", "B", "C"} << p("D") << QStringList{"A", "B", "C", "D"}
                                            << QStringList{"Added D, 4 platforms"};
 }

@@ -28,15 +28,17 @@ namespace {
 QList<StopSearchResult> history()
 {
     StopSearchResult andel = platform(QStringLiteral("U1040Z1P"), QStringLiteral("Anděl"),
-                                      {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("12")}, QStringLiteral("A"),
-                                      QStringLiteral("Zborovská"));
+                                      {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("12")},
+                                      QStringLiteral("A"), QStringLiteral("Zborovská"));
     andel.locality = QStringLiteral("Praha");
     StopSearchResult metro = platform(QStringLiteral("U1040Z101P"), QStringLiteral("Anděl"), {QStringLiteral("B")},
                                       QStringLiteral("M1"), QStringLiteral("Smíchovské nádraží"));
     metro.platformType = QStringLiteral("metro");
-    metro.lines = QList<StopSearchResult::Line>{{QStringLiteral("B"), QStringLiteral("Zličín"), QStringLiteral("metro")}};
-    StopSearchResult bus = platform(QStringLiteral("U1072Z2P"), QStringLiteral("Hlavní nádraží"),
-                                    {QStringLiteral("9"), QStringLiteral("15"), QStringLiteral("26"), QStringLiteral("98")});
+    metro.lines =
+        QList<StopSearchResult::Line>{{QStringLiteral("B"), QStringLiteral("Zličín"), QStringLiteral("metro")}};
+    StopSearchResult bus =
+        platform(QStringLiteral("U1072Z2P"), QStringLiteral("Hlavní nádraží"),
+                 {QStringLiteral("9"), QStringLiteral("15"), QStringLiteral("26"), QStringLiteral("98")});
     return {andel, metro, bus};
 }
 
@@ -354,10 +356,10 @@ void TestStopPickerView::pictures()
             w.showActive();
             w.showHistory();
             w.model().handle(StopPickerModel::Key::down);
-            const QString name = QStringLiteral("%1/picker-%2-%3.png")
-                                     .arg(dir, many ? QStringLiteral("combine") : QStringLiteral("single"),
-                                          scheme == WindowPalette::Scheme::dark ? QStringLiteral("dark")
-                                                                                : QStringLiteral("light"));
+            const QString name =
+                QStringLiteral("%1/picker-%2-%3.png")
+                    .arg(dir, many ? QStringLiteral("combine") : QStringLiteral("single"),
+                         scheme == WindowPalette::Scheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
             QVERIFY(WindowSnapshot::write(w.window, name));
             const QImage picture(name);
             QCOMPARE(picture.size(), QSize(420, 468) * w.window.devicePixelRatio());

@@ -35,12 +35,23 @@ std::optional<QStringList> parseExec(const QString &value)
         if (++i >= value.size())
             return std::nullopt;
         switch (value[i].unicode()) {
-        case 's': unescaped += u' '; break;
-        case 'n': unescaped += u'\n'; break;
-        case 't': unescaped += u'\t'; break;
-        case 'r': unescaped += u'\r'; break;
-        case '\\': unescaped += u'\\'; break;
-        default: return std::nullopt;
+        case 's':
+            unescaped += u' ';
+            break;
+        case 'n':
+            unescaped += u'\n';
+            break;
+        case 't':
+            unescaped += u'\t';
+            break;
+        case 'r':
+            unescaped += u'\r';
+            break;
+        case '\\':
+            unescaped += u'\\';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     QStringList arguments;
@@ -203,7 +214,8 @@ void TestLoginItem::pathsThatCannotBeWrittenAreRefused()
 
 void TestLoginItem::offRemovesOnlyOurEntry()
 {
-    XdgAutostartEntry ours(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
+    XdgAutostartEntry ours(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo",
+                           QStringLiteral("Velbo"));
     QCOMPARE(ours.setEnabled(true), std::nullopt);
     QCOMPARE(ours.setEnabled(false), std::nullopt);
     QVERIFY(!QFile::exists(ours.filePath()));
@@ -212,7 +224,8 @@ void TestLoginItem::offRemovesOnlyOurEntry()
     QCOMPARE(ours.setEnabled(false), std::nullopt);
 
     // An entry of that name that starts another program is the user's own.
-    XdgAutostartEntry other(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/other", QStringLiteral("Velbo"));
+    XdgAutostartEntry other(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/other",
+                            QStringLiteral("Velbo"));
     QCOMPARE(other.setEnabled(true), std::nullopt);
     QCOMPARE(ours.setEnabled(false), std::nullopt);
     QVERIFY(QFile::exists(ours.filePath()));
@@ -228,7 +241,8 @@ void TestLoginItem::hiddenOrForeignEntriesCountAsOff_data()
 void TestLoginItem::hiddenOrForeignEntriesCountAsOff()
 {
     QFETCH(QByteArray, added);
-    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
+    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo",
+                            QStringLiteral("Velbo"));
     QCOMPARE(entry.setEnabled(true), std::nullopt);
     QByteArray text = TestFiles::read(entry.filePath());
     // The desktop's own switch replaces ours, as its settings tool does.
@@ -240,9 +254,11 @@ void TestLoginItem::hiddenOrForeignEntriesCountAsOff()
     QVERIFY(entry.isEnabled());
 
     // Any copy of ours counts: one since moved or updated starts this program too.
-    XdgAutostartEntry moved(m_config->path(), QStringLiteral("app.velbo.quay"), "/opt/new/velbo", QStringLiteral("Velbo"));
+    XdgAutostartEntry moved(m_config->path(), QStringLiteral("app.velbo.quay"), "/opt/new/velbo",
+                            QStringLiteral("Velbo"));
     QVERIFY(moved.isEnabled());
-    XdgAutostartEntry other(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/other", QStringLiteral("Velbo"));
+    XdgAutostartEntry other(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/other",
+                            QStringLiteral("Velbo"));
     QVERIFY(!other.isEnabled());
 }
 
@@ -276,7 +292,8 @@ void TestLoginItem::whatStandsAtTheEntrysPath()
     if (kind == QLatin1String("device") && ::geteuid() != 0)
         QSKIP("making a device node takes root");
 
-    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
+    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo",
+                            QStringLiteral("Velbo"));
     const QString path = entry.filePath();
     const QByteArray name = QFile::encodeName(path);
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -329,7 +346,8 @@ void TestLoginItem::whatStandsAtTheEntrysPath()
     QCOMPARE(TestFiles::read(launcher), launcherText);
     QCOMPARE(TestFiles::read(notes), QByteArray("my notes\n"));
     QVERIFY(!QFile::exists(m_config->filePath(QStringLiteral("gone.desktop"))));
-    struct stat st {};
+    struct stat st
+    {};
     const bool there = ::lstat(name.constData(), &st) == 0;
     if (kind == QLatin1String("device"))
         QVERIFY(there && S_ISCHR(st.st_mode));
@@ -430,7 +448,8 @@ void TestLoginItem::failingWriteLogsExactlyOneLine()
     QFile blocker(m_config->filePath(QStringLiteral("autostart")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo", QStringLiteral("Velbo"));
+    XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo",
+                            QStringLiteral("Velbo"));
     QStringList logged;
     LoginItem::set(true, entry, [&](const QString &line) { logged.append(line); });
     QCOMPARE(logged.size(), 1);

@@ -37,10 +37,11 @@ struct Recorder
     QStringList writes; // "field=value", in order
     int resets = 0;
 
-    template <typename T>
+    template<typename T>
     Binding<T> bind(T &field, const QString &name)
     {
-        return {[&field] { return field; }, [this, &field, name](T v) {
+        return {[&field] { return field; },
+                [this, &field, name](T v) {
                     writes.append(name + u'=' + QVariant::fromValue(v).toString());
                     field = v;
                 }};
@@ -86,7 +87,7 @@ struct Fixture
     }
 };
 
-template <typename T>
+template<typename T>
 T *child(QWidget &view, const char *name)
 {
     T *found = view.findChild<T *>(QString::fromLatin1(name));
@@ -272,8 +273,9 @@ void TestSettingsView::directControlsWriteOnlyAChange()
     level->setCurrentIndex(1);
     Q_EMIT level->activated(1);
     click(child<QCheckBox>(view, "showsInTaskbar"));
-    QCOMPARE(recorder.writes, (QStringList{QStringLiteral("boardSize=2"), QStringLiteral("staysOnDesktop=true"),
-                                           QStringLiteral("showsInTaskbar=false")}));
+    QCOMPARE(recorder.writes,
+             (QStringList{QStringLiteral("boardSize=2"), QStringLiteral("staysOnDesktop=true"),
+                          QStringLiteral("showsInTaskbar=false")}));
 }
 
 void TestSettingsView::sizeFollowsAChangeMadeElsewhere()

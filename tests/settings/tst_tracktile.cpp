@@ -71,8 +71,9 @@ void TestTrackTile::tramStandsWhereEachTileNeedsIt()
     QCOMPARE(with.size(), QSize(208, 124));
     const QRectF drawn = differingArea(with, without);
     const QRectF allowed = TrackTile::tramRect(onEdge, tram).adjusted(-0.5, -0.5, 0.5, 0.5);
-    QVERIFY2(allowed.contains(drawn), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y())
-                                                     .arg(drawn.width()).arg(drawn.height())));
+    QVERIFY2(
+        allowed.contains(drawn),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
     QVERIFY(drawn.width() > 40);
     QVERIFY(std::abs(drawn.bottom() - bottom) < 3);
 }
@@ -140,7 +141,8 @@ void TestTrackTile::clickSetsTheSharedChoice()
 {
     bool onEdge = false;
     QList<bool> writes;
-    const Binding<bool> selection{[&] { return onEdge; }, [&](bool v) {
+    const Binding<bool> selection{[&] { return onEdge; },
+                                  [&](bool v) {
                                       writes.append(v);
                                       onEdge = v;
                                   }};

@@ -291,8 +291,8 @@ void TestActivityGate::desktopSignalsOnThePrivateBus()
     QTRY_COMPARE(sessionActive.size(), 1);
     QCOMPARE(sessionActive.last().at(0).toBool(), false);
 
-    QVERIFY(services.signal(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"),
-                            QStringLiteral("ActiveChanged"), {true}));
+    QVERIFY(services.signal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), {true}));
     QTRY_COMPARE(asleep.size(), 1);
     QVERIFY(services.signal(QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"),
                             QStringLiteral("ActiveChanged"), {false}));

@@ -96,17 +96,16 @@ void TestAppDelegate::startUpOrder()
     launch.delegate->applicationDidFinishLaunching();
     // The board first; the rest, the store's start included, waits for the
     // board's first frame, keeping its order.
-    QCOMPARE(launch.steps,
-             (QStringList{"install identifier", "overlay callbacks", "overlay start"}));
+    QCOMPARE(launch.steps, (QStringList{"install identifier", "overlay callbacks", "overlay start"}));
     QVERIFY(!launch.delegate->tray());
     QVERIFY(!launch.observer);
     // The store's first fetch is a job of the event loop, not of the launch.
     QCOMPARE(launch.service.departuresSent(), 0);
     QTRY_VERIFY(launch.delegate->isLaunched());
     QCOMPARE(launch.steps,
-             (QStringList{"install identifier", "overlay callbacks", "overlay start",
-                          "store start", "tray", "main menu", "taskbar", "windows", "touch bar", "hot key",
-                          "activity", "relocation", "onboarding", "delayed modes"}));
+             (QStringList{"install identifier", "overlay callbacks", "overlay start", "store start", "tray",
+                          "main menu", "taskbar", "windows", "touch bar", "hot key", "activity", "relocation",
+                          "onboarding", "delayed modes"}));
     QVERIFY(launch.overlayStartedFirst);
     QVERIFY(launch.delegate->tray());
     QVERIFY(launch.observer);

@@ -75,8 +75,9 @@ void TestArtExport::manifestListsEveryFamily()
     const QJsonDocument document = QJsonDocument::fromJson(m_manifestText, &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
     const QJsonObject manifest = document.object();
-    QCOMPARE(manifest.keys(), QStringList({QStringLiteral("note"), QStringLiteral("pointsPerMetre"),
-                                           QStringLiteral("roadVehicleScale"), QStringLiteral("vehicles")}));
+    QCOMPARE(manifest.keys(),
+             QStringList({QStringLiteral("note"), QStringLiteral("pointsPerMetre"), QStringLiteral("roadVehicleScale"),
+                          QStringLiteral("vehicles")}));
     QCOMPARE(manifest.value(QStringLiteral("pointsPerMetre")).toDouble(), 13.2);
     QCOMPARE(manifest.value(QStringLiteral("roadVehicleScale")).toDouble(), 1.18);
     QCOMPARE(manifest.value(QStringLiteral("note")).toString(),
@@ -110,8 +111,8 @@ void TestArtExport::manifestKeysAreSorted()
     // numbers written without a fraction.
     const QByteArray firstVehicle = m_manifestText.mid(m_manifestText.indexOf("\"vehicles\""));
     qsizetype from = 0;
-    for (const char *key : {"\"family\"", "\"file\"", "\"frames\"", "\"heightPoints\"", "\"pixelScale\"",
-                            "\"widthPoints\""}) {
+    for (const char *key :
+         {"\"family\"", "\"file\"", "\"frames\"", "\"heightPoints\"", "\"pixelScale\"", "\"widthPoints\""}) {
         const qsizetype at = firstVehicle.indexOf(key, from);
         QVERIFY2(at > from, key);
         from = at;

@@ -45,15 +45,19 @@ void TestCommandLine::valueAfter_data()
     QTest::addColumn<QString>("expected"); // empty: no value
     const QString prog = QStringLiteral("/usr/bin/velbo");
     QTest::newRow("absent") << QStringList{prog} << QString();
-    QTest::newRow("value") << QStringList{prog, QStringLiteral("--board-test"), QStringLiteral("a.png")} << QStringLiteral("a.png");
-    QTest::newRow("last argument") << QStringList{prog, QStringLiteral("--x"), QStringLiteral("--board-test")} << QString();
-    QTest::newRow("first occurrence wins")
-        << QStringList{prog, QStringLiteral("--board-test"), QStringLiteral("a.png"), QStringLiteral("--board-test"), QStringLiteral("b.png")}
-        << QStringLiteral("a.png");
+    QTest::newRow("value") << QStringList{prog, QStringLiteral("--board-test"), QStringLiteral("a.png")}
+                           << QStringLiteral("a.png");
+    QTest::newRow("last argument") << QStringList{prog, QStringLiteral("--x"), QStringLiteral("--board-test")}
+                                   << QString();
+    QTest::newRow("first occurrence wins") << QStringList{prog, QStringLiteral("--board-test"), QStringLiteral("a.png"),
+                                                          QStringLiteral("--board-test"), QStringLiteral("b.png")}
+                                           << QStringLiteral("a.png");
     QTest::newRow("first occurrence last, later one ignored")
         << QStringList{prog, QStringLiteral("--board-test")} << QString();
-    QTest::newRow("program path is not a flag") << QStringList{QStringLiteral("--board-test"), QStringLiteral("a.png")} << QString();
-    QTest::newRow("case matters") << QStringList{prog, QStringLiteral("--Board-Test"), QStringLiteral("a.png")} << QString();
+    QTest::newRow("program path is not a flag")
+        << QStringList{QStringLiteral("--board-test"), QStringLiteral("a.png")} << QString();
+    QTest::newRow("case matters") << QStringList{prog, QStringLiteral("--Board-Test"), QStringLiteral("a.png")}
+                                  << QString();
     QTest::newRow("whole argument only") << QStringList{prog, QStringLiteral("--board-test=a.png")} << QString();
 }
 
@@ -78,7 +82,8 @@ void TestCommandLine::valuesAfterNeedsEnough()
 void TestCommandLine::relativePathsBecomeAbsolute()
 {
     const CommandLine line({QStringLiteral("velbo"), QStringLiteral("--board-test"), QStringLiteral("out/b.png")});
-    QCOMPARE(line.pathAfter(QStringLiteral("--board-test")).value(), QDir::current().absoluteFilePath(QStringLiteral("out/b.png")));
+    QCOMPARE(line.pathAfter(QStringLiteral("--board-test")).value(),
+             QDir::current().absoluteFilePath(QStringLiteral("out/b.png")));
     const CommandLine absolute({QStringLiteral("velbo"), QStringLiteral("--board-test"), QStringLiteral("/tmp/b.png")});
     QCOMPARE(absolute.pathAfter(QStringLiteral("--board-test")).value(), QStringLiteral("/tmp/b.png"));
 }

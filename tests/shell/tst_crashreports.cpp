@@ -27,7 +27,8 @@ QStringList reports(const QString &folder)
 
 int mode(const QString &path)
 {
-    struct stat st{};
+    struct stat st
+    {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -105,7 +106,8 @@ void TestCrashReports::releaseName_data()
     QTest::addColumn<QString>("version");
     QTest::addColumn<QString>("build");
     QTest::addColumn<QString>("name");
-    QTest::newRow("both") << QStringLiteral("1.4.2") << QStringLiteral("88") << QStringLiteral("velbo-quay-linux@1.4.2+88");
+    QTest::newRow("both") << QStringLiteral("1.4.2") << QStringLiteral("88")
+                          << QStringLiteral("velbo-quay-linux@1.4.2+88");
     QTest::newRow("no build") << QStringLiteral("1.4.2") << QString() << QStringLiteral("velbo-quay-linux@1.4.2+0");
     QTest::newRow("neither") << QString() << QString() << QStringLiteral("velbo-quay-linux@0+0");
 }
@@ -123,9 +125,11 @@ void TestCrashReports::scrub_data()
     QTest::addColumn<QString>("scrubbed");
     QTest::newRow("home path") << QStringLiteral("/home/evanovakova/.local/opt/velbo/velbo-1.2/bin/velbo(+0x1234)")
                                << QStringLiteral("~/.local/opt/velbo/velbo-1.2/bin/velbo(+0x1234)");
-    QTest::newRow("user elsewhere") << QStringLiteral("/media/evanovakova/USB/velbo") << QStringLiteral("/media/<user>/USB/velbo");
+    QTest::newRow("user elsewhere") << QStringLiteral("/media/evanovakova/USB/velbo")
+                                    << QStringLiteral("/media/<user>/USB/velbo");
     QTest::newRow("host") << QStringLiteral("on evas-laptop") << QStringLiteral("on <host>");
-    QTest::newRow("nothing personal") << QStringLiteral("/usr/lib/libQt6Core.so.6") << QStringLiteral("/usr/lib/libQt6Core.so.6");
+    QTest::newRow("nothing personal") << QStringLiteral("/usr/lib/libQt6Core.so.6")
+                                      << QStringLiteral("/usr/lib/libQt6Core.so.6");
 }
 
 void TestCrashReports::scrub()
@@ -148,7 +152,8 @@ void TestCrashReports::scrubReachesEveryDepth_data()
     QTest::newRow("objects and arrays in an array")
         << json(R"({"threads": [{"frames": ["/home/evanovakova/a.so", ["evanovakova"]]}, "evas-laptop", 3]})")
         << json(R"({"threads": [{"frames": ["~/a.so", ["<user>"]]}, "<host>", 3]})");
-    QTest::newRow("member names") << json(R"({"extra": {"/home/evanovakova/.config": "x", "evanovakova": {"evas-laptop": 1}}})")
+    QTest::newRow("member names") << json(
+        R"({"extra": {"/home/evanovakova/.config": "x", "evanovakova": {"evas-laptop": 1}}})")
                                   << json(R"({"extra": {"~/.config": "x", "<user>": {"<host>": 1}}})");
     // As deep as the JSON reader goes.
     QByteArray deep = "\"evanovakova\"", deepScrubbed = "\"<user>\"";
@@ -176,18 +181,19 @@ void TestCrashReports::queuedReportsAreCapped_data()
     QTest::addColumn<qint64>("sparseSize");  // else a file of this size, all holes
     QTest::addColumn<bool>("sent");
     const qint64 cap = CrashClient::maximumReportSize;
-    QTest::newRow("crash file at the cap") << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap) << qint64(0) << true;
-    QTest::newRow("crash file a byte over") << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap + 1) << qint64(0)
-                                           << false;
-    QTest::newRow("300 MB crash file") << QStringLiteral("2147480000-a.crash") << QByteArray() << qint64(300) * 1024 * 1024
-                                       << false;
+    QTest::newRow("crash file at the cap")
+        << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap) << qint64(0) << true;
+    QTest::newRow("crash file a byte over")
+        << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap + 1) << qint64(0) << false;
+    QTest::newRow("300 MB crash file") << QStringLiteral("2147480000-a.crash") << QByteArray()
+                                       << qint64(300) * 1024 * 1024 << false;
     QTest::newRow("300 MB message") << QStringLiteral("message-a.json") << QByteArray() << qint64(300) * 1024 * 1024
                                     << false;
     // Under the cap on disk, over it once "ab" became "<user>".
     const QByteArray names = QByteArray("ab ").repeated((cap - 64) / 3);
-    QTest::newRow("message grown by scrubbing") << QStringLiteral("message-a.json")
-                                                << QByteArray("{\"kind\": \"message\", \"message\": \"" + names + "\"}")
-                                                << qint64(0) << false;
+    QTest::newRow("message grown by scrubbing")
+        << QStringLiteral("message-a.json") << QByteArray("{\"kind\": \"message\", \"message\": \"" + names + "\"}")
+        << qint64(0) << false;
 }
 
 void TestCrashReports::queuedReportsAreCapped()
@@ -294,7 +300,8 @@ void TestCrashReports::crashedChildLeavesReport()
     // Under the address sanitizer the signals are ours, not its.
     const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
     env.insert(QStringLiteral("ASAN_OPTIONS"),
-               asan + (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("handle_segv=0:handle_abort=0"));
+               asan + (asan.isEmpty() ? QString() : QStringLiteral(":"))
+                   + QStringLiteral("handle_segv=0:handle_abort=0"));
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(VELBO_CRASHCHILD), {folder, how});
     QVERIFY(child.waitForFinished(30000));
@@ -323,8 +330,8 @@ void TestCrashReports::nextStartDeliversOnceScrubbed()
     const QString folder = m_dir.filePath(QStringLiteral("deliver"));
     // Left by a run that has ended (no such process), and an empty one of a clean run.
     TestFiles::write(folder + QStringLiteral("/2147480000-a.crash"),
-              "signal=11\ntime=1700000000\nrelease=velbo-quay-linux@1.1+6\nbacktrace:\n"
-              "/home/evanovakova/.local/opt/velbo/current/bin/velbo(+0x1234) [0x55]\nend\n");
+                     "signal=11\ntime=1700000000\nrelease=velbo-quay-linux@1.1+6\nbacktrace:\n"
+                     "/home/evanovakova/.local/opt/velbo/current/bin/velbo(+0x1234) [0x55]\nend\n");
     TestFiles::write(folder + QStringLiteral("/2147480001-b.crash"), {});
     TestFiles::write(folder + QStringLiteral("/sessions"), "3");
 
@@ -387,14 +394,16 @@ void TestCrashReports::clientStartsOnlyInPackagedBuild_data()
     QTest::addColumn<bool>("keyRemoved");
     QTest::newRow("bare build") << true << QStringLiteral("https://reports.velbo.app/api/7/") << false << false;
     QTest::newRow("packaged, no endpoint") << false << QString() << false << true;
-    QTest::newRow("packaged, plain http elsewhere") << false << QStringLiteral("http://reports.velbo.app/api/7/") << false << true;
+    QTest::newRow("packaged, plain http elsewhere")
+        << false << QStringLiteral("http://reports.velbo.app/api/7/") << false << true;
 }
 
 void TestCrashReports::clientStartsOnlyInPackagedBuild()
 {
     QFETCH(bool, bare);
     QFETCH(QString, endpoint);
-    Defaults defaults(QStringLiteral("crash-start-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    Defaults defaults(QStringLiteral("crash-start-")
+                      + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     QVERIFY(defaults.setBoolean(QStringLiteral("sendCrashReports"), false));
     const auto client = CrashReports::start(defaults, bare, endpoint, QStringLiteral("key"));
     QTEST(client != nullptr, "client");

@@ -27,8 +27,8 @@ CommandLine args(const QStringList &rest)
     return CommandLine(QStringList{QStringLiteral("velbo")} + rest);
 }
 
-Departure trainDeparture(std::optional<QString> tripName, std::optional<QString> route,
-                         std::optional<QString> carrier, std::optional<QString> trainName)
+Departure trainDeparture(std::optional<QString> tripName, std::optional<QString> route, std::optional<QString> carrier,
+                         std::optional<QString> trainName)
 {
     Departure d;
     d.id = QStringLiteral("t");
@@ -130,8 +130,8 @@ void TestDataTools::queue_data()
                                          << Near() << false;
     QTest::newRow("nearby") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08"), QStringLiteral("14.43")}
                             << false << Near(std::pair(50.08, 14.43)) << false;
-    QTest::newRow("nearby with one value") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08")} << false
-                                           << Near() << false;
+    QTest::newRow("nearby with one value")
+        << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08")} << false << Near() << false;
     QTest::newRow("nearby with a word") << QStringList{QStringLiteral("--nearby"), QStringLiteral("north"),
                                                        QStringLiteral("14.43")}
                                         << false << Near() << false;
@@ -171,10 +171,10 @@ void TestDataTools::trainLine_data()
 {
     QTest::addColumn<Departure>("departure");
     QTest::addColumn<QString>("line");
-    QTest::newRow("all known")
-        << trainDeparture(QStringLiteral("R 1234"), QStringLiteral("R18"), QStringLiteral("České dráhy"),
-                          QStringLiteral("Jizera"))
-        << QStringLiteral("R 1234 | R18 | České dráhy | Jizera -> ") + VehicleCasting::trainFamily(u"R 1234", u"R18", u"České dráhy");
+    QTest::newRow("all known") << trainDeparture(QStringLiteral("R 1234"), QStringLiteral("R18"),
+                                                 QStringLiteral("České dráhy"), QStringLiteral("Jizera"))
+                               << QStringLiteral("R 1234 | R18 | České dráhy | Jizera -> ")
+            + VehicleCasting::trainFamily(u"R 1234", u"R18", u"České dráhy");
     QTest::newRow("no trip name, no carrier, no train name")
         << trainDeparture(std::nullopt, QStringLiteral("S1"), std::nullopt, std::nullopt)
         << QStringLiteral("S1 | S1 | - | - -> ") + VehicleCasting::trainFamily(u"S1", u"S1", u"");
@@ -196,8 +196,10 @@ void TestDataTools::nearbyLine_data()
     StopSearchResult full = platform(QStringLiteral("p"), QStringLiteral("Anděl"), QStringLiteral("A"));
     full.platformType = QStringLiteral("tram");
     full.distanceMeters = 120;
-    full.lines = QList<StopSearchResult::Line>{{QStringLiteral("4"), {}, {}}, {QStringLiteral("5"), {}, {}},
-                                               {QStringLiteral("7"), {}, {}}, {QStringLiteral("9"), {}, {}},
+    full.lines = QList<StopSearchResult::Line>{{QStringLiteral("4"), {}, {}},
+                                               {QStringLiteral("5"), {}, {}},
+                                               {QStringLiteral("7"), {}, {}},
+                                               {QStringLiteral("9"), {}, {}},
                                                {QStringLiteral("10"), {}, {}}};
     QTest::newRow("first four lines") << full << QStringLiteral("%1 Anděl tram 120 m 4,5,7,9").arg(*full.badge());
 
@@ -230,12 +232,14 @@ void TestDataTools::dumpLine_data()
     known.trip.vehicle = vehicle;
     known.trip.headsign = QStringLiteral("100%2 %1 Karlovo náměstí");
     QTest::newRow("vehicle known, percent signs kept")
-        << known << -500 << QStringLiteral("176  100%2 %1 Karlovo náměstí  in 0s  vehicle=bus_sor_nb12 #3456 (SOR NB 12 City)");
+        << known << -500
+        << QStringLiteral("176  100%2 %1 Karlovo náměstí  in 0s  vehicle=bus_sor_nb12 #3456 (SOR NB 12 City)");
 
     Departure longLine = departureAt(QStringLiteral("c"), now, QStringLiteral("X-A"));
     longLine.route.shortName.reset();
     longLine.trip.headsign.reset();
-    QTest::newRow("no line, no headsign, just gone") << longLine << -1500 << QStringLiteral("  ?  ?  in -1s  vehicle=unknown #- (-)");
+    QTest::newRow("no line, no headsign, just gone")
+        << longLine << -1500 << QStringLiteral("  ?  ?  in -1s  vehicle=unknown #- (-)");
 }
 
 void TestDataTools::dumpLine()
@@ -322,17 +326,21 @@ void TestDataTools::serviceTextIsPrintedSafely_data()
     const QString bad(QChar::ReplacementCharacter);
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("terminal title escape") << QStringLiteral("\x1b]0;owned\x07" "Anděl")
+    QTest::newRow("terminal title escape") << QStringLiteral("\x1b]0;owned\x07"
+                                                             "Anděl")
                                            << bad + QStringLiteral("]0;owned") + bad + QStringLiteral("Anděl");
-    QTest::newRow("carriage return") << QStringLiteral("Anděl\rFAKE") << QStringLiteral("Anděl") + bad + QStringLiteral("FAKE");
-    QTest::newRow("tab and newline") << QStringLiteral("a\tb\nc") << QStringLiteral("a") + bad + QStringLiteral("b") + bad + QStringLiteral("c");
+    QTest::newRow("carriage return") << QStringLiteral("Anděl\rFAKE")
+                                     << QStringLiteral("Anděl") + bad + QStringLiteral("FAKE");
+    QTest::newRow("tab and newline") << QStringLiteral("a\tb\nc")
+                                     << QStringLiteral("a") + bad + QStringLiteral("b") + bad + QStringLiteral("c");
     QTest::newRow("C1 control sequence introducer") << QStringLiteral("\u009b31mA") << bad + QStringLiteral("31mA");
     QTest::newRow("delete") << QStringLiteral("A\u007f") << QStringLiteral("A") + bad;
     QTest::newRow("right-to-left override") << QStringLiteral("\u202egnp.exe") << bad + QStringLiteral("gnp.exe");
     QTest::newRow("embedding and pop") << QStringLiteral("\u202bx\u202c") << bad + QStringLiteral("x") + bad;
-    QTest::newRow("isolates") << QStringLiteral("\u2066x\u2067y\u2068z\u2069") << bad + "x" + bad + "y" + bad + "z" + bad;
-    QTest::newRow("Czech text unchanged") << QStringLiteral("Náměstí Míru – Žižkov, „U Čápa“")
-                                          << QStringLiteral("Náměstí Míru – Žižkov, „U Čápa“");
+    QTest::newRow("isolates") << QStringLiteral("\u2066x\u2067y\u2068z\u2069")
+                              << bad + "x" + bad + "y" + bad + "z" + bad;
+    QTest::newRow("Czech text unchanged")
+        << QStringLiteral("Náměstí Míru – Žižkov, „U Čápa“") << QStringLiteral("Náměstí Míru – Žižkov, „U Čápa“");
 }
 
 void TestDataTools::serviceTextIsPrintedSafely()
@@ -381,7 +389,8 @@ void TestDataTools::dumpWithoutDock()
     QList<Departure> departures;
     for (int i = 0; i < 8; ++i)
         departures.append(departureAt(QString::number(i), now.addSecs(60 * (i + 1))));
-    console.rig.service.lastDepartures().answer(response(departures, {{QStringLiteral("Šumavská"), QStringLiteral("A"), {}, {}}}));
+    console.rig.service.lastDepartures().answer(
+        response(departures, {{QStringLiteral("Šumavská"), QStringLiteral("A"), {}, {}}}));
     // Header, then six departures; no dock line without a dock geometry.
     QCOMPARE(console.lines.size(), 7);
     QCOMPARE(console.lines[0], QStringLiteral("Šumavská A "));
@@ -402,7 +411,8 @@ void TestDataTools::dumpWithoutDock()
     second.rig.service.lastDepartures().answer(failure(QStringLiteral("Bad status 503")));
     QCOMPARE(second.lines.size(), 2);
     QVERIFY2(second.lines[0].endsWith(QStringLiteral(" Bad status 503")), qPrintable(second.lines[0]));
-    QCOMPARE(second.lines[1], QStringLiteral("dock: ground 3.0 pill 460…980 exact=false screen (0.0, 0.0, 1440.0, 900.0)"));
+    QCOMPARE(second.lines[1],
+             QStringLiteral("dock: ground 3.0 pill 460…980 exact=false screen (0.0, 0.0, 1440.0, 900.0)"));
 }
 
 void TestDataTools::firstToFinishEndsTheRun()
@@ -489,7 +499,8 @@ void TestDataTools::dumpAgainstStandin()
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);
 
-    const QStringList lines = QString::fromUtf8(velbo.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(velbo.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QVERIFY2(lines.size() >= 2 && lines.size() <= 7, qPrintable(lines.join(QLatin1Char('\n'))));
     // The default stop, no error.
     QCOMPARE(lines[0], QStringLiteral("Šumavská A "));

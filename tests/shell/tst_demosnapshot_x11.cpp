@@ -94,10 +94,12 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
     // Where the doors of the first test tram differ between closed and open,
     // the picture must look like the open one.
     const QString family = QStringLiteral("tram_skoda_15t_yellow");
-    const QImage closed = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 0, true, scale,
-                                         std::nullopt).convertToFormat(QImage::Format_ARGB32);
-    const QImage open = TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 1, true, scale,
-                                       std::nullopt).convertToFormat(QImage::Format_ARGB32);
+    const QImage closed =
+        TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 0, true, scale, std::nullopt)
+            .convertToFormat(QImage::Format_ARGB32);
+    const QImage open =
+        TramArt::image(family, QStringLiteral("9"), QStringLiteral("x"), std::nullopt, 1, true, scale, std::nullopt)
+            .convertToFormat(QImage::Format_ARGB32);
     QVERIFY(!closed.isNull() && closed.size() == open.size());
     const QPoint origin(int(stopX * scale), screenSize.height() - int(groundY * scale) - open.height());
     int doorPixels = 0;

@@ -45,8 +45,9 @@ QByteArray run(const QString &program, const QStringList &arguments, int *status
 QString install(const QString &prefix)
 {
     int status = 0;
-    const QByteArray out = run(QStringLiteral(VELBO_CMAKE), {QStringLiteral("--install"), QStringLiteral(VELBO_BINARY_DIR),
-                                                             QStringLiteral("--prefix"), prefix}, &status);
+    const QByteArray out = run(
+        QStringLiteral(VELBO_CMAKE),
+        {QStringLiteral("--install"), QStringLiteral(VELBO_BINARY_DIR), QStringLiteral("--prefix"), prefix}, &status);
     return status == 0 ? QString() : QString::fromUtf8(out);
 }
 
@@ -101,10 +102,11 @@ void TestInstall::treeIsValid()
     const QString failure = install(prefix);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-    for (const QString &file : {QStringLiteral("bin/velbo"), QStringLiteral("share/applications/") + identifier + ".desktop",
-                                QStringLiteral("share/metainfo/") + identifier + ".metainfo.xml",
-                                QStringLiteral("share/icons/hicolor/symbolic/apps/velbo-arrow-symbolic.svg"),
-                                QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.png")})
+    for (const QString &file :
+         {QStringLiteral("bin/velbo"), QStringLiteral("share/applications/") + identifier + ".desktop",
+          QStringLiteral("share/metainfo/") + identifier + ".metainfo.xml",
+          QStringLiteral("share/icons/hicolor/symbolic/apps/velbo-arrow-symbolic.svg"),
+          QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.png")})
         QVERIFY2(QFile::exists(prefix + u'/' + file), qPrintable(file));
     // The application icon the entry names, in every size of the theme: the
     // drawn icon (a dark, opaque panel below the mark), not the tray's grey

@@ -113,8 +113,9 @@ void TestInstallLinks::currentNeverReplacesTheUsersOwn()
             QCOMPARE(QFileInfo(current).symLinkTarget(), m_dir->path());
     }
     // No temporary link is left behind either way.
-    const QStringList hidden = QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                   | QDir::NoDotAndDotDot).filter(QRegularExpression(QStringLiteral("^\\.")));
+    const QStringList hidden = QDir(opt)
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                                   .filter(QRegularExpression(QStringLiteral("^\\.")));
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(u' ')));
 }
 
@@ -161,7 +162,8 @@ void TestInstallLinks::movedCopyGetsItsLauncherEntry()
              QByteArray("icon 48"));
     QCOMPARE(TestFiles::read(m_dir->filePath(QStringLiteral("share/icons/hicolor/scalable/apps/app.velbo.quay.svg"))),
              QByteArray("<svg/>"));
-    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"))));
+    QVERIFY(
+        !QFileInfo::exists(m_dir->filePath(QStringLiteral("share/icons/hicolor/48x48/apps/velbo-arrow-symbolic.png"))));
 
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty())
@@ -179,8 +181,9 @@ void TestInstallLinks::anotherProgramsLauncherEntryStays()
     const QString entry = m_dir->filePath(QStringLiteral("share/applications/app.velbo.quay.desktop"));
     QVERIFY(TestFiles::write(entry, foreign));
     const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
-    const auto failure = LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"),
-                                                source, "/opt/velbo/current/bin/velbo");
+    const auto failure =
+        LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"), source,
+                               "/opt/velbo/current/bin/velbo");
     QVERIFY(failure && failure->contains(entry));
     QCOMPARE(TestFiles::read(entry), foreign);
 
@@ -189,7 +192,8 @@ void TestInstallLinks::anotherProgramsLauncherEntryStays()
     QCOMPARE(LauncherEntry::install(m_dir->filePath(QStringLiteral("share")), QStringLiteral("app.velbo.quay"), source,
                                     "/opt/velbo/current/bin/velbo"),
              std::nullopt);
-    QCOMPARE(DesktopEntry::programIn(TestFiles::read(entry)), std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+    QCOMPARE(DesktopEntry::programIn(TestFiles::read(entry)),
+             std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
 }
 
 QTEST_MAIN(TestInstallLinks)

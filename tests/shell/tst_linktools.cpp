@@ -146,10 +146,10 @@ void TestLinkTools::theFirstToolInTheScanRunsAlone_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("preview before video") << QStringList{"--link-video", "v.mp4", "--link-preview", "p.png"}
-                                          << QStringLiteral("p.png");
-    QTest::newRow("preview before board test") << QStringList{"--board-test", "b.png", "--link-preview", "p.png"}
-                                               << QStringLiteral("p.png");
+    QTest::newRow("preview before video")
+        << QStringList{"--link-video", "v.mp4", "--link-preview", "p.png"} << QStringLiteral("p.png");
+    QTest::newRow("preview before board test")
+        << QStringList{"--board-test", "b.png", "--link-preview", "p.png"} << QStringLiteral("p.png");
 }
 
 void TestLinkTools::theFirstToolInTheScanRunsAlone()

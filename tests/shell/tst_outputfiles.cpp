@@ -41,7 +41,8 @@ constexpr uid_t nobody = 65534;
 
 mode_t typeOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
@@ -137,10 +138,10 @@ void TestOutputFiles::init()
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     // Another user (the read-only rows run as nobody) must reach the files.
-    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                      | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                      | QFileDevice::ExeOther | QFileDevice::ReadGroup
-                                                      | QFileDevice::ExeGroup));
+    QVERIFY(QFile::setPermissions(m_dir->path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                      | QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup
+                                      | QFileDevice::ExeGroup));
     m_linkTarget = m_dir->filePath(QStringLiteral("target"));
 }
 
@@ -194,7 +195,8 @@ Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QStr
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        configHome.isEmpty() ? home + QStringLiteral("/config") : configHome);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
     // Nothing of the network: a service root on this machine that answers nothing.
     environment.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_GB"));
@@ -281,7 +283,8 @@ void TestOutputFiles::tools()
     const Run result = run(arguments, target == Target::readOnlyFolder);
     // Whatever stood there, the tool ends as it always does.
     QCOMPARE(result.exitCode, 0);
-    const QStringList failures = QString::fromUtf8(result.errors).split(u'\n').filter(QStringLiteral("could not write"));
+    const QStringList failures =
+        QString::fromUtf8(result.errors).split(u'\n').filter(QStringLiteral("could not write"));
 
     const auto expectFailure = [&](const char *reason) {
         QVERIFY2(failures.size() == 1, result.errors.constData());
@@ -310,7 +313,8 @@ void TestOutputFiles::tools()
         break;
     case Target::device: {
         QVERIFY2(failures.isEmpty(), result.errors.constData());
-        struct stat st {};
+        struct stat st
+        {};
         QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
         QVERIFY(S_ISCHR(st.st_mode));
         QCOMPARE(st.st_rdev, makedev(1, 3));

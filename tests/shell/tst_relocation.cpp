@@ -108,14 +108,13 @@ void TestRelocation::misplaced_data()
                                      << std::optional(Misplaced::downloads);
     QTest::newRow("deep in downloads") << dl + QStringLiteral("/x/velbo-1.2") << false << dl
                                        << std::optional(Misplaced::downloads);
-    QTest::newRow("localised download folder") << QStringLiteral("/home/eva/Stažené/velbo") << false
-                                               << QStringLiteral("/home/eva/Stažené")
-                                               << std::optional(Misplaced::downloads);
-    QTest::newRow("name that only starts like downloads") << QStringLiteral("/home/eva/Downloads-old/velbo") << false
-                                                          << dl << none;
+    QTest::newRow("localised download folder")
+        << QStringLiteral("/home/eva/Stažené/velbo") << false << QStringLiteral("/home/eva/Stažené")
+        << std::optional(Misplaced::downloads);
+    QTest::newRow("name that only starts like downloads")
+        << QStringLiteral("/home/eva/Downloads-old/velbo") << false << dl << none;
     QTest::newRow("name that only starts like media") << QStringLiteral("/mediastore/velbo") << false << dl << none;
-    QTest::newRow("per-user install") << QStringLiteral("/home/eva/.local/opt/velbo/velbo-1.2") << false << dl
-                                      << none;
+    QTest::newRow("per-user install") << QStringLiteral("/home/eva/.local/opt/velbo/velbo-1.2") << false << dl << none;
     QTest::newRow("bare build in downloads") << dl + QStringLiteral("/velbo/build") << true << dl << none;
     QTest::newRow("bare build on media") << QStringLiteral("/media/eva/USB/build") << true << dl << none;
     QTest::newRow("installed copy") << QString() << false << dl << none;
@@ -137,7 +136,8 @@ void TestRelocation::misplaced()
 
 void TestRelocation::offerTextNamesTheReason()
 {
-    QVERIFY(AppLocation::offerText(Misplaced::diskImage).startsWith(QStringLiteral("Velbo is running from its disk image. ")));
+    QVERIFY(AppLocation::offerText(Misplaced::diskImage)
+                .startsWith(QStringLiteral("Velbo is running from its disk image. ")));
     QCOMPARE(AppLocation::offerText(Misplaced::downloads),
              QStringLiteral("Velbo is running from your Downloads folder. From the applications folder "
                             "(~/.local/opt/velbo) it can update itself and open at login."));
@@ -148,7 +148,8 @@ void TestRelocation::applicationsFolder_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("folder");
     const QString prog = QStringLiteral("velbo");
-    QTest::newRow("flag with path") << QStringList{prog, QStringLiteral("--applications-folder"), QStringLiteral("/tmp/apps")}
+    QTest::newRow("flag with path") << QStringList{prog, QStringLiteral("--applications-folder"),
+                                                   QStringLiteral("/tmp/apps")}
                                     << QStringLiteral("/tmp/apps");
     QTest::newRow("flag last") << QStringList{prog, QStringLiteral("--applications-folder")}
                                << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
@@ -178,7 +179,8 @@ void TestRelocation::installsIntoEmptyFolder()
     QCOMPARE(TestFiles::read(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program 2.0"));
     QVERIFY(trash.trashed.isEmpty());
     // Nothing temporary stays behind.
-    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("fresh/opt"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(m_dir.filePath(QStringLiteral("fresh/opt")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("velbo-2.0")});
 }
 
@@ -202,7 +204,8 @@ void TestRelocation::replacesExistingCopyOnlyAfterTheCopy()
     QCOMPARE(TestFiles::read(r.destination + QStringLiteral("/bin/velbo")), QByteArray("program new"));
     QCOMPARE(trash.trashed.size(), 1);
     QVERIFY(trash.trashed.first() != r.destination);
-    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velbo-2.0")});
+    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("velbo-2.0")});
 }
 
 void TestRelocation::failingCopyLeavesOldCopyInPlace()
@@ -223,7 +226,8 @@ void TestRelocation::failingCopyLeavesOldCopyInPlace()
     QCOMPARE(r.error, QStringLiteral("No space left on device"));
     QCOMPARE(TestFiles::read(opt + QStringLiteral("/velbo-2.0/bin/velbo")), QByteArray("program old"));
     QVERIFY(trash.trashed.isEmpty());
-    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velbo-2.0")});
+    QCOMPARE(QDir(opt).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("velbo-2.0")});
 }
 
 void TestRelocation::trashRefusalKeepsNewCopy()
@@ -430,7 +434,8 @@ void TestRelocation::homeTrash_data()
     QTest::addColumn<QString>("trash");    // where the Trash must end up
     QTest::newRow("no .local/share at all") << QString() << QStringLiteral(".local/share/Trash");
     QTest::newRow("XDG_DATA_HOME not made yet") << QStringLiteral("data/home") << QStringLiteral("data/home/Trash");
-    QTest::newRow("relative XDG_DATA_HOME is ignored") << QStringLiteral("relative") << QStringLiteral(".local/share/Trash");
+    QTest::newRow("relative XDG_DATA_HOME is ignored")
+        << QStringLiteral("relative") << QStringLiteral(".local/share/Trash");
 }
 
 void TestRelocation::homeTrash()

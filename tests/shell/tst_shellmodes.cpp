@@ -94,10 +94,10 @@ void TestShellModes::pollingTest()
     }
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitCode(), 0);
-    QCOMPARE(steps, (QStringList{"close the board (expect no requests until the menu)", "the computer wakes",
-                                 "open the menu, then Show Board at once (expect one request)",
-                                 "Hide Velbo (expect no requests until unhide)", "unhide (expect one request)",
-                                 "done"}));
+    QCOMPARE(steps,
+             (QStringList{"close the board (expect no requests until the menu)", "the computer wakes",
+                          "open the menu, then Show Board at once (expect one request)",
+                          "Hide Velbo (expect no requests until unhide)", "unhide (expect one request)", "done"}));
     // The start-up fetched; closing the board and the wake fetch nothing; in
     // the 22 s up to the menu, though a poll would have fallen due, only the
     // menu and the board shown at once fetch, once; nothing while hidden;
@@ -150,8 +150,9 @@ void TestShellModes::statusItemLine()
              run.process.readAllStandardError().constData());
     // Offscreen there is no tray: the item is not visible and has no window.
     const QString out = QString::fromUtf8(run.process.readAllStandardOutput()).trimmed();
-    QCOMPARE(out, QStringLiteral("visible: false window: (0.0, 0.0, 0.0, 0.0) screen: (0.0, 0.0, 0.0, 0.0) "
-                                 "occluded: true"));
+    QCOMPARE(out,
+             QStringLiteral("visible: false window: (0.0, 0.0, 0.0, 0.0) screen: (0.0, 0.0, 0.0, 0.0) "
+                            "occluded: true"));
 }
 
 QTEST_GUILESS_MAIN(TestShellModes)

@@ -214,8 +214,8 @@ void TestSingleInstance::startupIdIsCompleted()
         QVariantMap platformData;
         if (id.isValid())
             platformData.insert(QStringLiteral("desktop-startup-id"), id);
-        QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
-                                                           SingleInstance::interface, method);
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name), SingleInstance::interface, method);
         if (method == QLatin1String("ActivateAction"))
             call << QStringLiteral("settings") << QVariantList();
         if (method == QLatin1String("Open"))
@@ -267,8 +267,8 @@ void TestSingleInstance::removeMessageInPieces_data()
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("plain") << QByteArray("x_TIME5") << QByteArray("remove: ID=\"x_TIME5\"");
     QTest::newRow("quotes and backslashes") << QByteArray("a\"b\\c") << QByteArray("remove: ID=\"a\\\"b\\\\c\"");
-    QTest::newRow("exactly two pieces with its NUL") << QByteArray("01234567890123456789012345")
-                                                    << QByteArray("remove: ID=\"01234567890123456789012345\"");
+    QTest::newRow("exactly two pieces with its NUL")
+        << QByteArray("01234567890123456789012345") << QByteArray("remove: ID=\"01234567890123456789012345\"");
 }
 
 void TestSingleInstance::removeMessageInPieces()
@@ -302,8 +302,8 @@ void TestSingleInstance::relaunchHandsTheNameOver()
     // The name is free before the new process looks for it, and taken back
     // when there is no new process.
     QStringList heard;
-    const Relauncher relauncher = Relauncher::system(
-        {[&] { heard << QStringLiteral("release"); }, [&] { heard << QStringLiteral("reclaim"); }});
+    const Relauncher relauncher =
+        Relauncher::system({[&] { heard << QStringLiteral("release"); }, [&] { heard << QStringLiteral("reclaim"); }});
     const bool started = relauncher.launch(program, {});
     QCOMPARE(started, calls.size() == 1);
     QCOMPARE(heard, calls);

@@ -112,11 +112,13 @@ void TestStatusMenu::header_data()
     QTest::addColumn<QString>("badge");
     QTest::addColumn<QString>("title");
     QTest::newRow("one platform") << QStringList{} << QString() << "Anděl";
-    QTest::newRow("one platform with badge") << QStringList{} << "B" << "Anděl B";
+    QTest::newRow("one platform with badge") << QStringList{} << "B"
+                                             << "Anděl B";
     QTest::newRow("platforms of one stop") << QStringList{"Anděl", "Anděl"} << QString() << "Anděl";
-    QTest::newRow("platforms of different stops") << QStringList{"Anděl", "Karlovo náměstí"} << QString()
-                                                  << "Departures";
-    QTest::newRow("different stops with a badge") << QStringList{"Újezd"} << "A" << "Departures A";
+    QTest::newRow("platforms of different stops")
+        << QStringList{"Anděl", "Karlovo náměstí"} << QString() << "Departures";
+    QTest::newRow("different stops with a badge") << QStringList{"Újezd"} << "A"
+                                                  << "Departures A";
 }
 
 void TestStatusMenu::header()
@@ -223,7 +225,7 @@ void TestStatusMenu::czech()
     const QStringList list = titles(StatusMenu::rows(state));
     QCOMPARE(list.first(), QStringLiteral("Odjezdy"));
     for (const char *title : {"Vybrat zastávku…", "Celá obrazovka", "Zobrazit tabuli", "Ztlumit tabuli",
-                                 "Nechce se vám čekat?", "Poslat mazačku", "Nastavení…", "Ukončit Velbo"})
+                              "Nechce se vám čekat?", "Poslat mazačku", "Nastavení…", "Ukončit Velbo"})
         QVERIFY2(list.contains(QString::fromUtf8(title)), title);
 }
 

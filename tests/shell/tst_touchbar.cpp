@@ -47,15 +47,15 @@ void TestTouchBar::identifiers_data()
     QTest::addColumn<QStringList>("expected");
     const QString fixed = VelboTouchBar::fixedSpaceSmall, flex = VelboTouchBar::flexibleSpace;
     QTest::newRow("neither") << false << false
-                             << QStringList{VelboTouchBar::fullScreen, fixed, VelboTouchBar::stop, VelboTouchBar::dim,
-                                            flex, VelboTouchBar::settings};
-    QTest::newRow("both") << true << true
-                          << QStringList{VelboTouchBar::fullScreen, fixed, VelboTouchBar::stop,
-                                         VelboTouchBar::platform, VelboTouchBar::dim, flex, VelboTouchBar::settings,
-                                         VelboTouchBar::lubricator};
+                             << QStringList{VelboTouchBar::fullScreen, fixed, VelboTouchBar::stop,
+                                            VelboTouchBar::dim,        flex,  VelboTouchBar::settings};
+    QTest::newRow("both") << true << true << QStringList{VelboTouchBar::fullScreen, fixed,
+                                                         VelboTouchBar::stop,       VelboTouchBar::platform,
+                                                         VelboTouchBar::dim,        flex,
+                                                         VelboTouchBar::settings,   VelboTouchBar::lubricator};
     QTest::newRow("vehicles only") << false << true
                                    << QStringList{VelboTouchBar::fullScreen, fixed, VelboTouchBar::stop,
-                                                  VelboTouchBar::dim, flex, VelboTouchBar::settings,
+                                                  VelboTouchBar::dim,        flex,  VelboTouchBar::settings,
                                                   VelboTouchBar::lubricator};
 }
 
@@ -79,11 +79,12 @@ void TestTouchBar::stopTitle_data()
     QTest::newRow("short") << QStringLiteral("Anděl") << QStringLiteral("Anděl");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("18 stands whole") << QStringLiteral("Náměstí Míru abcde") << QStringLiteral("Náměstí Míru abcde");
-    QTest::newRow("19 cut to 17") << QStringLiteral("Náměstí Míru abcdef") << QStringLiteral("Náměstí Míru abcd") + ellipsis;
-    QTest::newRow("blank at the cut dropped") << QStringLiteral("Palmovka 1234567 xyz")
-                                              << QStringLiteral("Palmovka 1234567") + ellipsis;
-    QTest::newRow("tab and leading space dropped") << QStringLiteral(" \tHlavní nádraží Brno")
-                                                   << QStringLiteral("Hlavní nádraží") + ellipsis;
+    QTest::newRow("19 cut to 17") << QStringLiteral("Náměstí Míru abcdef")
+                                  << QStringLiteral("Náměstí Míru abcd") + ellipsis;
+    QTest::newRow("blank at the cut dropped")
+        << QStringLiteral("Palmovka 1234567 xyz") << QStringLiteral("Palmovka 1234567") + ellipsis;
+    QTest::newRow("tab and leading space dropped")
+        << QStringLiteral(" \tHlavní nádraží Brno") << QStringLiteral("Hlavní nádraží") + ellipsis;
     // A letter with a combining accent is one character.
     const QString combining = QStringLiteral("a\u0301");
     QTest::newRow("combining marks count once") << combining.repeated(18) << combining.repeated(18);

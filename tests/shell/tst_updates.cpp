@@ -157,16 +157,23 @@ void TestUpdates::parse_data()
     const QByteArray sig(64, 'x');
     const QUrl https(QStringLiteral("https://velbo.app/velbo-1.3.tar.gz"));
     QTest::newRow("one release") << feed({entry(QStringLiteral("1.3.0"), https, 10, sig)}) << 1 << false;
-    QTest::newRow("loopback http archive") << feed({entry(QStringLiteral("1.3"), QUrl(QStringLiteral("http://127.0.0.1:8/a")), 10, sig)}) << 1 << false;
-    QTest::newRow("plain http elsewhere") << feed({entry(QStringLiteral("1.3"), QUrl(QStringLiteral("http://velbo.app/a")), 10, sig)}) << 0 << false;
-    QTest::newRow("short signature") << feed({entry(QStringLiteral("1.3"), https, 10, QByteArray(63, 'x'))}) << 0 << false;
+    QTest::newRow("loopback http archive")
+        << feed({entry(QStringLiteral("1.3"), QUrl(QStringLiteral("http://127.0.0.1:8/a")), 10, sig)}) << 1 << false;
+    QTest::newRow("plain http elsewhere")
+        << feed({entry(QStringLiteral("1.3"), QUrl(QStringLiteral("http://velbo.app/a")), 10, sig)}) << 0 << false;
+    QTest::newRow("short signature") << feed({entry(QStringLiteral("1.3"), https, 10, QByteArray(63, 'x'))}) << 0
+                                     << false;
     QTest::newRow("version not numeric") << feed({entry(QStringLiteral("1.3-beta"), https, 10, sig)}) << 0 << false;
-    QTest::newRow("version with a trailing newline") << feed({entry(QStringLiteral("1.3\n"), https, 10, sig)}) << 0 << false;
+    QTest::newRow("version with a trailing newline")
+        << feed({entry(QStringLiteral("1.3\n"), https, 10, sig)}) << 0 << false;
     QTest::newRow("version with a path") << feed({entry(QStringLiteral("1.3/../x"), https, 10, sig)}) << 0 << false;
-    QTest::newRow("size at the cap") << feed({entry(QStringLiteral("1.3"), https, UpdateFeed::maxArchiveBytes, sig)}) << 1 << false;
+    QTest::newRow("size at the cap") << feed({entry(QStringLiteral("1.3"), https, UpdateFeed::maxArchiveBytes, sig)})
+                                     << 1 << false;
     QTest::newRow("size above the cap") << feed({entry(QStringLiteral("1.3"), https, 600'000'000, sig)}) << 0 << false;
     QTest::newRow("size zero") << feed({entry(QStringLiteral("1.3"), https, 0, sig)}) << 0 << false;
-    QTest::newRow("bad entry beside good") << feed({entry(QStringLiteral("x"), https, 10, sig), entry(QStringLiteral("2.0"), https, 10, sig)}) << 1 << false;
+    QTest::newRow("bad entry beside good")
+        << feed({entry(QStringLiteral("x"), https, 10, sig), entry(QStringLiteral("2.0"), https, 10, sig)}) << 1
+        << false;
     QTest::newRow("not JSON") << QByteArray("<html>") << 0 << true;
     QTest::newRow("no versions") << QByteArray("{\"version\": []}") << 0 << true;
     QTest::newRow("array at the top") << QByteArray("[]") << 0 << true;
@@ -224,13 +231,13 @@ void TestUpdates::withoutUpdaterNothingHappens()
 void TestUpdates::probeEndsInNoticeOrDialog_data()
 {
     QTest::addColumn<bool>("found");
-    QTest::addColumn<int>("errorCode"); // 0: none
+    QTest::addColumn<int>("errorCode");       // 0: none
     QTest::addColumn<QString>("noticeTitle"); // empty: the dialog
     QTest::addColumn<QString>("noticeText");
     QTest::newRow("no update answer") << false << UpdateFramework::noUpdateFound << QStringLiteral("You're up to date")
                                       << QStringLiteral("Velbo 1.2 is the newest version.");
-    QTest::newRow("no error, nothing found") << false << 0 << QStringLiteral("You're up to date")
-                                             << QStringLiteral("Velbo 1.2 is the newest version.");
+    QTest::newRow("no error, nothing found")
+        << false << 0 << QStringLiteral("You're up to date") << QStringLiteral("Velbo 1.2 is the newest version.");
     QTest::newRow("network failure") << false << 1 << QStringLiteral("Couldn't check for updates")
                                      << QStringLiteral("Check your connection and try again.");
     QTest::newRow("found") << true << 0 << QString() << QString();
@@ -388,7 +395,7 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
     const QString folder = stage + QStringLiteral("/velbo-") + version;
     // The marker as the packaging writes it.
     TestFiles::write(folder + QStringLiteral("/VELBO-RELEASE"),
-              "Velbo release " + (markerVersion.isEmpty() ? version : markerVersion).toUtf8() + "+7\n");
+                     "Velbo release " + (markerVersion.isEmpty() ? version : markerVersion).toUtf8() + "+7\n");
     TestFiles::write(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
     if (padding > 0) {
         // Incompressible, so the archive is about as large.
@@ -398,8 +405,8 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
     }
     const QString archive = stage + QStringLiteral(".tar.gz");
     QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), stage,
-                                      QStringLiteral("velbo-") + version});
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("-czf"), archive, QStringLiteral("-C"), stage, QStringLiteral("velbo-") + version});
     if (!tar.waitForFinished() || tar.exitCode() != 0)
         return {};
     return TestFiles::read(archive);
@@ -423,8 +430,9 @@ void TestUpdates::loopbackFeedUpToDateAndNewer()
 
     // Up to date: the same version only.
     const QByteArray archive = "not really an archive";
-    http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.2"), http.url(QStringLiteral("/a")), archive.size(),
-                                                   m_keys.sign(archive))})};
+    http.answers["/feed.json"] = {
+        200,
+        feed({entry(QStringLiteral("1.2"), http.url(QStringLiteral("/a")), archive.size(), m_keys.sign(archive))})};
     updates.check();
     QVERIFY(updater.sessionInProgress());
     QTRY_COMPARE(Notice::open().size(), 1);
@@ -438,8 +446,9 @@ void TestUpdates::loopbackFeedUpToDateAndNewer()
     QCOMPARE(Notice::open().last()->text(), QStringLiteral("Couldn't check for updates"));
 
     // Newer: the updater's dialog with the release, no notice.
-    http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/a")), archive.size(),
-                                                   m_keys.sign(archive))})};
+    http.answers["/feed.json"] = {
+        200,
+        feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/a")), archive.size(), m_keys.sign(archive))})};
     updates.check();
     QTRY_COMPARE(offers.size(), 1);
     QCOMPARE(offers.first().release->version, QStringLiteral("1.3"));
@@ -462,10 +471,11 @@ void TestUpdates::installSwitchesLinkOnlyAfterVerification_data()
 void TestUpdates::installSwitchesLinkOnlyAfterVerification()
 {
     QFETCH(QString, fault);
-    const Install install = makeInstall(QStringLiteral("install-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    const Install install =
+        makeInstall(QStringLiteral("install-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     QByteArray archive = fault == QLatin1String("empty") ? QByteArray("plain bytes")
         : fault == QLatin1String("marker")               ? makeArchive(QStringLiteral("1.3"), QStringLiteral("1.1"))
-                                                          : makeArchive(QStringLiteral("1.3"));
+                                                         : makeArchive(QStringLiteral("1.3"));
     QVERIFY(!archive.isEmpty());
     QByteArray signature = m_keys.sign(archive);
     if (fault == QLatin1String("signature"))
@@ -552,8 +562,8 @@ void TestUpdates::otherInstallsGetTheDownloadPage()
     ReleaseUpdater updater(config);
     QList<ReleaseUpdater::Offer> offers;
     updater.showDialog = [&offers](const ReleaseUpdater::Offer &offer) { offers << offer; };
-    http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/a")), 10,
-                                                   QByteArray(64, 'x'))})};
+    http.answers["/feed.json"] = {
+        200, feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/a")), 10, QByteArray(64, 'x'))})};
     updater.checkForUpdates();
     QTRY_COMPARE(offers.size(), 1);
     QVERIFY(!offers.first().installable);
@@ -592,7 +602,8 @@ void TestUpdates::downloadHoldsLittleAndStopsAtItsSize()
     QFETCH(qint64, sent);
     QFETCH(bool, installs);
     QFETCH(bool, requested);
-    const Install install = makeInstall(QStringLiteral("held-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    const Install install =
+        makeInstall(QStringLiteral("held-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     const QByteArray archive = makeArchive(QStringLiteral("1.3"), {}, 24 << 20);
     QVERIFY(archive.size() > (24 << 20));
 
@@ -653,8 +664,9 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
     HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/velbo-1.3.tar.gz"] = {200, archive};
-    http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/velbo-1.3.tar.gz")),
-                                                   archive.size(), m_keys.sign(archive))})};
+    http.answers["/feed.json"] = {200,
+                                  feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/velbo-1.3.tar.gz")),
+                                              archive.size(), m_keys.sign(archive))})};
     QNetworkAccessManager network;
     ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
     config.firstCheck = std::chrono::milliseconds(1);
@@ -688,7 +700,8 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
     updater.install(*offers.first().release);
     QTRY_COMPARE(launched.size(), 1);
     QCOMPARE(http.received.size(), 2);
-    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.opt + QStringLiteral("/velbo-1.3"));
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(),
+             install.opt + QStringLiteral("/velbo-1.3"));
 }
 
 void TestUpdates::checkWhileBackgroundRunsShowsProgressAndResult()

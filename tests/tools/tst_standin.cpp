@@ -30,7 +30,8 @@ const QString kNewYork = QStringLiteral("nyc:sub-127N");
 
 constexpr int kWaitMs = 10000;
 
-struct Reply {
+struct Reply
+{
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     int status = 0;
     QByteArray contentType;
@@ -39,13 +40,13 @@ struct Reply {
 
 using Items = QList<std::pair<QString, QString>>;
 
-bool isWhole(const QJsonValue& v)
+bool isWhole(const QJsonValue &v)
 {
     return v.isDouble() && v.toDouble() == double(v.toInteger());
 }
 
 // The two instant forms the client reads: whole or fractional seconds, with a zone.
-QDateTime instant(const QJsonValue& v)
+QDateTime instant(const QJsonValue &v)
 {
     static const QRegularExpression form(
         QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d(\\.\\d+)?(Z|[+-]\\d\\d:\\d\\d)$"));
@@ -55,7 +56,7 @@ QDateTime instant(const QJsonValue& v)
 }
 
 // The leading letters of a train name, as the train casting reads them.
-QString leadingLetters(const QString& name)
+QString leadingLetters(const QString &name)
 {
     qsizetype n = 0;
     while (n < name.size() && name.at(n).isLetter())
@@ -63,13 +64,14 @@ QString leadingLetters(const QString& name)
     return name.left(n);
 }
 
-}  // namespace
+} // namespace
 
-class TestStandin : public QObject {
+class TestStandin : public QObject
+{
     Q_OBJECT
 
 private:
-    Reply get(const QUrl& url, int transferTimeoutMs = 0)
+    Reply get(const QUrl &url, int transferTimeoutMs = 0)
     {
         QNetworkRequest request(url);
         if (transferTimeoutMs > 0)
@@ -87,7 +89,7 @@ private:
         return out;
     }
 
-    QJsonDocument getJson(const QUrl& url)
+    QJsonDocument getJson(const QUrl &url)
     {
         const Reply reply = get(url);
         if (reply.status != 200 || !reply.contentType.startsWith("application/json"))
@@ -95,27 +97,30 @@ private:
         return QJsonDocument::fromJson(reply.body);
     }
 
-    QJsonArray departures(const StandinProcess& standin, const QStringList& ids, int limit, int minutesAfter)
+    QJsonArray departures(const StandinProcess &standin, const QStringList &ids, int limit, int minutesAfter)
     {
         Items items;
-        for (const QString& id : ids)
+        for (const QString &id : ids)
             items.append({QStringLiteral("ids"), id});
         items.append({QStringLiteral("limit"), QString::number(limit)});
         items.append({QStringLiteral("minutes_after"), QString::number(minutesAfter)});
-        return getJson(standin.url(QStringLiteral("departures"), items)).object().value(QLatin1String("departures")).toArray();
+        return getJson(standin.url(QStringLiteral("departures"), items))
+            .object()
+            .value(QLatin1String("departures"))
+            .toArray();
     }
 
-    QJsonArray allDepartures(const StandinProcess& standin)
+    QJsonArray allDepartures(const StandinProcess &standin)
     {
         QJsonArray all;
-        for (const QString& id : {kSumavskaA, kSumavskaB, kAndelMetro, kRail, kBrno, kOstrava, kPlzen, kNewYork}) {
-            for (const QJsonValue& d : departures(standin, {id}, 100, 1440))
+        for (const QString &id : {kSumavskaA, kSumavskaB, kAndelMetro, kRail, kBrno, kOstrava, kPlzen, kNewYork}) {
+            for (const QJsonValue &d : departures(standin, {id}, 100, 1440))
                 all.append(d);
         }
         return all;
     }
 
-    static void checkPlatform(const QJsonValue& value)
+    static void checkPlatform(const QJsonValue &value)
     {
         const QJsonObject p = value.toObject();
         QVERIFY(p.value(QLatin1String("id")).isString());
@@ -126,18 +131,18 @@ private:
         QVERIFY(p.value(QLatin1String("lon")).isDouble());
         const QJsonArray lines = p.value(QLatin1String("lines")).toArray();
         QVERIFY(!lines.isEmpty());
-        for (const QJsonValue& line : lines) {
+        for (const QJsonValue &line : lines) {
             QVERIFY(!line.toObject().value(QLatin1String("name")).toString().isEmpty());
             QVERIFY(line.toObject().value(QLatin1String("type")).isString());
         }
-        for (const QJsonValue& next : p.value(QLatin1String("next_stops")).toArray())
+        for (const QJsonValue &next : p.value(QLatin1String("next_stops")).toArray())
             QVERIFY(next.toObject().value(QLatin1String("display_name")).isString());
         if (p.contains(QLatin1String("distance_meters")))
             QVERIFY(isWhole(p.value(QLatin1String("distance_meters"))));
     }
 
     // One departure in the wire form; its expected time is returned through `expected`.
-    static void checkDeparture(const QJsonValue& value, const QString& zone, QDateTime* expected)
+    static void checkDeparture(const QJsonValue &value, const QString &zone, QDateTime *expected)
     {
         const QJsonObject d = value.toObject();
         QVERIFY(!d.value(QLatin1String("id")).toString().isEmpty());
@@ -171,7 +176,8 @@ private:
         QVERIFY(vehicle.isUndefined() || vehicle.isNull() || vehicle.isObject());
         if (vehicle.isObject()) {
             static const QRegularExpression family(QStringLiteral("^[a-z0-9_]+(#\\d)?$"));
-            QVERIFY(family.match(vehicle.toObject().value(QLatin1String("vehicle_visual_family")).toString()).hasMatch());
+            QVERIFY(
+                family.match(vehicle.toObject().value(QLatin1String("vehicle_visual_family")).toString()).hasMatch());
             const QJsonValue theme = vehicle.toObject().value(QLatin1String("theme"));
             QVERIFY(theme.isUndefined() || theme.toString() == QLatin1String("christmas"));
         }
@@ -202,17 +208,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("locality");
 
         const QString prague = QStringLiteral("Europe/Prague");
-        QTest::newRow("default stop") << QStringList{kSumavskaA} << 12 << prague << "Šumavská" << "A" << "Praha";
-        QTest::newRow("metro") << QStringList{kAndelMetro} << 12 << prague << "Anděl" << "2" << "Praha";
-        QTest::newRow("rail") << QStringList{kRail} << 12 << prague << "Praha hlavní nádraží" << "" << "Praha";
-        QTest::newRow("Brno") << QStringList{kBrno} << 12 << prague << "Hlavní nádraží" << "3" << "Brno";
-        QTest::newRow("Ostrava") << QStringList{kOstrava} << 12 << prague << "Karolina" << "1" << "Ostrava";
-        QTest::newRow("Plzeň") << QStringList{kPlzen} << 12 << prague << "Sady Pětatřicátníků" << "B" << "Plzeň";
-        QTest::newRow("New York") << QStringList{kNewYork} << 12 << "America/New_York" << "Times Sq-42 St" << ""
+        QTest::newRow("default stop") << QStringList{kSumavskaA} << 12 << prague << "Šumavská"
+                                      << "A"
+                                      << "Praha";
+        QTest::newRow("metro") << QStringList{kAndelMetro} << 12 << prague << "Anděl"
+                               << "2"
+                               << "Praha";
+        QTest::newRow("rail") << QStringList{kRail} << 12 << prague << "Praha hlavní nádraží"
+                              << ""
+                              << "Praha";
+        QTest::newRow("Brno") << QStringList{kBrno} << 12 << prague << "Hlavní nádraží"
+                              << "3"
+                              << "Brno";
+        QTest::newRow("Ostrava") << QStringList{kOstrava} << 12 << prague << "Karolina"
+                                 << "1"
+                                 << "Ostrava";
+        QTest::newRow("Plzeň") << QStringList{kPlzen} << 12 << prague << "Sady Pětatřicátníků"
+                               << "B"
+                               << "Plzeň";
+        QTest::newRow("New York") << QStringList{kNewYork} << 12 << "America/New_York"
+                                  << "Times Sq-42 St"
+                                  << ""
                                   << "New York";
         QTest::newRow("two platforms, unknown skipped")
             << QStringList{kSumavskaA, QStringLiteral("cz_road:nowhere"), kSumavskaB} << 20 << prague << "Šumavská"
-            << "A" << "Praha";
+            << "A"
+            << "Praha";
     }
 
     void departures()
@@ -225,7 +246,7 @@ private Q_SLOTS:
         QFETCH(QString, locality);
 
         Items items;
-        for (const QString& id : ids)
+        for (const QString &id : ids)
             items.append({QStringLiteral("ids"), id});
         items.append({QStringLiteral("limit"), QString::number(limit)});
         items.append({QStringLiteral("minutes_after"), QStringLiteral("180")});
@@ -245,7 +266,7 @@ private Q_SLOTS:
         const QJsonArray list = answer.value(QLatin1String("departures")).toArray();
         QCOMPARE(list.size(), limit);
         QDateTime previous = asked;
-        for (const QJsonValue& d : list) {
+        for (const QJsonValue &d : list) {
             QDateTime expected;
             checkDeparture(d, zone, &expected);
             if (QTest::currentTestFailed())
@@ -258,7 +279,7 @@ private Q_SLOTS:
 
     void departuresAgreeAcrossRequests()
     {
-        const auto expectedOf = [](const QJsonValue& d) {
+        const auto expectedOf = [](const QJsonValue &d) {
             const QJsonObject t = d.toObject().value(QLatin1String("departure_timestamp")).toObject();
             return instant(t.contains(QLatin1String("predicted")) ? t.value(QLatin1String("predicted"))
                                                                   : t.value(QLatin1String("scheduled")));
@@ -267,10 +288,10 @@ private Q_SLOTS:
         const QJsonArray second = departures(*m_standin, {kSumavskaA}, 12, 180);
         QCOMPARE(first.size(), 12);
         QHash<QString, QJsonObject> earlier;
-        for (const QJsonValue& d : first)
+        for (const QJsonValue &d : first)
             earlier.insert(d.toObject().value(QLatin1String("id")).toString(), d.toObject());
         int shared = 0;
-        for (const QJsonValue& d : second) {
+        for (const QJsonValue &d : second) {
             const QString id = d.toObject().value(QLatin1String("id")).toString();
             if (earlier.contains(id)) {
                 QCOMPARE(d.toObject(), earlier.value(id));
@@ -285,14 +306,14 @@ private Q_SLOTS:
 
     void departuresWithoutPlatformsOrWithBadCounts()
     {
-        const QJsonObject none = getJson(m_standin->url(QStringLiteral("departures"),
-                                                        {{QStringLiteral("limit"), QStringLiteral("12")}}))
-                                     .object();
+        const QJsonObject none =
+            getJson(m_standin->url(QStringLiteral("departures"), {{QStringLiteral("limit"), QStringLiteral("12")}}))
+                .object();
         QCOMPARE(none.value(QLatin1String("stops")).toArray().size(), 0);
         QVERIFY(none.value(QLatin1String("departures")).isArray());
         QCOMPARE(none.value(QLatin1String("departures")).toArray().size(), 0);
 
-        for (const Items& bad : {Items{{QStringLiteral("limit"), QStringLiteral("abc")}},
+        for (const Items &bad : {Items{{QStringLiteral("limit"), QStringLiteral("abc")}},
                                  Items{{QStringLiteral("limit"), QStringLiteral("0")}},
                                  Items{{QStringLiteral("minutes_after"), QStringLiteral("-5")}}})
             QCOMPARE(get(m_standin->url(QStringLiteral("departures"), bad)).status, 400);
@@ -305,14 +326,15 @@ private Q_SLOTS:
         const QJsonArray list = departures(*m_standin, {kRail}, 100, 1440);
         QVERIFY(list.size() > 30);
         QSet<QString> rules;
-        for (const QJsonValue& value : list) {
+        for (const QJsonValue &value : list) {
             const QJsonObject trip = value.toObject().value(QLatin1String("trip")).toObject();
             const QJsonObject route = value.toObject().value(QLatin1String("route")).toObject();
             const int type = route.value(QLatin1String("type")).toInt();
             QVERIFY(type == 2 || (type >= 100 && type <= 199));
             const QString prefix = leadingLetters(trip.value(QLatin1String("train_name")).toString());
             QCOMPARE(leadingLetters(trip.value(QLatin1String("short_name")).toString()), prefix);
-            const QString carrier = trip.value(QLatin1String("carrier")).toObject().value(QLatin1String("name")).toString().toLower();
+            const QString carrier =
+                trip.value(QLatin1String("carrier")).toObject().value(QLatin1String("name")).toString().toLower();
             QVERIFY(!carrier.isEmpty());
             const QString routeName = route.value(QLatin1String("short_name")).toString().toUpper();
             const bool regional = prefix == QLatin1String("Os") || prefix == QLatin1String("Sp");
@@ -330,10 +352,17 @@ private Q_SLOTS:
             else
                 rules.insert(regional ? QStringLiteral("regional") : QStringLiteral("express"));
         }
-        const QSet<QString> every{QStringLiteral("LE"), QStringLiteral("leo carrier"), QStringLiteral("RJ"),
-                                  QStringLiteral("regiojet regional"), QStringLiteral("regiojet other"),
-                                  QStringLiteral("SC"), QStringLiteral("rj"), QStringLiteral("RJX"),
-                                  QStringLiteral("S line"), QStringLiteral("regional"), QStringLiteral("express")};
+        const QSet<QString> every{QStringLiteral("LE"),
+                                  QStringLiteral("leo carrier"),
+                                  QStringLiteral("RJ"),
+                                  QStringLiteral("regiojet regional"),
+                                  QStringLiteral("regiojet other"),
+                                  QStringLiteral("SC"),
+                                  QStringLiteral("rj"),
+                                  QStringLiteral("RJX"),
+                                  QStringLiteral("S line"),
+                                  QStringLiteral("regional"),
+                                  QStringLiteral("express")};
         QCOMPARE(rules, every);
     }
 
@@ -341,16 +370,19 @@ private Q_SLOTS:
     {
         const QJsonArray all = allDepartures(*m_standin);
         QSet<QString> seen;
-        for (const QJsonValue& value : all) {
+        for (const QJsonValue &value : all) {
             const QJsonObject d = value.toObject();
             const QJsonObject trip = d.value(QLatin1String("trip")).toObject();
             if (trip.value(QLatin1String("is_canceled")).toBool())
                 seen.insert(QStringLiteral("canceled"));
             const QJsonValue vehicle = trip.value(QLatin1String("vehicle"));
-            seen.insert(vehicle.isObject() ? QStringLiteral("vehicle")
-                        : vehicle.isNull() ? QStringLiteral("null vehicle")
-                                           : QStringLiteral("no vehicle"));
-            if (vehicle.toObject().value(QLatin1String("vehicle_visual_family")).toString().contains(QLatin1String("generic")))
+            seen.insert(vehicle.isObject()     ? QStringLiteral("vehicle")
+                            : vehicle.isNull() ? QStringLiteral("null vehicle")
+                                               : QStringLiteral("no vehicle"));
+            if (vehicle.toObject()
+                    .value(QLatin1String("vehicle_visual_family"))
+                    .toString()
+                    .contains(QLatin1String("generic")))
                 seen.insert(QStringLiteral("generic"));
             const QJsonValue delay = d.value(QLatin1String("delay"));
             if (delay.toObject().value(QLatin1String("minutes")).toInt() > 0)
@@ -362,16 +394,16 @@ private Q_SLOTS:
             if (predicted.contains(QLatin1Char('.')))
                 seen.insert(QStringLiteral("fractional seconds"));
         }
-        for (const char* kind : {"canceled", "vehicle", "null vehicle", "no vehicle", "generic", "late",
-                                 "no real time", "fractional seconds"})
+        for (const char *kind : {"canceled", "vehicle", "null vehicle", "no vehicle", "generic", "late", "no real time",
+                                 "fractional seconds"})
             QVERIFY2(seen.contains(QLatin1String(kind)), kind);
     }
 
     void christmasVehicles()
     {
-        const auto themed = [this](const StandinProcess& standin) {
+        const auto themed = [this](const StandinProcess &standin) {
             int count = 0;
-            for (const QJsonValue& d : departures(standin, {kSumavskaA, kSumavskaB}, 100, 180)) {
+            for (const QJsonValue &d : departures(standin, {kSumavskaA, kSumavskaB}, 100, 180)) {
                 const QJsonObject vehicle =
                     d.toObject().value(QLatin1String("trip")).toObject().value(QLatin1String("vehicle")).toObject();
                 if (vehicle.value(QLatin1String("theme")).toString() == QLatin1String("christmas")
@@ -404,12 +436,12 @@ private Q_SLOTS:
         QFETCH(QStringList, ids);
         QFETCH(QStringList, expected);
         Items items;
-        for (const QString& id : ids)
+        for (const QString &id : ids)
             items.append({QStringLiteral("ids"), id});
         const QJsonDocument answer = getJson(m_standin->url(QStringLiteral("stops/search"), items));
         QVERIFY(answer.isArray());
         QStringList got;
-        for (const QJsonValue& p : answer.array()) {
+        for (const QJsonValue &p : answer.array()) {
             checkPlatform(p);
             got.append(p.toObject().value(QLatin1String("id")).toString());
         }
@@ -418,13 +450,19 @@ private Q_SLOTS:
 
     void defaultStopRecord()
     {
-        const QJsonObject p = getJson(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), kSumavskaA}}))
-                                  .array().first().toObject();
+        const QJsonObject p =
+            getJson(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), kSumavskaA}}))
+                .array()
+                .first()
+                .toObject();
         QCOMPARE(p.value(QLatin1String("display_name")).toString(), QStringLiteral("Šumavská"));
         QCOMPARE(p.value(QLatin1String("platform_code")).toString(), QStringLiteral("A"));
         QCOMPARE(p.value(QLatin1String("locality")).toString(), QStringLiteral("Praha"));
-        const QJsonObject metro = getJson(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), kAndelMetro}}))
-                                      .array().first().toObject();
+        const QJsonObject metro =
+            getJson(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), kAndelMetro}}))
+                .array()
+                .first()
+                .toObject();
         QCOMPARE(metro.value(QLatin1String("platform_type")).toString(), QStringLiteral("metro"));
         const QJsonObject line = metro.value(QLatin1String("lines")).toArray().first().toObject();
         QCOMPARE(line.value(QLatin1String("name")).toString(), QStringLiteral("B"));
@@ -444,23 +482,27 @@ private Q_SLOTS:
         QTest::newRow("name prefix before inner word") << "hlavni" << kBrno;
         QTest::newRow("locality") << "plzen" << kPlzen;
         QTest::newRow("New York") << "times sq" << kNewYork;
-        QTest::newRow("no match") << "zzzz" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("query characters") << "A&B=C+D/ě#" << "";
+        QTest::newRow("no match") << "zzzz"
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("query characters") << "A&B=C+D/ě#"
+                                          << "";
     }
 
     void searchByQuery()
     {
         QFETCH(QString, query);
         QFETCH(QString, first);
-        const QJsonDocument answer = getJson(m_standin->url(
-            QStringLiteral("stops/search"), {{QStringLiteral("query"), query}, {QStringLiteral("limit"), QStringLiteral("40")}}));
+        const QJsonDocument answer = getJson(
+            m_standin->url(QStringLiteral("stops/search"),
+                           {{QStringLiteral("query"), query}, {QStringLiteral("limit"), QStringLiteral("40")}}));
         QVERIFY(answer.isArray());
         const QJsonArray list = answer.array();
         QCOMPARE(list.isEmpty(), first.isEmpty());
         if (!first.isEmpty())
             QCOMPARE(list.first().toObject().value(QLatin1String("id")).toString(), first);
-        for (const QJsonValue& p : list) {
+        for (const QJsonValue &p : list) {
             checkPlatform(p);
             QVERIFY(!p.toObject().contains(QLatin1String("distance_meters")));
         }
@@ -481,14 +523,17 @@ private Q_SLOTS:
                                                         {QStringLiteral("lon"), QStringLiteral("14.44")}}))
                                     .array();
         QCOMPARE(near.size(), 2);
-        for (const QJsonValue& p : near) {
+        for (const QJsonValue &p : near) {
             QVERIFY(isWhole(p.toObject().value(QLatin1String("distance_meters"))));
             QVERIFY(p.toObject().value(QLatin1String("distance_meters")).toInt() < 1500);
         }
 
-        QCOMPARE(get(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("limit"), QStringLiteral("5")}})).status, 400);
-        QCOMPARE(get(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("query"), QStringLiteral("a")},
-                                                                     {QStringLiteral("lat"), QStringLiteral("50.08")}}))
+        QCOMPARE(get(m_standin->url(QStringLiteral("stops/search"), {{QStringLiteral("limit"), QStringLiteral("5")}}))
+                     .status,
+                 400);
+        QCOMPARE(get(m_standin->url(QStringLiteral("stops/search"),
+                                    {{QStringLiteral("query"), QStringLiteral("a")},
+                                     {QStringLiteral("lat"), QStringLiteral("50.08")}}))
                      .status,
                  400);
     }
@@ -498,11 +543,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lat");
         QTest::addColumn<QString>("lon");
         QTest::addColumn<QStringList>("nearestGroup");
-        QTest::newRow("at Anděl") << "50.07123" << "14.40360" << QStringList{kAndelMetro};
-        QTest::newRow("at Šumavská") << "50.07530" << "14.44420" << QStringList{kSumavskaA, kSumavskaB};
-        QTest::newRow("in Brno") << "49.19500" << "16.60800" << QStringList{kBrno};
-        QTest::newRow("in New York") << "40.75500" << "-73.98700" << QStringList{kNewYork};
-        QTest::newRow("mid-Atlantic") << "0.00000" << "-30.00000" << QStringList{};
+        QTest::newRow("at Anděl") << "50.07123"
+                                  << "14.40360" << QStringList{kAndelMetro};
+        QTest::newRow("at Šumavská") << "50.07530"
+                                     << "14.44420" << QStringList{kSumavskaA, kSumavskaB};
+        QTest::newRow("in Brno") << "49.19500"
+                                 << "16.60800" << QStringList{kBrno};
+        QTest::newRow("in New York") << "40.75500"
+                                     << "-73.98700" << QStringList{kNewYork};
+        QTest::newRow("mid-Atlantic") << "0.00000"
+                                      << "-30.00000" << QStringList{};
     }
 
     void aroundMe()
@@ -510,22 +560,23 @@ private Q_SLOTS:
         QFETCH(QString, lat);
         QFETCH(QString, lon);
         QFETCH(QStringList, nearestGroup);
-        const QJsonObject answer = getJson(m_standin->url(QStringLiteral("around-me"),
-                                                          {{QStringLiteral("lat"), lat},
-                                                           {QStringLiteral("lon"), lon},
-                                                           {QStringLiteral("include_departures"), QStringLiteral("false")}}))
-                                       .object();
+        const QJsonObject answer =
+            getJson(m_standin->url(QStringLiteral("around-me"),
+                                   {{QStringLiteral("lat"), lat},
+                                    {QStringLiteral("lon"), lon},
+                                    {QStringLiteral("include_departures"), QStringLiteral("false")}}))
+                .object();
         QVERIFY(answer.value(QLatin1String("groups")).isArray());
         const QJsonArray groups = answer.value(QLatin1String("groups")).toArray();
         QCOMPARE(groups.isEmpty(), nearestGroup.isEmpty());
 
         int previousGroup = -1;
-        for (const QJsonValue& group : groups) {
+        for (const QJsonValue &group : groups) {
             const QJsonArray platforms = group.toObject().value(QLatin1String("platforms")).toArray();
             QVERIFY(!platforms.isEmpty());
             const QString station = platforms.first().toObject().value(QLatin1String("station_id")).toString();
             int previous = -1;
-            for (const QJsonValue& p : platforms) {
+            for (const QJsonValue &p : platforms) {
                 checkPlatform(p);
                 QCOMPARE(p.toObject().value(QLatin1String("station_id")).toString(), station);
                 const int distance = p.toObject().value(QLatin1String("distance_meters")).toInt(-1);
@@ -538,7 +589,7 @@ private Q_SLOTS:
         }
         if (!groups.isEmpty()) {
             QStringList first;
-            for (const QJsonValue& p : groups.first().toObject().value(QLatin1String("platforms")).toArray())
+            for (const QJsonValue &p : groups.first().toObject().value(QLatin1String("platforms")).toArray())
                 first.append(p.toObject().value(QLatin1String("id")).toString());
             QCOMPARE(first, nearestGroup);
         }
@@ -549,9 +600,12 @@ private Q_SLOTS:
         QTest::addColumn<Items>("items");
         QTest::newRow("nothing") << Items{};
         QTest::newRow("latitude only") << Items{{QStringLiteral("lat"), QStringLiteral("50.1")}};
-        QTest::newRow("not a number") << Items{{QStringLiteral("lat"), QStringLiteral("north")}, {QStringLiteral("lon"), QStringLiteral("14.4")}};
-        QTest::newRow("beyond the pole") << Items{{QStringLiteral("lat"), QStringLiteral("91")}, {QStringLiteral("lon"), QStringLiteral("14.4")}};
-        QTest::newRow("not finite") << Items{{QStringLiteral("lat"), QStringLiteral("nan")}, {QStringLiteral("lon"), QStringLiteral("14.4")}};
+        QTest::newRow("not a number") << Items{{QStringLiteral("lat"), QStringLiteral("north")},
+                                               {QStringLiteral("lon"), QStringLiteral("14.4")}};
+        QTest::newRow("beyond the pole") << Items{{QStringLiteral("lat"), QStringLiteral("91")},
+                                                  {QStringLiteral("lon"), QStringLiteral("14.4")}};
+        QTest::newRow("not finite") << Items{{QStringLiteral("lat"), QStringLiteral("nan")},
+                                             {QStringLiteral("lon"), QStringLiteral("14.4")}};
     }
 
     void aroundMeNeedsAPosition()
@@ -573,8 +627,8 @@ private Q_SLOTS:
                                 << QByteArray("HTTP/1.1 505 HTTP Version Not Supported");
         QTest::newRow("oversized head") << QByteArray("GET /departures HTTP/1.1\r\nX-Pad: ") + QByteArray(40000, 'a')
                                         << QByteArray("HTTP/1.1 431 Request Header Fields Too Large");
-        QTest::newRow("HTTP/1.0, no headers") << QByteArray("GET /stops/search?query=Times+Sq HTTP/1.0\r\n\r\n")
-                                              << QByteArray("HTTP/1.1 200 OK");
+        QTest::newRow("HTTP/1.0, no headers")
+            << QByteArray("GET /stops/search?query=Times+Sq HTTP/1.0\r\n\r\n") << QByteArray("HTTP/1.1 200 OK");
     }
 
     void unknownPathAndRawRequests()
@@ -592,8 +646,9 @@ private Q_SLOTS:
         QCOMPARE(response.left(response.indexOf("\r\n")), statusLine);
 
         // The server lives on after any of these.
-        QCOMPARE(get(m_standin->url(QStringLiteral("around-me"), {{QStringLiteral("lat"), QStringLiteral("50")},
-                                                                  {QStringLiteral("lon"), QStringLiteral("14")}}))
+        QCOMPARE(get(m_standin->url(QStringLiteral("around-me"),
+                                    {{QStringLiteral("lat"), QStringLiteral("50")},
+                                     {QStringLiteral("lon"), QStringLiteral("14")}}))
                      .status,
                  200);
     }
@@ -612,10 +667,12 @@ private Q_SLOTS:
         QFETCH(int, status);
         StandinProcess failing({QStringLiteral("--status"), QString::number(status)});
         VELBO_REQUIRE_STANDIN(failing);
-        for (const QUrl& url : {failing.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}}),
-                                failing.url(QStringLiteral("stops/search"), {{QStringLiteral("query"), QStringLiteral("a")}}),
-                                failing.url(QStringLiteral("around-me"), {{QStringLiteral("lat"), QStringLiteral("50")},
-                                                                         {QStringLiteral("lon"), QStringLiteral("14")}})}) {
+        for (const QUrl &url :
+             {failing.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}}),
+              failing.url(QStringLiteral("stops/search"), {{QStringLiteral("query"), QStringLiteral("a")}}),
+              failing.url(
+                  QStringLiteral("around-me"),
+                  {{QStringLiteral("lat"), QStringLiteral("50")}, {QStringLiteral("lon"), QStringLiteral("14")}})}) {
             const Reply reply = get(url);
             QCOMPARE(reply.status, status);
             QCOMPARE(reply.body.isEmpty(), status == 204);
@@ -626,10 +683,12 @@ private Q_SLOTS:
     {
         StandinProcess malformed({QStringLiteral("--malformed")});
         VELBO_REQUIRE_STANDIN(malformed);
-        for (const QUrl& url : {malformed.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}}),
-                                malformed.url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), QStringLiteral("none")}}),
-                                malformed.url(QStringLiteral("around-me"), {{QStringLiteral("lat"), QStringLiteral("50")},
-                                                                           {QStringLiteral("lon"), QStringLiteral("14")}})}) {
+        for (const QUrl &url :
+             {malformed.url(QStringLiteral("departures"), {{QStringLiteral("ids"), kSumavskaA}}),
+              malformed.url(QStringLiteral("stops/search"), {{QStringLiteral("ids"), QStringLiteral("none")}}),
+              malformed.url(
+                  QStringLiteral("around-me"),
+                  {{QStringLiteral("lat"), QStringLiteral("50")}, {QStringLiteral("lon"), QStringLiteral("14")}})}) {
             const Reply reply = get(url);
             QCOMPARE(reply.status, 200);
             QJsonParseError error{};
@@ -662,7 +721,8 @@ private Q_SLOTS:
                                                          QStringLiteral("--status"), QStringLiteral("99")};
         QTest::newRow("negative delay") << QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                                                        QStringLiteral("--delay-ms"), QStringLiteral("-1")};
-        QTest::newRow("unknown flag") << QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--all")};
+        QTest::newRow("unknown flag") << QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                                                     QStringLiteral("--all")};
     }
 
     void badArguments()
@@ -680,7 +740,8 @@ private Q_SLOTS:
     void portInUse()
     {
         QProcess process;
-        process.start(QStringLiteral(VELBO_STANDIN_PATH), {QStringLiteral("--port"), QString::number(m_standin->port())});
+        process.start(QStringLiteral(VELBO_STANDIN_PATH),
+                      {QStringLiteral("--port"), QString::number(m_standin->port())});
         QVERIFY(process.waitForFinished(kWaitMs));
         QCOMPARE(process.exitCode(), 1);
         QVERIFY(process.readAllStandardOutput().isEmpty());

@@ -166,8 +166,7 @@ void TestPortalColorScheme::asksThePortal()
             new SettingsAdaptor(&settings, value);
         else
             new OldSettingsAdaptor(&settings, value);
-        QVERIFY(desktop.connection.registerObject(PortalColorScheme::path, &settings,
-                                                  QDBusConnection::ExportAdaptors));
+        QVERIFY(desktop.connection.registerObject(PortalColorScheme::path, &settings, QDBusConnection::ExportAdaptors));
         QVERIFY(desktop.connection.registerService(PortalColorScheme::service));
     }
 

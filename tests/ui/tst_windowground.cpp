@@ -55,10 +55,12 @@ void TestWindowGround::buttonLook_data()
     QTest::addColumn<double>("scale");
 
     const QColor ink(9, 9, 9);
-    QTest::newRow("light prominent") << Scheme::light << true << false << true << ink << QColor(Qt::white) << 1.0 << 1.0;
+    QTest::newRow("light prominent") << Scheme::light << true << false << true << ink << QColor(Qt::white) << 1.0
+                                     << 1.0;
     QTest::newRow("light prominent pressed")
         << Scheme::light << true << true << true << ink << QColor(Qt::white) << 0.82 << 0.96;
-    QTest::newRow("light tinted") << Scheme::light << false << false << true << QColor(9, 9, 9, 20) << ink << 1.0 << 1.0;
+    QTest::newRow("light tinted") << Scheme::light << false << false << true << QColor(9, 9, 9, 20) << ink << 1.0
+                                  << 1.0;
     QTest::newRow("light tinted pressed: deeper tint, no fade")
         << Scheme::light << false << true << true << QColor(9, 9, 9, 36) << ink << 1.0 << 0.96;
     QTest::newRow("dark prominent") << Scheme::dark << true << false << true << QColor(Qt::white) << QColor(Qt::black)
@@ -96,7 +98,8 @@ void TestWindowGround::buttonSizes()
     QVERIFY(compact.sizeHint().width() < large.sizeHint().width());
     QCOMPARE(wide.sizeHint().width(), 200);
     // The label decides when it is wider than the minimum.
-    VelboButtonStyle label(QStringLiteral("A rather long label for a button"), {.prominent = false, .compact = false, .width = 20.0});
+    VelboButtonStyle label(QStringLiteral("A rather long label for a button"),
+                           {.prominent = false, .compact = false, .width = 20.0});
     QVERIFY(label.sizeHint().width() > 20 + 2 * 24);
 }
 
@@ -146,10 +149,9 @@ void TestWindowGround::symbols_data()
     QTest::newRow("ring") << Symbols::Symbol::ring << QPointF(1.4, 10) << QPointF(10, 10);
     QTest::newRow("check mark: disc with the tick cut out")
         << Symbols::Symbol::checkmark << QPointF(10, 4) << QPointF(7.5, 12.5);
-    QTest::newRow("clear: disc with the cross cut out") << Symbols::Symbol::clear << QPointF(10, 4)
-                                                        << QPointF(10, 10);
-    QTest::newRow("magnifying glass: lens open") << Symbols::Symbol::magnifyingGlass << QPointF(17, 17)
-                                                 << QPointF(8.4, 8.4);
+    QTest::newRow("clear: disc with the cross cut out") << Symbols::Symbol::clear << QPointF(10, 4) << QPointF(10, 10);
+    QTest::newRow("magnifying glass: lens open")
+        << Symbols::Symbol::magnifyingGlass << QPointF(17, 17) << QPointF(8.4, 8.4);
     QTest::newRow("location arrow") << Symbols::Symbol::location << QPointF(12, 10) << QPointF(3, 17);
 }
 
@@ -229,7 +231,8 @@ void TestWindowGround::springs()
     // Close to rest well before the end, so the last frame's step is invisible.
     QVERIFY(std::abs(1 - spring.valueAt(0.85 * settle)) < 0.01);
     // The easing curve is the spring over its settling time.
-    const QEasingCurve curve = spring == Springs::page ? Springs::curve<Springs::page>() : Springs::curve<Springs::press>();
+    const QEasingCurve curve =
+        spring == Springs::page ? Springs::curve<Springs::page>() : Springs::curve<Springs::press>();
     for (const double p : {0.1, 0.3, 0.5, 1.0})
         QCOMPARE(curve.valueForProgress(p), spring.progressAt(p));
 }

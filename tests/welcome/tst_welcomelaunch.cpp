@@ -51,11 +51,10 @@ void TestWelcomeLaunch::decision_data()
     QTest::newRow("first run, --welcome-snapshot") << false << false << welcomeSnapshot << true << true;
     // The snapshot must have a window to photograph, or the run never ends.
     QTest::newRow("welcomed, --welcome-snapshot") << true << true << welcomeSnapshot << false << true;
-    QTest::newRow("welcomed, --welcome-snapshot without a path") << true << true
-                                                                << QStringList{QStringLiteral("--welcome-snapshot")}
-                                                                << false << false;
-    QTest::newRow("a flag that only looks alike") << true << true << QStringList{QStringLiteral("--welcome=1")}
-                                                  << false << false;
+    QTest::newRow("welcomed, --welcome-snapshot without a path")
+        << true << true << QStringList{QStringLiteral("--welcome-snapshot")} << false << false;
+    QTest::newRow("a flag that only looks alike")
+        << true << true << QStringList{QStringLiteral("--welcome=1")} << false << false;
 }
 
 void TestWelcomeLaunch::decision()
@@ -94,9 +93,12 @@ void TestWelcomeLaunch::showing_data()
         << QStringList{QStringLiteral("--welcome-appearance"), QStringLiteral("Dark")} << 0 << false << light;
     QTest::newRow("snapshot is light") << QStringList{QStringLiteral("--welcome-snapshot"), QStringLiteral("w.png")}
                                        << 0 << true << light;
-    QTest::newRow("snapshot in dark") << QStringList{QStringLiteral("--welcome-snapshot"), QStringLiteral("w.png"),
-                                                     QStringLiteral("--welcome-appearance"), QStringLiteral("dark"),
-                                                     step, QStringLiteral("2")}
+    QTest::newRow("snapshot in dark") << QStringList{QStringLiteral("--welcome-snapshot"),
+                                                     QStringLiteral("w.png"),
+                                                     QStringLiteral("--welcome-appearance"),
+                                                     QStringLiteral("dark"),
+                                                     step,
+                                                     QStringLiteral("2")}
                                       << 1 << true << dark;
 }
 

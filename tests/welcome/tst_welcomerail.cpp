@@ -224,7 +224,7 @@ void TestWelcomeRail::changeBeforeRollInSendsTheWaitingTramAcross()
     Rig rig;
     rig.rail->appear(0);
     rig.to(200ms);
-    rig.rail->setStep(1); // the Škoda still waits off the right edge, doors shut
+    rig.rail->setStep(1);                   // the Škoda still waits off the right edge, doors shut
     QCOMPARE(rig.rail->frames().size(), 5); // and crosses on its pictures
     rig.to(299ms);
     QCOMPARE(rig.rail->x(), 800.0);

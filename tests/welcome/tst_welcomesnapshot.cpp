@@ -46,7 +46,8 @@ void TestWelcomeSnapshot::everyStepInBothLooks()
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
             env.remove(QStringLiteral("DISPLAY"));
             run.process->setProcessEnvironment(env);
             QStringList args{QStringLiteral("--welcome-snapshot"), run.path, QStringLiteral("--welcome-step"),

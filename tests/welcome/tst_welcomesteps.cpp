@@ -33,10 +33,7 @@ struct Folder
 {
     QTemporaryDir dir;
 
-    void copy(const QString &name)
-    {
-        QVERIFY(QFile::copy(resources + u'/' + name, dir.filePath(name)));
-    }
+    void copy(const QString &name) { QVERIFY(QFile::copy(resources + u'/' + name, dir.filePath(name))); }
     void garbage(const QString &name)
     {
         QFile file(dir.filePath(name));
@@ -82,10 +79,10 @@ void TestWelcomeSteps::phoneMediaFallsBack_data()
     QTest::newRow("video") << (QStringList{video} + pictures) << QStringList() << true << false << false;
     QTest::newRow("no video: pictures") << pictures << QStringList() << false << true << true;
     QTest::newRow("video that does not decode: pictures") << pictures << QStringList{video} << false << true << true;
-    QTest::newRow("no watch picture: its symbol") << QStringList{pictures.first()} << QStringList() << false << true
-                                                  << false;
-    QTest::newRow("unreadable pictures: symbols") << QStringList() << (QStringList{video} + pictures) << false << false
-                                                  << false;
+    QTest::newRow("no watch picture: its symbol")
+        << QStringList{pictures.first()} << QStringList() << false << true << false;
+    QTest::newRow("unreadable pictures: symbols")
+        << QStringList() << (QStringList{video} + pictures) << false << false << false;
     QTest::newRow("nothing: symbols") << QStringList() << QStringList() << false << false << false;
 }
 
@@ -185,7 +182,8 @@ void TestWelcomeSteps::qrTileShowsThePageAddress()
     WelcomePhoneStep step{QString(), clock};
     QCOMPARE(step.code().matrix(), QRCodeView::modules(url.toString()));
     QCOMPARE(step.code().size(), QSize(WelcomePhoneStep::qrSide, WelcomePhoneStep::qrSide));
-    QCOMPARE(step.code().parentWidget()->accessibleName(), QStringLiteral("QR code for ") + WelcomePhoneStep::address(url));
+    QCOMPARE(step.code().parentWidget()->accessibleName(),
+             QStringLiteral("QR code for ") + WelcomePhoneStep::address(url));
 }
 
 void TestWelcomeSteps::previewDrawsOnlyWhenTheBoardChanged()
@@ -226,8 +224,10 @@ void TestWelcomeSteps::readyCard()
     QFETCH(int, dividers);
 
     QList<bool> switched;
-    WelcomeReadyStep step({{}, {}, {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")}, login,
-                           [&](bool on) { switched.append(on); }});
+    WelcomeReadyStep step(
+        {{}, {}, {QStringLiteral("S"), QStringLiteral("M"), QStringLiteral("L")}, login, [&](bool on) {
+             switched.append(on);
+         }});
     QCOMPARE(step.dividers(), dividers);
     QCOMPARE(step.loginSwitch() != nullptr, login.has_value());
     QVERIFY(switched.isEmpty()); // building writes nothing
@@ -242,7 +242,8 @@ void TestWelcomeSteps::readyStepperStopsAtItsEnds()
 {
     int rows = 3;
     QList<int> written;
-    Binding<int> boardRows{[&] { return rows; }, [&](int v) {
+    Binding<int> boardRows{[&] { return rows; },
+                           [&](int v) {
                                written.append(v);
                                rows = v;
                            }};

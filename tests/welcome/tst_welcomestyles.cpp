@@ -34,8 +34,10 @@ void TestWelcomeStyles::resourcesComeFromTheBuildsFolder_data()
     QTest::addColumn<QString>("applicationDir");
     QTest::addColumn<QString>("expected");
     QTest::newRow("bare: the source tree") << true << "/anywhere/bin" << QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-    QTest::newRow("packaged: <prefix>/share/velbo") << false << "/opt/velbo/bin" << "/opt/velbo/share/velbo";
-    QTest::newRow("packaged without a folder") << false << "" << "";
+    QTest::newRow("packaged: <prefix>/share/velbo") << false << "/opt/velbo/bin"
+                                                    << "/opt/velbo/share/velbo";
+    QTest::newRow("packaged without a folder") << false << ""
+                                               << "";
 }
 
 void TestWelcomeStyles::resourcesComeFromTheBuildsFolder()
@@ -75,10 +77,14 @@ void TestWelcomeStyles::lookupRefusesPathsAndMissingFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("missing") << "no-such-file" << "png";
-    QTest::newRow("climbs out") << "../README" << "md";
-    QTest::newRow("separator in type") << "Anton-Regular" << "ttf/x";
-    QTest::newRow("empty name") << "" << "ttf";
+    QTest::newRow("missing") << "no-such-file"
+                             << "png";
+    QTest::newRow("climbs out") << "../README"
+                                << "md";
+    QTest::newRow("separator in type") << "Anton-Regular"
+                                       << "ttf/x";
+    QTest::newRow("empty name") << ""
+                                << "ttf";
 }
 
 void TestWelcomeStyles::lookupRefusesPathsAndMissingFiles()
@@ -102,11 +108,13 @@ void TestWelcomeStyles::headingFontRegistersOnceAndNamesItsFamily()
     QCOMPARE(WelcomeResources::headingFontName(), std::optional<QString>(QStringLiteral("Anton")));
     QVERIFY(QFontDatabase::families().contains(QStringLiteral("Anton")));
     // Already available: registered no second time, same answer.
-    const int before = QFontDatabase::applicationFontFamilies(0).size() + QFontDatabase::applicationFontFamilies(1).size();
+    const int before =
+        QFontDatabase::applicationFontFamilies(0).size() + QFontDatabase::applicationFontFamilies(1).size();
     QCOMPARE(WelcomeResources::registerFont(QStringLiteral(VELBO_SOURCE_DIR "/Resources/Anton-Regular.ttf")),
              std::optional<QString>(QStringLiteral("Anton")));
     QCOMPARE(QFontDatabase::applicationFontFamilies(2).size(), 0);
-    QCOMPARE(QFontDatabase::applicationFontFamilies(0).size() + QFontDatabase::applicationFontFamilies(1).size(), before);
+    QCOMPARE(QFontDatabase::applicationFontFamilies(0).size() + QFontDatabase::applicationFontFamilies(1).size(),
+             before);
 
     QTemporaryDir dir;
     QFile bad(dir.filePath(QStringLiteral("bad.ttf")));

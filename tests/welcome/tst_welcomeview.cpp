@@ -101,12 +101,18 @@ void TestWelcomeView::startingStep_data()
     QTest::addColumn<QString>("dots");
     QTest::addColumn<QString>("button");
 
-    QTest::newRow("below") << -1 << 0 << "Step 1 of 4" << "Let's go";
-    QTest::newRow("intro") << 0 << 0 << "Step 1 of 4" << "Let's go";
-    QTest::newRow("platform") << 1 << 1 << "Step 2 of 4" << "Continue";
-    QTest::newRow("phone") << 2 << 2 << "Step 3 of 4" << "Continue";
-    QTest::newRow("ready") << 3 << 3 << "Step 4 of 4" << "Done";
-    QTest::newRow("beyond") << 9 << 3 << "Step 4 of 4" << "Done";
+    QTest::newRow("below") << -1 << 0 << "Step 1 of 4"
+                           << "Let's go";
+    QTest::newRow("intro") << 0 << 0 << "Step 1 of 4"
+                           << "Let's go";
+    QTest::newRow("platform") << 1 << 1 << "Step 2 of 4"
+                              << "Continue";
+    QTest::newRow("phone") << 2 << 2 << "Step 3 of 4"
+                           << "Continue";
+    QTest::newRow("ready") << 3 << 3 << "Step 4 of 4"
+                           << "Done";
+    QTest::newRow("beyond") << 9 << 3 << "Step 4 of 4"
+                            << "Done";
 }
 
 void TestWelcomeView::startingStep()
@@ -122,8 +128,9 @@ void TestWelcomeView::startingStep()
     QCOMPARE(view.dots().accessibleName(), dots);
     QCOMPARE(view.continueButton().text(), button);
     QCOMPARE(view.backButton().isEnabled(), step > 0);
-    const bool pageMatches = (step == 0 && shows<WelcomeIntroStep>(view)) || (step == 1 && shows<WelcomePlatformStep>(view))
-        || (step == 2 && shows<WelcomePhoneStep>(view)) || (step == 3 && shows<WelcomeReadyStep>(view));
+    const bool pageMatches = (step == 0 && shows<WelcomeIntroStep>(view))
+        || (step == 1 && shows<WelcomePlatformStep>(view)) || (step == 2 && shows<WelcomePhoneStep>(view))
+        || (step == 3 && shows<WelcomeReadyStep>(view));
     QVERIFY(pageMatches);
     QCOMPARE(view.rail().step(), step);
 }
@@ -265,8 +272,10 @@ void TestWelcomeView::showingAgainStartsAnew()
 {
     Rig rig;
     WelcomeView &first = rig.show(1);
-    qobject_cast<WelcomePlatformStep *>(first.page())->picker().model().pick(
-        platform(QStringLiteral("U1Z1"), QStringLiteral("Anděl")));
+    qobject_cast<WelcomePlatformStep *>(first.page())
+        ->picker()
+        .model()
+        .pick(platform(QStringLiteral("U1Z1"), QStringLiteral("Anděl")));
     first.go(2);
     const QPointer<WelcomeView> old(&first);
     WelcomeView &again = rig.show(0);

@@ -259,7 +259,8 @@ Shown settings(Scheme scheme, bool moved)
     actions.showsVehicles = Binding<bool>{[] { return true; }, [](bool) {}};
     actions.staysOnDesktop = Binding<bool>{[] { return false; }, [](bool) {}};
     actions.isBoardMoved = moved;
-    SettingsView::Services services{Defaults(QStringLiteral("velbo-legibility-test")), {}, std::nullopt, {}, std::nullopt};
+    SettingsView::Services services{
+        Defaults(QStringLiteral("velbo-legibility-test")), {}, std::nullopt, {}, std::nullopt};
     services.loginItem = Binding<bool>{[] { return true; }, [](bool) {}};
     window->present(new SettingsView(std::move(actions), std::move(services)));
     window->setScheme(scheme);
@@ -293,8 +294,8 @@ void TestWindowLegibility::everyTextReads_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<bool>("czech");
     QTest::addColumn<Scheme>("scheme");
-    const QStringList windows{QStringLiteral("intro"),  QStringLiteral("platform"), QStringLiteral("phone"),
-                              QStringLiteral("ready"),  QStringLiteral("picker"),   QStringLiteral("settings")};
+    const QStringList windows{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
+                              QStringLiteral("ready"), QStringLiteral("picker"),   QStringLiteral("settings")};
     for (const QString &window : windows)
         for (const bool czech : {false, true})
             for (const Scheme scheme : {Scheme::light, Scheme::dark})
@@ -328,7 +329,8 @@ void TestWindowLegibility::everyTextReads()
     const QImage image = picture(w);
     // LEGIBILITY_PICTURES=folder keeps the pictures for a look.
     if (const QString folder = qEnvironmentVariable("LEGIBILITY_PICTURES"); !folder.isEmpty())
-        image.save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral(".png"));
+        image.save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
+                   + QStringLiteral(".png"));
 
     const QList<Text> texts = textsOf(w);
     QVERIFY(texts.size() >= 3);
@@ -351,9 +353,10 @@ void TestWindowLegibility::everyTextReads()
         const double needed = isLarge(t.font) ? 3.0 : 4.5;
         if (qEnvironmentVariableIsSet("LEGIBILITY_TRACE"))
             qInfo() << name << QColor(ink).name() << QColor(ground).name() << ratio;
-        QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
-                                                 .arg(name, QColor(ink).name(), QColor(ground).name())
-                                                 .arg(ratio, 0, 'f', 2)));
+        QVERIFY2(ratio >= needed,
+                 qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                .arg(name, QColor(ink).name(), QColor(ground).name())
+                                .arg(ratio, 0, 'f', 2)));
     }
 }
 
@@ -361,8 +364,8 @@ void TestWindowLegibility::focusShowsOnEveryControl_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<Scheme>("scheme");
-    for (const QString &window : {QStringLiteral("phone"), QStringLiteral("ready"), QStringLiteral("picker"),
-                                 QStringLiteral("settings")})
+    for (const QString &window :
+         {QStringLiteral("phone"), QStringLiteral("ready"), QStringLiteral("picker"), QStringLiteral("settings")})
         for (const Scheme scheme : {Scheme::light, Scheme::dark})
             QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
 }
@@ -373,9 +376,8 @@ void TestWindowLegibility::focusShowsOnEveryControl()
     QFETCH(Scheme, scheme);
     L::overrideForTesting(false);
     Shown shown = window == u"picker" ? picker(scheme)
-                  : window == u"settings"
-                      ? settings(scheme, true)
-                      : welcome(window == u"phone" ? 2 : 3, WelcomeView::minimumSize, scheme);
+        : window == u"settings"       ? settings(scheme, true)
+                                      : welcome(window == u"phone" ? 2 : 3, WelcomeView::minimumSize, scheme);
     QWidget &w = *shown.window;
     w.show();
     w.activateWindow();
@@ -400,10 +402,10 @@ void TestWindowLegibility::focusShowsOnEveryControl()
             for (int x = int(around.left() * renderScale); x < int(around.right() * renderScale); ++x)
                 if (before.rect().contains(x, y))
                     best = std::max(best, contrast(before.pixel(x, y), after.pixel(x, y)));
-        QVERIFY2(best >= 3, qPrintable(QStringLiteral("%1 \"%2\": focus shows at %3:1")
-                                           .arg(QString::fromLatin1(control->metaObject()->className()),
-                                                control->accessibleName())
-                                           .arg(best, 0, 'f', 2)));
+        QVERIFY2(best >= 3,
+                 qPrintable(QStringLiteral("%1 \"%2\": focus shows at %3:1")
+                                .arg(QString::fromLatin1(control->metaObject()->className()), control->accessibleName())
+                                .arg(best, 0, 'f', 2)));
     }
     QVERIFY(controls >= 2);
 }

@@ -41,13 +41,10 @@ int main(int argc, char **argv)
     const int height = screen->height_in_pixels;
 
     std::unique_ptr<xcb_get_image_reply_t, FreeDeleter> image(xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, uint16_t(width), uint16_t(height),
-                      ~0u),
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, uint16_t(width), uint16_t(height), ~0u),
         nullptr));
     // 24-bit colour in 32-bit pixels, as Xvfb and every current server keep it.
-    if (!image || image->depth != 24
-        || xcb_get_image_data_length(image.get()) < width * height * 4) {
+    if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < width * height * 4) {
         std::fputs("velbo-screenshot: cannot read the screen (needs a 24-bit display)\n", stderr);
         xcb_disconnect(c);
         return 1;

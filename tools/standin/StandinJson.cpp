@@ -9,21 +9,26 @@ namespace {
 QString lineType(int routeType)
 {
     switch (routeType) {
-    case 0: return QStringLiteral("tram");
-    case 1: return QStringLiteral("metro");
-    case 3: return QStringLiteral("bus");
-    case 11: return QStringLiteral("trolleybus");
-    default: return QStringLiteral("train");
+    case 0:
+        return QStringLiteral("tram");
+    case 1:
+        return QStringLiteral("metro");
+    case 3:
+        return QStringLiteral("bus");
+    case 11:
+        return QStringLiteral("trolleybus");
+    default:
+        return QStringLiteral("train");
     }
 }
 
-void putIfSet(QJsonObject& object, const char* name, const QString& value)
+void putIfSet(QJsonObject &object, const char *name, const QString &value)
 {
     if (!value.isEmpty())
         object.insert(QLatin1String(name), value);
 }
 
-QJsonObject vehicle(const StandinData::Vehicle& v)
+QJsonObject vehicle(const StandinData::Vehicle &v)
 {
     QJsonObject o;
     putIfSet(o, "vehicle_visual_family", v.family);
@@ -35,16 +40,16 @@ QJsonObject vehicle(const StandinData::Vehicle& v)
     return o;
 }
 
-}  // namespace
+} // namespace
 
-QString instant(const QDateTime& at)
+QString instant(const QDateTime &at)
 {
     if (at.time().msec() != 0)
         return at.toUTC().toString(Qt::ISODateWithMs);
     return at.toString(Qt::ISODate);
 }
 
-QJsonObject platform(const StandinData::Platform& p, std::optional<int> distanceMeters)
+QJsonObject platform(const StandinData::Platform &p, std::optional<int> distanceMeters)
 {
     QJsonObject o = departuresStop(p);
     o.insert(QLatin1String("id"), p.id);
@@ -56,7 +61,7 @@ QJsonObject platform(const StandinData::Platform& p, std::optional<int> distance
 
     QJsonArray lines;
     QStringList seen;
-    for (const StandinData::Service& s : p.services) {
+    for (const StandinData::Service &s : p.services) {
         if (seen.contains(s.line))
             continue;
         seen.append(s.line);
@@ -67,13 +72,13 @@ QJsonObject platform(const StandinData::Platform& p, std::optional<int> distance
     o.insert(QLatin1String("lines"), lines);
 
     QJsonArray next;
-    for (const QString& name : p.nextStops)
+    for (const QString &name : p.nextStops)
         next.append(QJsonObject{{QLatin1String("display_name"), name}});
     o.insert(QLatin1String("next_stops"), next);
     return o;
 }
 
-QJsonObject departuresStop(const StandinData::Platform& p)
+QJsonObject departuresStop(const StandinData::Platform &p)
 {
     QJsonObject o{{QLatin1String("display_name"), p.displayName}};
     putIfSet(o, "locality", p.locality);
@@ -82,7 +87,7 @@ QJsonObject departuresStop(const StandinData::Platform& p)
     return o;
 }
 
-QJsonObject departure(const StandinData::Departure& d)
+QJsonObject departure(const StandinData::Departure &d)
 {
     QJsonObject timestamp{{QLatin1String("scheduled"), instant(d.scheduled)}};
     if (d.predicted)
@@ -110,11 +115,11 @@ QJsonObject departure(const StandinData::Departure& d)
         {QLatin1String("id"), d.id},
         {QLatin1String("departure_timestamp"), timestamp},
         {QLatin1String("delay"), delay},
-        {QLatin1String("route"), QJsonObject{{QLatin1String("short_name"), d.line},
-                                             {QLatin1String("type"), d.routeType}}},
+        {QLatin1String("route"),
+         QJsonObject{{QLatin1String("short_name"), d.line}, {QLatin1String("type"), d.routeType}}},
         {QLatin1String("trip"), trip},
         {QLatin1String("stop"), QJsonObject{{QLatin1String("display_timezone"), d.timeZone}}},
     };
 }
 
-}  // namespace StandinJson
+} // namespace StandinJson

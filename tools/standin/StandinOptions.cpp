@@ -2,7 +2,7 @@
 
 namespace {
 
-std::optional<int> wholeNumber(const QString& text, int min, int max)
+std::optional<int> wholeNumber(const QString &text, int min, int max)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -11,7 +11,7 @@ std::optional<int> wholeNumber(const QString& text, int min, int max)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 QString StandinOptions::usage()
 {
@@ -25,12 +25,12 @@ QString StandinOptions::usage()
         "Serves GET /departures, /stops/search and /around-me until a signal ends it.\n");
 }
 
-std::optional<StandinOptions> StandinOptions::parse(const QStringList& arguments, QString* error)
+std::optional<StandinOptions> StandinOptions::parse(const QStringList &arguments, QString *error)
 {
     StandinOptions options;
     bool havePort = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& flag = arguments.at(i);
+        const QString &flag = arguments.at(i);
         const auto value = [&](int min, int max) -> std::optional<int> {
             if (i + 1 >= arguments.size())
                 return std::nullopt;

@@ -20,39 +20,56 @@ constexpr int kHeadTimeoutMs = 10000;
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 429: return "Too Many Requests";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 429:
+        return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
-QByteArray errorBody(const char* message)
+QByteArray errorBody(const char *message)
 {
     return QByteArray("{\"error\":\"") + message + "\"}";
 }
 
-}  // namespace
+} // namespace
 
-StandinServer::StandinServer(const StandinOptions& options, QObject* parent)
-    : QObject(parent), m_options(options)
+StandinServer::StandinServer(const StandinOptions &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &StandinServer::accept);
 }
 
-bool StandinServer::listen(QString* error)
+bool StandinServer::listen(QString *error)
 {
     if (m_server.listen(QHostAddress::LocalHost, m_options.port))
         return true;
@@ -62,10 +79,10 @@ bool StandinServer::listen(QString* error)
 
 void StandinServer::accept()
 {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHead(socket); });
-        auto* timeout = new QTimer(socket);
+        auto *timeout = new QTimer(socket);
         timeout->setObjectName(QStringLiteral("headTimeout"));
         timeout->setSingleShot(true);
         connect(timeout, &QTimer::timeout, socket, [this, socket] { send(socket, 408, errorBody("timeout")); });
@@ -73,7 +90,7 @@ void StandinServer::accept()
     }
 }
 
-void StandinServer::readHead(QTcpSocket* socket)
+void StandinServer::readHead(QTcpSocket *socket)
 {
     // The socket keeps what has arrived; peek until the head is complete.
     const QByteArray pending = socket->peek(kMaxHeadBytes + 4);
@@ -87,15 +104,15 @@ void StandinServer::readHead(QTcpSocket* socket)
     handle(socket, head.left(end));
 }
 
-void StandinServer::stopReading(QTcpSocket* socket)
+void StandinServer::stopReading(QTcpSocket *socket)
 {
     // One request per connection: later bytes (a body, a pipelined request) are ignored.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    if (auto* timeout = socket->findChild<QTimer*>(QStringLiteral("headTimeout")))
+    if (auto *timeout = socket->findChild<QTimer *>(QStringLiteral("headTimeout")))
         timeout->stop();
 }
 
-void StandinServer::handle(QTcpSocket* socket, const QByteArray& head)
+void StandinServer::handle(QTcpSocket *socket, const QByteArray &head)
 {
     stopReading(socket);
 
@@ -140,11 +157,10 @@ void StandinServer::handle(QTcpSocket* socket, const QByteArray& head)
         return;
     }
     // The socket is the timer's context: a client that gives up cancels the answer.
-    QTimer::singleShot(m_options.delayMs, socket,
-                       [this, socket, answer] { send(socket, answer.status, answer.body); });
+    QTimer::singleShot(m_options.delayMs, socket, [this, socket, answer] { send(socket, answer.status, answer.body); });
 }
 
-void StandinServer::send(QTcpSocket* socket, int status, const QByteArray& body, const QByteArray& extraHeaders)
+void StandinServer::send(QTcpSocket *socket, int status, const QByteArray &body, const QByteArray &extraHeaders)
 {
     stopReading(socket);
     QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";

@@ -20,23 +20,23 @@ namespace {
 constexpr double kNearbyRadiusMeters = 25000;
 constexpr int kNearbyMaxGroups = 10;
 
-Answer json(const QJsonDocument& document)
+Answer json(const QJsonDocument &document)
 {
     return {200, document.toJson(QJsonDocument::Compact)};
 }
 
-Answer error(int status, const QString& message)
+Answer error(int status, const QString &message)
 {
     return {status, QJsonDocument(QJsonObject{{QLatin1String("error"), message}}).toJson(QJsonDocument::Compact)};
 }
 
-QString value(const QUrlQuery& query, const char* name)
+QString value(const QUrlQuery &query, const char *name)
 {
     return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
 }
 
 // A positive whole number, capped at `max`; `fallback` when the item is missing.
-std::optional<int> count(const QUrlQuery& query, const char* name, int fallback, int max, QString* problem)
+std::optional<int> count(const QUrlQuery &query, const char *name, int fallback, int max, QString *problem)
 {
     if (!query.hasQueryItem(QLatin1String(name)))
         return fallback;
@@ -49,7 +49,7 @@ std::optional<int> count(const QUrlQuery& query, const char* name, int fallback,
     return int(std::min<qlonglong>(n, max));
 }
 
-std::optional<double> degrees(const QUrlQuery& query, const char* name, double limit, QString* problem)
+std::optional<double> degrees(const QUrlQuery &query, const char *name, double limit, QString *problem)
 {
     bool ok = false;
     const double d = value(query, name).toDouble(&ok);
@@ -60,13 +60,14 @@ std::optional<double> degrees(const QUrlQuery& query, const char* name, double l
     return d;
 }
 
-struct Position {
+struct Position
+{
     double lat = 0;
     double lon = 0;
 };
 
 // Both coordinates or neither; a half or unreadable position is refused.
-std::optional<std::optional<Position>> position(const QUrlQuery& query, bool required, QString* problem)
+std::optional<std::optional<Position>> position(const QUrlQuery &query, bool required, QString *problem)
 {
     const bool has = query.hasQueryItem(QStringLiteral("lat")) || query.hasQueryItem(QStringLiteral("lon"));
     if (!has && !required)
@@ -78,12 +79,12 @@ std::optional<std::optional<Position>> position(const QUrlQuery& query, bool req
     return std::optional<Position>(Position{*lat, *lon});
 }
 
-int roundedDistance(const Position& from, const StandinData::Platform& p)
+int roundedDistance(const Position &from, const StandinData::Platform &p)
 {
     return int(std::lround(distanceMeters(from.lat, from.lon, p.lat, p.lon)));
 }
 
-Answer departures(const QUrlQuery& query, const QDateTime& now, bool christmas)
+Answer departures(const QUrlQuery &query, const QDateTime &now, bool christmas)
 {
     QString problem;
     const auto limit = count(query, "limit", 12, 100, &problem);
@@ -93,16 +94,14 @@ Answer departures(const QUrlQuery& query, const QDateTime& now, bool christmas)
 
     QJsonArray stops;
     QList<StandinData::Departure> all;
-    for (const QString& id : query.allQueryItemValues(QStringLiteral("ids"), QUrl::FullyDecoded)) {
-        const StandinData::Platform* p = StandinData::platform(id);
+    for (const QString &id : query.allQueryItemValues(QStringLiteral("ids"), QUrl::FullyDecoded)) {
+        const StandinData::Platform *p = StandinData::platform(id);
         if (!p)
             continue;
         stops.append(StandinJson::departuresStop(*p));
         all.append(StandinData::departures(*p, now, *minutesAfter, christmas));
     }
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
-        return a.expected() < b.expected();
-    });
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.expected() < b.expected(); });
 
     QJsonArray list;
     for (qsizetype i = 0; i < all.size() && i < *limit; ++i)
@@ -112,7 +111,7 @@ Answer departures(const QUrlQuery& query, const QDateTime& now, bool christmas)
 
 // 0 the name starts with the text, 1 a word of it does, 2 it holds the text
 // elsewhere, 3 only the locality does; nullopt no match.
-std::optional<int> matchRank(const StandinData::Platform& p, const QString& text)
+std::optional<int> matchRank(const StandinData::Platform &p, const QString &text)
 {
     const QString name = folded(p.displayName);
     if (name.startsWith(text))
@@ -126,14 +125,14 @@ std::optional<int> matchRank(const StandinData::Platform& p, const QString& text
     return std::nullopt;
 }
 
-Answer search(const QUrlQuery& query)
+Answer search(const QUrlQuery &query)
 {
     QString problem;
     const auto limit = count(query, "limit", 20, 100, &problem);
     const auto near = position(query, false, &problem);
     if (!limit || !near)
         return error(400, problem);
-    const auto distance = [&](const StandinData::Platform& p) -> std::optional<int> {
+    const auto distance = [&](const StandinData::Platform &p) -> std::optional<int> {
         if (!*near)
             return std::nullopt;
         return roundedDistance(**near, p);
@@ -142,8 +141,8 @@ Answer search(const QUrlQuery& query)
     QJsonArray list;
     const QStringList ids = query.allQueryItemValues(QStringLiteral("ids"), QUrl::FullyDecoded);
     if (!ids.isEmpty()) {
-        for (const QString& id : ids) {
-            if (const StandinData::Platform* p = StandinData::platform(id))
+        for (const QString &id : ids) {
+            if (const StandinData::Platform *p = StandinData::platform(id))
                 list.append(StandinJson::platform(*p, distance(*p)));
         }
         return json(QJsonDocument(list));
@@ -152,33 +151,33 @@ Answer search(const QUrlQuery& query)
         return error(400, QStringLiteral("ids or query is required"));
 
     const QString text = folded(value(query, "query"));
-    struct Hit {
+    struct Hit
+    {
         int rank;
         int distance;
-        const StandinData::Platform* platform;
+        const StandinData::Platform *platform;
     };
     std::vector<Hit> hits;
     if (!text.isEmpty()) {
-        for (const StandinData::Platform& p : StandinData::platforms()) {
+        for (const StandinData::Platform &p : StandinData::platforms()) {
             if (const auto rank = matchRank(p, text))
                 hits.push_back({*rank, distance(p).value_or(0), &p});
         }
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
         if (a.rank != b.rank)
             return a.rank < b.rank;
         if (a.distance != b.distance)
             return a.distance < b.distance;
-        return a.platform->displayName != b.platform->displayName
-                   ? a.platform->displayName < b.platform->displayName
-                   : a.platform->id < b.platform->id;
+        return a.platform->displayName != b.platform->displayName ? a.platform->displayName < b.platform->displayName
+                                                                  : a.platform->id < b.platform->id;
     });
     for (std::size_t i = 0; i < hits.size() && qsizetype(i) < *limit; ++i)
         list.append(StandinJson::platform(*hits[i].platform, distance(*hits[i].platform)));
     return json(QJsonDocument(list));
 }
 
-Answer aroundMe(const QUrlQuery& query)
+Answer aroundMe(const QUrlQuery &query)
 {
     QString problem;
     const auto near = position(query, true, &problem);
@@ -187,41 +186,41 @@ Answer aroundMe(const QUrlQuery& query)
     const Position here = **near;
 
     // Platforms of one station form one group; nearest platforms and groups first.
-    struct Near {
+    struct Near
+    {
         int distance;
-        const StandinData::Platform* platform;
+        const StandinData::Platform *platform;
     };
     std::map<QString, std::vector<Near>> byStation;
-    for (const StandinData::Platform& p : StandinData::platforms()) {
+    for (const StandinData::Platform &p : StandinData::platforms()) {
         const int d = roundedDistance(here, p);
         if (d <= kNearbyRadiusMeters)
             byStation[p.stationId].push_back({d, &p});
     }
     std::vector<std::vector<Near>> groups;
-    for (auto& [station, members] : byStation) {
+    for (auto &[station, members] : byStation) {
         std::stable_sort(members.begin(), members.end(),
-                         [](const Near& a, const Near& b) { return a.distance < b.distance; });
+                         [](const Near &a, const Near &b) { return a.distance < b.distance; });
         groups.push_back(members);
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return a.front().distance < b.front().distance;
-    });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto &a, const auto &b) { return a.front().distance < b.front().distance; });
     if (groups.size() > std::size_t(kNearbyMaxGroups))
         groups.resize(kNearbyMaxGroups);
 
     QJsonArray list;
-    for (const auto& members : groups) {
+    for (const auto &members : groups) {
         QJsonArray platforms;
-        for (const Near& n : members)
+        for (const Near &n : members)
             platforms.append(StandinJson::platform(*n.platform, n.distance));
         list.append(QJsonObject{{QLatin1String("platforms"), platforms}});
     }
     return json(QJsonDocument(QJsonObject{{QLatin1String("groups"), list}}));
 }
 
-}  // namespace
+} // namespace
 
-QString folded(const QString& text)
+QString folded(const QString &text)
 {
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString out;
@@ -240,12 +239,11 @@ double distanceMeters(double lat1, double lon1, double lat2, double lon2)
     const double dLat = (lat2 - lat1) * toRadians;
     const double dLon = (lon2 - lon1) * toRadians;
     const double a = std::sin(dLat / 2) * std::sin(dLat / 2)
-                     + std::cos(lat1 * toRadians) * std::cos(lat2 * toRadians) * std::sin(dLon / 2)
-                           * std::sin(dLon / 2);
+        + std::cos(lat1 * toRadians) * std::cos(lat2 * toRadians) * std::sin(dLon / 2) * std::sin(dLon / 2);
     return 2 * earthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-Answer answer(const QString& path, const QUrlQuery& query, const QDateTime& now, bool christmas)
+Answer answer(const QString &path, const QUrlQuery &query, const QDateTime &now, bool christmas)
 {
     if (path == QLatin1String("/departures"))
         return departures(query, now, christmas);
@@ -256,4 +254,4 @@ Answer answer(const QString& path, const QUrlQuery& query, const QDateTime& now,
     return error(404, QStringLiteral("no such endpoint"));
 }
 
-}  // namespace StandinService
+} // namespace StandinService

@@ -37,13 +37,17 @@ QString svg()
     QString d;
     const QPolygonF points = arrow();
     for (qsizetype i = 0; i < points.size(); ++i)
-        d += QStringLiteral("%1%2 %3 ").arg(i == 0 ? QStringLiteral("M") : QStringLiteral("L")).arg(points[i].x()).arg(points[i].y());
+        d += QStringLiteral("%1%2 %3 ")
+                 .arg(i == 0 ? QStringLiteral("M") : QStringLiteral("L"))
+                 .arg(points[i].x())
+                 .arg(points[i].y());
     d += u'Z';
     const QRectF edge = platformEdge();
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
-                          "  <path fill=\"%1\" d=\"%2\"/>\n"
-                          "  <rect fill=\"%1\" x=\"%3\" y=\"%4\" width=\"%5\" height=\"%6\" rx=\"0.5\"/>\n"
-                          "</svg>\n")
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
+               "  <path fill=\"%1\" d=\"%2\"/>\n"
+               "  <rect fill=\"%1\" x=\"%3\" y=\"%4\" width=\"%5\" height=\"%6\" rx=\"0.5\"/>\n"
+               "</svg>\n")
         .arg(ink.name(), d)
         .arg(edge.x())
         .arg(edge.y())
@@ -69,7 +73,8 @@ QImage png(int size)
 bool write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::WriteOnly)
+        && file.write(bytes) == bytes.size();
 }
 
 } // namespace

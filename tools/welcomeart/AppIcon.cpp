@@ -96,8 +96,8 @@ QImage AppIcon::render(int pixels)
         context.restore();
         context.setStrokeColor(Canvas::white(1, 0.10));
         context.setLineWidth(pixels <= solidUpTo ? side / pixels : 4);
-        context.strokePath(Canvas::Path::roundedRect(body.adjusted(2, 2, -2, -2), bodyRadius - 2,
-                                                     Canvas::RadiusRule::Uniform));
+        context.strokePath(
+            Canvas::Path::roundedRect(body.adjusted(2, 2, -2, -2), bodyRadius - 2, Canvas::RadiusRule::Uniform));
 
         context.setFillColor(panelColour);
         context.fillPath(Canvas::Path::roundedRect(panel, panelRadius, Canvas::RadiusRule::Uniform));

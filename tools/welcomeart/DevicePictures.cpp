@@ -178,8 +178,8 @@ QImage DevicePictures::watch()
         const QRectF caseRect(0, (watchSize.height() - caseHeight) / 2, watchSize.width() - 12, caseHeight);
         // Strap above and below.
         context.setFillColor(Canvas::rgb255(52, 55, 61));
-        context.fillPath(Path::roundedRect(QRectF(caseRect.center().x() - 62, 0, 124, watchSize.height()), 20,
-                                           RadiusRule::Uniform));
+        context.fillPath(
+            Path::roundedRect(QRectF(caseRect.center().x() - 62, 0, 124, watchSize.height()), 20, RadiusRule::Uniform));
         // Crown.
         context.setFillColor(Canvas::rgb255(70, 72, 78));
         context.fillPath(Path::roundedRect(QRectF(caseRect.right() - 2, caseRect.center().y() + 20, 14, 36), 5,
@@ -192,8 +192,8 @@ QImage DevicePictures::watch()
         const QRectF screen = caseRect.adjusted(14, 14, -14, -14);
         context.save();
         context.clip(Path::roundedRect(screen, 40, RadiusRule::Uniform));
-        context.drawLinearGradient(Canvas::Gradient{{0, screenTop}, {1, screenBottom}},
-                                   QPointF(0, screen.bottom()), QPointF(0, screen.top()));
+        context.drawLinearGradient(Canvas::Gradient{{0, screenTop}, {1, screenBottom}}, QPointF(0, screen.bottom()),
+                                   QPointF(0, screen.top()));
         const BoardContent content = watchBoard();
         const QSizeF board = BoardRenderer::size(content.rowCount);
         const double width = screen.width() - 10;

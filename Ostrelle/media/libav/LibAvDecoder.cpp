@@ -83,9 +83,9 @@ struct LibAvDecoder::Private
         // cut to it around the centre: a video of another shape is cropped,
         // never stretched.
         const QSize cover = coverSize(QSize(frame->width, frame->height), size);
-        scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                          AVPixelFormat(frame->format), cover.width(), cover.height(),
-                                          AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
+        scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format),
+                                          cover.width(), cover.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
+                                          nullptr, nullptr));
         if (!scaler) {
             fail("scaler", AVERROR(EINVAL));
             return {};
@@ -100,14 +100,16 @@ struct LibAvDecoder::Private
         av_frame_unref(frame.get());
         if (cover == size)
             return image;
-        return image.copy(QRect(QPoint((cover.width() - size.width()) / 2, (cover.height() - size.height()) / 2), size));
+        return image.copy(
+            QRect(QPoint((cover.width() - size.width()) / 2, (cover.height() - size.height()) / 2), size));
     }
 
     static QSize coverSize(QSize source, QSize target)
     {
         if (source.isEmpty() || target.isEmpty())
             return target;
-        const double scale = std::max(double(target.width()) / source.width(), double(target.height()) / source.height());
+        const double scale =
+            std::max(double(target.width()) / source.width(), double(target.height()) / source.height());
         return {std::max(target.width(), int(std::lround(source.width() * scale))),
                 std::max(target.height(), int(std::lround(source.height() * scale)))};
     }

@@ -26,9 +26,10 @@ QString reserveTemporaryPath(const QString &finalPath, QString *error)
     const QFileInfo target(finalPath);
     // Hidden, in the same folder so that the final rename stays on one file system.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString candidate = target.dir().filePath(
-            QStringLiteral(".%1.%2.part").arg(target.fileName().left(80)).arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                       QLatin1Char('0')));
+        const QString candidate =
+            target.dir().filePath(QStringLiteral(".%1.%2.part")
+                                      .arg(target.fileName().left(80))
+                                      .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return candidate;
@@ -238,8 +239,8 @@ bool LibAvEncoder::addFrame(const QImage &image)
     // Dropping the alpha of premultiplied pixels shows them over black.
     const QImage pixels =
         image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32
-            ? image
-            : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (pixels.isNull())
         return d->fail(QStringLiteral("cannot read the frame's pixels"));
 
@@ -279,8 +280,7 @@ bool LibAvEncoder::finish()
         return d->fail("cannot complete the file", code);
 
     // rename() replaces an existing file in one step.
-    if (std::rename(QFile::encodeName(d->temporaryPath).constData(), QFile::encodeName(d->finalPath).constData())
-        != 0)
+    if (std::rename(QFile::encodeName(d->temporaryPath).constData(), QFile::encodeName(d->finalPath).constData()) != 0)
         return d->fail(QStringLiteral("cannot rename the finished file to %1: %2")
                            .arg(d->finalPath, QString::fromLocal8Bit(std::strerror(errno))));
     d->temporaryPath.clear();

@@ -58,8 +58,7 @@ int FakeDesktopInfo::dockWindowReads() const
 }
 
 DesktopInfo::Screen FakeDesktopInfo::screen(const QRectF &frame, double reservedBottom,
-                                            std::optional<quint32> displayID,
-                                            std::optional<QString> persistentID)
+                                            std::optional<quint32> displayID, std::optional<QString> persistentID)
 {
     Screen s;
     s.name = persistentID.value_or(QStringLiteral("fake"));

@@ -26,8 +26,7 @@ public:
 
     // A screen whose available frame starts `reservedBottom` points above
     // the bottom of its frame.
-    static Screen screen(const QRectF &frame, double reservedBottom = 0,
-                         std::optional<quint32> displayID = {},
+    static Screen screen(const QRectF &frame, double reservedBottom = 0, std::optional<quint32> displayID = {},
                          std::optional<QString> persistentID = {});
 
 private:

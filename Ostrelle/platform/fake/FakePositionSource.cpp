@@ -1,7 +1,8 @@
 #include "FakePositionSource.h"
 
 FakePositionSource::FakePositionSource(Authorization status, QObject *parent)
-    : PositionSource(parent), m_status(status)
+    : PositionSource(parent)
+    , m_status(status)
 {
 }
 

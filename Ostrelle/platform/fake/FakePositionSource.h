@@ -9,8 +9,7 @@ class FakePositionSource final : public PositionSource
     Q_OBJECT
 
 public:
-    explicit FakePositionSource(Authorization status = Authorization::authorizedWhenInUse,
-                                QObject *parent = nullptr);
+    explicit FakePositionSource(Authorization status = Authorization::authorizedWhenInUse, QObject *parent = nullptr);
 
     Authorization authorizationStatus() const override { return m_status; }
     bool servicesEnabled() const override { return m_servicesEnabled; }

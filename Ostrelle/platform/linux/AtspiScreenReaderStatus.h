@@ -27,8 +27,7 @@ public:
     bool isRunning() const override { return m_running; }
 
 private Q_SLOTS:
-    void propertiesChanged(const QString &changedInterface, const QVariantMap &changed,
-                           const QStringList &invalidated);
+    void propertiesChanged(const QString &changedInterface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
     void query();

@@ -42,7 +42,8 @@ DBusActivityObserver::DBusActivityObserver(QDBusConnection systemBus, QDBusConne
     if (m_session.isConnected()) {
         // Any object path: desktops serve the interface under /ScreenSaver or
         // /org/freedesktop/ScreenSaver. The service name restricts the sender.
-        for (const QString &name : {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")})
+        for (const QString &name :
+             {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver")})
             m_session.connect(name, QString(), name, QStringLiteral("ActiveChanged"), this,
                               SLOT(screenSaverActiveChanged(bool)));
     } else {
@@ -63,7 +64,8 @@ void DBusActivityObserver::findSession()
     // the process (a program started outside the login's session has none).
     const QString id = qEnvironmentVariable("XDG_SESSION_ID");
     QDBusMessage call = id.isEmpty()
-        ? QDBusMessage::createMethodCall(logindService, managerPath, managerInterface, QStringLiteral("GetSessionByPID"))
+        ? QDBusMessage::createMethodCall(logindService, managerPath, managerInterface,
+                                         QStringLiteral("GetSessionByPID"))
         : QDBusMessage::createMethodCall(logindService, managerPath, managerInterface, QStringLiteral("GetSession"));
     if (id.isEmpty())
         call << quint32(::getpid());
@@ -115,8 +117,8 @@ void DBusActivityObserver::sessionPropertiesChanged(const QString &interface, co
 
 void DBusActivityObserver::askProperty(const QString &name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(logindService, m_sessionPath, propertiesInterface,
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(logindService, m_sessionPath, propertiesInterface, QStringLiteral("Get"));
     get << sessionInterface << name;
     auto *watcher = new QDBusPendingCallWatcher(m_system.asyncCall(get), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, name](QDBusPendingCallWatcher *w) {

@@ -34,8 +34,7 @@ Q_SIGNALS:
 private Q_SLOTS:
     void screenSaverActiveChanged(bool active);
     void prepareForSleep(bool starting);
-    void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed,
-                                  const QStringList &invalidated);
+    void sessionPropertiesChanged(const QString &interface, const QVariantMap &changed, const QStringList &invalidated);
 
 private:
     void findSession();

@@ -30,7 +30,8 @@ const EspeakLibrary *EspeakLibrary::load()
         if (!resolve(library, "espeak_Initialize", functions.initialize)
             || !resolve(library, "espeak_SetSynthCallback", functions.setSynthCallback)
             || !resolve(library, "espeak_SetVoiceByProperties", functions.setVoiceByProperties)
-            || !resolve(library, "espeak_Synth", functions.synth) || !resolve(library, "espeak_Cancel", functions.cancel)) {
+            || !resolve(library, "espeak_Synth", functions.synth)
+            || !resolve(library, "espeak_Cancel", functions.cancel)) {
             qCWarning(lcSpeech).noquote() << "espeak-ng lacks a function:" << library.errorString();
             return std::nullopt;
         }

@@ -129,8 +129,8 @@ void EspeakSynthesizer::speak(const QString &text, Language language)
         return;
     // UTF-8 and no markup flags: the text is read as it stands.
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR result =
-        running.espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
+    const espeak_ERROR result = running.espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                      espeakCHARS_UTF8, nullptr, nullptr);
     if (result != EE_OK)
         qCWarning(lcSpeech) << "espeak-ng refused the text, error" << int(result);
 }
@@ -151,8 +151,8 @@ QByteArray EspeakSynthesizer::synthesize(const QString &text, Language language)
     if (!selectVoice(running, language))
         return pcm;
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR result =
-        running.espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, &pcm);
+    const espeak_ERROR result = running.espeak->synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                      espeakCHARS_UTF8, nullptr, &pcm);
     if (result != EE_OK) {
         qCWarning(lcSpeech) << "espeak-ng could not synthesize, error" << int(result);
         return {};

@@ -12,8 +12,8 @@ namespace {
 // ReadOne answers a variant; the older Read wraps it once more.
 QVariant unwrap(QVariant value)
 {
-    for (int depth = 0; depth < 3 && value.canConvert<QDBusVariant>()
-                        && value.metaType() == QMetaType::fromType<QDBusVariant>();
+    for (int depth = 0;
+         depth < 3 && value.canConvert<QDBusVariant>() && value.metaType() == QMetaType::fromType<QDBusVariant>();
          ++depth)
         value = qvariant_cast<QDBusVariant>(value).variant();
     return value;
@@ -53,7 +53,8 @@ void PortalColorScheme::call(const std::optional<QDBusConnection> &on, QObject *
     QDBusConnection bus = on.value_or(QDBusConnection::sessionBus());
     if (!bus.isConnected()) {
         // Still later, as an answer would come.
-        QMetaObject::invokeMethod(context, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
         return;
     }
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);

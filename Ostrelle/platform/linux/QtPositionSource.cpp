@@ -16,7 +16,8 @@ std::unique_ptr<PositionSource> PositionSource::createNative(const QString &desk
 
 QtPositionSource::QtPositionSource(std::unique_ptr<QGeoPositionInfoSource> source,
                                    std::chrono::milliseconds requestTimeout, QObject *parent)
-    : PositionSource(parent), m_requestTimeout(requestTimeout)
+    : PositionSource(parent)
+    , m_requestTimeout(requestTimeout)
 {
     if (!source)
         return;

@@ -45,8 +45,8 @@ constexpr std::array atomNames{
 // Enough for any real desktop; a longer list is cut, not misread.
 constexpr uint32_t maxListItems = 4096;
 
-xcb_get_property_cookie_t getProperty(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property,
-                                      xcb_atom_t type, uint32_t longs)
+xcb_get_property_cookie_t getProperty(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                      uint32_t longs)
 {
     return xcb_get_property(c, 0, w, property, type, 0, longs);
 }
@@ -72,8 +72,7 @@ QByteArray bytes(const xcb_get_property_reply_t *reply)
 {
     if (!reply || reply->format != 8)
         return {};
-    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                      xcb_get_property_value_length(reply));
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
 }
 
 } // namespace X11
@@ -105,10 +104,8 @@ X11DesktopInfo::Private::Private(Options opts)
 
     // Output and CRTC queries need RandR 1.3 announced by this client.
     if (const auto *ext = xcb_get_extension_data(connection, &xcb_randr_id); ext && ext->present) {
-        auto version = X11::fetch(connection, xcb_randr_query_version_reply,
-                                  xcb_randr_query_version(connection, 1, 5));
-        randr = version && (version->major_version > 1
-                            || (version->major_version == 1 && version->minor_version >= 3));
+        auto version = X11::fetch(connection, xcb_randr_query_version_reply, xcb_randr_query_version(connection, 1, 5));
+        randr = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 3));
         randrFirstEvent = ext->first_event;
     }
     if (options.followsChanges)
@@ -127,8 +124,7 @@ bool X11DesktopInfo::Private::windowManagerAlive() const
 {
     const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
     const QList<quint32> checkWindow = X11::cardinals(
-        X11::fetch(connection, xcb_get_property_reply, getProperty(connection, root, check, XCB_ATOM_WINDOW, 1))
-            .get());
+        X11::fetch(connection, xcb_get_property_reply, getProperty(connection, root, check, XCB_ATOM_WINDOW, 1)).get());
     if (checkWindow.isEmpty())
         return false;
     // Its end is the window manager's.
@@ -277,8 +273,8 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
         dock.id = w.id;
         dock.rect = QRect(origin->dst_x, origin->dst_y, w.geometry.width(), w.geometry.height());
         if (const QList<quint32> v = X11::cardinals(partial.get()); v.size() >= 12) {
-            dock.strut = StrutPartial{int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]),
-                                      int(v[6]),  int(v[7]), int(v[8]), int(v[9]), int(v[10]), int(v[11])};
+            dock.strut = StrutPartial{int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]),  int(v[5]),
+                                      int(v[6]), int(v[7]), int(v[8]), int(v[9]), int(v[10]), int(v[11])};
         } else if (const QList<quint32> s = X11::cardinals(strut.get()); s.size() >= 4) {
             if (!rootExtent)
                 rootExtent = rootSize();
@@ -299,8 +295,7 @@ std::optional<QRect> X11DesktopInfo::Private::workArea() const
         xcb_discard_reply(connection, areaCookie.sequence);
         return std::nullopt;
     }
-    const QList<quint32> desktop =
-        X11::cardinals(X11::fetch(connection, xcb_get_property_reply, desktopCookie).get());
+    const QList<quint32> desktop = X11::cardinals(X11::fetch(connection, xcb_get_property_reply, desktopCookie).get());
     const QList<quint32> areas = X11::cardinals(X11::fetch(connection, xcb_get_property_reply, areaCookie).get());
     const qsizetype index = desktop.isEmpty() ? 0 : qsizetype(desktop.first());
     if (areas.size() < (index + 1) * 4)
@@ -329,8 +324,7 @@ QRectF X11DesktopInfo::Private::primaryRect(const QList<RawScreen> &screens) con
     return {p.x() / s, p.y() / s, p.width() / s, p.height() / s};
 }
 
-X11DesktopInfo::StrutPartial X11DesktopInfo::StrutPartial::whole(int left, int right, int top, int bottom,
-                                                               QSize root)
+X11DesktopInfo::StrutPartial X11DesktopInfo::StrutPartial::whole(int left, int right, int top, int bottom, QSize root)
 {
     const int lastX = std::max(0, root.width() - 1);
     const int lastY = std::max(0, root.height() - 1);

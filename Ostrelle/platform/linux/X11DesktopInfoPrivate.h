@@ -22,9 +22,8 @@ namespace X11 {
 
 // Waits for a reply and swallows its error: an error that nobody collects
 // would sit in the event queue of a connection that never reads events.
-template <typename R, typename Cookie>
-Reply<R> fetch(xcb_connection_t *c, R *(*replyFn)(xcb_connection_t *, Cookie, xcb_generic_error_t **),
-               Cookie cookie)
+template<typename R, typename Cookie>
+Reply<R> fetch(xcb_connection_t *c, R *(*replyFn)(xcb_connection_t *, Cookie, xcb_generic_error_t **), Cookie cookie)
 {
     xcb_generic_error_t *error = nullptr;
     R *reply = replyFn(c, cookie, &error);

@@ -89,8 +89,7 @@ QList<X11DesktopInfo::Private::RawScreen> X11DesktopInfo::Private::screens(bool 
                     || seen.contains(active[i].crtc))
                     continue;
                 seen.insert(active[i].crtc);
-                result.append({active[i].name, QRect(crtc->x, crtc->y, crtc->width, crtc->height),
-                               active[i].output,
+                result.append({active[i].name, QRect(crtc->x, crtc->y, crtc->width, crtc->height), active[i].output,
                                edidData.size() >= edidBaseBlock ? edidData.left(edidBaseBlock) : QByteArray()});
             }
         }

@@ -20,12 +20,12 @@ namespace {
 constexpr std::array rootProperties{"_NET_CLIENT_LIST", "_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA",
                                     "_NET_CURRENT_DESKTOP"};
 // Properties of a watched window a full read depends on.
-constexpr std::array windowProperties{"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_WM_WINDOW_TYPE",
-                                      "_NET_WM_PID", "_NET_SUPPORTING_WM_CHECK"};
+constexpr std::array windowProperties{"_NET_WM_STRUT_PARTIAL", "_NET_WM_STRUT", "_NET_WM_WINDOW_TYPE", "_NET_WM_PID",
+                                      "_NET_SUPPORTING_WM_CHECK"};
 
 constexpr uint32_t windowEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
-template <size_t N>
+template<size_t N>
 bool isOneOf(const X11DesktopInfo::Private &d, xcb_atom_t atom, const std::array<const char *, N> &names)
 {
     for (const char *name : names) {
@@ -73,8 +73,8 @@ bool X11DesktopInfo::Private::takeEvents()
         case XCB_PROPERTY_NOTIFY: {
             const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
             changed = changed
-                      || (e->window == root ? isOneOf(*this, e->atom, rootProperties)
-                                            : isOneOf(*this, e->atom, windowProperties));
+                || (e->window == root ? isOneOf(*this, e->atom, rootProperties)
+                                      : isOneOf(*this, e->atom, windowProperties));
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -93,8 +93,9 @@ bool X11DesktopInfo::Private::takeEvents()
             changed = true;
             break;
         default:
-            if (randr && (type == randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
-                          || type == randrFirstEvent + XCB_RANDR_NOTIFY))
+            if (randr
+                && (type == randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
+                    || type == randrFirstEvent + XCB_RANDR_NOTIFY))
                 changed = true;
             break;
         }

@@ -76,8 +76,7 @@ X11PointerWatch::X11PointerWatch(X11::Connection connection)
         qCInfo(lcPointer) << "no raw pointer motion from the X server; the pointer is checked only periodically";
         return;
     }
-    m_notifier =
-        std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection.get()), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
     // Events read while the selection's reply was awaited.
     takeQueuedEvents();
@@ -150,7 +149,8 @@ void X11PointerWatch::callSoon() const
     m_callDue = true;
     // One call for everything read before the loop comes round; the notifier
     // is the context, so a call still due dies with the watch.
-    QMetaObject::invokeMethod(m_notifier.get(), [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_notifier.get(), [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void X11PointerWatch::deliver() const

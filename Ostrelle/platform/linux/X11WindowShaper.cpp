@@ -133,8 +133,8 @@ void X11WindowShaper::setBoundingRegion(WId window, const std::optional<QRegion>
     const auto w = xcb_window_t(window);
     if (region) {
         const std::vector<xcb_rectangle_t> rects = rectangles(*region);
-        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, w,
-                             0, 0, uint32_t(rects.size()), rects.data());
+        xcb_shape_rectangles(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, w, 0, 0,
+                             uint32_t(rects.size()), rects.data());
     } else {
         // No mask: back to the window's plain rectangle.
         xcb_shape_mask(m_connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, w, 0, 0, XCB_NONE);
@@ -168,8 +168,7 @@ void X11WindowShaper::askManager(uint32_t window, const char *message, std::arra
     event.window = window;
     event.type = atom(message);
     std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(m_connection, 0, m_root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(m_connection, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&event));
 }
 
@@ -215,13 +214,12 @@ void X11WindowShaper::returnKeyboard(WId window)
         return;
     Reply<xcb_get_window_attributes_reply_t> shown;
     if (previous != XCB_NONE && previous != XCB_INPUT_FOCUS_POINTER_ROOT && previous != m_root) {
-        shown.reset(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, previous),
-                                                    nullptr));
+        shown.reset(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, previous), nullptr));
     }
     if (!shown || shown->map_state != XCB_MAP_STATE_VIEWABLE) {
         // Nobody to give it to: where the pointer is, as without a manager.
-        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
-                            XCB_CURRENT_TIME);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
     } else {
         // Through the manager where one runs, so that it knows which window
         // is active; as a pager asks, which no focus-stealing rule refuses.

@@ -11,7 +11,7 @@ struct FreeDeleter
     void operator()(void *p) const { std::free(p); }
 };
 
-template <typename T>
+template<typename T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace X11

@@ -42,7 +42,8 @@ XdgAutostartEntry::Entry XdgAutostartEntry::read() const
 {
     Entry entry;
     const QByteArray path = QFile::encodeName(filePath());
-    struct stat st {};
+    struct stat st
+    {};
     if (::lstat(path.constData(), &st) != 0)
         return entry; // nothing there (or nothing that can be looked at)
     if (S_ISLNK(st.st_mode)) {

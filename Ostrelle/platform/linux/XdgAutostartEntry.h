@@ -35,9 +35,9 @@ private:
     struct Entry
     {
         Found found = Found::nothing;
-        QByteArray program; // what an entry of ours starts
+        QByteArray program;   // what an entry of ours starts
         bool skipped = false; // Hidden or X-GNOME-Autostart-enabled=false
-        QString what;       // for a path that is no file: what it is
+        QString what;         // for a path that is no file: what it is
     };
     Entry read() const;
     std::optional<QString> write() const;

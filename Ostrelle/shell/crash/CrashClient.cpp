@@ -194,8 +194,8 @@ void CrashClient::drop(const QString &path, const char *what, qint64 cap)
 {
     // Removed, so that the next start does not read it again.
     QFile::remove(path);
-    qCWarning(lcCrash).nospace().noquote() << "dropped " << what << " over " << cap / 1024 << " KiB: "
-                                           << QFileInfo(path).fileName();
+    qCWarning(lcCrash).nospace().noquote()
+        << "dropped " << what << " over " << cap / 1024 << " KiB: " << QFileInfo(path).fileName();
 }
 
 int CrashClient::takeSessions()
@@ -212,8 +212,8 @@ int CrashClient::takeSessions()
 void CrashClient::sendPending()
 {
     const QDir folder(m_options.folder);
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix}, QDir::Files, QDir::Name);
+    const QFileInfoList files = folder.entryInfoList(
+        {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix}, QDir::Files, QDir::Name);
     for (const QFileInfo &file : files) {
         if (file.absoluteFilePath() == QFileInfo(m_crashFile).absoluteFilePath())
             continue;
@@ -237,9 +237,8 @@ void CrashClient::sendPending()
             drop(file.absoluteFilePath(), "a queued report", maximumReportSize);
             continue;
         }
-        const QJsonObject report = file.fileName().endsWith(crashSuffix)
-            ? crashReport(*content)
-            : QJsonDocument::fromJson(*content).object();
+        const QJsonObject report =
+            file.fileName().endsWith(crashSuffix) ? crashReport(*content) : QJsonDocument::fromJson(*content).object();
         send(file.absoluteFilePath(), report);
     }
 }
@@ -254,8 +253,8 @@ void CrashClient::send(const QString &path, QJsonObject report)
     if (!report.contains(QStringLiteral("release")))
         report.insert(QStringLiteral("release"), m_options.release);
     // Scrubbing can lengthen a text ("ab" becomes "<user>"): the cap holds for what is sent.
-    const QByteArray body =
-        QJsonDocument(scrubReport(report, m_options.home, m_options.user, m_options.host)).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(scrubReport(report, m_options.home, m_options.user, m_options.host))
+                                .toJson(QJsonDocument::Compact);
     if (body.size() > maximumBodySize) {
         drop(path, "a report to send", maximumBodySize);
         return;
@@ -288,9 +287,9 @@ void CrashClient::send(const QString &path, QJsonObject report)
 void CrashClient::captureMessage(const QString &message)
 {
     makeFolder();
-    const QString path = QDir(m_options.folder)
-                             .filePath(QStringLiteral("message-%1%2")
-                                           .arg(QUuid::createUuid().toString(QUuid::Id128), messageSuffix));
+    const QString path =
+        QDir(m_options.folder)
+            .filePath(QStringLiteral("message-%1%2").arg(QUuid::createUuid().toString(QUuid::Id128), messageSuffix));
     const QJsonObject report{{QStringLiteral("kind"), QStringLiteral("message")},
                              {QStringLiteral("message"), message},
                              {QStringLiteral("release"), m_options.release},

@@ -44,7 +44,8 @@ void writeNumber(long long value)
     char digits[24];
     size_t i = sizeof digits;
     const bool negative = value < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long v =
+        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         digits[--i] = char('0' + v % 10);
         v /= 10;
@@ -98,7 +99,8 @@ bool install(int fd, const QByteArray &text)
     if (::sigaltstack(&stack, nullptr) != 0)
         return false;
 
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_handler = onFatalSignal;
     action.sa_flags = SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);

@@ -41,8 +41,8 @@ std::unique_ptr<CrashClient> start(Defaults &defaults, bool bareBuild, const QSt
         return nullptr;
     }
     options.key = key;
-    options.release = CrashClient::releaseName(QString::fromUtf8(AppInfo::shortVersion),
-                                               QString::fromUtf8(AppInfo::buildNumber));
+    options.release =
+        CrashClient::releaseName(QString::fromUtf8(AppInfo::shortVersion), QString::fromUtf8(AppInfo::buildNumber));
     options.folder = stateHome() + QStringLiteral("/velbo/crashes");
     options.home = QDir::homePath();
     options.user = userName();

@@ -24,8 +24,8 @@ QString busNameElement(const QString &text)
 {
     QString element;
     for (const QChar c : text) {
-        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-            || c == u'_' || c == u'-';
+        const bool allowed =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
         element += allowed ? c : QChar(u'_');
     }
     if (element.isEmpty() || element.front().isDigit())

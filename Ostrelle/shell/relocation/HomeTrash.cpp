@@ -37,7 +37,8 @@ bool makePrivateFolders(const QString &path, QString *error)
         prefix += u'/' + part;
         const QByteArray native = QFile::encodeName(prefix);
         if (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
-            struct stat st {};
+            struct stat st
+            {};
             if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
                 return fail(error, QStringLiteral("%1 is not a folder").arg(prefix));
             continue;
@@ -99,7 +100,8 @@ bool move(const QString &path, QString *error)
             ::unlink(infoPath.constData());
             return fail(error, QStringLiteral("cannot write to the Trash: %1").arg(systemError(code)));
         }
-        struct stat st {};
+        struct stat st
+        {};
         if (::lstat(target.constData(), &st) == 0) {
             // A leftover without its info file: its name stays taken.
             ::unlink(infoPath.constData());
@@ -108,9 +110,9 @@ bool move(const QString &path, QString *error)
         if (::rename(QFile::encodeName(original).constData(), target.constData()) != 0) {
             const int code = errno;
             ::unlink(infoPath.constData());
-            return fail(error, code == EXDEV
-                                   ? QStringLiteral("%1 is on another file system than the Trash").arg(path)
-                                   : QStringLiteral("cannot move %1 to the Trash: %2").arg(path, systemError(code)));
+            return fail(error,
+                        code == EXDEV ? QStringLiteral("%1 is on another file system than the Trash").arg(path)
+                                      : QStringLiteral("cannot move %1 to the Trash: %2").arg(path, systemError(code)));
         }
         return true;
     }

@@ -44,16 +44,16 @@ std::optional<QString> install(const QString &dataHome, const QString &identifie
         return QStringLiteral("the program's path cannot be written in a desktop entry");
 
     const QString path = dataHome + QStringLiteral("/applications/") + identifier + QStringLiteral(".desktop");
-    struct stat st {};
+    struct stat st
+    {};
     if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return QStringLiteral("%1 is no file of ours: left as it is").arg(path);
         QFile existing(path);
         // Ours is one that starts a program of our name; any other stays.
         const QByteArray ourName = QFile::encodeName(QFileInfo(QFile::decodeName(program)).fileName());
-        const std::optional<QByteArray> starts = existing.open(QIODevice::ReadOnly)
-            ? DesktopEntry::programIn(existing.read(256 * 1024))
-            : std::nullopt;
+        const std::optional<QByteArray> starts =
+            existing.open(QIODevice::ReadOnly) ? DesktopEntry::programIn(existing.read(256 * 1024)) : std::nullopt;
         if (!starts || starts->mid(starts->lastIndexOf('/') + 1) != ourName)
             return QStringLiteral("%1 is another program's entry: left as it is").arg(path);
     }

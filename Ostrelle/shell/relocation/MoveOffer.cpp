@@ -118,8 +118,8 @@ void MoveOffer::moveNow()
         qCWarning(lcRelocation) << "\"current\" not switched:" << linkError;
     } else if (!m_services.desktopEntryId.isEmpty()) {
         // The menu starts the install through "current", as the login item does.
-        const QString stable
-            = QDir(installFolder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + relative);
+        const QString stable =
+            QDir(installFolder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + relative);
         if (const auto failure = LauncherEntry::install(m_services.dataHome, m_services.desktopEntryId, destination,
                                                         QFile::encodeName(stable)))
             qCWarning(lcRelocation).noquote() << "no launcher entry:" << *failure;

@@ -53,8 +53,8 @@ bool switchCurrent(const QString &installFolder, const QString &releaseName, QSt
 {
     namespace fs = std::filesystem;
     const fs::path folder = installFolder.toStdString();
-    const fs::path temporary = folder / ("." + std::string(currentLink) + "-"
-                                         + QUuid::createUuid().toString(QUuid::Id128).toStdString());
+    const fs::path temporary =
+        folder / ("." + std::string(currentLink) + "-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
     std::error_code ec;
     // Only our own link is replaced: one naming a folder beside it. A file,
     // folder or other link of that name is the user's and stays.

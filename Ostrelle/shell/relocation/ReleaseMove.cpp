@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 
 fs::path sibling(const fs::path &folder, const QString &name, const char *what)
 {
-    return folder / QStringLiteral(".%1.%2-%3")
-                        .arg(name, QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128))
-                        .toStdString();
+    return folder
+        / QStringLiteral(".%1.%2-%3")
+              .arg(name, QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128))
+              .toStdString();
 }
 
 } // namespace

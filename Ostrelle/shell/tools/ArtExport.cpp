@@ -39,8 +39,8 @@ void exportAssets(const QString &directory)
     for (const QString &family : TramArt::allFamilies()) {
         const QString stem = QString(family).replace(u'#', u'_');
         for (int k = 0; k < TramArt::doorFrames; ++k) {
-            const QImage frame = TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true,
-                                                exportScale, std::nullopt);
+            const QImage frame =
+                TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true, exportScale, std::nullopt);
             if (!frame.isNull())
                 SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame);
         }
@@ -55,7 +55,8 @@ void exportAssets(const QString &directory)
         {QStringLiteral("vehicles"), vehicles},
     };
     // QJsonObject keeps its keys sorted, so every object is written in key order.
-    SafeFile::write(dir.filePath(QStringLiteral("manifest.json")), QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+    SafeFile::write(dir.filePath(QStringLiteral("manifest.json")),
+                    QJsonDocument(manifest).toJson(QJsonDocument::Indented));
 }
 
 } // namespace ArtPreview

@@ -73,17 +73,53 @@ constexpr std::array<GalleryRow, 48> gallery = {{
 
 // The Dock-size picture, top row first.
 constexpr std::array<const char *, 47> dockSizeFamilies = {
-    "tram_skoda_15t_silver", "tram_skoda_15t_yellow", "tram_skoda_52t", "tram_skoda_14t", "tram_tatra_kt8",
-    "tram_tatra_t3rp", "tram_tatra_t3plf", "tram_tatra_t3_classic", "tram_t3m2_dvc", "tram_tatra_t6a5",
-    "tram_historic_tatra_t2r", "tram_lubricating_5572", "tram_skoda_13t_brno", "tram_evo2_brno",
-    "tram_variolf2r_brno", "tram_tatra_kt8_brno", "tram_tatra_t6a5_brno", "tram_tatra_t3g_brno",
-    "tram_skoda_03t_brno", "tram_stadler_nova_ostrava", "tram_skoda_40t_plzen", "bus_sor_nb12", "bus_sor_nb18",
-    "bus_sor_bn12", "bus_sor_icn95", "bus_sor_icn95_brno", "bus_sor_ens12", "bus_skoda_ecity_36bb",
-    "bus_solaris_urbino_89_le", "bus_solaris_urbino_105", "bus_iveco_streetway_12m", "bus_iveco_streetway_18m",
-    "bus_iveco_urbanway_18_hybrid", "bus_iveco_crossway_le_128", "bus_iveco_crossway_le_145",
-    "trolleybus_skoda_32tr", "trolley_sor_tns18", "trolley_skoda_solaris_24m", "metro_m1#2", "metro_8171m#2",
-    "train_cityelefant#2", "train_regiopanter#2", "train_leoexpress#3", "train_pendolino#2", "train_cd_express#1",
-    "train_regiojet#1", "train_comfortjet#2",
+    "tram_skoda_15t_silver",
+    "tram_skoda_15t_yellow",
+    "tram_skoda_52t",
+    "tram_skoda_14t",
+    "tram_tatra_kt8",
+    "tram_tatra_t3rp",
+    "tram_tatra_t3plf",
+    "tram_tatra_t3_classic",
+    "tram_t3m2_dvc",
+    "tram_tatra_t6a5",
+    "tram_historic_tatra_t2r",
+    "tram_lubricating_5572",
+    "tram_skoda_13t_brno",
+    "tram_evo2_brno",
+    "tram_variolf2r_brno",
+    "tram_tatra_kt8_brno",
+    "tram_tatra_t6a5_brno",
+    "tram_tatra_t3g_brno",
+    "tram_skoda_03t_brno",
+    "tram_stadler_nova_ostrava",
+    "tram_skoda_40t_plzen",
+    "bus_sor_nb12",
+    "bus_sor_nb18",
+    "bus_sor_bn12",
+    "bus_sor_icn95",
+    "bus_sor_icn95_brno",
+    "bus_sor_ens12",
+    "bus_skoda_ecity_36bb",
+    "bus_solaris_urbino_89_le",
+    "bus_solaris_urbino_105",
+    "bus_iveco_streetway_12m",
+    "bus_iveco_streetway_18m",
+    "bus_iveco_urbanway_18_hybrid",
+    "bus_iveco_crossway_le_128",
+    "bus_iveco_crossway_le_145",
+    "trolleybus_skoda_32tr",
+    "trolley_sor_tns18",
+    "trolley_skoda_solaris_24m",
+    "metro_m1#2",
+    "metro_8171m#2",
+    "train_cityelefant#2",
+    "train_regiopanter#2",
+    "train_leoexpress#3",
+    "train_pendolino#2",
+    "train_cd_express#1",
+    "train_regiojet#1",
+    "train_comfortjet#2",
 };
 
 struct DisplayText
@@ -127,8 +163,8 @@ void renderGalleryRow(const QDir &dir, const GalleryRow &row)
             const double y = canvas.height() - i * (h + 10);
             context.setFillColor(Canvas::white(0.45));
             context.fillRect(QRectF(0, y - 1, w + 20, 1));
-            const QImage picture = TramArt::image(family, text.line, text.destination, fleet,
-                                                  openings[size_t(i - 1)], false, scale, std::nullopt);
+            const QImage picture = TramArt::image(family, text.line, text.destination, fleet, openings[size_t(i - 1)],
+                                                  false, scale, std::nullopt);
             if (!picture.isNull())
                 context.drawImage(picture, QRectF(10, y, w, h));
         }

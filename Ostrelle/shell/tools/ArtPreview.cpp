@@ -44,8 +44,9 @@ std::array<BoardContent, 4> sampleBoards()
         board("Náměstí Republiky", std::nullopt, "Wednesday 25.11.2026", "09:07",
               {row("MHD 1", "Kolín,Sendražice,II", "25"), row("X907", "Praha,Černý Most (náhradní doprava)", "3"),
                row("S9", "Praha hlavní nádraží", "1:05"), row("AE", "Letiště", "59")}),
-        board("Kolín,Zálabí,Veltrubská,Tatra-rozcestí", QStringLiteral("12"), "středa 18.11.2026", "00:00",
-              {row("Os 9512", "Havlíčkův Brod přes Kutnou Horu", "120"), Row{QString(), noConnection, QString(), false}}),
+        board(
+            "Kolín,Zálabí,Veltrubská,Tatra-rozcestí", QStringLiteral("12"), "středa 18.11.2026", "00:00",
+            {row("Os 9512", "Havlíčkův Brod přes Kutnou Horu", "120"), Row{QString(), noConnection, QString(), false}}),
     };
 }
 

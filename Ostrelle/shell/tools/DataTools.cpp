@@ -82,14 +82,15 @@ void DataTools::finish()
 
 void DataTools::runTrainTest()
 {
-    m_trainRequest = m_services.client.departures({trainTestStopID}, [this](VelboAPI::Outcome<DeparturesResponse> outcome) {
-        // A failed request prints nothing.
-        if (outcome) {
-            for (const Departure &departure : outcome.value().departures)
-                print(trainLine(departure));
-        }
-        finish();
-    });
+    m_trainRequest =
+        m_services.client.departures({trainTestStopID}, [this](VelboAPI::Outcome<DeparturesResponse> outcome) {
+            // A failed request prints nothing.
+            if (outcome) {
+                for (const Departure &departure : outcome.value().departures)
+                    print(trainLine(departure));
+            }
+            finish();
+        });
 }
 
 void DataTools::runNearby(double latitude, double longitude)
@@ -139,8 +140,8 @@ QString DataTools::nearbyLine(const StopSearchResult &platform)
         for (const StopSearchResult::Line &line : platform.lines->mid(0, 4))
             lines.append(line.name);
     }
-    return platform.badge().value_or(QStringLiteral("•")) + QLatin1Char(' ') + platform.displayName
-        + QLatin1Char(' ') + platform.platformType.value_or(QStringLiteral("?")) + QLatin1Char(' ')
+    return platform.badge().value_or(QStringLiteral("•")) + QLatin1Char(' ') + platform.displayName + QLatin1Char(' ')
+        + platform.platformType.value_or(QStringLiteral("?")) + QLatin1Char(' ')
         + QString::number(platform.distanceMeters.value_or(-1)) + QStringLiteral(" m ") + lines.join(QLatin1Char(','));
 }
 
@@ -156,10 +157,10 @@ QString DataTools::dumpLine(const Departure &departure, const QDateTime &now)
     // Whole seconds, cut toward zero.
     const qint64 seconds = time ? now.msecsTo(*time) / 1000 : 0;
     const std::optional<VehicleInfo> &vehicle = departure.trip.vehicle;
-    const QString family = vehicle ? vehicle->vehicleVisualFamily.value_or(QStringLiteral("unknown"))
-                                   : QStringLiteral("unknown");
-    const QString registration = vehicle ? vehicle->vehicleRegistrationNumber.value_or(QStringLiteral("-"))
-                                         : QStringLiteral("-");
+    const QString family =
+        vehicle ? vehicle->vehicleVisualFamily.value_or(QStringLiteral("unknown")) : QStringLiteral("unknown");
+    const QString registration =
+        vehicle ? vehicle->vehicleRegistrationNumber.value_or(QStringLiteral("-")) : QStringLiteral("-");
     const QString model = vehicle && vehicle->vehicleProfile
         ? vehicle->vehicleProfile->vehicleModel.value_or(QStringLiteral("-"))
         : QStringLiteral("-");

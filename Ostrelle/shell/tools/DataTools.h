@@ -44,7 +44,7 @@ public:
 
     struct Services
     {
-        DepartureStore::Client client;                             // the service
+        DepartureStore::Client client;                              // the service
         std::function<std::unique_ptr<DepartureStore>()> makeStore; // a fresh store on the saved settings
         std::function<std::optional<DockGeometry>()> dockGeometry;
         Clock *clock = nullptr; // what the dump takes as now; the system clock when absent. Not owned.

@@ -44,11 +44,12 @@ QRectF dotRect(Dot dot)
 BoardContent content()
 {
     using Row = BoardContent::Row;
-    return BoardContent(QStringLiteral("Velbo for Linux"), std::nullopt,
-                        {Row{QStringLiteral("1"), QStringLiteral("Departures on the panel"), QStringLiteral("<1"), false},
-                         Row{QStringLiteral("2"), QStringLiteral("Trams roll in on time"), QStringLiteral("2"), false},
-                         Row{QStringLiteral("3"), QStringLiteral("Buses, metro, trains"), QStringLiteral("4"), false}},
-                        QString(), QString(), 4);
+    return BoardContent(
+        QStringLiteral("Velbo for Linux"), std::nullopt,
+        {Row{QStringLiteral("1"), QStringLiteral("Departures on the panel"), QStringLiteral("<1"), false},
+         Row{QStringLiteral("2"), QStringLiteral("Trams roll in on time"), QStringLiteral("2"), false},
+         Row{QStringLiteral("3"), QStringLiteral("Buses, metro, trains"), QStringLiteral("4"), false}},
+        QString(), QString(), 4);
 }
 
 std::array<QPointF, 4> arrow(bool ring)

@@ -45,9 +45,14 @@ QImage done(QImage image)
 Path star(QPointF c, double r)
 {
     const double k = r * 0.28;
-    const std::array<QPointF, 8> points{{{c.x() + r, c.y()}, {c.x() + k, c.y() + k}, {c.x(), c.y() + r},
-                                         {c.x() - k, c.y() + k}, {c.x() - r, c.y()}, {c.x() - k, c.y() - k},
-                                         {c.x(), c.y() - r}, {c.x() + k, c.y() - k}}};
+    const std::array<QPointF, 8> points{{{c.x() + r, c.y()},
+                                         {c.x() + k, c.y() + k},
+                                         {c.x(), c.y() + r},
+                                         {c.x() - k, c.y() + k},
+                                         {c.x() - r, c.y()},
+                                         {c.x() - k, c.y() - k},
+                                         {c.x(), c.y() - r},
+                                         {c.x() + k, c.y() - k}}};
     return Path::polygon(points);
 }
 
@@ -171,8 +176,8 @@ QImage badgeImage(const QImage &arrows, const QString &badge, const QColor &disc
         context.drawImage(tinted, QRectF(0, (20 - h) / 2, w, h));
         context.setFillColor(discColour);
         context.fillEllipse(QRectF(w + 6, 0, 20, 20));
-        const Canvas::TextLine text(leadingCharacters(badge, 2), Canvas::FontWeight::Bold,
-                                    Canvas::srgb(0.25, 0.14, 0), 12);
+        const Canvas::TextLine text(leadingCharacters(badge, 2), Canvas::FontWeight::Bold, Canvas::srgb(0.25, 0.14, 0),
+                                    12);
         if (text.isValid()) {
             const double height = text.ascent() + text.descent() + text.leading();
             const QPointF centre(w + 6 + 10, 10);
@@ -188,10 +193,9 @@ QImage bar(const QList<Item> &items)
     double width = 2 * insetX;
     for (qsizetype i = 0; i < items.size(); ++i) {
         const Item &item = items.at(i);
-        titles.push_back(item.kind == Item::Kind::titleButton && !item.title.isEmpty()
-                             ? std::optional(Canvas::TextLine(item.title, Canvas::FontWeight::Medium, Qt::white,
-                                                              titlePoints))
-                             : std::nullopt);
+        titles.push_back(item.kind == Item::Kind::titleButton && !item.title.isEmpty() ? std::optional(
+                             Canvas::TextLine(item.title, Canvas::FontWeight::Medium, Qt::white, titlePoints))
+                                                                                       : std::nullopt);
         width += buttonWidth(item, titles.back()) + (i > 0 ? spacing : 0);
     }
     std::optional<QImage> image = blank({width, buttonHeight + 2 * insetY});
@@ -212,7 +216,8 @@ QImage bar(const QList<Item> &items)
                 const QSizeF imageSize = item.image.deviceIndependentSize();
                 const double cy = rect.center().y();
                 if (item.kind == Item::Kind::imageButton) {
-                    drawAt(context, item.image, {rect.center().x() - imageSize.width() / 2, cy - imageSize.height() / 2});
+                    drawAt(context, item.image,
+                           {rect.center().x() - imageSize.width() / 2, cy - imageSize.height() / 2});
                 } else {
                     drawAt(context, item.image, {x + imagePadding, cy - imageSize.height() / 2});
                     if (const auto &title = titles.at(size_t(i)); title && title->isValid()) {

@@ -124,8 +124,8 @@ void VelboTouchBar::refresh()
     }
     if (auto it = m_buttons.find(stop); it != m_buttons.end()) {
         it->title = stopTitle(s.stopName);
-        it->accessibilityLabel = L::pick(QStringLiteral("Vybrat zastávku, nyní "), QStringLiteral("Choose stop, now "))
-            + s.stopName;
+        it->accessibilityLabel =
+            L::pick(QStringLiteral("Vybrat zastávku, nyní "), QStringLiteral("Choose stop, now ")) + s.stopName;
     }
     if (auto it = m_buttons.find(platform); it != m_buttons.end()) {
         it->image = platformImage(s.badge);

@@ -54,7 +54,7 @@ public:
         QString title;
         QString accessibilityLabel;
         QString accessibilityValue;
-        std::optional<QColor> bezelColor; // none: the system's
+        std::optional<QColor> bezelColor;      // none: the system's
         Command command = Command::fullScreen; // what a tap asks for
     };
 

@@ -15,15 +15,15 @@ constexpr int tarTimeoutMs = 120000;
 QString freeName(const QDir &folder, const QString &name)
 {
     QString candidate = name;
-    for (int n = 2; QFileInfo::exists(folder.filePath(candidate)) || QFileInfo(folder.filePath(candidate)).isSymLink(); ++n)
+    for (int n = 2; QFileInfo::exists(folder.filePath(candidate)) || QFileInfo(folder.filePath(candidate)).isSymLink();
+         ++n)
         candidate = QStringLiteral("%1-%2").arg(name).arg(n);
     return candidate;
 }
 
 } // namespace
 
-Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name,
-                const QString &version)
+Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version)
 {
     Unpacked result;
     const QDir folder(installFolder);
@@ -35,8 +35,9 @@ Unpacked unpack(const QString &archivePath, const QString &installFolder, const 
     const QString tree = work.filePath(QStringLiteral("tree"));
     QDir().mkpath(tree);
     QProcess tar;
-    tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), archivePath, QStringLiteral("-C"), tree,
-                                      QStringLiteral("--no-same-owner"), QStringLiteral("--no-same-permissions")});
+    tar.start(QStringLiteral("tar"),
+              {QStringLiteral("-xzf"), archivePath, QStringLiteral("-C"), tree, QStringLiteral("--no-same-owner"),
+               QStringLiteral("--no-same-permissions")});
     if (!tar.waitForFinished(tarTimeoutMs) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
         tar.kill();
         result.error = QStringLiteral("the archive could not be unpacked");

@@ -18,7 +18,6 @@ struct Unpacked
 // taken), once its marker names `version`: the signature covers the archive,
 // not the feed's version, so an older signed archive never installs under a
 // newer name. Nothing is left behind on failure.
-Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name,
-                const QString &version);
+Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version);
 
 } // namespace ReleaseArchive

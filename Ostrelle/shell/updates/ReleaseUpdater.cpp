@@ -355,37 +355,40 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     };
     connect(reply, &QNetworkReply::readyRead, this, drain);
     const QByteArray key = m_config.publicKey;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, release, key, transfer, drain, done = std::move(done)] {
-        reply->deleteLater();
-        if (reply->error() == QNetworkReply::NoError)
-            drain();
-        const auto fail = [this, &done](const QString &why) {
-            m_archive.reset();
-            done(why);
-        };
-        if (transfer->tooLong)
-            return fail(QStringLiteral("the archive is longer than the %1 bytes announced").arg(release.size));
-        if (transfer->writeFailed)
-            return fail(QStringLiteral("the download could not be written: %1")
-                            .arg(m_archive ? m_archive->errorString() : QStringLiteral("gone")));
-        if (reply->error() != QNetworkReply::NoError)
-            return fail(requestError(*reply));
-        if (transfer->written != release.size)
-            return fail(QStringLiteral("the archive has %1 bytes, not %2").arg(transfer->written).arg(release.size));
-        if (!m_archive->flush())
-            return fail(QStringLiteral("the download could not be written: %1").arg(m_archive->errorString()));
-        // Verified from the file, mapped rather than read: nothing of it is unpacked before.
-        uchar *mapped = m_archive->map(0, release.size);
-        const bool verified = mapped
-            && ReleaseSignature::verify(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size),
-                                        release.signature, key);
-        if (mapped)
-            m_archive->unmap(mapped);
-        if (!verified)
-            return fail(QStringLiteral("the archive's signature does not match"));
-        m_downloaded = release;
-        done(QString());
-    });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, release, key, transfer, drain, done = std::move(done)] {
+                reply->deleteLater();
+                if (reply->error() == QNetworkReply::NoError)
+                    drain();
+                const auto fail = [this, &done](const QString &why) {
+                    m_archive.reset();
+                    done(why);
+                };
+                if (transfer->tooLong)
+                    return fail(QStringLiteral("the archive is longer than the %1 bytes announced").arg(release.size));
+                if (transfer->writeFailed)
+                    return fail(QStringLiteral("the download could not be written: %1")
+                                    .arg(m_archive ? m_archive->errorString() : QStringLiteral("gone")));
+                if (reply->error() != QNetworkReply::NoError)
+                    return fail(requestError(*reply));
+                if (transfer->written != release.size)
+                    return fail(
+                        QStringLiteral("the archive has %1 bytes, not %2").arg(transfer->written).arg(release.size));
+                if (!m_archive->flush())
+                    return fail(QStringLiteral("the download could not be written: %1").arg(m_archive->errorString()));
+                // Verified from the file, mapped rather than read: nothing of it is unpacked before.
+                uchar *mapped = m_archive->map(0, release.size);
+                const bool verified = mapped
+                    && ReleaseSignature::verify(
+                                          QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size),
+                                          release.signature, key);
+                if (mapped)
+                    m_archive->unmap(mapped);
+                if (!verified)
+                    return fail(QStringLiteral("the archive's signature does not match"));
+                m_downloaded = release;
+                done(QString());
+            });
 }
 
 void ReleaseUpdater::install(const UpdateFeed::Release &release)
@@ -432,8 +435,8 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
     }
     finishSession();
     Q_EMIT installed(unpacked.releaseFolder);
-    const QString program = QDir(*folder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/'
-                                                   + m_config.programInRelease);
+    const QString program =
+        QDir(*folder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + m_config.programInRelease);
     if (!m_config.relauncher.launch(program, {}))
         qCWarning(lcUpdates) << "the new version did not start; it runs at the next start";
     else
@@ -464,7 +467,8 @@ void ReleaseUpdater::defaultDialog(const Offer &offer)
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (offer.error) {
         box->setIcon(QMessageBox::Warning);
-        box->setText(L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")));
+        box->setText(
+            L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")));
         box->addButton(QMessageBox::Ok);
     } else if (!offer.release) {
         box->setText(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")));
@@ -479,11 +483,12 @@ void ReleaseUpdater::defaultDialog(const Offer &offer)
             box->setInformativeText(box->informativeText() + u' '
                                     + L::pick(QStringLiteral("Nová verze je stažená a ověřená."),
                                               QStringLiteral("The new version is downloaded and verified.")));
-        QPushButton *go = offer.installable
-            ? box->addButton(L::pick(QStringLiteral("Nainstalovat a spustit znovu"), QStringLiteral("Install and Relaunch")),
-                             QMessageBox::AcceptRole)
-            : box->addButton(L::pick(QStringLiteral("Otevřít stránku ke stažení"), QStringLiteral("Open Download Page")),
-                             QMessageBox::AcceptRole);
+        QPushButton *go = offer.installable ? box->addButton(L::pick(QStringLiteral("Nainstalovat a spustit znovu"),
+                                                                     QStringLiteral("Install and Relaunch")),
+                                                             QMessageBox::AcceptRole)
+                                            : box->addButton(L::pick(QStringLiteral("Otevřít stránku ke stažení"),
+                                                                     QStringLiteral("Open Download Page")),
+                                                             QMessageBox::AcceptRole);
         box->addButton(L::pick(QStringLiteral("Později"), QStringLiteral("Later")), QMessageBox::RejectRole);
         const bool installable = offer.installable;
         const QPointer<ReleaseUpdater> self(this);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int signatureBytes = 64;
 
-
 std::optional<Release> release(const QJsonValue &value)
 {
     const QJsonObject o = value.toObject();
@@ -25,8 +24,8 @@ std::optional<Release> release(const QJsonValue &value)
     const auto signature = QByteArray::fromBase64Encoding(o.value(QLatin1String("signature")).toString().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
     const QString page = o.value(QLatin1String("page")).toString();
-    if (!isVersion(r.version) || !isAllowed(r.archive) || !(size > 0) || size != std::floor(size) || size > double(maxArchiveBytes)
-        || !signature || signature.decoded.size() != signatureBytes)
+    if (!isVersion(r.version) || !isAllowed(r.archive) || !(size > 0) || size != std::floor(size)
+        || size > double(maxArchiveBytes) || !signature || signature.decoded.size() != signatureBytes)
         return std::nullopt;
     r.size = qint64(size);
     r.signature = signature.decoded;

@@ -81,9 +81,10 @@ void Updates::askedCheckFinished(bool found, bool failed)
     if (found) {
         showUpdate(0);
     } else if (failed) {
-        Notice::show(L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")),
-                     L::pick(QStringLiteral("Zkontrolujte připojení a zkuste to znovu."),
-                             QStringLiteral("Check your connection and try again.")));
+        Notice::show(
+            L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")),
+            L::pick(QStringLiteral("Zkontrolujte připojení a zkuste to znovu."),
+                    QStringLiteral("Check your connection and try again.")));
     } else {
         Notice::show(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")),
                      upToDateText(m_version));

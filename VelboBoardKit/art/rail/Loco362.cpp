@@ -76,8 +76,9 @@ Canvas::Path outline(double a, double b)
 
 void endGear(const Kit &kit, double A, double w)
 {
-    kit.poly({{A - 0.5 * w, 0.14}, {A + 0.22 * w, 0.14}, {A + 0.36 * w, 0.50}, {A + 0.36 * w, 0.82}, {A - 0.5 * w, 0.82}},
-             yellow());
+    kit.poly(
+        {{A - 0.5 * w, 0.14}, {A + 0.22 * w, 0.14}, {A + 0.36 * w, 0.50}, {A + 0.36 * w, 0.82}, {A - 0.5 * w, 0.82}},
+        yellow());
     TrainParts::fill(kit, box(A - 0.5 * w, A + 0.36 * w, 0.42, 0.46), Canvas::white(0, 0.25));
     TrainParts::fill(kit, box(A, A + 0.38 * w, 0.95, 1.02), Canvas::rgb255(85, 89, 95));
     TrainParts::stroke(kit, {A + 0.1 * w, 1.0}, {A + 0.3 * w, 0.7}, 0.06, Canvas::rgb255(138, 31, 26));

@@ -82,8 +82,9 @@ Canvas::Path outline(double a, double b, double e)
 
 void endGear(const Kit &kit, double A, double w)
 {
-    kit.poly({{A - 0.75 * w, 0.13}, {A + 0.05 * w, 0.13}, {A + 0.2 * w, 0.45}, {A + 0.2 * w, 0.91}, {A - 0.75 * w, 0.91}},
-             Canvas::rgb255(42, 45, 49));
+    kit.poly(
+        {{A - 0.75 * w, 0.13}, {A + 0.05 * w, 0.13}, {A + 0.2 * w, 0.45}, {A + 0.2 * w, 0.91}, {A - 0.75 * w, 0.91}},
+        Canvas::rgb255(42, 45, 49));
     TrainParts::fill(kit, box(A - 0.7 * w, A + 0.05 * w, 0.16, 0.24), Canvas::rgb255(232, 178, 20));
     TrainParts::stroke(kit, {A + 0.1 * w, 0.98}, {A + 0.3 * w, 0.66}, 0.06, Canvas::rgb255(138, 31, 26));
 }

@@ -67,8 +67,8 @@ void runningGear(const Kit &kit, double A)
         }
     }
     const double h = A + 5.5;
-    const std::array<std::array<double, 2>, 4> boxes{{{h, h + 2.1}, {h + 2.32, h + 3.62}, {h + 3.84, h + 6.14},
-                                                      {h + 6.36, h + 7.76}}};
+    const std::array<std::array<double, 2>, 4> boxes{
+        {{h, h + 2.1}, {h + 2.32, h + 3.62}, {h + 3.84, h + 6.14}, {h + 6.36, h + 7.76}}};
     for (const auto &[a, b] : boxes) {
         fillRounded(kit, box(a, b, 0.22, 1.0), 0.05, under);
         fill(kit, box(a + 0.1, b - 0.1, 0.46, 0.49), Canvas::rgb255(74, 78, 84));

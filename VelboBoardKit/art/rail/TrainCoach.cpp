@@ -40,19 +40,40 @@ Paint paint(Style style)
     using Canvas::rgb255;
     switch (style) {
     case Style::cdExpress:
-        return {rgb255(46, 58, 85),  rgb255(47, 107, 196), rgb255(217, 220, 223), rgb255(29, 45, 102),
-                rgb255(31, 50, 112), rgb255(21, 24, 29),   rgb255(38, 48, 58),    1.88,
-                1.76,                rgb255(242, 244, 246)};
+        return {rgb255(46, 58, 85),
+                rgb255(47, 107, 196),
+                rgb255(217, 220, 223),
+                rgb255(29, 45, 102),
+                rgb255(31, 50, 112),
+                rgb255(21, 24, 29),
+                rgb255(38, 48, 58),
+                1.88,
+                1.76,
+                rgb255(242, 244, 246)};
     case Style::regioJet:
-        return {rgb255(140, 144, 148), rgb255(58, 63, 69), rgb255(242, 183, 20), std::nullopt,
-                rgb255(201, 204, 207), rgb255(34, 38, 43), rgb255(42, 50, 58),   1.93,
-                1.93,                  std::nullopt};
+        return {rgb255(140, 144, 148),
+                rgb255(58, 63, 69),
+                rgb255(242, 183, 20),
+                std::nullopt,
+                rgb255(201, 204, 207),
+                rgb255(34, 38, 43),
+                rgb255(42, 50, 58),
+                1.93,
+                1.93,
+                std::nullopt};
     case Style::comfortJet:
         break;
     }
-    return {rgb255(61, 78, 110), rgb255(44, 104, 194), rgb255(227, 230, 233), rgb255(27, 43, 99),
-            rgb255(30, 47, 107), rgb255(17, 20, 26),   rgb255(34, 43, 52),    1.95,
-            1.85,                std::nullopt};
+    return {rgb255(61, 78, 110),
+            rgb255(44, 104, 194),
+            rgb255(227, 230, 233),
+            rgb255(27, 43, 99),
+            rgb255(30, 47, 107),
+            rgb255(17, 20, 26),
+            rgb255(34, 43, 52),
+            1.95,
+            1.85,
+            std::nullopt};
 }
 
 std::vector<Window> windows(Style style, double body)
@@ -85,7 +106,8 @@ void door(const Kit &kit, double centre, bool towardsRight, Style style, const P
         TrainParts::fill(kit, opening, Canvas::rgb255(233, 228, 214));
         TrainParts::fill(kit, box(c - 0.45, c + 0.45, 0.62, 1.25), Canvas::rgb255(58, 61, 66));
         const QColor nosing = Canvas::rgb255(242, 194, 0);
-        for (const auto &[y0, y1] : std::array<std::pair<double, double>, 3>{{{0.81, 0.83}, {1.02, 1.04}, {1.23, 1.27}}})
+        for (const auto &[y0, y1] :
+             std::array<std::pair<double, double>, 3>{{{0.81, 0.83}, {1.02, 1.04}, {1.23, 1.27}}})
             TrainParts::fill(kit, box(c - 0.45, c + 0.45, y0, y1), nosing);
         TrainParts::fill(kit, box(c - 0.45, c + 0.45, 1.90, 2.90), Canvas::rgb255(207, 199, 178));
         for (const double x : {c - 0.37, c + 0.37})
@@ -97,8 +119,8 @@ void door(const Kit &kit, double centre, bool towardsRight, Style style, const P
     const double u = (towardsRight ? 0.94 : -0.94) * o;
     const double left = c - 0.43 + u;
     const double right = c + 0.43 + u;
-    const Canvas::Path leaf = Canvas::Path::roundedRect(box(left, right, 0.67, top - 0.02), 0.06,
-                                                        Canvas::RadiusRule::Uniform);
+    const Canvas::Path leaf =
+        Canvas::Path::roundedRect(box(left, right, 0.67, top - 0.02), 0.06, Canvas::RadiusRule::Uniform);
     if (isOpen) {
         // Offset and blur in device pixels like every shadow: a soft rim, no visible drop.
         kit.context.save();
@@ -212,8 +234,8 @@ void body(const Kit &kit, Style style, const Paint &paint, const QString &classN
     // Not fitted: a long class number runs over its neighbours, inside the body.
     if (style != Style::comfortJet && !classNumber.isEmpty()) {
         const bool express = style == Style::cdExpress;
-        kit.textFixedScale(classNumber, Canvas::FontWeight::Bold, Canvas::white(1),
-                           {a + 2.52, express ? 2.82 : 2.80}, express ? 0.014 : 0.015);
+        kit.textFixedScale(classNumber, Canvas::FontWeight::Bold, Canvas::white(1), {a + 2.52, express ? 2.82 : 2.80},
+                           express ? 0.014 : 0.015);
     }
 }
 

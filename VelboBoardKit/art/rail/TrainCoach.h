@@ -20,15 +20,15 @@ enum class Style { cdExpress, regioJet, comfortJet };
 struct Paint
 {
     QColor roof;
-    QColor upper;   // the body above split (the whole body is filled with it first)
-    QColor lower;   // from the sole bar up to split
-    std::optional<QColor> stripe;  // between stripeBottom and split
+    QColor upper;                 // the body above split (the whole body is filled with it first)
+    QColor lower;                 // from the sole bar up to split
+    std::optional<QColor> stripe; // between stripeBottom and split
     QColor door;
-    QColor frame;   // window surrounds
-    QColor pane;    // window glass
+    QColor frame; // window surrounds
+    QColor pane;  // window glass
     double split = 0;
     double stripeBottom = 0;
-    std::optional<QColor> cantLine;  // thin line under the roof
+    std::optional<QColor> cantLine; // thin line under the roof
 
     friend bool operator==(const Paint &, const Paint &) = default;
 };

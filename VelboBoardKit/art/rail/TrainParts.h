@@ -20,10 +20,10 @@ class Path;
 namespace TrainParts {
 
 // Palette of the running gear.
-const QColor &steel();      // side frame of the coach bogie
-const QColor &darkSteel();  // centre bolster of the coach bogie
-const QColor &tyre();       // wheel tyre
-const QColor &disc();       // wheel centre disc
+const QColor &steel();     // side frame of the coach bogie
+const QColor &darkSteel(); // centre bolster of the coach bogie
+const QColor &tyre();      // wheel tyre
+const QColor &disc();      // wheel centre disc
 
 // A rail wheel of radius r standing on the rail, centred on (x, r).
 void wheel(const Kit &kit, double x, double r);

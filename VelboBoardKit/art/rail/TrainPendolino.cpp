@@ -45,8 +45,9 @@ void roofBox(const Kit &kit, double x0, double x1)
 void doorEndPanel(const Kit &kit, double E, double s)
 {
     kit.poly({{E + 2.59 * s, 2.16}, {E + 1.42 * s, 1.78}, {E + 1.42 * s, 3.16}, {E + 2.59 * s, 3.16}}, darkBand);
-    kit.poly({{E + 2.59 * s, 2.16}, {E + 2.71 * s, 2.16}, {E + 2.71 * s, 2.21}, {E + 1.42 * s, 1.84}, {E + 1.42 * s, 1.72}},
-             yellow);
+    kit.poly(
+        {{E + 2.59 * s, 2.16}, {E + 2.71 * s, 2.16}, {E + 2.71 * s, 2.21}, {E + 1.42 * s, 1.84}, {E + 1.42 * s, 1.72}},
+        yellow);
     fill(kit, box(std::min(E, E + 0.34 * s), std::max(E, E + 0.34 * s), 1.72, 3.16), darkBand);
 }
 
@@ -76,7 +77,8 @@ void endBody(const Kit &kit, double x0, double x1)
     fill(kit, box(x1 - 6.4, x1 - 6.04, 2.16, 2.21), yellow);
     windows(kit, x0 + 2.6, x1 - 6.45);
 
-    kit.poly({{x0, 3.38}, {x0, 3.6}, {x1 - 7.8, 3.6}, {x1 - 3.12, 2.92}, {x1 - 3.12, 2.7}, {x1 - 7.8, 3.38}}, turquoise);
+    kit.poly({{x0, 3.38}, {x0, 3.6}, {x1 - 7.8, 3.6}, {x1 - 3.12, 2.92}, {x1 - 3.12, 2.7}, {x1 - 7.8, 3.38}},
+             turquoise);
     kit.poly({{x1 - 7.8, 3.6},
               {x1 - 3.12, 2.92},
               {x1 - 3.05, 2.66},

@@ -45,8 +45,8 @@ void cabEnd(const Kit &kit, double x)
     kit.poly({{x - 2.4, 3.3}, {x - 1.0, 1.36}, {x + 0.3, 1.36}, {x + 0.3, 4.0}, {x - 2.4, 4.0}}, white);
     kit.poly({{x - 2.55, 3.3}, {x - 2.4, 3.3}, {x - 1.0, 1.36}, {x - 1.15, 1.36}}, navy);
 
-    stroke(kit, Canvas::Path::roundedRect(QRectF(x - 3.3, 1.0, 0.7, 2.15), 0.05, Canvas::RadiusRule::Uniform),
-           0.02, Canvas::white(0, 0.4));
+    stroke(kit, Canvas::Path::roundedRect(QRectF(x - 3.3, 1.0, 0.7, 2.15), 0.05, Canvas::RadiusRule::Uniform), 0.02,
+           Canvas::white(0, 0.4));
     kit.glass(x - 3.2, 1.95, 0.5, 1.05, 0.06, paneTint);
 
     Canvas::Path screen;
@@ -107,8 +107,8 @@ void car(const Kit &kit, double x0, double x1, bool cab, bool tail, const QStrin
     TrainUnitParts::bogie(kit, m, 2.5, 0.85, 0.95, true, frame);
     TrainUnitParts::bogie(kit, t, 2.3, 0.77, 0.92, false, frame);
 
-    const std::array<double, 2> doors = cab ? std::array<double, 2>{x1 - 7.8, x1 - 17.25}
-                                            : std::array<double, 2>{x0 + 8, x1 - 8};
+    const std::array<double, 2> doors =
+        cab ? std::array<double, 2>{x1 - 7.8, x1 - 17.25} : std::array<double, 2>{x0 + 8, x1 - 8};
     const double d1 = std::min(doors[0], doors[1]);
     const double d2 = std::max(doors[0], doors[1]);
 

@@ -76,8 +76,8 @@ void lights(const Kit &kit, double n)
 }
 
 void drawBody(const Kit &kit, double L, std::span<const double> axles, double door2, double door1,
-              std::span<const PIDBusLivery::Pane> panes, std::span<const PIDBusLivery::Range> reds,
-              const QString &line, const QString &headsign, const std::optional<QString> &fleet, double doorsOpen)
+              std::span<const PIDBusLivery::Pane> panes, std::span<const PIDBusLivery::Range> reds, const QString &line,
+              const QString &headsign, const std::optional<QString> &fleet, double doorsOpen)
 {
     const double l = L - 2.725;
     fillRoundedPerAxis(kit, l - 3.12, l - 0.82, 2.96, 3.21, 0.125, PIDBusLivery::roofWhite);

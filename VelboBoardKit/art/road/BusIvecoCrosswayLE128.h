@@ -38,8 +38,8 @@ inline constexpr std::array<PIDBusLivery::Pane, 8> panes{{
 // at door2, the front single door's at door1. An empty axle list draws no
 // wheels and no rear roof hatch (it stands over the first axle).
 void drawBody(const Kit &kit, double length, std::span<const double> axles, double door2, double door1,
-              std::span<const PIDBusLivery::Pane> panes, std::span<const PIDBusLivery::Range> reds,
-              const QString &line, const QString &headsign, const std::optional<QString> &fleet, double doorsOpen);
+              std::span<const PIDBusLivery::Pane> panes, std::span<const PIDBusLivery::Range> reds, const QString &line,
+              const QString &headsign, const std::optional<QString> &fleet, double doorsOpen);
 
 // The rear end at x = 0, inside the body clip.
 void tailEnd(const Kit &kit);

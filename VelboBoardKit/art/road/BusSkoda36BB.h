@@ -34,8 +34,8 @@ inline constexpr std::array<Span, 2> lowerRed{{{2.80, 4.39}, {8.40, 10.10}}};
 inline constexpr std::array<Span, 2> roofRed{{{4.40, 5.90}, {8.60, 10.10}}};
 
 // The doors' heights; the ENS 12's doors are the same with their own.
-inline constexpr BusSorBN12::FoldingDoor door{0.32, 2.50, 0.34, 2.36, 0.34, 0.31, 0.36, 0.39, 0.39, 0.62,
-                                              QColor(26, 28, 32), 0.68, 2.43, true};
+inline constexpr BusSorBN12::FoldingDoor door{
+    0.32, 2.50, 0.34, 2.36, 0.34, 0.31, 0.36, 0.39, 0.39, 0.62, QColor(26, 28, 32), 0.68, 2.43, true};
 
 void draw(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet,
           double doorsOpen);

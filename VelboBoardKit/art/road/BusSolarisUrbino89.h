@@ -22,7 +22,8 @@ inline constexpr double length = 8.95;
 inline constexpr std::array<double, 2> axles{2.8, 6.87};
 // Door openings (rear edge, front edge).
 inline constexpr std::array<std::pair<double, double>, 2> doors{{{4.10, 5.32}, {7.52, 8.58}}};
-inline constexpr std::array<std::pair<double, double>, 4> windows{{{0.22, 1.40}, {1.45, 2.85}, {2.90, 4.04}, {5.38, 7.46}}};
+inline constexpr std::array<std::pair<double, double>, 4> windows{
+    {{0.22, 1.40}, {1.45, 2.85}, {2.90, 4.04}, {5.38, 7.46}}};
 
 void draw(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet,
           double doorsOpen);

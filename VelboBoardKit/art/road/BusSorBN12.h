@@ -32,26 +32,26 @@ inline constexpr std::array<std::pair<double, double>, 2> doors{{{4.44, 5.82}, {
 // opening up; the interior's back wall, far windows and header are common.
 struct FoldingDoor
 {
-    double bottom = 0;      // opening, leaves and interior clip
+    double bottom = 0; // opening, leaves and interior clip
     double top = 0;
     double panelsFrom = 0;  // seat backs and panels, up to 1.10
     double ceilingFrom = 0; // ceiling edge, up to top
     double floorTo = 0;     // floor, from 0.25
     double stepFrom = 0;    // step edge
     double stepTo = 0;
-    double polesFrom = 0;   // grab poles, up to 2.00
-    double lowerFrom = 0;   // the leaf's lower panel
+    double polesFrom = 0; // grab poles, up to 2.00
+    double lowerFrom = 0; // the leaf's lower panel
     double lowerTo = 0;
     QColor lowerColor;
-    double glassFrom = 0;   // the leaf's glazing
+    double glassFrom = 0; // the leaf's glazing
     double glassTo = 0;
     bool threshold = false; // a yellow threshold strip along the foot
 
     friend bool operator==(const FoldingDoor &, const FoldingDoor &) = default;
 };
 
-inline constexpr FoldingDoor door{0.33, 2.42, 0.37, 2.28, 0.37, 0.34, 0.39, 0.42, 0.40, 1.00,
-                                  QColor(233, 234, 235), 1.06, 2.35, false};
+inline constexpr FoldingDoor door{0.33, 2.42, 0.37, 2.28, 0.37, 0.34, 0.39, 0.42, 0.40, 1.00, QColor(233, 234, 235),
+                                  1.06, 2.35, false};
 
 // A folding door over a...b with one leaf hinged at a, or two meeting in the
 // middle, opened by `open` 0...1 (NaN counts as closed): each leaf keeps

@@ -27,8 +27,8 @@ inline constexpr std::array<double, 2> axles{3.4, 9.3};
 inline constexpr std::array<Span, 2> lowerRed{{{2.52, 4.13}, {8.37, 10.07}}};
 inline constexpr std::array<Span, 2> roofRed{{{2.77, 4.73}, {8.48, 10.38}}};
 
-inline constexpr BusSorBN12::FoldingDoor door{0.32, 2.42, 0.36, 2.28, 0.36, 0.33, 0.38, 0.41, 0.39, 0.55,
-                                              QColor(26, 28, 32), 0.61, 2.35, true};
+inline constexpr BusSorBN12::FoldingDoor door{
+    0.32, 2.42, 0.36, 2.28, 0.36, 0.33, 0.38, 0.41, 0.39, 0.55, QColor(26, 28, 32), 0.61, 2.35, true};
 
 void draw(const Kit &kit, const QString &line, const QString &headsign, const std::optional<QString> &fleet,
           double doorsOpen);

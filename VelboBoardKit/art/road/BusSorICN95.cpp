@@ -22,8 +22,8 @@ constexpr QColor slotGrey{58, 61, 66};
 constexpr std::array<std::pair<double, double>, 3> sidePanes{{{1.96, 4.38}, {5.84, 7.3}, {7.36, 8.2}}};
 constexpr std::array<double, 4> markerPositions{0.9, 3.9, 6.3, 8.0};
 
-constexpr BusSorBN12::FoldingDoor doorHeights{0.34, 2.58, 0.37, 2.44, 0.37, 0.34, 0.39, 0.42, 0.41, 0.92,
-                                              QColor(26, 28, 32), 0.98, 2.51, false};
+constexpr BusSorBN12::FoldingDoor doorHeights{
+    0.34, 2.58, 0.37, 2.44, 0.37, 0.34, 0.39, 0.42, 0.41, 0.92, QColor(26, 28, 32), 0.98, 2.51, false};
 
 Canvas::Path outline()
 {
@@ -56,8 +56,7 @@ void fillDisc(const Kit &kit, double x, double y, double r, const QColor &color)
     kit.context.fillEllipse(box(x - r, x + r, y - r, y + r));
 }
 
-void body(const Kit &kit, bool brno, const QString &line, const QString &headsign,
-          const std::optional<QString> &fleet)
+void body(const Kit &kit, bool brno, const QString &line, const QString &headsign, const std::optional<QString> &fleet)
 {
     const QColor bodyColor = brno ? brnoWhite : silver;
     fillBox(kit, full0, full1, 0, 2.96, bodyColor);

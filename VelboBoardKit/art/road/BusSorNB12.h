@@ -18,23 +18,23 @@
 namespace BusSorNB12 {
 
 // Palette. Constant-initialised, so drawing threads share it without a lock.
-inline constexpr QColor red{216, 18, 31};        // skirt below the waist
-inline constexpr QColor white{243, 243, 241};    // body, rear corner, panel under the windscreen
-inline constexpr QColor black{20, 22, 26};       // window band, windscreen surround, door, mirror
-inline constexpr QColor paneTint{34, 44, 54};    // every side-window pane
-inline constexpr QColor amber{255, 154, 31};     // side destination text
+inline constexpr QColor red{216, 18, 31};     // skirt below the waist
+inline constexpr QColor white{243, 243, 241}; // body, rear corner, panel under the windscreen
+inline constexpr QColor black{20, 22, 26};    // window band, windscreen surround, door, mirror
+inline constexpr QColor paneTint{34, 44, 54}; // every side-window pane
+inline constexpr QColor amber{255, 154, 31};  // side destination text
 
 // One window opening of a side table.
 struct Window
 {
-    double a = 0;  // rear edge
-    double b = 0;  // front edge, b > a
+    double a = 0; // rear edge
+    double b = 0; // front edge, b > a
     // Absent: one pane a...b. Present: a 0.07 m mullion centred at
     // a + split * (b - a) divides the window into two panes.
     std::optional<double> split;
-    bool vent = false;     // each pane has a transom and a top light
-    bool display = false;  // the first pane carries the side destination display
-    bool crest = false;    // the fleet number is painted on the glass
+    bool vent = false;    // each pane has a transom and a top light
+    bool display = false; // the first pane carries the side destination display
+    bool crest = false;   // the fleet number is painted on the glass
 
     friend bool operator==(const Window &, const Window &) = default;
 };

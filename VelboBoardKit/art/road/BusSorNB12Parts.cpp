@@ -132,8 +132,8 @@ void window(const Kit &kit, const Window &window, const QString &line, const QSt
         }
         if (window.display && i == 0) {
             fillBox(kit, x0 + 0.04, x1 - 0.04, 2.24, 2.53, Canvas::rgb255(5, 5, 5));
-            kit.text(line + QLatin1String("  ") + headsign, Canvas::FontWeight::Heavy, amber,
-                     {(x0 + x1) / 2, 2.385}, 0.01, (x1 - x0) - 0.14);
+            kit.text(line + QLatin1String("  ") + headsign, Canvas::FontWeight::Heavy, amber, {(x0 + x1) / 2, 2.385},
+                     0.01, (x1 - x0) - 0.14);
         }
     }
 

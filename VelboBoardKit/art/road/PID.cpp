@@ -83,13 +83,13 @@ void doorInterior(const Kit &kit, double a, double b, const std::array<Leaf, 2> 
     const QColor yellow(242, 194, 0);
     kit.context.save();
     kit.context.clipToRect(box(gap0, gap1, bottom, top));
-    fill(kit, box(a, b, 0.25, top), QColor(239, 226, 190));              // back wall
-    fill(kit, box(a, b, floor + 0.03, 1.1), QColor(201, 206, 211));      // lower wall
-    fill(kit, box(a, b, 1.22, 2.2), QColor(196, 219, 234));              // far windows
-    fill(kit, box(a, b, 2.2, 2.26), QColor(58, 61, 66));                 // window head
-    fill(kit, box(a, b, top - 0.14, top), QColor(107, 90, 58));          // ceiling band
-    fill(kit, box(a, b, 0.25, floor + 0.03), QColor(68, 71, 76));        // step riser
-    fill(kit, box(a, b, floor, floor + 0.05), yellow);                   // step edge
+    fill(kit, box(a, b, 0.25, top), QColor(239, 226, 190));         // back wall
+    fill(kit, box(a, b, floor + 0.03, 1.1), QColor(201, 206, 211)); // lower wall
+    fill(kit, box(a, b, 1.22, 2.2), QColor(196, 219, 234));         // far windows
+    fill(kit, box(a, b, 2.2, 2.26), QColor(58, 61, 66));            // window head
+    fill(kit, box(a, b, top - 0.14, top), QColor(107, 90, 58));     // ceiling band
+    fill(kit, box(a, b, 0.25, floor + 0.03), QColor(68, 71, 76));   // step riser
+    fill(kit, box(a, b, floor, floor + 0.05), yellow);              // step edge
     if (open > 0.45) {
         stroke(kit, {gap0 + 0.07, floor + 0.08}, {gap0 + 0.07, 2.0}, poleColor, 0.04);
         stroke(kit, {gap1 - 0.07, floor + 0.08}, {gap1 - 0.07, 2.0}, poleColor, 0.04);

@@ -77,8 +77,7 @@ void panes(const Kit &kit, std::span<const Pane> panes, const Section &section, 
 
 // A folding door over x...x + width with one or two leaves (two when leaves > 1),
 // open 0 (closed) to 1; NaN counts as fully open. Drawn over the body, unclipped.
-void door(const Kit &kit, double x, double width, int leaves, double open, double bottom, double top,
-          double floor);
+void door(const Kit &kit, double x, double width, int leaves, double open, double bottom, double top, double floor);
 
 // An amber side-marker lamp centred on each x with its lower edge at y.
 void markers(const Kit &kit, std::span<const double> xs, double y);

@@ -29,8 +29,9 @@ inline void fillRoundedPerAxis(const Kit &kit, double x0, double x1, double y0, 
 inline void headLampGlow(const Kit &kit, double x0, double x1, double y0, double y1, double r, bool perAxis)
 {
     const QRectF lens = box(x0, x1, y0, y1);
-    ArtShapes::headLamp(kit.context, perAxis ? Canvas::Path::roundedRect(lens, r, Canvas::RadiusRule::PerAxis)
-                                             : ArtShapes::rounded(lens, r));
+    ArtShapes::headLamp(kit.context,
+                        perAxis ? Canvas::Path::roundedRect(lens, r, Canvas::RadiusRule::PerAxis)
+                                : ArtShapes::rounded(lens, r));
 }
 
 using ArtShapes::strokeOutline;

@@ -44,8 +44,7 @@ void stroke(const Kit &kit, QPointF from, QPointF to, const QColor &color, doubl
 
 void fillCircle(const Kit &kit, QPointF centre, double radius, const QColor &color)
 {
-    fill(kit, Canvas::Path::ellipse(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)),
-         color);
+    fill(kit, Canvas::Path::ellipse(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)), color);
 }
 
 // Outline B of the body: the body clip and the final contour.

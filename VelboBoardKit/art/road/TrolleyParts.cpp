@@ -123,8 +123,8 @@ void archedWheel(const Kit &kit, double x, double archRadius, double wheelRadius
     kit.context.restore();
 }
 
-void mirror(const Kit &kit, QPointF armStart, QPointF armControl, QPointF armEnd, double armWidth,
-            const QRectF &head, double corner)
+void mirror(const Kit &kit, QPointF armStart, QPointF armControl, QPointF armEnd, double armWidth, const QRectF &head,
+            double corner)
 {
     Canvas::Path arm;
     arm.moveTo(armStart);

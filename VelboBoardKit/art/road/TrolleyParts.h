@@ -35,13 +35,13 @@ struct Span
 // The heights and arch radii that shape one model's body sections.
 struct Body
 {
-    double paintTop = 0;       // top of the white side, window band and top band
-    double roofLine = 0;       // top of the section outline
-    double bandBottom = 0;     // lower edge of the window band, top of the red hoods
-    double topBandBottom = 0;  // lower edge of the charcoal top band
-    double windowTop = 0;      // top of the side windows, lower edge of the upper shading
-    double rimRadius = 0;      // dark-red rim of a wheel arch
-    double archRadius = 0;     // the arch itself
+    double paintTop = 0;      // top of the white side, window band and top band
+    double roofLine = 0;      // top of the section outline
+    double bandBottom = 0;    // lower edge of the window band, top of the red hoods
+    double topBandBottom = 0; // lower edge of the charcoal top band
+    double windowTop = 0;     // top of the side windows, lower edge of the upper shading
+    double rimRadius = 0;     // dark-red rim of a wheel arch
+    double archRadius = 0;    // the arch itself
 };
 
 // Height of the contact wire the poles are raised to.
@@ -92,7 +92,7 @@ void archedWheel(const Kit &kit, double x, double archRadius, double wheelRadius
 
 // The mirror on its curved arm: from armStart by a quadratic curve with
 // armControl to armEnd, then the mirror head.
-void mirror(const Kit &kit, QPointF armStart, QPointF armControl, QPointF armEnd, double armWidth,
-            const QRectF &head, double corner);
+void mirror(const Kit &kit, QPointF armStart, QPointF armControl, QPointF armEnd, double armWidth, const QRectF &head,
+            double corner);
 
 } // namespace Trolley

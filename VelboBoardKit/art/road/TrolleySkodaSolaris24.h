@@ -35,8 +35,7 @@ inline constexpr std::array<double, 4> axles{2.75, 10.1, 16.1, 22.0};
 // joints. The light strings hang one garland along each.
 inline constexpr std::array<Span, 3> sections{{{0, 6.75}, {7.95, 13.5}, {14.7, 24.7}}};
 // Door openings, rear to front.
-inline constexpr std::array<Span, 5> doors{
-    {{0.36, 1.66}, {3.48, 4.8}, {10.8, 12.12}, {17.9, 19.22}, {22.66, 23.94}}};
+inline constexpr std::array<Span, 5> doors{{{0.36, 1.66}, {3.48, 4.8}, {10.8, 12.12}, {17.9, 19.22}, {22.66, 23.94}}};
 // Side windows, rear to front.
 inline constexpr std::array<Window, 6> windows{{{1.72, 3.42, true},
                                                 {4.86, 6.68, true},

@@ -69,7 +69,7 @@ struct Lighting
 // radius, the spacings growing in proportion when the bulbs do.
 struct Sizes
 {
-    double bulb = 0;            // strings, garlands, swags, rings
+    double bulb = 0; // strings, garlands, swags, rings
     double stringSpacing = 0;
     double garlandSpacing = 0;
     double icicleBulb = 0;

@@ -165,8 +165,8 @@ Decoration lubricator(const Lighting &lighting)
     }
     const std::ptrdiff_t k = wallTop - over.begin();
     out.push_back(string(std::span(over).first(std::size_t(std::max<std::ptrdiff_t>(k, 1))), tone, 5, lighting));
-    out.push_back(garland(std::span(over).subspan(std::size_t(std::max<std::ptrdiff_t>(k - 1, 0))), tone, 0.12, 9,
-                          lighting));
+    out.push_back(
+        garland(std::span(over).subspan(std::size_t(std::max<std::ptrdiff_t>(k - 1, 0))), tone, 0.12, 9, lighting));
     return out;
 }
 

@@ -200,15 +200,14 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
 
     for (const double c : bogies)
         wheelPair(context, c, 0.85, 0.3, 0.24, hub);
-    LowFloorTram::bellows(context, {between(9.57, 10.43, 0.3, 3.15), QColor(157, 161, 165), 9.6, 10.42,
-                                    QColor(119, 123, 128)});
+    LowFloorTram::bellows(context,
+                          {between(9.57, 10.43, 0.3, 3.15), QColor(157, 161, 165), 9.6, 10.42, QColor(119, 123, 128)});
     roofBox(context, between(1.0, 6.6, 3.17, 3.45), 0.06, between(1.3, 6.3, 3.38, 3.41), roofBoxGrey);
     roofBox(context, between(11.2, 19.6, 3.17, 3.45), 0.06, between(11.5, 19.3, 3.38, 3.41), roofBoxGrey);
     kit.pantograph(8.3, 3.2, TramArt::wireHeightM, pantographYellow, pantographYellow);
 
-    LowFloorTram::sections(context, sections, outline, [&](double x0, double x1, bool first, bool last) {
-        sectionBody(kit, x0, x1, first, last);
-    });
+    LowFloorTram::sections(context, sections, outline,
+                           [&](double x0, double x1, bool first, bool last) { sectionBody(kit, x0, x1, first, last); });
 
     if (fleet && !fleet->isEmpty())
         kit.text(*fleet, Canvas::FontWeight::Bold, red, {2.6, 0.92}, 0.007, 0.7);

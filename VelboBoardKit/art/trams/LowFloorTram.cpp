@@ -44,8 +44,7 @@ void bellows(Canvas::Context &context, const Bellows &b)
     }
 }
 
-void roofBox(Canvas::Context &context, const QRectF &box, double radius, const QRectF &highlight,
-             const QColor &color)
+void roofBox(Canvas::Context &context, const QRectF &box, double radius, const QRectF &highlight, const QColor &color)
 {
     ArtShapes::fill(context, rounded(box, radius), color);
     ArtShapes::fill(context, highlight, Canvas::white(1, 0.18));
@@ -91,8 +90,8 @@ QColor warmGlow()
     return Canvas::srgb(1.0, 0.93, 0.6, 0.95);
 }
 
-void mirror(Canvas::Context &context, QPointF from, QPointF to, double armWidth, const QRectF &housing,
-            double radius, const QColor &color)
+void mirror(Canvas::Context &context, QPointF from, QPointF to, double armWidth, const QRectF &housing, double radius,
+            const QColor &color)
 {
     stroke(context, Canvas::Path::line(from, to), armWidth, color);
     ArtShapes::fill(context, rounded(housing, radius), color);

@@ -70,8 +70,7 @@ void bellows(Canvas::Context &context, const Bellows &bellows);
 int countBelow(double first, double limit, double step);
 
 // A roof box with its thin light edge along the top.
-void roofBox(Canvas::Context &context, const QRectF &box, double radius, const QRectF &highlight,
-             const QColor &color);
+void roofBox(Canvas::Context &context, const QRectF &box, double radius, const QRectF &highlight, const QColor &color);
 
 // An amber side marker 0.14 m wide centred on x, only when the section
 // x0...x1 holds it.
@@ -90,8 +89,8 @@ void glowingLamp(Canvas::Context &context, const Canvas::Path &path, const QColo
 QColor warmGlow();
 
 // The rear-view mirror: its arm stroked from `from` to `to`, then its housing.
-void mirror(Canvas::Context &context, QPointF from, QPointF to, double armWidth, const QRectF &housing,
-            double radius, const QColor &color);
+void mirror(Canvas::Context &context, QPointF from, QPointF to, double armWidth, const QRectF &housing, double radius,
+            const QColor &color);
 
 // A body section: painted inside a clip to its outline by paintBody, then
 // the outline stroked in black at alpha 0.5.

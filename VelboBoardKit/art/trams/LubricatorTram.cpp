@@ -47,9 +47,9 @@ void tank(const Kit &kit)
 void ladder(Canvas::Context &context)
 {
     const QColor color = darkened(0.3);
-    for (const auto &[from, to] : {std::pair{QPointF(5.0, 1.76), QPointF(5.0, 2.78)},
-                                   std::pair{QPointF(4.6, 1.76), QPointF(4.6, 2.78)},
-                                   std::pair{QPointF(4.6, 2.78), QPointF(5.0, 2.78)}})
+    for (const auto &[from, to] :
+         {std::pair{QPointF(5.0, 1.76), QPointF(5.0, 2.78)}, std::pair{QPointF(4.6, 1.76), QPointF(4.6, 2.78)},
+          std::pair{QPointF(4.6, 2.78), QPointF(5.0, 2.78)}})
         LowFloorTram::stroke(context, Path::line(from, to), 0.035, color);
     for (int k = 0; k < 4; ++k) {
         const double y = 1.95 + 0.22 * k;

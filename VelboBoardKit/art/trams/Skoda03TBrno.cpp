@@ -139,7 +139,9 @@ void end(const Kit &kit, double x, double sign, Span window)
     swoosh.close();
     ArtShapes::fill(kit.context, swoosh, red);
 
-    kit.poly({{x + (far + 0.07) * g, 1.45}, {x + (far + 0.07) * g, 2.68}, {x + (near + 0.12) * g, 2.68},
+    kit.poly({{x + (far + 0.07) * g, 1.45},
+              {x + (far + 0.07) * g, 2.68},
+              {x + (near + 0.12) * g, 2.68},
               {x + (near - 0.1) * g, 1.45}},
              graphite);
     // Flat glass whose leading edge leans with the raked end.

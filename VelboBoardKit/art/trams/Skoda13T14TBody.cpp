@@ -98,7 +98,8 @@ void bellows(Canvas::Context &context)
     for (std::size_t gap = 0; gap + 1 < sections.size(); ++gap) {
         const double e = sections[gap].end;
         const double s = sections[gap + 1].start;
-        LowFloorTram::bellows(context, {between(e - 0.03, s + 0.03, 0.35, 3.01), bellowsFill, e, s + 0.02, bellowsPleat});
+        LowFloorTram::bellows(context,
+                              {between(e - 0.03, s + 0.03, 0.35, 3.01), bellowsFill, e, s + 0.02, bellowsPleat});
     }
 }
 

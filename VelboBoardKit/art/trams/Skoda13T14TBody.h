@@ -19,7 +19,8 @@ using Span = LowFloorTram::Span;
 
 inline constexpr double length = 30.25;
 
-inline constexpr std::array<Span, 5> sections{{{0, 6.15}, {6.91, 12.58}, {13.34, 16.91}, {17.67, 23.34}, {24.1, 30.25}}};
+inline constexpr std::array<Span, 5> sections{
+    {{0, 6.15}, {6.91, 12.58}, {13.34, 16.91}, {17.67, 23.34}, {24.1, 30.25}}};
 inline constexpr std::array<double, 4> doors{8.04, 11.41, 18.8, 22.17};
 inline constexpr std::array<double, 3> bogies{3.95, 15.125, 26.3};
 inline constexpr std::array<Span, 3> windows{{{2.97, 5.78}, {13.8, 16.5}, {24.52, 27.3}}};

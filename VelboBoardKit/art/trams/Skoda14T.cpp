@@ -22,9 +22,9 @@ const Body::DoorLook &doorLook()
 // A window on its own dark surround, split in two halves of lower and upper panes.
 struct WindowLook
 {
-    double margin;      // the surround reaches this far past the window
-    double inset;       // the outer edges of the halves lie this far inside it
-    double bottom;      // surround bottom and top
+    double margin; // the surround reaches this far past the window
+    double inset;  // the outer edges of the halves lie this far inside it
+    double bottom; // surround bottom and top
     double top;
     double lowerBottom; // panes
     double lowerTop;

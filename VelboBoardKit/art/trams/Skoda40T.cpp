@@ -137,7 +137,11 @@ std::vector<Span> panes(std::size_t section)
 void cabEnd(const Kit &kit, double x, double sign)
 {
     const double s = sign;
-    kit.poly({{x - 0.3 * s, 0.8}, {x + 0.5 * s, 0.84}, {x + 0.72 * s, 0.9}, {x + 0.6 * s, 2.88}, {x + 0.78 * s, 3.5},
+    kit.poly({{x - 0.3 * s, 0.8},
+              {x + 0.5 * s, 0.84},
+              {x + 0.72 * s, 0.9},
+              {x + 0.6 * s, 2.88},
+              {x + 0.78 * s, 3.5},
               {x - 0.3 * s, 3.5}},
              dark);
     kit.poly({{x + 2.7 * s, 0.9},
@@ -187,7 +191,8 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         const double a = sections[gap + 1].start;
         bellows(context, {{b - 0.03, 0.4, a - b + 0.06, 2.92}, bellowsFill, b, a + 0.02, bellowsFold});
     }
-    for (const QRectF &box : {QRectF(3.2, 3.35, 5.7, 0.23), QRectF(11.0, 3.35, 7.0, 0.23), QRectF(20.1, 3.35, 3.5, 0.23)})
+    for (const QRectF &box :
+         {QRectF(3.2, 3.35, 5.7, 0.23), QRectF(11.0, 3.35, 7.0, 0.23), QRectF(20.1, 3.35, 3.5, 0.23)})
         ArtShapes::fill(context, rounded(box, 0.05), roofBoxColor);
     kit.pantograph(25.6, 3.45, TramArt::wireHeightM, pantographArms, pantographArms);
 

@@ -65,8 +65,7 @@ Path outline(std::size_t index)
 
 // The part of each span that overlaps s...e, from bottom to top.
 template<std::size_t N>
-void overlaps(Canvas::Context &context, const std::array<Span, N> &spans, double s, double e, double bottom,
-              double top)
+void overlaps(Canvas::Context &context, const std::array<Span, N> &spans, double s, double e, double bottom, double top)
 {
     for (const auto &[p, q] : spans) {
         if (q > s && e > p)
@@ -167,7 +166,10 @@ void endFace(const Kit &kit, double x, double sign)
     const double g = sign;
     kit.poly({{x - 0.3 * g, 1.16}, {x + 0.6595 * g, 1.16}, {x + 1.159 * g, 3.01}, {x - 0.3 * g, 3.01}}, grey);
     // Leaves a slanted grey sliver as the frame edge of the windscreen.
-    kit.poly({{x - 0.3 * g, 1.16}, {x + 0.5195 * g, 1.16}, {x + 0.9893 * g, 2.9}, {x + 1.2486 * g, 3.59},
+    kit.poly({{x - 0.3 * g, 1.16},
+              {x + 0.5195 * g, 1.16},
+              {x + 0.9893 * g, 2.9},
+              {x + 1.2486 * g, 3.59},
               {x - 0.3 * g, 3.59}},
              black);
     ArtShapes::fill(kit.context, between(x - 0.3 * g, x + 0.56 * g, 0.89, 1.23), black);
@@ -224,8 +226,8 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
 
     bogieSkirts(context);
     // (accessible, pram) per door: the fourth takes prams, the fifth also wheelchairs.
-    static constexpr std::array<std::pair<bool, bool>, 5> flags{{{false, false}, {false, false}, {false, false},
-                                                                 {false, true}, {true, true}}};
+    static constexpr std::array<std::pair<bool, bool>, 5> flags{
+        {{false, false}, {false, false}, {false, false}, {false, true}, {true, true}}};
     for (std::size_t i = 0; i < doors.size(); ++i)
         door(kit, doors[i], doorsOpen, flags[i].first, flags[i].second);
 

@@ -39,7 +39,8 @@ inline constexpr QColor amber{255, 154, 31};
 inline constexpr double length = 32.0;
 
 // Body sections, rear to nose; the gaps between them are the articulations.
-inline constexpr std::array<Span, 5> sections{{{0, 9.03}, {9.75, 13.39}, {14.08, 17.91}, {18.63, 22.27}, {22.95, 32.0}}};
+inline constexpr std::array<Span, 5> sections{
+    {{0, 9.03}, {9.75, 13.39}, {14.08, 17.91}, {18.63, 22.27}, {22.95, 32.0}}};
 inline constexpr std::array<Span, 3> redBlocks{{{4.3, 9.03}, {14.08, 17.91}, {22.95, 26.9}}};
 inline constexpr std::array<Span, 3> redFascia{{{4.05, 9.03}, {14.08, 17.91}, {22.95, 27.95}}};
 // Centres of the five double doors.

@@ -150,8 +150,7 @@ void endGlass(const Kit &kit, double x, double sign)
     const double s = sign;
     kit.poly({{x + 0.62 * s, 1.16}, {x + 1.42 * s, 1.16}, {x + 1.42 * s, 2.56}, {x + 1.02 * s, 2.56}}, glassTint);
     // Reaches beyond the end; the section's clip cuts it to the raked profile.
-    kit.poly({{x - 0.2 * s, 1.14}, {x + 0.5 * s, 1.14}, {x + 0.9 * s, 2.58}, {x - 0.2 * s, 2.58}},
-             QColor(26, 35, 44));
+    kit.poly({{x - 0.2 * s, 1.14}, {x + 0.5 * s, 1.14}, {x + 0.9 * s, 2.58}, {x - 0.2 * s, 2.58}}, QColor(26, 35, 44));
     ArtShapes::fill(context, rounded(between(x + 0.9 * s, x + 1.04 * s, 0.56, 0.61), 0.02), markerAmber);
     const double joint = x + 1.46 * s;
     stroke(context, Path::line({joint, 0.2}, {joint, 1.02}), 0.015, Canvas::white(0, 0.18));
@@ -185,9 +184,8 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
     // Based 0.05 m above the roof line.
     kit.pantograph(20.5, 3.33, TramArt::wireHeightM, pantographArm, pantographArm);
 
-    LowFloorTram::sections(context, sections, outline, [&](double x0, double x1, bool first, bool last) {
-        sectionBody(kit, x0, x1, first, last);
-    });
+    LowFloorTram::sections(context, sections, outline,
+                           [&](double x0, double x1, bool first, bool last) { sectionBody(kit, x0, x1, first, last); });
 
     for (const double g : bogies)
         fairing(context, g);

@@ -232,8 +232,7 @@ void standardDoor(const Kit &kit, std::size_t j, double o)
     context.clipToRect(QRectF(door.start - 0.02, f, w + 0.04, 2.44 - f));
     doorInterior(context, c, w / 2, y0, 2.42, o);
     const double leafWidth = (w / 2) / perSide * (1 - 0.82 * o);
-    foldingLeaves(kit, door.start, door.end, perSide, leafWidth, f, 2.42, QColor(185, 188, 192),
-                  {{wb, 2.3 - wb}});
+    foldingLeaves(kit, door.start, door.end, perSide, leafWidth, f, 2.42, QColor(185, 188, 192), {{wb, 2.3 - wb}});
     context.restore();
 }
 
@@ -258,8 +257,8 @@ void brnoDoor(const Kit &kit, std::size_t j, double o)
     context.save();
     context.clipToRect(QRectF(door.start - 0.02, 0.36, w + 0.04, 2.5 - 0.36));
     doorInterior(context, (door.start + door.end) / 2, w / 2, 0.9, 2.48, o);
-    foldingLeaves(kit, door.start, door.end, perSide, (w / 2) / perSide * (1 - 0.82 * o), 0.36, 0.36 + 2.12,
-                  leafColor, {{0.72, 0.78}, {1.62, 0.74}});
+    foldingLeaves(kit, door.start, door.end, perSide, (w / 2) / perSide * (1 - 0.82 * o), 0.36, 0.36 + 2.12, leafColor,
+                  {{0.72, 0.78}, {1.62, 0.74}});
     context.restore();
 }
 
@@ -278,9 +277,8 @@ void draw(const Kit &kit, Livery livery, const QString &line, const QString &hea
     for (std::size_t i = 0; i + 1 < sections.size(); ++i) {
         const double end = sections[i].end;
         const double next = sections[i + 1].start;
-        LowFloorTram::bellows(context,
-                              {between(end - 0.03, next + 0.03, 0.5, 2.98), style.bellowsFill, end, next + 0.02,
-                               style.pleats});
+        LowFloorTram::bellows(
+            context, {between(end - 0.03, next + 0.03, 0.5, 2.98), style.bellowsFill, end, next + 0.02, style.pleats});
     }
     for (const QRectF &box : style.roofBoxes)
         fillRounded(context, box, style.roofBoxRadius, style.roofBox);

@@ -15,9 +15,9 @@ void bogie(Canvas::Context &context, double centre, const Bogie &b)
     LowFloorTram::wheelPair(context, centre, 0.95, 0.35, 0.28, hub);
     ArtShapes::fill(context, between(centre - 1.3, centre + 1.3, b.frameBottom, b.frameTop), bogieFrame);
     if (b.bolsterHalfWidth > 0)
-        ArtShapes::fill(context,
-                 between(centre - b.bolsterHalfWidth, centre + b.bolsterHalfWidth, b.bolsterBottom, b.bolsterTop),
-                 bolsterGrey);
+        ArtShapes::fill(
+            context, between(centre - b.bolsterHalfWidth, centre + b.bolsterHalfWidth, b.bolsterBottom, b.bolsterTop),
+            bolsterGrey);
 }
 
 void doorInterior(Canvas::Context &context, double centre, double halfWidth, double floor, double top, double open)
@@ -42,8 +42,8 @@ void leaf(const Kit &kit, double x, double width, double bottom, double top, con
     LowFloorTram::stroke(kit.context, Canvas::Path::rect(rect), 0.015, Canvas::white(0, 0.45));
 }
 
-void foldingLeaves(const Kit &kit, double left, double right, int perSide, double leafWidth, double bottom,
-                   double top, const QColor &color, std::initializer_list<LeafPane> panes)
+void foldingLeaves(const Kit &kit, double left, double right, int perSide, double leafWidth, double bottom, double top,
+                   const QColor &color, std::initializer_list<LeafPane> panes)
 {
     for (int k = 0; k < perSide; ++k)
         leaf(kit, left + k * leafWidth, leafWidth, bottom, top, color, panes);
@@ -94,9 +94,9 @@ std::optional<QString> followingFleet(const std::optional<QString> &fleet)
     if (!negative && magnitude == maxMagnitude - 1)
         return std::nullopt;
     // -(m - 1) - 1 reaches the smallest value without overflowing.
-    const std::int64_t value = !negative          ? std::int64_t(magnitude)
-                               : magnitude == 0 ? 0
-                                                : -std::int64_t(magnitude - 1) - 1;
+    const std::int64_t value = !negative ? std::int64_t(magnitude)
+        : magnitude == 0                 ? 0
+                                         : -std::int64_t(magnitude - 1) - 1;
     return QString::number(value + 1);
 }
 

@@ -64,8 +64,8 @@ void leaf(const Kit &kit, double x, double width, double bottom, double top, con
 
 // The folding leaves of a door over left...right, perSide at each jamb, each
 // leafWidth wide: the left side first from its jamb inwards, then the right.
-void foldingLeaves(const Kit &kit, double left, double right, int perSide, double leafWidth, double bottom,
-                   double top, const QColor &color, std::initializer_list<LeafPane> panes);
+void foldingLeaves(const Kit &kit, double left, double right, int perSide, double leafWidth, double bottom, double top,
+                   const QColor &color, std::initializer_list<LeafPane> panes);
 
 // A headlamp lit with its warm glow.
 void headlamp(Canvas::Context &context, const QRectF &rect, double radius);

@@ -101,8 +101,8 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         door(kit, span, o);
 
     ArtShapes::fill(context, QRectF(9.92, 2.22, 1.32, 0.23), QColor(16, 16, 16));
-    kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, QColor(241, 234, 210),
-             {10.58, 2.335}, 0.008, 1.22);
+    kit.text(line + QStringLiteral("  ") + headsign, Canvas::FontWeight::Heavy, QColor(241, 234, 210), {10.58, 2.335},
+             0.008, 1.22);
     if (fleet && !fleet->isEmpty())
         kit.textFixedScale(*fleet, Canvas::FontWeight::Bold, QColor(217, 178, 74), {9.0, 1.2}, 0.011);
 

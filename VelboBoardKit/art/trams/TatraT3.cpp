@@ -163,8 +163,7 @@ void drawCar(const Kit &kit, double x0, Variant v, bool lead, const QString &lin
         bogie(context, c, {0.28, 0.56, 0.45, 0.5, 0.78});
     roofEquipment(context, x1, v);
     fillRounded(context, between(x1 - 11.5, x1 - 5.2, 3.02, 3.16), 0.05, roofGrey);
-    kit.diamondPantograph(x1 - 3.3, 3.12, TramArt::wireHeightM,
-                          v == Variant::classic ? QColor(74, 77, 82) : yellow);
+    kit.diamondPantograph(x1 - 3.3, 3.12, TramArt::wireHeightM, v == Variant::classic ? QColor(74, 77, 82) : yellow);
     if (brno && lead) {
         fillRounded(context, between(x1 - 1.75, x1 - 0.85, 3.02, 3.42), 0.05, QColor(217, 218, 219));
         ArtShapes::fill(context, between(x1 - 1.68, x1 - 0.92, 3.09, 3.37), displayBox);

@@ -194,17 +194,16 @@ void draw(const Kit &kit, const QString &line, const QString &headsign, const st
         wheelPair(context, c, 0.95, 0.35, 0.28, hub);
         ArtShapes::fill(context, between(c - 1.3, c + 1.3, 0.26, 0.5), bogieFrame);
     }
-    LowFloorTram::bellows(context, {between(10.87, 11.73, 0.4, 3.14), QColor(142, 146, 150), 10.9, 11.72,
-                                    QColor(107, 111, 116)});
+    LowFloorTram::bellows(
+        context, {between(10.87, 11.73, 0.4, 3.14), QColor(142, 146, 150), 10.9, 11.72, QColor(107, 111, 116)});
     roofBox(context, between(1.6, 9.9, 3.15, 3.4), 0.05, between(1.9, 9.6, 3.33, 3.36), roofBoxGrey);
     roofBox(context, between(12.3, 16.6, 3.15, 3.4), 0.05, between(12.6, 16.3, 3.33, 3.36), roofBoxGrey);
     kit.poly({{19.75, 3.15}, {19.75, 3.68}, {21.0, 3.68}, {21.75, 3.3}, {21.75, 3.15}}, fairing);
     ArtShapes::fill(context, between(19.85, 20.9, 3.48, 3.6), fairingVent);
     kit.pantograph(18.6, 3.26, TramArt::wireHeightM, pantographYellow, pantographYellow);
 
-    LowFloorTram::sections(context, sections, outline, [&](double x0, double x1, bool first, bool last) {
-        sectionBody(kit, x0, x1, first, last);
-    });
+    LowFloorTram::sections(context, sections, outline,
+                           [&](double x0, double x1, bool first, bool last) { sectionBody(kit, x0, x1, first, last); });
 
     if (fleet && !fleet->isEmpty())
         kit.text(*fleet, Canvas::FontWeight::Bold, red, {19.3, 1.295}, 0.0075, 0.7);
