@@ -26,15 +26,8 @@ class RunModes : public QObject
     Q_OBJECT
 
 public:
-    struct Output
-    {
-        // One line, without its newline; standard output when empty.
-        std::function<void(const QString &)> printLine;
-        // Ends the run; QCoreApplication::exit when empty.
-        std::function<void(int status)> exit;
-        // Times every mode; the system clock when absent. Not owned.
-        Clock *clock = nullptr;
-    };
+    // Where the modes print and how they end: the test modes' own.
+    using Output = TestModes::Output;
 
     // What the modes act on, reached through the delegate; each is checked
     // for being gone by the one who hands it in.

@@ -18,8 +18,11 @@ class TestModes : public QObject
     Q_OBJECT
 
 public:
+    // Where the runs print and how they end. RunModes fills in standard output
+    // and QCoreApplication::exit where its caller left them empty.
     struct Output
     {
+        // One line, without its newline.
         std::function<void(const QString &)> printLine;
         std::function<void(int status)> exit;
         // Stamps the steps and times them; the system clock when absent. Not owned.

@@ -2,6 +2,7 @@
 
 #include "MissingTool.h"
 
+#include <QDBusConnection>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,6 +27,27 @@ private:
     QTemporaryDir m_dir;
     QProcess m_daemon;
     QString m_address;
+};
+
+// A connection of its own to the private bus, dropped with the object.
+class BusClient
+{
+public:
+    BusClient(const QString &address, const QString &name)
+        : m_name(name)
+        , connection(QDBusConnection::connectToBus(address, name))
+    {
+    }
+    ~BusClient() { QDBusConnection::disconnectFromBus(m_name); }
+
+    BusClient(const BusClient &) = delete;
+    BusClient &operator=(const BusClient &) = delete;
+
+private:
+    QString m_name;
+
+public:
+    QDBusConnection connection;
 };
 
 // Skips (or, with CI=true, fails) when the bus could not start.

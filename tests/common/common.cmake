@@ -18,11 +18,12 @@ target_include_directories(velbo_httpresponder PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(velbo_httpresponder PUBLIC Qt6::Network PRIVATE velbo_warnings)
 
 # A D-Bus daemon of the test's own.
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 add_library(velbo_privatebus STATIC
     ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.h
     ${CMAKE_CURRENT_LIST_DIR}/PrivateBus.cpp)
 target_include_directories(velbo_privatebus PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(velbo_privatebus PUBLIC Qt6::Core Qt6::Test PRIVATE velbo_warnings)
+target_link_libraries(velbo_privatebus PUBLIC Qt6::Core Qt6::DBus Qt6::Test PRIVATE velbo_warnings)
 
 # A stand-in panel for the X11 tests.
 add_executable(velbo-dockpanel ${CMAKE_CURRENT_LIST_DIR}/dockpanel.cpp)

@@ -59,27 +59,6 @@ QDBusMessage propertiesChanged(bool enabled)
     return signal;
 }
 
-// A connection of its own to the private bus, dropped with the object.
-class BusClient
-{
-public:
-    BusClient(const QString &address, const QString &name)
-        : m_name(name)
-        , connection(QDBusConnection::connectToBus(address, name))
-    {
-    }
-    ~BusClient() { QDBusConnection::disconnectFromBus(m_name); }
-
-    BusClient(const BusClient &) = delete;
-    BusClient &operator=(const BusClient &) = delete;
-
-private:
-    QString m_name;
-
-public:
-    QDBusConnection connection;
-};
-
 // The AT-SPI bus launcher's stand-in: owns the name and serves the status.
 class Launcher
 {

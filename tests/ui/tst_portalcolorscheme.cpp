@@ -64,27 +64,6 @@ public Q_SLOTS:
     QDBusVariant ReadOne(const QString &group, const QString &key) { return QDBusVariant(valueOf(group, key)); }
 };
 
-// A connection of its own to the private bus, dropped with the object.
-class BusClient
-{
-public:
-    BusClient(const QString &address, const QString &name)
-        : m_name(name)
-        , connection(QDBusConnection::connectToBus(address, name))
-    {
-    }
-    ~BusClient() { QDBusConnection::disconnectFromBus(m_name); }
-
-    BusClient(const BusClient &) = delete;
-    BusClient &operator=(const BusClient &) = delete;
-
-private:
-    QString m_name;
-
-public:
-    QDBusConnection connection;
-};
-
 enum class Portal { none, current, old };
 
 } // namespace
