@@ -104,6 +104,20 @@ struct PickerFixtureOptions
     }
 };
 
+// Services for a picker a window builds itself: the fake search service, a
+// position source that never answers, no announcements.
+inline StopPickerModel::Services pickerServices(FakeClock &clock, FakePickerService &service)
+{
+    LocationProvider::Setup setup;
+    setup.source = std::make_unique<FakePositionSource>();
+    setup.log = [](const QString &) {};
+    StopPickerModel::Services services;
+    services.clock = &clock;
+    services.location = std::make_unique<LocationProvider>(std::move(setup));
+    services.service = service.service();
+    return services;
+}
+
 struct PickerFixture
 {
     FakeClock clock;

@@ -43,16 +43,7 @@ struct Rig
         inputs.step = step;
         inputs.clock = &clock;
         inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-        inputs.pickerServices = [this] {
-            LocationProvider::Setup setup;
-            setup.source = std::make_unique<FakePositionSource>();
-            setup.log = [](const QString &) {};
-            StopPickerModel::Services services;
-            services.clock = &clock;
-            services.location = std::make_unique<LocationProvider>(std::move(setup));
-            services.service = service.service();
-            return services;
-        };
+        inputs.pickerServices = [this] { return pickerServices(clock, service); };
         window.setView(new WelcomeView(std::move(inputs)));
         window.showCentred();
         window.activateWindow();

@@ -177,18 +177,6 @@ struct Shown
     std::unique_ptr<QWidget> window;
 };
 
-StopPickerModel::Services pickerServices(FakeClock &clock, FakePickerService &service)
-{
-    LocationProvider::Setup setup;
-    setup.source = std::make_unique<FakePositionSource>();
-    setup.log = [](const QString &) {};
-    StopPickerModel::Services services;
-    services.clock = &clock;
-    services.location = std::make_unique<LocationProvider>(std::move(setup));
-    services.service = service.service();
-    return services;
-}
-
 QList<StopSearchResult> somePlatforms()
 {
     return {platform(QStringLiteral("U1040Z1P"), QStringLiteral("Anděl"), {QStringLiteral("4"), QStringLiteral("9")},
