@@ -5,6 +5,7 @@
 #include "FocusRing.h"
 #include "FormGroup.h"
 #include "LoginItem.h"
+#include "PopUpPicker.h"
 #include "SegmentedControl.h"
 #include "Stepper.h"
 #include "SwitchToggle.h"
@@ -16,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -124,7 +124,7 @@ protected:
         arrow.lineTo(box.right() - 1.5, box.bottom() - 3);
         painter.setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(arrow);
-        if (hasFocus())
+        if (FocusRing::shows(*this))
             FocusRing::paint(painter, QRectF(rect()), 4, FocusRing::colour(WindowPalette::of(*this), false));
     }
 
@@ -302,7 +302,7 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
     auto *group = new FormGroup;
 
     // Where the board lives, bound to the overlay directly.
-    auto *level = new QComboBox;
+    auto *level = new PopUpPicker;
     level->setObjectName(QStringLiteral("boardLevel"));
     level->setFont(uiFont(bodySize));
     level->addItem(L::pick(QStringLiteral("Nad okny"), QStringLiteral("Above windows")), false);
@@ -342,7 +342,7 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
     });
     group->addRow(row(text(taskbarTitle), taskbarIcon));
 
-    auto *language = new QComboBox;
+    auto *language = new PopUpPicker;
     language->setObjectName(QStringLiteral("language"));
     language->setFont(uiFont(bodySize));
     for (const L::Choice choice : L::allChoices) {

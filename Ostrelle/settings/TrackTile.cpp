@@ -166,7 +166,7 @@ void TrackTile::paintEvent(QPaintEvent *)
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text(), &captionBox);
 
     // Around the caption: the selected tile's border already takes the outline.
-    if (hasFocus())
+    if (FocusRing::shows(*this))
         FocusRing::paint(painter, captionBox.adjusted(-6, -2, 6, 2).intersected(QRectF(rect())), 6,
                          FocusRing::colour(WindowPalette::of(*this), false));
 }

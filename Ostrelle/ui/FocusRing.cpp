@@ -2,12 +2,19 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QWidget>
 
 namespace FocusRing {
 
 QColor colour(const WindowPalette &palette, bool onAccentFill)
 {
     return onAccentFill ? palette.onAccent : palette.accent;
+}
+
+bool shows(const QWidget &control)
+{
+    const QWidget *window = control.window();
+    return control.hasFocus() && window && window->testAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void paint(QPainter &painter, const QPainterPath &shape, const QColor &colour)
@@ -30,6 +37,18 @@ void paint(QPainter &painter, const QRectF &rect, double radius, const QColor &c
     QPainterPath shape;
     shape.addRoundedRect(rect, radius, radius);
     paint(painter, shape, colour);
+}
+
+void paintAround(QPainter &painter, const QRectF &rect, double radius, const QColor &colour)
+{
+    const double middle = gap + width / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setOpacity(1);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, width));
+    painter.drawRoundedRect(rect.adjusted(-middle, -middle, middle, middle), radius + middle, radius + middle);
+    painter.restore();
 }
 
 } // namespace FocusRing

@@ -79,7 +79,7 @@ protected:
             ink = palette.secondary;
         painter.setPen(ink);
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus())
+        if (FocusRing::shows(*this))
             FocusRing::paint(painter, QRectF(rect()), controlHeight / 2.0, FocusRing::colour(palette, false));
     }
 };

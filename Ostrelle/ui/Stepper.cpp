@@ -52,7 +52,7 @@ protected:
         painter.drawLine(c - QPointF(arm, 0), c + QPointF(arm, 0));
         if (m_plus)
             painter.drawLine(c - QPointF(0, arm), c + QPointF(0, arm));
-        if (hasFocus())
+        if (FocusRing::shows(*this))
             FocusRing::paint(painter, half, FocusRing::colour(palette, false));
     }
 

@@ -12,20 +12,22 @@ namespace {
 constexpr double knobInset = 2;
 constexpr double offTrackOpacity = 0.2;
 
-QRectF track(const QWidget &widget)
-{
-    const QSizeF size(SwitchToggle::trackSize);
-    return QRectF(QPointF((widget.width() - size.width()) / 2, (widget.height() - size.height()) / 2), size);
-}
+static_assert(SwitchToggle::ringRoom >= FocusRing::outset);
 
 } // namespace
+
+QRectF SwitchToggle::track() const
+{
+    const QSizeF size(trackSize);
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
 
 SwitchToggle::SwitchToggle(QWidget *parent)
     : QCheckBox(parent)
     , m_position(0)
 {
     setFocusPolicy(Qt::TabFocus);
-    setFixedSize(trackSize);
+    setFixedSize(widgetSize);
     setCursor(Qt::PointingHandCursor);
     m_slide.setDuration(int(Springs::press.settlingTime().count()));
     m_slide.setEasingCurve(Springs::curve<Springs::press>());
@@ -65,7 +67,7 @@ void SwitchToggle::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(0.4);
-    const QRectF t = track(*this);
+    const QRectF t = track();
     const double radius = t.height() / 2;
     QPainterPath shape;
     shape.addRoundedRect(t, radius, radius);
@@ -89,8 +91,7 @@ void SwitchToggle::paintEvent(QPaintEvent *)
         on > 0.5 ? palette.onAccent
                  : (palette.scheme == WindowPalette::Scheme::dark ? QColor(0xe8, 0xe8, 0xea) : QColor(Qt::white)));
     painter.drawEllipse(knobRect);
-    if (hasFocus()) {
-        painter.setOpacity(1);
-        FocusRing::paint(painter, shape, FocusRing::colour(palette, on > 0.5));
-    }
+    // Around the track: inside it, an on track would hide the ring in its own colour.
+    if (FocusRing::shows(*this))
+        FocusRing::paintAround(painter, t, radius, FocusRing::colour(palette, false));
 }

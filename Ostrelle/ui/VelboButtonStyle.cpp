@@ -166,7 +166,7 @@ void VelboButtonStyle::paintEvent(QPaintEvent *)
     const double baseline = centre.y() + (metrics.ascent() - metrics.descent()) / 2;
     painter.drawText(QPointF(x, baseline), text());
 
-    if (hasFocus()) {
+    if (FocusRing::shows(*this)) {
         // On the filled capsule the ring sits a little inside, in the label's colour.
         const double inset = m_options.prominent ? FocusRing::width : 0;
         FocusRing::paint(painter, capsule(capsuleRect().adjusted(inset, inset, -inset, -inset)),

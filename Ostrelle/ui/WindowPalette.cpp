@@ -2,8 +2,6 @@
 
 #include "ColorSchemeSource.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QWidget>
 
 #include <memory>
@@ -87,16 +85,8 @@ QPalette WindowPalette::toPalette() const
 
 void WindowPalette::applyTo(QWidget &window) const
 {
-    const QPalette palette = toPalette();
-    window.setPalette(palette);
+    window.setPalette(toPalette());
     window.setAutoFillBackground(true);
-    // Pop-ups are windows of their own, which a palette does not reach:
-    // the lists of the window's pop-up pickers take it here.
-    for (QComboBox *picker : window.findChildren<QComboBox *>()) {
-        QWidget *popup = picker->view()->window();
-        if (popup != &window)
-            popup->setPalette(palette);
-    }
     window.update();
 }
 

@@ -79,7 +79,7 @@ QList<QRectF> StyledText::lineRects(double width) const
 QSize StyledText::sizeHint() const
 {
     QTextLayout layout;
-    layOut(layout, preferredWidth);
+    layOut(layout, std::min(preferredWidth, double(maximumWidth())));
     double widest = 0;
     for (int i = 0; i < layout.lineCount(); ++i)
         widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
@@ -93,8 +93,10 @@ QSize StyledText::minimumSizeHint() const
 
 int StyledText::heightForWidth(int width) const
 {
+    // A layout asks with the width it has, which may be more than the text
+    // is ever given: the text wraps at its own maximum width.
     QTextLayout layout;
-    return int(std::ceil(layOut(layout, width)));
+    return int(std::ceil(layOut(layout, std::min(width, maximumWidth()))));
 }
 
 void StyledText::paintEvent(QPaintEvent *)

@@ -70,7 +70,7 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QLabel::paintEvent(event);
-        if (hasFocus()) {
+        if (FocusRing::shows(*this)) {
             QPainter painter(this);
             FocusRing::paint(painter, QRectF(rect()), 6, FocusRing::colour(WindowPalette::of(*this), false));
         }

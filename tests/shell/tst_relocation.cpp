@@ -137,10 +137,18 @@ void TestRelocation::misplaced()
 void TestRelocation::offerTextNamesTheReason()
 {
     QVERIFY(AppLocation::offerText(Misplaced::diskImage)
-                .startsWith(QStringLiteral("Velbo is running from its disk image. ")));
+                .startsWith(QStringLiteral("Velbo is running from removable media. ")));
     QCOMPARE(AppLocation::offerText(Misplaced::downloads),
              QStringLiteral("Velbo is running from your Downloads folder. From the applications folder "
                             "(~/.local/opt/velbo) it can update itself and open at login."));
+    // Sentence case, as every other button; Linux words in both languages.
+    QCOMPARE(AppLocation::moveButton(), QStringLiteral("Move to the applications folder"));
+    QCOMPARE(AppLocation::declineButton(), QStringLiteral("Not now"));
+    L::overrideForTesting(true);
+    QVERIFY(
+        AppLocation::offerText(Misplaced::diskImage).startsWith(QStringLiteral("Velbo teď běží z výměnného média. ")));
+    QCOMPARE(AppLocation::moveButton(), QStringLiteral("Přesunout do složky aplikací"));
+    L::overrideForTesting(false);
 }
 
 void TestRelocation::applicationsFolder_data()
@@ -339,7 +347,8 @@ void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
     QVERIFY(offer.failure());
     QCOMPARE(offer.failure()->text(), QStringLiteral("Velbo couldn't be moved"));
     QCOMPARE(declined, 0);
-    offer.failure()->button(QMessageBox::Ok)->click();
+    QCOMPARE(offer.failure()->buttons().size(), 1);
+    offer.failure()->buttons().constFirst()->click();
     QCOMPARE(declined, 1);
     QVERIFY(rig.launched.isEmpty());
     QCOMPARE(rig.quits, 0);
@@ -354,7 +363,7 @@ void TestRelocation::declineRunsOnce()
     int declined = 0;
     offer.offerMove(Misplaced::diskImage, [&declined] { ++declined; });
     QVERIFY(offer.offer()->isVisible());
-    QVERIFY(offer.offer()->informativeText().startsWith(QStringLiteral("Velbo is running from its disk image.")));
+    QVERIFY(offer.offer()->informativeText().startsWith(QStringLiteral("Velbo is running from removable media.")));
     offer.decline();
     offer.decline();
     QCOMPARE(declined, 1);
@@ -392,7 +401,7 @@ void TestRelocation::offerClosedEachWay_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("declined");
     QTest::addColumn<int>("quits");
-    QTest::newRow("Not Now") << QStringLiteral("notNow") << 1 << 0;
+    QTest::newRow("Not now") << QStringLiteral("notNow") << 1 << 0;
     QTest::newRow("the window manager's close") << QStringLiteral("close") << 1 << 0;
     QTest::newRow("Escape") << QStringLiteral("escape") << 1 << 0;
     QTest::newRow("Move") << QStringLiteral("move") << 0 << 1;

@@ -1,5 +1,6 @@
 // The ground the windows share: capsule buttons, symbols, palettes and the
 // window snapshot.
+#include "PopUpPicker.h"
 #include "Spring.h"
 #include "Symbols.h"
 #include "VelboButtonStyle.h"
@@ -7,7 +8,6 @@
 #include "WindowSnapshot.h"
 
 #include <QAbstractItemView>
-#include <QComboBox>
 #include <QEasingCurve>
 #include <QPainter>
 #include <QSignalSpy>
@@ -190,10 +190,15 @@ void TestWindowGround::popupsAndDisabledFollowThePalette()
     QFETCH(Scheme, scheme);
     const WindowPalette colours = WindowPalette::forScheme(scheme);
     QWidget window;
-    auto *picker = new QComboBox(&window);
+    // Made before it joins the window, and the window changes its scheme
+    // after that, as the settings window does.
+    auto *picker = new PopUpPicker;
     picker->addItems({QStringLiteral("Above windows"), QStringLiteral("On the desktop")});
+    picker->setParent(&window);
+    WindowPalette::forScheme(scheme == Scheme::dark ? Scheme::light : Scheme::dark).applyTo(window);
     colours.applyTo(window);
     // The pop-up list is a window of its own, yet lists and highlights in the window's colours.
+    QCOMPARE(picker->view()->window()->palette().color(QPalette::Window), colours.window);
     const QPalette list = picker->view()->palette();
     QCOMPARE(list.color(QPalette::Base), colours.window);
     QCOMPARE(list.color(QPalette::Text), colours.primary);

@@ -3,15 +3,18 @@
 // what is actually painted behind it (WCAG AA), and headings on one line.
 #include "ConfigHome.h"
 #include "FakeClock.h"
+#include "FakeColorSchemeSource.h"
 #include "PickerFixture.h"
 
 #include "L.h"
+#include "MoveOffer.h"
 #include "PickerRow.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
 #include "StopPickerView.h"
 #include "StopPickerWindow.h"
 #include "StyledText.h"
+#include "SwitchToggle.h"
 #include "VelboButtonStyle.h"
 #include "WelcomePhoneStep.h"
 #include "WelcomeView.h"
@@ -19,11 +22,14 @@
 #include "WindowPalette.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include <cmath>
@@ -168,6 +174,24 @@ QImage picture(QWidget &window)
     return image;
 }
 
+// The most a pixel of `around` changed from `before` to `after` (contrast).
+double largestChange(const QImage &before, const QImage &after, QRect around)
+{
+    double best = 1;
+    for (int y = int(around.top() * renderScale); y < int(around.bottom() * renderScale); ++y)
+        for (int x = int(around.left() * renderScale); x < int(around.right() * renderScale); ++x)
+            if (before.rect().contains(x, y))
+                best = std::max(best, contrast(before.pixel(x, y), after.pixel(x, y)));
+    return best;
+}
+
+bool near(QRgb pixel, const QColor &colour)
+{
+    const auto close = [](int a, int b) { return std::abs(a - b) <= 3; };
+    return close(qRed(pixel), colour.red()) && close(qGreen(pixel), colour.green())
+        && close(qBlue(pixel), colour.blue());
+}
+
 // One window of the application as a test builds it.
 struct Shown
 {
@@ -175,6 +199,11 @@ struct Shown
     std::unique_ptr<FakeClock> clock;
     std::unique_ptr<FakePickerService> service;
     std::unique_ptr<QWidget> window;
+    // The move offer: its box belongs to it; the desktop answers its scheme.
+    std::unique_ptr<FakeColorSchemeSource> desktop;
+    std::unique_ptr<MoveOffer> offer;
+
+    QWidget &top() const { return offer ? *static_cast<QWidget *>(offer->offer()) : *window; }
 };
 
 QList<StopSearchResult> somePlatforms()
@@ -256,6 +285,56 @@ Shown settings(Scheme scheme, bool moved)
     return shown;
 }
 
+// The offer to move a copy that runs from removable media, in the scheme
+// the desktop answers.
+Shown moveOffer(Scheme scheme)
+{
+    Shown shown;
+    shown.desktop = std::make_unique<FakeColorSchemeSource>(scheme == Scheme::dark ? ColorSchemeSource::Scheme::dark
+                                                                                   : ColorSchemeSource::Scheme::light);
+    SystemColorScheme::setSource(shown.desktop.get());
+    shown.offer = std::make_unique<MoveOffer>(CommandLine({QStringLiteral("velbo")}), MoveOffer::Services{});
+    shown.offer->offerMove(AppLocation::Misplaced::diskImage, [] {});
+    return shown;
+}
+
+// The sizes a window takes: the welcome window from its least to maximised
+// on a 1440 x 900 screen under a panel; the others have one size.
+QList<QSize> sizesOf(const QString &window)
+{
+    if (window == u"picker" || window == u"settings" || window == u"offer")
+        return {QSize()};
+    return {WelcomeView::minimumSize, QSize(1200, 820), QSize(1440, 851)};
+}
+
+const QStringList welcomeSteps{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
+                               QStringLiteral("ready")};
+
+Shown show(const QString &window, QSize size, Scheme scheme)
+{
+    if (window == u"picker")
+        return picker(scheme);
+    if (window == u"settings")
+        return settings(scheme, true);
+    if (window == u"offer")
+        return moveOffer(scheme);
+    return welcome(int(welcomeSteps.indexOf(window)), size.isValid() ? size : WelcomeView::minimumSize, scheme);
+}
+
+// A control as a failure names it: its class and what it reads.
+QString controlName(const QWidget &control)
+{
+    QString reads = control.accessibleName();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&control); button && reads.isEmpty())
+        reads = button->text();
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(control.metaObject()->className()), reads);
+}
+
+QString sizeName(QSize size)
+{
+    return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("own size");
+}
+
 } // namespace
 
 class TestWindowLegibility : public QObject
@@ -264,12 +343,22 @@ class TestWindowLegibility : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_home.reset()); }
-    void cleanup() { L::overrideForTesting(std::nullopt); }
+    void cleanup()
+    {
+        L::overrideForTesting(std::nullopt);
+        SystemColorScheme::setSource(nullptr);
+    }
 
     void everyTextReads_data();
     void everyTextReads();
+    void popUpListsInThePalette_data();
+    void popUpListsInThePalette();
     void focusShowsOnEveryControl_data();
     void focusShowsOnEveryControl();
+    void focusRingOnlyFromTheKeyboard_data();
+    void focusRingOnlyFromTheKeyboard();
+    void switchRingAroundItsTrack_data();
+    void switchRingAroundItsTrack();
     void phoneColumnFromWrappedHeights_data();
     void phoneColumnFromWrappedHeights();
 
@@ -280,37 +369,40 @@ private:
 void TestWindowLegibility::everyTextReads_data()
 {
     QTest::addColumn<QString>("window");
+    QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("czech");
     QTest::addColumn<Scheme>("scheme");
-    const QStringList windows{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
-                              QStringLiteral("ready"), QStringLiteral("picker"),   QStringLiteral("settings")};
+    const QStringList windows =
+        welcomeSteps + QStringList{QStringLiteral("picker"), QStringLiteral("settings"), QStringLiteral("offer")};
     for (const QString &window : windows)
-        for (const bool czech : {false, true})
-            for (const Scheme scheme : {Scheme::light, Scheme::dark})
-                QTest::addRow("%s %s %s", qPrintable(window), czech ? "cs" : "en",
-                              scheme == Scheme::dark ? "dark" : "light")
-                    << window << czech << scheme;
+        for (const QSize size : sizesOf(window))
+            for (const bool czech : {false, true})
+                for (const Scheme scheme : {Scheme::light, Scheme::dark})
+                    QTest::addRow("%s %s %s %s", qPrintable(window), qPrintable(sizeName(size)), czech ? "cs" : "en",
+                                  scheme == Scheme::dark ? "dark" : "light")
+                        << window << size << czech << scheme;
 }
 
 void TestWindowLegibility::everyTextReads()
 {
     QFETCH(QString, window);
+    QFETCH(QSize, size);
     QFETCH(bool, czech);
     QFETCH(Scheme, scheme);
     L::overrideForTesting(czech);
 
-    Shown shown;
-    if (window == u"picker")
-        shown = picker(scheme);
-    else if (window == u"settings")
-        shown = settings(scheme, true);
-    else
-        shown = welcome(int(QStringList{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
-                                        QStringLiteral("ready")}
-                                .indexOf(window)),
-                        WelcomeView::minimumSize, scheme);
-    QWidget &w = *shown.window;
+    Shown shown = show(window, size, scheme);
+    QWidget &w = shown.top();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (size.isValid())
+        QCOMPARE(w.size(), size);
+    const WindowPalette colours = WindowPalette::forScheme(scheme);
+    if (window == u"offer") {
+        // The offer stands on the windows' ground, with their buttons.
+        QTRY_COMPARE(w.palette().color(QPalette::Window), colours.window);
+        for (QAbstractButton *button : static_cast<QMessageBox &>(w).buttons())
+            QVERIFY2(qobject_cast<VelboButtonStyle *>(button), qPrintable(button->text()));
+    }
     // No focus ring or text cursor to stand in for a text's colour.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
@@ -337,6 +429,8 @@ void TestWindowLegibility::everyTextReads()
         }
         // Readable against what is painted behind it.
         const auto [ground, ink] = groundAndInk(image, frame);
+        if (window == u"offer" && qobject_cast<QLabel *>(t.widget))
+            QVERIFY2(near(ground, colours.window), qPrintable(name + QStringLiteral(" is not on the window's ground")));
         const double ratio = contrast(ground, ink);
         const double needed = isLarge(t.font) ? 3.0 : 4.5;
         if (qEnvironmentVariableIsSet("LEGIBILITY_TRACE"))
@@ -363,10 +457,8 @@ void TestWindowLegibility::focusShowsOnEveryControl()
     QFETCH(QString, window);
     QFETCH(Scheme, scheme);
     L::overrideForTesting(false);
-    Shown shown = window == u"picker" ? picker(scheme)
-        : window == u"settings"       ? settings(scheme, true)
-                                      : welcome(window == u"phone" ? 2 : 3, WelcomeView::minimumSize, scheme);
-    QWidget &w = *shown.window;
+    Shown shown = show(window, QSize(), scheme);
+    QWidget &w = shown.top();
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -385,17 +477,165 @@ void TestWindowLegibility::focusShowsOnEveryControl()
         const QImage after = picture(w);
         // The ring stands out from what was there before by 3 : 1 somewhere.
         const QRect around = QRect(control->mapTo(&w, QPoint(0, 0)), control->size()).adjusted(-14, -14, 14, 14);
-        double best = 1;
-        for (int y = int(around.top() * renderScale); y < int(around.bottom() * renderScale); ++y)
-            for (int x = int(around.left() * renderScale); x < int(around.right() * renderScale); ++x)
-                if (before.rect().contains(x, y))
-                    best = std::max(best, contrast(before.pixel(x, y), after.pixel(x, y)));
+        const double best = largestChange(before, after, around);
         QVERIFY2(best >= 3,
-                 qPrintable(QStringLiteral("%1 \"%2\": focus shows at %3:1")
-                                .arg(QString::fromLatin1(control->metaObject()->className()), control->accessibleName())
-                                .arg(best, 0, 'f', 2)));
+                 qPrintable(QStringLiteral("%1: focus shows at %2:1").arg(controlName(*control)).arg(best, 0, 'f', 2)));
     }
     QVERIFY(controls >= 2);
+}
+
+void TestWindowLegibility::popUpListsInThePalette_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Scheme>("scheme");
+    for (const QString &window : welcomeSteps + QStringList{QStringLiteral("picker"), QStringLiteral("settings")})
+        for (const Scheme scheme : {Scheme::light, Scheme::dark})
+            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+}
+
+void TestWindowLegibility::popUpListsInThePalette()
+{
+    QFETCH(QString, window);
+    QFETCH(Scheme, scheme);
+    L::overrideForTesting(false);
+    Shown shown = show(window, QSize(), scheme);
+    QWidget &w = shown.top();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const WindowPalette colours = WindowPalette::forScheme(scheme);
+    const QList<QComboBox *> pickers = w.findChildren<QComboBox *>();
+    if (window == u"settings")
+        QCOMPARE(pickers.size(), 2);
+    for (QComboBox *combo : pickers) {
+        if (!combo->isVisibleTo(&w))
+            continue;
+        combo->showPopup();
+        QAbstractItemView *view = combo->view();
+        QWidget *list = view->window();
+        QVERIFY(list != &w);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        const QImage image = picture(*list);
+        if (const QString folder = qEnvironmentVariable("LEGIBILITY_PICTURES"); !folder.isEmpty())
+            image.save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + u'-'
+                       + combo->objectName() + QStringLiteral(".png"));
+        // The chosen row in the accent, the others on the window's ground;
+        // each row's text readable on its own ground.
+        for (int row = 0; row < combo->count(); ++row) {
+            QRect box = view->visualRect(combo->model()->index(row, combo->modelColumn()));
+            box.moveTopLeft(view->viewport()->mapTo(list, box.topLeft()));
+            const auto [ground, ink] = groundAndInk(image, box);
+            const QColor expected = row == combo->currentIndex() ? colours.accent : colours.window;
+            const QString name = QStringLiteral("%1 \"%2\"").arg(combo->objectName(), combo->itemText(row));
+            QVERIFY2(near(ground, expected),
+                     qPrintable(QStringLiteral("%1 on %2, not %3").arg(name, QColor(ground).name(), expected.name())));
+            const double ratio = contrast(ground, ink);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                    .arg(name, QColor(ink).name(), QColor(ground).name())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+        combo->hidePopup();
+        QTRY_VERIFY(!list->isVisible());
+    }
+}
+
+void TestWindowLegibility::focusRingOnlyFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Scheme>("scheme");
+    for (const QString &window : {QStringLiteral("intro"), QStringLiteral("phone"), QStringLiteral("ready"),
+                                  QStringLiteral("settings"), QStringLiteral("offer")})
+        for (const Scheme scheme : {Scheme::light, Scheme::dark})
+            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+}
+
+// The control that has the focus when a window opens shows no ring: it
+// would read as a second choice. The first Tab shows one.
+void TestWindowLegibility::focusRingOnlyFromTheKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(Scheme, scheme);
+    L::overrideForTesting(false);
+    Shown shown = show(window, QSize(), scheme);
+    QWidget &w = shown.top();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    if (window == u"offer")
+        QTRY_COMPARE(w.palette().color(QPalette::Window), WindowPalette::forScheme(scheme).window);
+    if (window == u"settings")
+        QVERIFY(QApplication::focusWidget());
+    if (QWidget *first = QApplication::focusWidget()) {
+        const QImage opened = picture(w);
+        first->clearFocus();
+        QVERIFY2(picture(w) == opened, qPrintable(controlName(*first) + QStringLiteral(" shows a ring on opening")));
+    }
+    const QImage unfocused = picture(w);
+    QTest::keyClick(&w, Qt::Key_Tab);
+    QWidget *next = QApplication::focusWidget();
+    QVERIFY(next);
+    const QRect around = QRect(next->mapTo(&w, QPoint(0, 0)), next->size()).adjusted(-14, -14, 14, 14);
+    QVERIFY2(largestChange(unfocused, picture(w), around) >= 3,
+             qPrintable(controlName(*next) + QStringLiteral(" shows no ring after Tab")));
+}
+
+void TestWindowLegibility::switchRingAroundItsTrack_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Scheme>("scheme");
+    for (const QString &window : {QStringLiteral("ready"), QStringLiteral("settings")})
+        for (const Scheme scheme : {Scheme::light, Scheme::dark})
+            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+}
+
+// The ring of a switch that is on goes around its track, in a colour that
+// stands out from the window's ground: inside, it would read as a smaller
+// switch in the track's own colours.
+void TestWindowLegibility::switchRingAroundItsTrack()
+{
+    QFETCH(QString, window);
+    QFETCH(Scheme, scheme);
+    L::overrideForTesting(false);
+    Shown shown = show(window, QSize(), scheme);
+    QWidget &w = shown.top();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.setAttribute(Qt::WA_KeyboardFocusChange);
+    const QColor ground = WindowPalette::forScheme(scheme).window;
+    int checked = 0;
+    for (SwitchToggle *toggle : w.findChildren<SwitchToggle *>()) {
+        if (!toggle->isVisibleTo(&w) || !toggle->isChecked())
+            continue;
+        ++checked;
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        const QImage before = picture(w);
+        toggle->setFocus(Qt::TabFocusReason);
+        const QImage after = picture(w);
+        const QSizeF trackSize(SwitchToggle::trackSize);
+        const QRectF track(
+            QPointF(toggle->mapTo(&w, QPoint(0, 0)))
+                + QPointF((toggle->width() - trackSize.width()) / 2, (toggle->height() - trackSize.height()) / 2),
+            trackSize);
+        // The capsule, less the pixel its edge blends into.
+        QPainterPath inside;
+        inside.addRoundedRect(track.adjusted(1, 1, -1, -1), track.height() / 2 - 1, track.height() / 2 - 1);
+        double best = 1;
+        const QRect around = track.toAlignedRect().adjusted(-8, -8, 8, 8);
+        for (int y = int(around.top() * renderScale); y < int(around.bottom() * renderScale); ++y)
+            for (int x = int(around.left() * renderScale); x < int(around.right() * renderScale); ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y))
+                    continue;
+                const QPointF at((x + 0.5) / renderScale, (y + 0.5) / renderScale);
+                QVERIFY2(
+                    !inside.contains(at),
+                    qPrintable(QStringLiteral("%1: the ring is drawn inside the track").arg(toggle->accessibleName())));
+                best = std::max(best, contrast(after.pixel(x, y), ground.rgb()));
+            }
+        QVERIFY2(best >= 3,
+                 qPrintable(QStringLiteral("%1: the ring shows at %2:1 on the window's ground")
+                                .arg(toggle->accessibleName())
+                                .arg(best, 0, 'f', 2)));
+    }
+    QVERIFY(checked >= 1);
 }
 
 void TestWindowLegibility::phoneColumnFromWrappedHeights_data()

@@ -20,7 +20,7 @@ target_compile_definitions(tst_welcomesteps PRIVATE VELBO_SOURCE_DIR="${PROJECT_
 
 # Every window as a reader sees it: nothing cut, every text readable, headings on one line.
 velbo_add_test(tst_windowlegibility SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowlegibility.cpp
-    LIBS velbo_platformfakes velbo_welcome velbo_settings velbo_fakeclock
+    LIBS velbo_platformfakes velbo_welcome velbo_settings velbo_relocation velbo_fakeclock
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_include_directories(tst_windowlegibility PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
 target_compile_definitions(tst_windowlegibility PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -71,8 +71,8 @@ QString offerText(Misplaced reason)
     const QString sentence = reason == Misplaced::downloads
         ? L::pick(QStringLiteral("Velbo teď běží ze složky Stažené."),
                   QStringLiteral("Velbo is running from your Downloads folder."))
-        : L::pick(QStringLiteral("Velbo teď běží z diskového obrazu."),
-                  QStringLiteral("Velbo is running from its disk image."));
+        : L::pick(QStringLiteral("Velbo teď běží z výměnného média."),
+                  QStringLiteral("Velbo is running from removable media."));
     return sentence + u' '
         + L::pick(QStringLiteral("Ze složky aplikací (%1) se umí sám aktualizovat a spouštět po přihlášení."),
                   QStringLiteral("From the applications folder (%1) it can update itself and open at login."))
@@ -81,12 +81,12 @@ QString offerText(Misplaced reason)
 
 QString moveButton()
 {
-    return L::pick(QStringLiteral("Přesunout do složky aplikací"), QStringLiteral("Move to Applications Folder"));
+    return L::pick(QStringLiteral("Přesunout do složky aplikací"), QStringLiteral("Move to the applications folder"));
 }
 
 QString declineButton()
 {
-    return L::pick(QStringLiteral("Teď ne"), QStringLiteral("Not Now"));
+    return L::pick(QStringLiteral("Teď ne"), QStringLiteral("Not now"));
 }
 
 QString failureTitle()

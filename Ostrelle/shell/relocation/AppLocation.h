@@ -8,7 +8,7 @@ class CommandLine;
 
 // Whether the running copy sits where it should not stay, and where it goes.
 // The release folder stands for the application bundle: on removable media
-// it runs "from its disk image", inside the download folder "from
+// it runs "from removable media", inside the download folder "from
 // downloads". A bare build and an installed copy (no release folder) are
 // never misplaced.
 namespace AppLocation {

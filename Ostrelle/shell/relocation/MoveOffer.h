@@ -51,7 +51,7 @@ public:
     void offerMove(AppLocation::Misplaced reason, std::function<void()> declined);
     // Moves now (the offer's move button, and --accept-move after 2 s).
     void moveNow();
-    // The offer's "Not Now".
+    // The offer's "Not now".
     void decline();
 
     QMessageBox *offer() const { return m_offer; }
