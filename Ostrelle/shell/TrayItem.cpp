@@ -127,15 +127,22 @@ protected:
     }
 };
 
-// A row's key: the same row gets the same key whatever else the menu shows.
-// Rows of one command count from 0 (the screen-reader rows by position), so
-// do the lines of information; a separator goes by the row before it.
-QString keyOf(const StatusMenu::Row &row, const QString &previousKey, QHash<QString, int> &seen)
+// A row's kind: a separator, a line of information, or the command it runs.
+QString kindOf(const StatusMenu::Row &row)
 {
     if (row.separator)
-        return QStringLiteral("separator after ") + previousKey;
-    const QString kind =
-        row.command ? QStringLiteral("command ") + QString::number(int(*row.command)) : QStringLiteral("information");
+        return QStringLiteral("separator");
+    return row.command ? QStringLiteral("command ") + QString::number(int(*row.command))
+                       : QStringLiteral("information");
+}
+
+// A row's key: the same row gets the same key whatever else the menu shows.
+// Rows of a kind count from 0 (the screen-reader rows by position); a
+// separator goes by the kind of the row before it, so the one under the
+// lines of information stays when the departure line comes and goes.
+QString keyOf(const StatusMenu::Row &row, const QString &previousKind, QHash<QString, int> &seen)
+{
+    const QString kind = row.separator ? QStringLiteral("separator after ") + previousKind : kindOf(row);
     return kind + u'#' + QString::number(seen[kind]++);
 }
 
@@ -233,11 +240,12 @@ void TrayItem::fill()
 {
     const QList<StatusMenu::Row> rows = m_hooks.state ? StatusMenu::rows(m_hooks.state()) : QList<StatusMenu::Row>();
     QHash<QString, int> seen;
-    QString key;
+    QString previousKind;
     QAction *previous = nullptr;
     QSet<QAction *> shown;
     for (const StatusMenu::Row &row : rows) {
-        key = keyOf(row, key, seen);
+        const QString key = keyOf(row, previousKind, seen);
+        previousKind = kindOf(row);
         QAction *action = m_actions.value(key);
         const QList<QAction *> order = m_menu->actions();
         if (action && previous && order.indexOf(action) < order.indexOf(previous)) {

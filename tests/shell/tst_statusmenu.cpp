@@ -160,6 +160,7 @@ private Q_SLOTS:
     void trayFillsAndActs();
     void trayKeepsItsActions_data();
     void trayKeepsItsActions();
+    void departureLineComesAlone();
     void trayHoldsWhileOpen();
     void informationLinesReadable_data();
     void informationLinesReadable();
@@ -487,6 +488,21 @@ void TestStatusMenu::trayKeepsItsActions()
     QCOMPARE(shownActions(menu), first);
     QCOMPARE(shownTitles(menu), titles(StatusMenu::rows(before)));
     QCOMPARE(menu.actions().size(), all);
+}
+
+void TestStatusMenu::departureLineComesAlone()
+{
+    // A stop with nothing upcoming, then a departure: one item more, the
+    // separator under it is the one that was there.
+    StatusMenu::State state = plainState();
+    TrayItem::Hooks hooks;
+    hooks.state = [&] { return state; };
+    TrayItem tray(std::move(hooks));
+    const qsizetype before = tray.menu().actions().size();
+    state = busyState();
+    tray.rebuild();
+    QCOMPARE(tray.menu().actions().size(), before + 1);
+    QCOMPARE(shownTitles(tray.menu()), titles(StatusMenu::rows(state)));
 }
 
 void TestStatusMenu::trayHoldsWhileOpen()
