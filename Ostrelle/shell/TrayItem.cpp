@@ -58,6 +58,8 @@ public:
         : QWidget(parent)
         , m_action(action)
     {
+        // The pointer's moves reach the menu, which then highlights nothing.
+        setMouseTracking(true);
     }
 
     QSize sizeHint() const override

@@ -564,6 +564,7 @@ void TestStatusMenu::informationLinesReadable()
         // (A menu takes the pointer only once it has moved a little.)
         for (int step = 0; step < 8; ++step)
             QTest::mouseMove(&menu, box.center() + QPoint(step * 4, 0));
+        QTRY_COMPARE(menu.activeAction(), line);
         const QImage hovered = rendered(menu);
         const QRect pixels(box.topLeft() * renderScale, box.size() * renderScale);
         QCOMPARE(hovered.copy(pixels), before.copy(pixels));
