@@ -5,10 +5,15 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
+#include <QWidgetAction>
 
 namespace {
 
@@ -35,17 +40,144 @@ QPainterPath tramPath()
     return path.united(wheels);
 }
 
+// The menu, with the style options of its items open to its lines of
+// information.
+class TrayMenu : public QMenu
+{
+public:
+    using QMenu::initStyleOption;
+};
+
+// A line of information (the stop, the next departure): drawn as the style
+// draws an item that can be chosen, so in the menu's text colour, but never
+// highlighted and never taken by a click.
+class InformationLine : public QWidget
+{
+public:
+    InformationLine(const QAction &action, QWidget *parent)
+        : QWidget(parent)
+        , m_action(action)
+    {
+        // The pointer's moves reach the menu, which then highlights nothing.
+        setMouseTracking(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        // As the menu sizes its own items.
+        const QStyleOptionMenuItem option = styleOption();
+        const QSize text(
+            option.fontMetrics.boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, option.text).width(),
+            option.fontMetrics.height());
+        return style()->sizeFromContents(QStyle::CT_MenuItem, &option, text, parentWidget());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOptionMenuItem option = styleOption();
+        option.rect = rect();
+        QPainter painter(this);
+        style()->drawControl(QStyle::CE_MenuItem, &option, &painter, parentWidget());
+    }
+    // Kept from the menu, which would take a click as a choice and close.
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+
+private:
+    QStyleOptionMenuItem styleOption() const
+    {
+        QStyleOptionMenuItem option;
+        if (const auto *menu = dynamic_cast<const TrayMenu *>(parentWidget())) {
+            menu->initStyleOption(&option, &m_action);
+        } else {
+            option.initFrom(this);
+            option.text = m_action.text();
+            option.fontMetrics = fontMetrics();
+        }
+        option.state &= ~(QStyle::State_Selected | QStyle::State_Sunken);
+        return option;
+    }
+
+    const QAction &m_action;
+};
+
+// The action of a line of information. It stays enabled: a host that draws
+// the menu itself over D-Bus greys a disabled item beyond reading, and the
+// action does nothing when chosen there.
+class InformationAction : public QWidgetAction
+{
+public:
+    explicit InformationAction(QObject *parent)
+        : QWidgetAction(parent)
+    {
+        connect(this, &QAction::changed, this, [this] {
+            for (QWidget *line : createdWidgets()) {
+                line->setAccessibleName(text());
+                line->updateGeometry();
+                line->update();
+            }
+        });
+    }
+
+protected:
+    QWidget *createWidget(QWidget *parent) override
+    {
+        auto *line = new InformationLine(*this, parent);
+        line->setAccessibleName(text());
+        return line;
+    }
+};
+
+// A row's kind: a separator, a line of information, or the command it runs.
+QString kindOf(const StatusMenu::Row &row)
+{
+    if (row.separator)
+        return QStringLiteral("separator");
+    return row.command ? QStringLiteral("command ") + QString::number(int(*row.command))
+                       : QStringLiteral("information");
+}
+
+// A row's key: the same row gets the same key whatever else the menu shows.
+// Rows of a kind count from 0 (the screen-reader rows by position); a
+// separator goes by the kind of the row before it, so the one under the
+// lines of information stays when the departure line comes and goes.
+QString keyOf(const StatusMenu::Row &row, const QString &previousKind, QHash<QString, int> &seen)
+{
+    const QString kind = row.separator ? QStringLiteral("separator after ") + previousKind : kindOf(row);
+    return kind + u'#' + QString::number(seen[kind]++);
+}
+
+void showRow(QAction &action, const StatusMenu::Row &row)
+{
+    action.setVisible(true);
+    if (row.separator)
+        return;
+    action.setText(row.title);
+    if (!row.command)
+        return;
+    action.setEnabled(row.enabled);
+    action.setCheckable(row.checked.has_value());
+    if (row.checked)
+        action.setChecked(*row.checked);
+    action.setShortcut(row.shortcut);
+    action.setData(row.departureID);
+}
+
 } // namespace
 
 TrayItem::TrayItem(Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_hooks(std::move(hooks))
-    , m_menu(std::make_unique<QMenu>())
+    , m_menu(std::make_unique<TrayMenu>())
 {
     m_tray.setIcon(icon());
     m_tray.setToolTip(QStringLiteral("Velbo"));
     m_tray.setContextMenu(m_menu.get());
+    // Both a popup and a host's menu over D-Bus (its AboutToShow and its
+    // "closed" event) announce themselves here.
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayItem::opening);
+    connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { m_open = false; });
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (m_hooks.activated)
             m_hooks.activated();
@@ -90,6 +222,7 @@ void TrayItem::show()
 
 void TrayItem::opening()
 {
+    m_open = true;
     if (m_hooks.opening)
         m_hooks.opening();
     fill();
@@ -97,44 +230,64 @@ void TrayItem::opening()
 
 void TrayItem::rebuild()
 {
-    // An open menu stays as it opened: clearing it would close it under the
-    // pointer and delete the action being chosen. It is filled anew at the
-    // next opening.
-    if (m_menu->isVisible())
+    // An open menu stays as it opened: a popup would change under the
+    // pointer, and a host showing it over D-Bus would click by ids of the
+    // menu it read at opening.
+    if (m_open)
         return;
     fill();
 }
 
 void TrayItem::fill()
 {
-    m_menu->clear();
-    if (!m_hooks.state)
-        return;
-    for (const StatusMenu::Row &row : StatusMenu::rows(m_hooks.state())) {
-        if (row.separator) {
-            m_menu->addSeparator();
-            continue;
+    const QList<StatusMenu::Row> rows = m_hooks.state ? StatusMenu::rows(m_hooks.state()) : QList<StatusMenu::Row>();
+    QHash<QString, int> seen;
+    QString previousKind;
+    QAction *previous = nullptr;
+    QSet<QAction *> shown;
+    for (const StatusMenu::Row &row : rows) {
+        const QString key = keyOf(row, previousKind, seen);
+        previousKind = kindOf(row);
+        QAction *action = m_actions.value(key);
+        const QList<QAction *> order = m_menu->actions();
+        if (action && previous && order.indexOf(action) < order.indexOf(previous)) {
+            m_menu->removeAction(action);
+            m_menu->insertAction(order.value(order.indexOf(previous) + 1), action);
+        } else if (!action) {
+            action = addAction(row, key, previous);
         }
-        QAction *action = m_menu->addAction(row.title);
-        action->setEnabled(row.enabled);
-        if (row.checked) {
-            action->setCheckable(true);
-            action->setChecked(*row.checked);
-        }
-        if (!row.shortcut.isEmpty()) {
-            action->setShortcut(row.shortcut);
-            // Shown only: the application-wide shortcuts act on these keys.
-            action->setShortcutContext(Qt::WidgetShortcut);
-        }
-        if (!row.command)
-            continue;
+        showRow(*action, row);
+        shown.insert(action);
+        previous = action;
+    }
+    for (QAction *action : m_menu->actions()) {
+        if (!shown.contains(action))
+            action->setVisible(false);
+    }
+}
+
+QAction *TrayItem::addAction(const StatusMenu::Row &row, const QString &key, QAction *after)
+{
+    QAction *action = nullptr;
+    if (row.separator) {
+        action = new QAction(m_menu.get());
+        action->setSeparator(true);
+    } else if (!row.command) {
+        action = new InformationAction(m_menu.get());
+    } else {
+        action = new QAction(m_menu.get());
+        // Shown only: the application-wide shortcuts act on these keys.
+        action->setShortcutContext(Qt::WidgetShortcut);
         const Command command = *row.command;
-        const QString id = row.departureID;
-        connect(action, &QAction::triggered, this, [this, command, id] {
+        connect(action, &QAction::triggered, this, [this, action, command] {
             if (m_hooks.perform)
-                m_hooks.perform(command, id);
+                m_hooks.perform(command, action->data().toString());
         });
     }
+    const QList<QAction *> order = m_menu->actions();
+    m_menu->insertAction(after ? order.value(order.indexOf(after) + 1) : order.value(0), action);
+    m_actions.insert(key, action);
+    return action;
 }
 
 QString TrayItem::statusLine() const

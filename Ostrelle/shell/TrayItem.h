@@ -2,6 +2,7 @@
 
 #include "StatusMenu.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
@@ -10,9 +11,17 @@
 #include <functional>
 #include <memory>
 
-// The tray item with its departures menu. The menu is built anew on every
-// opening and on every store change while it is closed: some tray hosts read
-// the menu without announcing that it opens. Main thread only.
+class QAction;
+
+// The tray item with its departures menu. The menu is brought up to date on
+// every opening and on every store change while it is closed: some tray hosts
+// read the menu without announcing that it opens. Main thread only.
+//
+// A tray host that shows the menu over D-Bus (StatusNotifierItem with
+// com.canonical.dbusmenu) names each item by an id that lives as long as the
+// item's QAction, and clicks by that id. So each row keeps its QAction for the
+// whole run: a row that changes is updated in place, a row that goes is
+// hidden, and only a row never shown before adds one.
 class TrayItem : public QObject
 {
     Q_OBJECT
@@ -21,7 +30,7 @@ public:
     struct Hooks
     {
         std::function<StatusMenu::State()> state;
-        // Before the menu is built for an opening (the stale refresh).
+        // Before the menu is updated for an opening (the stale refresh).
         std::function<void()> opening;
         // The icon was clicked or its menu asked for.
         std::function<void()> activated;
@@ -39,8 +48,13 @@ public:
     static inline const QString iconName = QStringLiteral("velbo-arrow-symbolic");
 
     void show();
-    // Fills the menu from the present state, unless it is open.
+    // Brings the menu up to the present state, unless it is open: an open
+    // menu stays as it opened and is brought up to date at its next opening
+    // or the next change after it closed.
     void rebuild();
+    // Between the menu's aboutToShow and aboutToHide, whether it shows as a
+    // popup or in a host's own menu over D-Bus.
+    bool isOpen() const { return m_open; }
 
     QMenu &menu() { return *m_menu; }
     QSystemTrayIcon &trayIcon() { return m_tray; }
@@ -51,8 +65,12 @@ public:
 private:
     void opening();
     void fill();
+    QAction *addAction(const StatusMenu::Row &row, const QString &key, QAction *after);
 
     Hooks m_hooks;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon m_tray;
+    // Every row the menu has had, by its key (see TrayItem.cpp); owned by the menu.
+    QHash<QString, QAction *> m_actions;
+    bool m_open = false;
 };

@@ -25,6 +25,8 @@ public:
     // Whether each of the four components differs by at most tolerance levels (0-255).
     static bool near(const QColor &actual, const QColor &expected, int tolerance = 3);
     static QString describe(const QColor &c);
+    // The contrast ratio of two opaque colours, 1 to 21 (WCAG 2).
+    static double contrast(const QColor &a, const QColor &b);
 
 private:
     QImage m_image;

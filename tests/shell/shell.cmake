@@ -66,11 +66,18 @@ add_dependencies(tst_shellmodes velbo velbo-standin)
 velbo_add_test(tst_appdelegate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appdelegate.cpp
     LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_privatebus)
 
-# The tray item docked in a real tray host on a private X server.
+# The tray item docked in a real tray host on a private X server; no session
+# bus, where a desktop's StatusNotifier watcher would take the item instead.
 velbo_add_test(tst_tray_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_tray_x11.cpp
-    LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11)
+    LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_x11testserver LABELS x11
+    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_compile_definitions(tst_tray_x11 PRIVATE VELBO_SCREENSHOT_PATH="$<TARGET_FILE:velbo-screenshot>")
 add_dependencies(tst_tray_x11 velbo-screenshot)
+
+# The tray item over StatusNotifier, its menu read and clicked over D-Bus by a
+# stand-in panel on a private session bus.
+velbo_add_test(tst_traystatusnotifier_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_traystatusnotifier_x11.cpp
+    LIBS velbo_platformfakes velbo_shell velbo_fakeclock velbo_x11testserver velbo_privatebus LABELS x11)
 
 # Titles, the window icon and platform words of every window and dialog, on a
 # private X server.

@@ -1,18 +1,25 @@
 // The tray menu: its rows by state, the time texts, the stale refresh when it
 // opens, the screen-reader rows and what they read, and the QMenu the tray
-// item fills from the rows.
+// item fills from the rows: its actions kept across changes, held while open,
+// and its lines of information readable.
 
 #include "BoardSpeech.h"
 #include "L.h"
 #include "StatusMenu.h"
 #include "TrayItem.h"
 
+#include "PixelProbe.h"
 #include "StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
+
+#include <functional>
+#include <map>
 
 using namespace StoreFixture;
 using namespace std::chrono_literals;
@@ -44,7 +51,89 @@ StatusMenu::State plainState()
     return state;
 }
 
+// A departure listed, vehicles shown.
+StatusMenu::State busyState()
+{
+    StatusMenu::State state = plainState();
+    state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(5 * 60 + 30))};
+    return state;
+}
+
+// What the menu shows, in order.
+QList<QAction *> shownActions(QMenu &menu)
+{
+    QList<QAction *> shown;
+    for (QAction *action : menu.actions()) {
+        if (action->isVisible())
+            shown.append(action);
+    }
+    return shown;
+}
+
+QStringList shownTitles(QMenu &menu)
+{
+    QStringList list;
+    for (const QAction *action : shownActions(menu))
+        list.append(action->isSeparator() ? QStringLiteral("---") : action->text());
+    return list;
+}
+
+using Change = std::function<void(StatusMenu::State &)>;
+
+constexpr int renderScale = 2; // stems of small text reach their full colour
+
+QImage rendered(QWidget &widget)
+{
+    QImage image(widget.size() * renderScale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(renderScale);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image;
+}
+
+// The contrast of the text in `box` (logical pixels) against its ground, the
+// commonest colour there.
+double textContrast(const QImage &image, const QRect &box)
+{
+    const QRect pixels = QRect(box.topLeft() * renderScale, box.size() * renderScale).intersected(image.rect());
+    std::map<QRgb, int> counts;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto &[colour, count] : counts)
+        best = std::max(best, PixelProbe::contrast(QColor(colour), QColor(ground)));
+    return best;
+}
+
+// A dark desktop palette, greying what is disabled as desktops do.
+QPalette darkPalette()
+{
+    QPalette palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, QColor(0x2f, 0x2f, 0x32));
+        palette.setColor(group, QPalette::Base, QColor(0x24, 0x24, 0x26));
+        palette.setColor(group, QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
+        palette.setColor(group, QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::Light, QColor(0x48, 0x48, 0x4c));
+        palette.setColor(group, QPalette::Midlight, QColor(0x3e, 0x3e, 0x42));
+        palette.setColor(group, QPalette::Mid, QColor(0x2a, 0x2a, 0x2d));
+        palette.setColor(group, QPalette::Dark, QColor(0x1e, 0x1e, 0x20));
+        palette.setColor(group, QPalette::Shadow, QColor(0x12, 0x12, 0x14));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role,
+                             group == QPalette::Disabled ? QColor(0x6e, 0x6e, 0x72) : QColor(0xee, 0xee, 0xec));
+    }
+    return palette;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
 
 class TestStatusMenu : public QObject
 {
@@ -69,6 +158,12 @@ private Q_SLOTS:
     void readsTheDepartureItShowed();
 
     void trayFillsAndActs();
+    void trayKeepsItsActions_data();
+    void trayKeepsItsActions();
+    void departureLineComesAlone();
+    void trayHoldsWhileOpen();
+    void informationLinesReadable_data();
+    void informationLinesReadable();
 };
 
 void TestStatusMenu::timeText_data()
@@ -291,7 +386,8 @@ void TestStatusMenu::trayFillsAndActs()
     QList<std::pair<Command, QString>> performed;
     StatusMenu::State state = plainState();
     state.screenReader = true;
-    state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(120))};
+    state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(120)),
+                      departureAt(QStringLiteral("b"), state.now.addSecs(300))};
     TrayItem::Hooks hooks;
     hooks.state = [&] { return state; };
     hooks.opening = [&] { ++openings; };
@@ -301,29 +397,182 @@ void TestStatusMenu::trayFillsAndActs()
     QList<QAction *> actions = tray.menu().actions();
     QCOMPARE(actions.size(), StatusMenu::rows(state).size());
     QCOMPARE(actions[0]->text(), QStringLiteral("Anděl"));
-    QVERIFY(!actions[0]->isEnabled());
-    QVERIFY(actions[3]->isSeparator());
+    QVERIFY(actions[4]->isSeparator());
 
-    actions[1]->trigger();
+    const QPointer<QAction> firstRow = actions[1];
+    firstRow->trigger();
     QCOMPARE(performed, (QList<std::pair<Command, QString>>{{Command::readDeparture, QStringLiteral("a")}}));
 
-    // Every opening asks for the stale refresh first, then shows the moment's state.
+    // Every opening asks for the stale refresh first, then shows the moment's
+    // state. The first row now reads b, through the same action.
     state.stopName = QStringLiteral("Újezd");
     state.boardVisible = false;
+    state.upcoming.removeFirst();
     QMetaObject::invokeMethod(&tray.menu(), "aboutToShow");
     QCOMPARE(openings, 1);
-    actions = tray.menu().actions();
-    QCOMPARE(actions[0]->text(), QStringLiteral("Újezd"));
+    QCOMPARE(tray.menu().actions()[0]->text(), QStringLiteral("Újezd"));
+    QVERIFY(firstRow);
+    firstRow->trigger();
+    QCOMPARE(performed.last(), (std::pair<Command, QString>{Command::readDeparture, QStringLiteral("b")}));
     QAction *show = nullptr;
-    for (QAction *action : actions) {
+    for (QAction *action : shownActions(tray.menu())) {
         if (action->text() == QLatin1String("Show Board"))
             show = action;
     }
     QVERIFY(show && show->isCheckable() && !show->isChecked());
+    QCOMPARE(shownTitles(tray.menu()), titles(StatusMenu::rows(state)));
 
     // The tray menu's icon is the project's arrow where the theme has it.
     QVERIFY(!TrayItem::icon().isNull());
     QVERIFY(!TrayItem::tramSymbol().pixmap(22).isNull());
+}
+
+void TestStatusMenu::trayKeepsItsActions_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("a minute later") << Change([](StatusMenu::State &s) { s.now = s.now.addSecs(60); });
+    QTest::newRow("the departure leaves") << Change([](StatusMenu::State &s) { s.upcoming.clear(); });
+    QTest::newRow("another stop") << Change([](StatusMenu::State &s) {
+        s.stopName = QStringLiteral("Újezd");
+        s.upcoming = {departureAt(QStringLiteral("b"), s.now.addSecs(90 * 60), QStringLiteral("22"))};
+    });
+    QTest::newRow("vehicles hidden") << Change([](StatusMenu::State &s) { s.showsVehicles = false; });
+    QTest::newRow("a sibling platform") << Change([](StatusMenu::State &s) {
+        s.hasNextSibling = true;
+        s.nextSiblingBadge = QStringLiteral("B");
+    });
+    QTest::newRow("full screen, board hidden and dimmed") << Change([](StatusMenu::State &s) {
+        s.isFullScreen = true;
+        s.boardVisible = false;
+        s.isDimmed = true;
+    });
+    QTest::newRow("a screen reader") << Change([](StatusMenu::State &s) {
+        s.screenReader = true;
+        s.rowCount = 2;
+        s.upcoming.append(departureAt(QStringLiteral("b"), s.now.addSecs(600)));
+    });
+}
+
+void TestStatusMenu::trayKeepsItsActions()
+{
+    // A host showing the menu over D-Bus clicks by ids that last as long as
+    // the actions: every row that stays keeps its action, whatever changes.
+    QFETCH(Change, change);
+    const StatusMenu::State before = busyState();
+    StatusMenu::State state = before;
+    TrayItem::Hooks hooks;
+    hooks.state = [&] { return state; };
+    TrayItem tray(std::move(hooks));
+    QMenu &menu = tray.menu();
+    const QList<QAction *> first = shownActions(menu);
+    const QStringList firstTitles = shownTitles(menu);
+    QCOMPARE(firstTitles, titles(StatusMenu::rows(before)));
+    QList<QPointer<QAction>> alive(first.cbegin(), first.cend());
+
+    change(state);
+    tray.rebuild();
+    QCOMPARE(shownTitles(menu), titles(StatusMenu::rows(state)));
+    const QList<QAction *> changed = shownActions(menu);
+    const QStringList kept{QStringLiteral("Anděl"), QStringLiteral("Choose Stop…"), QStringLiteral("Settings…"),
+                           QStringLiteral("Quit Velbo")};
+    for (qsizetype i = 0; i < first.size(); ++i) {
+        if (kept.contains(firstTitles[i]))
+            QVERIFY2(alive[i] && changed.contains(alive[i].data()), qPrintable(firstTitles[i]));
+    }
+
+    // Back as it was: the very actions of the first filling, and none added.
+    const qsizetype all = menu.actions().size();
+    state = before;
+    tray.rebuild();
+    QVERIFY(std::all_of(alive.cbegin(), alive.cend(), [](const QPointer<QAction> &a) { return !a.isNull(); }));
+    QCOMPARE(shownActions(menu), first);
+    QCOMPARE(shownTitles(menu), titles(StatusMenu::rows(before)));
+    QCOMPARE(menu.actions().size(), all);
+}
+
+void TestStatusMenu::departureLineComesAlone()
+{
+    // A stop with nothing upcoming, then a departure: one item more, the
+    // separator under it is the one that was there.
+    StatusMenu::State state = plainState();
+    TrayItem::Hooks hooks;
+    hooks.state = [&] { return state; };
+    TrayItem tray(std::move(hooks));
+    const qsizetype before = tray.menu().actions().size();
+    state = busyState();
+    tray.rebuild();
+    QCOMPARE(tray.menu().actions().size(), before + 1);
+    QCOMPARE(shownTitles(tray.menu()), titles(StatusMenu::rows(state)));
+}
+
+void TestStatusMenu::trayHoldsWhileOpen()
+{
+    StatusMenu::State state = busyState();
+    TrayItem::Hooks hooks;
+    hooks.state = [&] { return state; };
+    TrayItem tray(std::move(hooks));
+    QMenu &menu = tray.menu();
+
+    // Opened, as a popup or by a host over D-Bus: the store's changes wait.
+    QMetaObject::invokeMethod(&menu, "aboutToShow");
+    QVERIFY(tray.isOpen());
+    const QStringList opened = shownTitles(menu);
+    state.upcoming.clear();
+    state.stopName = QStringLiteral("Újezd");
+    tray.rebuild();
+    QCOMPARE(shownTitles(menu), opened);
+
+    // Closed: the next change shows.
+    QMetaObject::invokeMethod(&menu, "aboutToHide");
+    QVERIFY(!tray.isOpen());
+    tray.rebuild();
+    QCOMPARE(shownTitles(menu), titles(StatusMenu::rows(state)));
+}
+
+void TestStatusMenu::informationLinesReadable_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("light") << QApplication::style()->standardPalette();
+    QTest::newRow("dark") << darkPalette();
+}
+
+void TestStatusMenu::informationLinesReadable()
+{
+    // The stop and the next departure only inform, yet read as well as the
+    // items beside them, and stay as they are under the pointer and a click.
+    QFETCH(QPalette, palette);
+    QList<Command> performed;
+    TrayItem::Hooks hooks;
+    hooks.state = [] { return busyState(); };
+    hooks.perform = [&](Command command, const QString &) { performed.append(command); };
+    TrayItem tray(std::move(hooks));
+    QMenu &menu = tray.menu();
+    menu.setPalette(palette);
+    menu.popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+
+    const QList<QAction *> actions = menu.actions();
+    const QImage before = rendered(menu);
+    for (QAction *line : {actions[0], actions[1]}) {
+        const QRect box = menu.actionGeometry(line);
+        const double contrast = textContrast(before, box);
+        QVERIFY2(contrast >= 4.5,
+                 qPrintable(QStringLiteral("\"%1\" at %2:1").arg(line->text()).arg(contrast, 0, 'f', 2)));
+
+        QWidget *shown = menu.childAt(box.center());
+        QVERIFY2(shown, qPrintable(line->text()));
+        // (A menu takes the pointer only once it has moved a little.)
+        for (int step = 0; step < 8; ++step)
+            QTest::mouseMove(&menu, box.center() + QPoint(step * 4, 0));
+        QTRY_COMPARE(menu.activeAction(), line);
+        const QImage hovered = rendered(menu);
+        const QRect pixels(box.topLeft() * renderScale, box.size() * renderScale);
+        QCOMPARE(hovered.copy(pixels), before.copy(pixels));
+        QTest::mouseClick(shown, Qt::LeftButton);
+        QVERIFY(menu.isVisible());
+    }
+    QCOMPARE(performed, QList<Command>());
+    menu.hide();
 }
 
 QTEST_MAIN(TestStatusMenu)

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -124,8 +125,16 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     QVERIFY2(menu.actions().at(1)->text().startsWith(QStringLiteral("22  ")), qPrintable(menu.actions().at(1)->text()));
 
     if (qEnvironmentVariableIsSet("VELBO_TRAY_SHOT")) {
+        // A picture for people to look at, taken once the screen shows the
+        // menu as it paints itself.
         QVERIFY(QTest::qWaitForWindowExposed(&menu));
-        QTest::qWait(500); // a picture for people to look at, not a test step
+        const QImage painted = menu.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QTRY_VERIFY_WITH_TIMEOUT(menu.screen()
+                                         ->grabWindow(0, menu.x(), menu.y(), menu.width(), menu.height())
+                                         .toImage()
+                                         .convertToFormat(QImage::Format_RGB32)
+                                     == painted,
+                                 10000);
         QProcess shot;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));

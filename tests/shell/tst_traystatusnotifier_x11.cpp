@@ -1,0 +1,343 @@
+// The tray item as the panels of today show it: registered with a
+// StatusNotifier watcher, its menu read and clicked over D-Bus
+// (com.canonical.dbusmenu) by a host. Both are stand-ins on a private session
+// bus; the application runs on a private X server, where Qt's tray chooses
+// StatusNotifier whenever a watcher with a host is on the bus.
+
+#include "AppDelegate.h"
+#include "FakeActivityObserver.h"
+#include "PrivateBus.h"
+#include "StopPickerWindow.h"
+#include "TrayItem.h"
+#include "X11TestServer.h"
+
+#include "StoreFixture.h"
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+using namespace StoreFixture;
+
+namespace {
+
+X11TestServer *server = nullptr;
+PrivateBus *bus = nullptr;
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString menuInterface = QStringLiteral("com.canonical.dbusmenu");
+
+} // namespace
+
+// The panel's watcher. It runs on a thread of its own: Qt's tray asks it
+// synchronously from the main thread.
+class StandinWatcher : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+
+public:
+    bool isHostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_items;
+    }
+
+public Q_SLOTS:
+    void RegisterStatusNotifierItem(const QString &service)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_items.append(service);
+        }
+        Q_EMIT StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString &) {}
+
+Q_SIGNALS:
+    void StatusNotifierItemRegistered(const QString &service);
+    void StatusNotifierItemUnregistered(const QString &service);
+    void StatusNotifierHostRegistered();
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_items;
+};
+
+// The watcher on its thread, served there from its own connection.
+class WatcherThread
+{
+public:
+    explicit WatcherThread(const QString &address)
+        : m_panel(address, QStringLiteral("panel"))
+    {
+        m_thread.start();
+        m_watcher->moveToThread(&m_thread);
+        onThread([this] {
+            m_registered = m_panel.connection.registerObject(QStringLiteral("/StatusNotifierWatcher"), m_watcher.get(),
+                                                             QDBusConnection::ExportAllContents)
+                && m_panel.connection.registerService(watcherService);
+        });
+    }
+    ~WatcherThread()
+    {
+        onThread([this] {
+            m_panel.connection.unregisterService(watcherService);
+            m_panel.connection.unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+            m_watcher.reset();
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    WatcherThread(const WatcherThread &) = delete;
+    WatcherThread &operator=(const WatcherThread &) = delete;
+
+    bool registered() const { return m_registered; }
+    QStringList items() const { return m_watcher->items(); }
+
+private:
+    void onThread(const std::function<void()> &job)
+    {
+        QMetaObject::invokeMethod(m_watcher.get(), job, Qt::BlockingQueuedConnection);
+    }
+
+    BusClient m_panel;
+    QThread m_thread;
+    std::unique_ptr<StandinWatcher> m_watcher = std::make_unique<StandinWatcher>();
+    bool m_registered = false;
+};
+
+// The panel's host, reading and clicking the item's menu as a panel does:
+// every call asynchronous, the menu served on this same thread.
+class StandinHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Item
+    {
+        int id = 0;
+        QVariantMap properties;
+    };
+
+    StandinHost(const QString &address, QString service)
+        : m_client(address, QStringLiteral("host"))
+        , m_service(std::move(service))
+    {
+    }
+
+    QDBusMessage call(const QString &path, const QString &interface, const QString &method,
+                      const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(m_service, path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCallWatcher watcher(m_client.connection.asyncCall(message));
+        QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
+        // The reply comes in order after the signals sent before it.
+        if (!finished.wait(10000))
+            return {};
+        return watcher.reply();
+    }
+
+    // The item's menu, as its "Menu" property names it.
+    bool findMenu()
+    {
+        const QDBusMessage reply =
+            call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        m_menu = reply.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+        return !m_menu.isEmpty()
+            && m_client.connection.connect(m_service, m_menu, menuInterface, QStringLiteral("LayoutUpdated"), this,
+                                           SLOT(layoutUpdated(uint, int)));
+    }
+
+    bool menuCall(const QString &method, const QVariantList &arguments)
+    {
+        return call(m_menu, menuInterface, method, arguments).type() == QDBusMessage::ReplyMessage;
+    }
+    bool event(int id, const QString &name)
+    {
+        return menuCall(
+            QStringLiteral("Event"),
+            {id, name, QVariant::fromValue(QDBusVariant(QVariant(0))), uint(QDateTime::currentSecsSinceEpoch())});
+    }
+    bool open() { return menuCall(QStringLiteral("AboutToShow"), {0}) && event(0, QStringLiteral("opened")); }
+
+    // The items the host shows, in order.
+    QList<Item> shown()
+    {
+        const QDBusMessage reply = call(m_menu, menuInterface, QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        QList<Item> items;
+        if (reply.arguments().size() != 2)
+            return items;
+        const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
+        int id = 0;
+        QVariantMap properties;
+        layout.beginStructure();
+        layout >> id >> properties;
+        layout.beginArray();
+        while (!layout.atEnd()) {
+            QDBusVariant child;
+            layout >> child;
+            const QDBusArgument entry = child.variant().value<QDBusArgument>();
+            Item item;
+            entry.beginStructure();
+            entry >> item.id >> item.properties;
+            entry.endStructure();
+            if (item.properties.value(QStringLiteral("visible"), true).toBool())
+                items.append(item);
+        }
+        layout.endArray();
+        layout.endStructure();
+        return items;
+    }
+
+    static QString label(const Item &item)
+    {
+        return item.properties.value(QStringLiteral("type")) == QLatin1String("separator")
+            ? QStringLiteral("---")
+            : item.properties.value(QStringLiteral("label")).toString();
+    }
+    static QStringList labels(const QList<Item> &items)
+    {
+        QStringList list;
+        for (const Item &item : items)
+            list.append(label(item));
+        return list;
+    }
+    // What a click goes by and what it shows.
+    static QStringList idsAndLabels(const QList<Item> &items)
+    {
+        QStringList list;
+        for (const Item &item : items)
+            list.append(QString::number(item.id) + u' ' + label(item));
+        return list;
+    }
+
+    int layoutUpdates = 0;
+
+private Q_SLOTS:
+    void layoutUpdated(uint, int) { ++layoutUpdates; }
+
+private:
+    BusClient m_client;
+    QString m_service;
+    QString m_menu;
+};
+
+class TestTrayStatusNotifier : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void menuHoldsWhileAHostShowsIt();
+};
+
+void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
+{
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_BUS(*bus);
+
+    // The panel's watcher, before the tray item comes.
+    WatcherThread watcher(bus->address());
+    QVERIFY(watcher.registered());
+
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    FakeService service;
+    AppDelegate::Options options;
+    options.client = service.client();
+    options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
+    AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);
+    QTRY_COMPARE(service.departuresSent(), 1);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    service.lastDepartures().answer(response({departureAt(QStringLiteral("a"), now.addSecs(7 * 60 + 30), "22")}));
+    const auto storeAnswers = [&](const QList<Departure> &departures) {
+        const int sent = service.departuresSent();
+        delegate.store().refresh();
+        QTRY_COMPARE(service.departuresSent(), sent + 1);
+        service.lastDepartures().answer(response(departures));
+    };
+
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
+    StandinHost host(bus->address(), watcher.items().first());
+    QVERIFY(host.findMenu());
+
+    // The host opens the menu and shows what it reads.
+    QVERIFY(host.open());
+    QVERIFY(delegate.tray()->isOpen());
+    const QList<StandinHost::Item> opened = host.shown();
+    const QStringList labels = StandinHost::labels(opened);
+    QVERIFY2(labels.size() > 3, qPrintable(labels.join(u'|')));
+    QVERIFY2(labels[1].startsWith(QStringLiteral("22  Sídliště Spořilov  \u00b7  7 min")), qPrintable(labels[1]));
+    // Both lines of information are drawn in the host's text colour: a
+    // disabled item would be greyed by the host.
+    for (const StandinHost::Item &line : opened.mid(0, 2))
+        QVERIFY(line.properties.value(QStringLiteral("enabled"), true).toBool());
+    const qsizetype chooseStop = labels.indexOf(QStringLiteral("Choose Stop…"));
+    QVERIFY(chooseStop > 0);
+
+    // The store changes while it shows, once with a new departure, once with
+    // none: the menu stays as the host read it, ids and all.
+    host.layoutUpdates = 0;
+    storeAnswers({departureAt(QStringLiteral("b"), now.addSecs(3 * 60 + 30), "7")});
+    QTRY_VERIFY(!delegate.store().departures().isEmpty()
+                && delegate.store().departures().first().route.shortName == QStringLiteral("7"));
+    storeAnswers({});
+    QTRY_VERIFY(delegate.store().departures().isEmpty());
+    QCOMPARE(StandinHost::idsAndLabels(host.shown()), StandinHost::idsAndLabels(opened));
+    QVERIFY2(host.layoutUpdates <= 1, qPrintable(QString::number(host.layoutUpdates)));
+
+    // A click by the id read at opening acts.
+    QVERIFY(host.event(opened[chooseStop].id, QStringLiteral("clicked")));
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.pickerWindow() && delegate.pickerWindow()->isVisible(), 10000);
+    QVERIFY(host.event(0, QStringLiteral("closed")));
+    QVERIFY(!delegate.tray()->isOpen());
+
+    // Closed, the menu follows the store again, in place: the rows that stay
+    // keep their ids.
+    storeAnswers({departureAt(QStringLiteral("c"), now.addSecs(12 * 60 + 30), "9")});
+    QTRY_VERIFY(!delegate.store().departures().isEmpty());
+    const QList<StandinHost::Item> later = host.shown();
+    QVERIFY2(StandinHost::labels(later).value(1).startsWith(QStringLiteral("9  ")),
+             qPrintable(StandinHost::labels(later).join(u'|')));
+    for (const StandinHost::Item &item : opened) {
+        const auto same =
+            std::find_if(later.cbegin(), later.cend(), [&](const StandinHost::Item &i) { return i.id == item.id; });
+        QVERIFY2(same != later.cend(), qPrintable(StandinHost::label(item)));
+    }
+    QVERIFY2(host.layoutUpdates <= 1, qPrintable(QString::number(host.layoutUpdates)));
+}
+
+int main(int argc, char **argv)
+{
+    // The session bus is the private one from the start: Qt's tray looks for
+    // the watcher there once.
+    PrivateBus privateBus;
+    if (privateBus.start())
+        qputenv("DBUS_SESSION_BUS_ADDRESS", privateBus.address().toUtf8());
+    bus = &privateBus;
+    return runOnPrivateServer<TestTrayStatusNotifier, QApplication>(argc, argv, QSize(1024, 768), server);
+}
+
+#include "tst_traystatusnotifier_x11.moc"
