@@ -101,8 +101,9 @@ void RunModes::scheduleDelayedModes()
     using namespace std::chrono_literals;
     if (m_commandLine.has(QStringLiteral("--check-updates"))) {
         if (!m_targets.hasUpdater || !m_targets.hasUpdater()) {
-            printLine(L::pick(QStringLiteral("Tato verze Velba nemá zdroj aktualizací, aktualizace nehledá."),
-                              QStringLiteral("This build of Velbo has no update feed; it does not check for updates.")));
+            printLine(
+                L::pick(QStringLiteral("Tato verze Velba nemá zdroj aktualizací, aktualizace nehledá."),
+                        QStringLiteral("This build of Velbo has no update feed; it does not check for updates.")));
             exit(0);
             return;
         }

@@ -46,8 +46,7 @@ ReleaseMove ReleaseMove::system()
     return move;
 }
 
-ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &installFolder,
-                                         const QString &name) const
+ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &installFolder, const QString &name) const
 {
     Result result;
     const QString folderName = name.isEmpty() ? QFileInfo(QDir::cleanPath(source)).fileName() : name;

@@ -28,17 +28,18 @@ QStringList prune(const QString &installFolder, const QStringList &keep)
         if (kept.contains(entry.canonicalFilePath()) || !ReleaseFolder::markerVersion(entry.filePath()))
             continue;
         const fs::path from = entry.filePath().toStdString();
-        const fs::path aside = folder
-                                   .filePath(QStringLiteral(".%1.old-%2")
-                                                 .arg(entry.fileName(), QUuid::createUuid().toString(QUuid::Id128)))
-                                   .toStdString();
+        const fs::path aside =
+            folder
+                .filePath(
+                    QStringLiteral(".%1.old-%2").arg(entry.fileName(), QUuid::createUuid().toString(QUuid::Id128)))
+                .toStdString();
         std::error_code ec;
         fs::rename(from, aside, ec);
         if (!ec)
             fs::remove_all(aside, ec);
         if (ec) {
-            qCWarning(lcUpdates).noquote() << "old release" << entry.filePath()
-                                           << "not removed:" << QString::fromStdString(ec.message());
+            qCWarning(lcUpdates).noquote()
+                << "old release" << entry.filePath() << "not removed:" << QString::fromStdString(ec.message());
             continue;
         }
         removed << entry.filePath();

@@ -49,9 +49,9 @@ Unpacked unpack(const QString &archivePath, const QString &installFolder, const 
     if (!tar.waitForFinished(tarTimeoutMs) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
         // The tool's own first line says why; without one, what is known of the process.
         const QString said = QString::fromLocal8Bit(tar.readAllStandardError()).trimmed().section(u'\n', 0, 0);
-        const QString detail = !said.isEmpty()                  ? said
+        const QString detail = !said.isEmpty()      ? said
             : tar.error() == QProcess::UnknownError ? QStringLiteral("tar: %1").arg(tar.exitCode())
-                                                                  : tar.errorString();
+                                                    : tar.errorString();
         tar.kill();
         result.error = UpdateTexts::withDetail(
             L::pick(QStringLiteral("archiv nelze rozbalit"), QStringLiteral("the archive could not be unpacked")),

@@ -456,47 +456,46 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     };
     connect(reply, &QNetworkReply::readyRead, this, drain);
     const QByteArray key = m_config.publicKey;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, release, key, transfer, drain, done = std::move(done)] {
-                reply->deleteLater();
-                if (reply->error() == QNetworkReply::NoError)
-                    drain();
-                const auto fail = [this, &done](const QString &why) {
-                    // The partial file goes with it.
-                    m_archive.reset();
-                    done(why);
-                };
-                if (transfer->tooLong)
-                    return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
-                                        QStringLiteral("the archive is longer than the %1 bytes announced"))
-                                    .arg(release.size));
-                if (transfer->writeFailed)
-                    return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
-                                                                QStringLiteral("the download could not be written")),
-                                                        *transfer->writeFailed));
-                if (reply->error() != QNetworkReply::NoError)
-                    return fail(requestError(*reply));
-                if (transfer->written != release.size)
-                    return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
-                                        QStringLiteral("the archive has %1 bytes, not the %2 announced"))
-                                    .arg(transfer->written)
-                                    .arg(release.size));
-                // Verified from the file, mapped rather than read: nothing of it is unpacked before.
-                uchar *mapped = m_archive->map(0, release.size);
-                if (!mapped)
-                    return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
-                                                                QStringLiteral("the download could not be read")),
-                                                        m_archive->errorString()));
-                const bool verified = ReleaseSignature::verify(
-                    QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature,
-                    key);
-                m_archive->unmap(mapped);
-                if (!verified)
-                    return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
-                                        QStringLiteral("the archive's signature does not match")));
-                m_downloaded = release;
-                done(QString());
-            });
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply, release, key, transfer, drain, done = std::move(done)] {
+            reply->deleteLater();
+            if (reply->error() == QNetworkReply::NoError)
+                drain();
+            const auto fail = [this, &done](const QString &why) {
+                // The partial file goes with it.
+                m_archive.reset();
+                done(why);
+            };
+            if (transfer->tooLong)
+                return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
+                                    QStringLiteral("the archive is longer than the %1 bytes announced"))
+                                .arg(release.size));
+            if (transfer->writeFailed)
+                return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
+                                                            QStringLiteral("the download could not be written")),
+                                                    *transfer->writeFailed));
+            if (reply->error() != QNetworkReply::NoError)
+                return fail(requestError(*reply));
+            if (transfer->written != release.size)
+                return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
+                                    QStringLiteral("the archive has %1 bytes, not the %2 announced"))
+                                .arg(transfer->written)
+                                .arg(release.size));
+            // Verified from the file, mapped rather than read: nothing of it is unpacked before.
+            uchar *mapped = m_archive->map(0, release.size);
+            if (!mapped)
+                return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
+                                                            QStringLiteral("the download could not be read")),
+                                                    m_archive->errorString()));
+            const bool verified = ReleaseSignature::verify(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature, key);
+            m_archive->unmap(mapped);
+            if (!verified)
+                return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
+                                    QStringLiteral("the archive's signature does not match")));
+            m_downloaded = release;
+            done(QString());
+        });
 }
 
 void ReleaseUpdater::install(const UpdateFeed::Release &release)
@@ -670,9 +669,8 @@ void ReleaseUpdater::defaultProgress(const Progress &progress)
     }
     m_progressBox->setLabelText(label);
     // Unpacking cannot be cancelled: no button then.
-    m_progressBox->setCancelButtonText(progress.stage == Stage::installing
-                                           ? QString()
-                                           : L::pick(QStringLiteral("Zrušit"), QStringLiteral("Cancel")));
+    m_progressBox->setCancelButtonText(
+        progress.stage == Stage::installing ? QString() : L::pick(QStringLiteral("Zrušit"), QStringLiteral("Cancel")));
     // Unknown amounts show as a busy bar.
     const int scale = progress.total > 0 ? 1000 : 0;
     m_progressBox->setRange(0, scale);
