@@ -889,7 +889,9 @@ void TestUpdates::failedInstallSaysWhyInTheBody()
     }
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("The update couldn't be installed"));
-    QVERIFY2(box->informativeText().contains(QStringLiteral("more than a release ever has")),
+    QVERIFY2(box->informativeText().startsWith(QStringLiteral("The archive would have ")),
+             qPrintable(box->informativeText()));
+    QVERIFY2(box->informativeText().endsWith(QStringLiteral("more than a release ever has.")),
              qPrintable(box->informativeText()));
     box->close();
 }

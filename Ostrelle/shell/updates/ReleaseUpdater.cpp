@@ -39,6 +39,12 @@ UpdateFramework::Error failure(const QString &message)
     return {UpdateFramework::errorDomain, 1, message};
 }
 
+QString notPerUserInstall()
+{
+    return L::pick(QStringLiteral("Velbo neběží z vlastní instalace ve složce aplikací"),
+                   QStringLiteral("Velbo does not run from its own install in the applications folder"));
+}
+
 // Writes all of `chunk` to an unbuffered file; on failure the system's
 // reason. A short write is tried again, so that a full disk answers with
 // its own errno rather than a count.
@@ -87,8 +93,8 @@ ReleaseUpdater::ReleaseUpdater(Config config, QObject *parent)
     showDialog = [this](const Offer &offer) { defaultDialog(offer); };
     showFailure = [](const QString &why) {
         auto *box = new QMessageBox(QMessageBox::Warning, QString(), UpdateTexts::notInstalled(), QMessageBox::Ok);
-        // The reason goes in the body: a window manager may cut a long title.
-        box->setInformativeText(why);
+        // The reason goes in the body, as a sentence: a window manager may cut a long title.
+        box->setInformativeText(why.left(1).toUpper() + why.mid(1) + u'.');
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->show();
@@ -408,8 +414,7 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     }
     const std::optional<QString> folder = installFolder();
     if (!folder) {
-        done(L::pick(QStringLiteral("Velbo neběží z vlastní instalace ve složce aplikací"),
-                     QStringLiteral("Velbo does not run from its own install in the applications folder")));
+        done(notPerUserInstall());
         return;
     }
     // Beside the versions: the same file system, and gone with the install.
@@ -533,8 +538,7 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
     progress(Progress::Stage::installing);
     const std::optional<QString> folder = installFolder();
     if (!folder || !m_archive) {
-        failInstall(L::pick(QStringLiteral("Velbo neběží z vlastní instalace ve složce aplikací"),
-                            QStringLiteral("Velbo does not run from its own install in the applications folder")));
+        failInstall(notPerUserInstall());
         return;
     }
     const ReleaseArchive::Unpacked unpacked = ReleaseArchive::unpack(

@@ -27,8 +27,8 @@ std::optional<Release> release(const QJsonValue &value, QString *why)
                                                           QByteArray::AbortOnBase64DecodingErrors);
     const QString page = o.value(QLatin1String("page")).toString();
     if (!isVersion(r.version))
-        *why = L::pick(QStringLiteral("verze není z čísel oddělených tečkou"),
-                       QStringLiteral("the version is not made of dotted numbers"));
+        *why = L::pick(QStringLiteral("verze není jedno až čtyři nejvýš devítimístná čísla oddělená tečkami"),
+                       QStringLiteral("the version is not one to four dotted numbers of at most nine digits"));
     else if (!isAllowed(r.archive))
         *why = L::pick(QStringLiteral("adresa archivu není https ani http na tento počítač"),
                        QStringLiteral("the archive's address is neither https nor http to this machine"));
