@@ -273,6 +273,7 @@ RunModes::Targets AppDelegate::runModeTargets()
         if (self)
             self->checkForUpdates();
     };
+    targets.hasUpdater = [self] { return self && self->hasUpdater(); };
     TestModes::PollingActions &actions = targets.polling;
     actions.closeBoard = [self] {
         if (self)

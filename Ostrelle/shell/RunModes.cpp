@@ -1,6 +1,7 @@
 #include "RunModes.h"
 
 #include "BoardSpeech.h"
+#include "L.h"
 #include "OverlayController.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,13 @@ void RunModes::scheduleDelayedModes()
 {
     using namespace std::chrono_literals;
     if (m_commandLine.has(QStringLiteral("--check-updates"))) {
+        if (!m_targets.hasUpdater || !m_targets.hasUpdater()) {
+            printLine(
+                L::pick(QStringLiteral("Tato verze Velba nemá zdroj aktualizací, aktualizace nehledá."),
+                        QStringLiteral("This build of Velbo has no update feed; it does not check for updates.")));
+            exit(0);
+            return;
+        }
         after(3s, [this] {
             if (m_targets.checkForUpdates)
                 m_targets.checkForUpdates();

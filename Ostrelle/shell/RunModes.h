@@ -40,6 +40,8 @@ public:
         // The tray's status line; none without a tray.
         std::function<std::optional<QString>()> statusLine;
         std::function<void()> checkForUpdates;
+        // Whether this build checks for updates at all (it names a feed).
+        std::function<bool()> hasUpdater;
         TestModes::PollingActions polling;
     };
 
@@ -57,7 +59,8 @@ public:
     void printStatusItemLater();
     // --speech-test: the spoken board after 4 s, then the end.
     void scheduleSpeechTest();
-    // The demo, full-screen, update-check and snapshot flags.
+    // The demo, full-screen, update-check and snapshot flags. --check-updates
+    // in a build without an updater says so and ends at once.
     void scheduleDelayedModes();
     // The scripted tests and --demo-delay.
     void scheduleTestModes();

@@ -1,10 +1,16 @@
+#include "CommandLine.h"
+#include "FakeClock.h"
 #include "HttpResponder.h"
 #include "L.h"
+#include "MoveOffer.h"
 #include "Notice.h"
+#include "OldReleases.h"
 #include "ReleaseFolder.h"
 #include "ReleaseUpdater.h"
+#include "RunModes.h"
 #include "TestFiles.h"
 #include "UpdateFeed.h"
+#include "UpdateTexts.h"
 #include "Updates.h"
 
 #include <QAbstractButton>
@@ -18,11 +24,18 @@
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sodium.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -84,6 +97,53 @@ void closeAllNotices()
         Notice::close(Notice::open().first()->buttons().first());
 }
 
+// The visible top-level windows of a kind.
+template<typename Window>
+QList<Window *> shown()
+{
+    QList<Window *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<Window *>(widget); window && window->isVisible())
+            windows << window;
+    }
+    return windows;
+}
+
+QPushButton *buttonNamed(QWidget *window, const QString &text)
+{
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (button->text() == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+// What is left in an install folder, hidden leftovers included.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Downloads under way in an install folder: named ones, and the unnamed
+// files this process holds open there (where the file system has them).
+int partialDownloads(const QString &folder)
+{
+    int found = 0;
+    for (const QString &entry : entriesOf(folder))
+        found += entry.startsWith(QLatin1String(".download-"));
+    const QString inside = QFileInfo(folder).canonicalFilePath() + u'/';
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        found += fd.symLinkTarget().startsWith(inside) && fd.symLinkTarget().endsWith(QLatin1String(" (deleted)"));
+    return found;
+}
+
+// A release folder as the packaging makes it: the marker with its version.
+void makeRelease(const QString &folder, const QString &version)
+{
+    TestFiles::write(folder + QStringLiteral("/VELBO-RELEASE"), "Velbo release " + version.toUtf8() + "+7\n");
+    TestFiles::write(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(UpdateFramework::Cycle)
@@ -123,6 +183,18 @@ private Q_SLOTS:
     void requestsEndAndFreeTheUpdater_data();
     void requestsEndAndFreeTheUpdater();
     void failedInstallSaysWhyInTheBody();
+    void failedBackgroundDownloadOffersNothing_data();
+    void failedBackgroundDownloadOffersNothing();
+    void unusableEntriesAreNoUpToDate_data();
+    void unusableEntriesAreNoUpToDate();
+    void installPressedDuringBackgroundDownloadFollowsIt();
+    void reasonsInTheUsersLanguage_data();
+    void reasonsInTheUsersLanguage();
+    void cancelEndsTheDownloadAndRemovesIt_data();
+    void cancelEndsTheDownloadAndRemovesIt();
+    void updatesKeepCurrentAndPrevious();
+    void moveNamesTheFolderAsUpdatesDo();
+    void checkUpdatesWithoutFeedSaysSoAndEnds();
 
 private:
     struct Install
@@ -147,6 +219,11 @@ void TestUpdates::initTestCase()
 void TestUpdates::cleanup()
 {
     closeAllNotices();
+    L::overrideForTesting(false);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox *>(window) || qobject_cast<QProgressDialog *>(window))
+            window->deleteLater();
+    }
 }
 
 void TestUpdates::parse_data()
@@ -383,8 +460,7 @@ TestUpdates::Install TestUpdates::makeInstall(const QString &name)
     Install install;
     install.opt = m_dir.filePath(name + QStringLiteral("/opt"));
     install.running = install.opt + QStringLiteral("/velbo-1.2");
-    TestFiles::write(install.running + QStringLiteral("/VELBO-RELEASE"), "1.2");
-    TestFiles::write(install.running + QStringLiteral("/bin/velbo"), "program 1.2");
+    makeRelease(install.running, QStringLiteral("1.2"));
     ReleaseFolder::switchCurrent(install.opt, QStringLiteral("velbo-1.2"));
     return install;
 }
@@ -813,9 +889,468 @@ void TestUpdates::failedInstallSaysWhyInTheBody()
     }
     QVERIFY(box);
     QCOMPARE(box->text(), QStringLiteral("The update couldn't be installed"));
-    QVERIFY2(box->informativeText().contains(QStringLiteral("more than a release ever has")),
+    QVERIFY2(box->informativeText().startsWith(QStringLiteral("The archive would have ")),
+             qPrintable(box->informativeText()));
+    QVERIFY2(box->informativeText().endsWith(QStringLiteral("more than a release ever has.")),
              qPrintable(box->informativeText()));
     box->close();
+}
+
+void TestUpdates::failedBackgroundDownloadOffersNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("userAsked"); // checked for updates while it ran
+    for (const bool asked : {false, true}) {
+        const char *who = asked ? ", the user asked meanwhile" : ", nobody asked";
+        for (const char *fault : {"bad signature", "short", "silent", "timed out"})
+            QTest::addRow("%s%s", fault, who) << QString::fromLatin1(fault) << asked;
+    }
+}
+
+void TestUpdates::failedBackgroundDownloadOffersNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, userAsked);
+    const Install install =
+        makeInstall(QStringLiteral("bgfail-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"));
+    QByteArray signature = m_keys.sign(archive);
+    if (fault == QLatin1String("bad signature"))
+        signature[5] = char(signature[5] ^ 1);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    const QUrl archiveUrl = http.url(QStringLiteral("/velbo-1.3.tar.gz"));
+    http.answers["/feed.json"] = {200, feed({entry(QStringLiteral("1.3"), archiveUrl, archive.size(), signature)})};
+    if (fault == QLatin1String("timed out")) {
+        HttpResponder::Answer trickle;
+        trickle.stream = [] { return QByteArray(1, 'x'); };
+        trickle.every = std::chrono::milliseconds(200);
+        http.answers["/velbo-1.3.tar.gz"] = trickle;
+    } else {
+        http.answers["/velbo-1.3.tar.gz"] = HttpResponder::Answer::held();
+    }
+
+    FakeClock clock;
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
+    config.clock = &clock;
+    config.firstCheck = std::chrono::minutes(1);
+    config.interval = std::chrono::hours(24);
+    config.silence = std::chrono::milliseconds(400);
+    ReleaseUpdater updater(config);
+    QList<ReleaseUpdater::Offer> offers;
+    updater.showDialog = [&offers](const ReleaseUpdater::Offer &offer) { offers << offer; };
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+
+    clock.advance(config.firstCheck);
+    QTRY_COMPARE(http.received.size(), 2);
+    QCOMPARE(http.received.last().target, QByteArray("/velbo-1.3.tar.gz"));
+    if (userAsked)
+        updater.checkForUpdates();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^background download failed: ")));
+    if (fault == QLatin1String("bad signature"))
+        http.answerHeld({200, archive});
+    else if (fault == QLatin1String("short"))
+        http.answerHeld({200, archive.left(archive.size() / 2)});
+    else if (fault == QLatin1String("timed out"))
+        clock.advance(config.archiveDeadline);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 20000);
+
+    // Nothing is offered that could not be fetched; whoever asked hears why, once.
+    QVERIFY(offers.isEmpty());
+    QCOMPARE(failures.size(), userAsked ? 1 : 0);
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
+    QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
+
+    // Tomorrow's check tries again, and a sound archive is offered then.
+    http.answers["/velbo-1.3.tar.gz"] = {200, archive};
+    http.answers["/feed.json"] = {
+        200, feed({entry(QStringLiteral("1.3"), archiveUrl, archive.size(), m_keys.sign(archive))})};
+    QVERIFY(clock.advanceToNextTimer());
+    QTRY_COMPARE(offers.size(), 1);
+    QVERIFY(offers.first().downloaded);
+    QCOMPARE(failures.size(), userAsked ? 1 : 0);
+}
+
+void TestUpdates::unusableEntriesAreNoUpToDate_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<bool>("usable"); // false: the honest message, true: up to date
+    const qint64 fine = 1000;
+    QTest::newRow("300 MiB announced") << QStringLiteral("1.3") << (qint64(300) << 20) << false << false;
+    QTest::newRow("a version ending in a newline") << QStringLiteral("1.2.3\n") << fine << false << false;
+    QTest::newRow("a pre-release version") << QStringLiteral("1.2.3-beta") << fine << false << false;
+    QTest::newRow("an empty part") << QStringLiteral("1..2") << fine << false << false;
+    QTest::newRow("a part of twenty digits") << QStringLiteral("99999999999999999999.0") << fine << false << false;
+    QTest::newRow("in Czech") << QStringLiteral("1.2.3-beta") << fine << true << false;
+    // An unusable entry that is plainly older changes nothing.
+    QTest::newRow("an older version, too large") << QStringLiteral("1.1") << (qint64(300) << 20) << false << true;
+}
+
+void TestUpdates::unusableEntriesAreNoUpToDate()
+{
+    QFETCH(QString, version);
+    QFETCH(qint64, size);
+    QFETCH(bool, czech);
+    QFETCH(bool, usable);
+    L::overrideForTesting(czech);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/feed.json"] = {
+        200, feed({entry(version, http.url(QStringLiteral("/a.tar.gz")), size, QByteArray(64, 'x'))})};
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config;
+    config.feed = http.url(QStringLiteral("/feed.json"));
+    config.publicKey = m_keys.publicKey;
+    config.currentVersion = QStringLiteral("1.2");
+    config.network = &network;
+    auto owned = std::make_unique<ReleaseUpdater>(config);
+    ReleaseUpdater &updater = *owned;
+    QList<ReleaseUpdater::Offer> offers;
+    updater.showDialog = [&offers](const ReleaseUpdater::Offer &offer) { offers << offer; };
+    updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+    Updates updates(std::move(owned), QStringLiteral("1.2"));
+    updates.activate = [] {};
+
+    // Why the entry was not used goes to the log.
+    const QRegularExpression logged(QStringLiteral("^feed entry .* not used: "));
+    if (!usable)
+        QTest::ignoreMessage(QtWarningMsg, logged);
+    updates.check();
+    QTRY_COMPARE(Notice::open().size(), 1);
+    const UpdateTexts::Message expected =
+        usable ? UpdateTexts::upToDate(QStringLiteral("1.2")) : UpdateTexts::unusable();
+    QCOMPARE(Notice::open().first()->text(), expected.title);
+    QCOMPARE(Notice::open().first()->informativeText(), expected.text);
+    if (!usable) {
+        QCOMPARE(expected.title,
+                 czech ? QStringLiteral("Informace o aktualizaci nelze použít")
+                       : QStringLiteral("Couldn't use the update information"));
+    }
+
+    // The updater's own dialog says the same.
+    if (!usable)
+        QTest::ignoreMessage(QtWarningMsg, logged);
+    updater.checkForUpdates();
+    QTRY_COMPARE(offers.size(), 1);
+    QVERIFY(!offers.first().release);
+    QCOMPARE(offers.first().error.has_value(), !usable);
+    if (!usable)
+        QCOMPARE(offers.first().error->code, UpdateFramework::unusableInformation);
+    // Nothing was downloaded.
+    QCOMPARE(http.received.size(), 2);
+}
+
+void TestUpdates::installPressedDuringBackgroundDownloadFollowsIt()
+{
+    const Install install = makeInstall(QStringLiteral("pressed"));
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"));
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/feed.json"] = {200,
+                                  feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/velbo-1.3.tar.gz")),
+                                              archive.size(), m_keys.sign(archive))})};
+    http.answers["/velbo-1.3.tar.gz"] = HttpResponder::Answer::held();
+    FakeClock clock;
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
+    config.clock = &clock;
+    config.firstCheck = std::chrono::minutes(1);
+    config.interval = std::chrono::hours(24);
+    QStringList launched;
+    config.relauncher.launch = [&launched](const QString &program, const QStringList &) {
+        launched << program;
+        return true;
+    };
+    ReleaseUpdater updater(config);
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    QList<ReleaseUpdater::Progress> progress;
+    updater.showProgress = [&progress](const ReleaseUpdater::Progress &p) { progress << p; };
+
+    // The user's check opens the offer (the updater's own box)...
+    updater.checkForUpdates();
+    QTRY_COMPARE(shown<QMessageBox>().size(), 1);
+    QMessageBox *offer = shown<QMessageBox>().first();
+    QCOMPARE(offer->text(), QStringLiteral("Velbo 1.3 is available"));
+    // ...and while it waits, the daily check starts downloading.
+    clock.advance(config.firstCheck);
+    QTRY_COMPARE(http.received.size(), 3);
+    QCOMPARE(http.received.last().target, QByteArray("/velbo-1.3.tar.gz"));
+    progress.clear();
+
+    QPushButton *go = buttonNamed(offer, QStringLiteral("Install and Relaunch"));
+    QVERIFY(go);
+    go->click();
+    // The running download's progress shows at once.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().stage, ReleaseUpdater::Progress::Stage::downloading);
+    QCOMPARE(progress.last().total, archive.size());
+
+    http.answerHeld({200, archive});
+    QTRY_COMPARE(launched.size(), 1);
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(),
+             install.opt + QStringLiteral("/velbo-1.3"));
+    // One download, and no second offer.
+    QCOMPARE(http.received.size(), 3);
+    QVERIFY(shown<QMessageBox>().isEmpty());
+    QCOMPARE(progress.last().stage, ReleaseUpdater::Progress::Stage::none);
+}
+
+void TestUpdates::reasonsInTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("detail"); // empty: none; "*": the tool's own words
+    const QString efbig = QString::fromLocal8Bit(std::strerror(EFBIG));
+    QTest::newRow("signature, English") << QStringLiteral("signature") << false
+                                        << QStringLiteral("the archive's signature does not match") << QString();
+    QTest::newRow("signature, Czech") << QStringLiteral("signature") << true
+                                      << QStringLiteral("podpis archivu nesouhlasí") << QString();
+    QTest::newRow("short, English") << QStringLiteral("short") << false
+                                    << QStringLiteral("the archive has 100 bytes, not the %1 announced") << QString();
+    QTest::newRow("short, Czech") << QStringLiteral("short") << true
+                                  << QStringLiteral("archiv má 100 bajtů, ne ohlášených %1") << QString();
+    QTest::newRow("too large, English") << QStringLiteral("large") << false
+                                        << QStringLiteral("the archive would have %1 bytes, more than a release "
+                                                          "ever has")
+                                        << QString();
+    QTest::newRow("too large, Czech") << QStringLiteral("large") << true
+                                      << QStringLiteral("archiv by měl %1 bajtů, víc než kterékoli vydání")
+                                      << QString();
+    QTest::newRow("not written, English")
+        << QStringLiteral("write") << false << QStringLiteral("the download could not be written") << efbig;
+    QTest::newRow("not written, Czech") << QStringLiteral("write") << true
+                                        << QStringLiteral("stahovaný soubor nelze zapsat") << efbig;
+    QTest::newRow("not unpacked, English")
+        << QStringLiteral("unpack") << false << QStringLiteral("the archive could not be unpacked")
+        << QStringLiteral("*");
+    QTest::newRow("not unpacked, Czech") << QStringLiteral("unpack") << true << QStringLiteral("archiv nelze rozbalit")
+                                         << QStringLiteral("*");
+}
+
+void TestUpdates::reasonsInTheUsersLanguage()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, czech);
+    QFETCH(QString, reason);
+    QFETCH(QString, detail);
+    L::overrideForTesting(czech);
+    const Install install =
+        makeInstall(QStringLiteral("why-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    // Not gzip'd at all: verified, then refused by tar. Else larger than the
+    // file-size limit the write row sets.
+    const QByteArray archive = fault == QLatin1String("unpack") ? QByteArray("signed, but no archive")
+                                                                : makeArchive(QStringLiteral("1.3"), {}, 512 << 10);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/velbo-1.3.tar.gz"] = {200, fault == QLatin1String("short") ? archive.left(100) : archive};
+    QNetworkAccessManager network;
+    ReleaseUpdater updater(configFor(install, http.url(QStringLiteral("/feed.json")), network));
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+    UpdateFeed::Release release;
+    release.version = QStringLiteral("1.3");
+    release.archive = http.url(QStringLiteral("/velbo-1.3.tar.gz"));
+    release.size = fault == QLatin1String("large") ? UpdateFeed::maxArchiveBytes + 1 : archive.size();
+    release.signature = m_keys.sign(archive);
+    if (fault == QLatin1String("signature"))
+        release.signature[5] = char(release.signature[5] ^ 1);
+    reason = reason.arg(release.size);
+
+    // A file-size limit makes the system refuse the write, as a full disk would.
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == QLatin1String("write")) {
+        rlimit limited = before;
+        limited.rlim_cur = 64 << 10;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^update not installed: ")));
+    updater.install(release);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 20000);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousSignal);
+
+    QCOMPARE(failures.size(), 1);
+    const QString why = failures.first();
+    if (detail.isEmpty()) {
+        QCOMPARE(why, reason);
+    } else {
+        QVERIFY2(why.startsWith(reason + QStringLiteral(": ")), qPrintable(why));
+        const QString said = why.mid(reason.size() + 2);
+        QVERIFY2(!said.isEmpty() && !said.contains(u'\n'), qPrintable(why));
+        if (detail != QLatin1String("*"))
+            QCOMPARE(said, detail);
+    }
+    QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
+}
+
+void TestUpdates::cancelEndsTheDownloadAndRemovesIt_data()
+{
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("English") << false << QStringLiteral("Cancel");
+    QTest::newRow("Czech") << true << QStringLiteral("Zrušit");
+}
+
+void TestUpdates::cancelEndsTheDownloadAndRemovesIt()
+{
+    QFETCH(bool, czech);
+    QFETCH(QString, cancel);
+    L::overrideForTesting(czech);
+    const Install install =
+        makeInstall(QStringLiteral("cancel-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    // A byte at a time: it would take half an hour.
+    HttpResponder http;
+    QVERIFY(http.listen());
+    HttpResponder::Answer trickle;
+    trickle.stream = [] { return QByteArray(1, 'x'); };
+    trickle.every = std::chrono::milliseconds(20);
+    http.answers["/velbo-1.3.tar.gz"] = trickle;
+    QNetworkAccessManager network;
+    ReleaseUpdater updater(configFor(install, http.url(QStringLiteral("/feed.json")), network));
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    QList<ReleaseUpdater::Offer> offers;
+    updater.showDialog = [&offers](const ReleaseUpdater::Offer &offer) { offers << offer; };
+    UpdateFeed::Release release;
+    release.version = QStringLiteral("1.3");
+    release.archive = http.url(QStringLiteral("/velbo-1.3.tar.gz"));
+    release.size = 1800;
+    release.signature = QByteArray(64, 'x');
+    updater.install(release);
+
+    // The progress box, with its partial file beside the versions.
+    QTRY_COMPARE(shown<QProgressDialog>().size(), 1);
+    QProgressDialog *box = shown<QProgressDialog>().first();
+    QTRY_VERIFY(box->value() > 0);
+    QCOMPARE(partialDownloads(install.opt), 1);
+    QPushButton *button = buttonNamed(box, cancel);
+    QVERIFY2(button, qPrintable(cancel));
+    button->click();
+
+    QTRY_VERIFY(!updater.sessionInProgress());
+    QTRY_VERIFY(shown<QProgressDialog>().isEmpty());
+    QVERIFY(failures.isEmpty());
+    QVERIFY(offers.isEmpty());
+    QCOMPARE(partialDownloads(install.opt), 0);
+    QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
+    // Free for the next try.
+    QVERIFY(updater.canCheckForUpdates());
+}
+
+void TestUpdates::updatesKeepCurrentAndPrevious()
+{
+    // As the move left it, under the archive's name, with a folder of the
+    // user's and an older release beside it.
+    const QString opt = m_dir.filePath(QStringLiteral("prune/opt"));
+    const QString first = opt + QStringLiteral("/velbo-1.2-linux-x86_64");
+    makeRelease(first, QStringLiteral("1.2"));
+    makeRelease(opt + QStringLiteral("/velbo-1.1"), QStringLiteral("1.1"));
+    TestFiles::write(opt + QStringLiteral("/notes/VELBO-RELEASE"), "my own notes");
+    QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-1.2-linux-x86_64")));
+    QVERIFY(ReleaseUpdater::perUserInstall(first));
+
+    HttpResponder http;
+    QVERIFY(http.listen());
+    QNetworkAccessManager network;
+    const auto update = [&](const QString &running, const QString &version) {
+        const QByteArray archive = makeArchive(version);
+        http.answers["/archive.tar.gz"] = {200, archive};
+        Install install{opt, running};
+        ReleaseUpdater updater(configFor(install, http.url(QStringLiteral("/feed.json")), network));
+        QStringList failures;
+        updater.showFailure = [&failures](const QString &why) { failures << why; };
+        updater.showProgress = [](const ReleaseUpdater::Progress &) {};
+        UpdateFeed::Release release;
+        release.version = version;
+        release.archive = http.url(QStringLiteral("/archive.tar.gz"));
+        release.size = archive.size();
+        release.signature = m_keys.sign(archive);
+        updater.install(release);
+        QTRY_VERIFY(!updater.sessionInProgress());
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    };
+
+    // The first update keeps the copy it ran from, whatever its name.
+    update(first, QStringLiteral("1.3"));
+    QCOMPARE(entriesOf(opt),
+             (QStringList{QStringLiteral("current"), QStringLiteral("notes"), QStringLiteral("velbo-1.2-linux-x86_64"),
+                          QStringLiteral("velbo-1.3")}));
+    // The second, run from 1.3, lets the first copy go.
+    update(opt + QStringLiteral("/velbo-1.3"), QStringLiteral("1.4"));
+    QCOMPARE(entriesOf(opt),
+             (QStringList{QStringLiteral("current"), QStringLiteral("notes"), QStringLiteral("velbo-1.3"),
+                          QStringLiteral("velbo-1.4")}));
+    QCOMPARE(QFileInfo(opt + QStringLiteral("/current")).symLinkTarget(), opt + QStringLiteral("/velbo-1.4"));
+
+    // The folder "current" names stays even when nobody asks to keep it.
+    QVERIFY(OldReleases::prune(opt, {}) == QStringList{opt + QStringLiteral("/velbo-1.3")});
+    QCOMPARE(entriesOf(opt),
+             (QStringList{QStringLiteral("current"), QStringLiteral("notes"), QStringLiteral("velbo-1.4")}));
+}
+
+void TestUpdates::moveNamesTheFolderAsUpdatesDo()
+{
+    const QString root = m_dir.filePath(QStringLiteral("movename"));
+    const QString source = root + QStringLiteral("/Downloads/velbo-2.0-linux-x86_64");
+    makeRelease(source, QStringLiteral("2.0"));
+    const QString opt = root + QStringLiteral("/opt");
+    MoveOffer::Services services;
+    services.where.releaseFolder = source;
+    services.where.bareBuild = false;
+    services.where.downloads = root + QStringLiteral("/Downloads");
+    services.files.moveToTrash = [](const QString &path) { return QDir(path).removeRecursively(); };
+    services.relauncher.launch = [](const QString &, const QStringList &) { return true; };
+    services.relauncher.quit = [] {};
+    services.executable = source + QStringLiteral("/bin/velbo");
+    services.desktopEntryId.clear();
+    MoveOffer move(CommandLine({QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt}), services);
+    move.moveNow();
+    QVERIFY(!move.failure());
+    QCOMPARE(entriesOf(opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-2.0")}));
+    QCOMPARE(QFileInfo(opt + QStringLiteral("/current")).symLinkTarget(), opt + QStringLiteral("/velbo-2.0"));
+}
+
+void TestUpdates::checkUpdatesWithoutFeedSaysSoAndEnds()
+{
+    for (const bool hasUpdater : {false, true}) {
+        FakeClock clock;
+        QStringList printed;
+        QList<int> exits;
+        int checks = 0;
+        RunModes::Targets targets;
+        targets.checkForUpdates = [&checks] { ++checks; };
+        targets.hasUpdater = [hasUpdater] { return hasUpdater; };
+        RunModes modes(CommandLine({QStringLiteral("velbo"), QStringLiteral("--check-updates")}), targets,
+                       RunModes::Output{[&printed](const QString &line) { printed << line; },
+                                        [&exits](int status) { exits << status; }, &clock});
+        modes.scheduleDelayedModes();
+        if (!hasUpdater) {
+            // At once: one line, status 0, no check.
+            QCOMPARE(
+                printed,
+                QStringList{QStringLiteral("This build of Velbo has no update feed; it does not check for updates.")});
+            QCOMPARE(exits, QList<int>{0});
+            clock.advance(std::chrono::seconds(5));
+            QCOMPARE(checks, 0);
+        } else {
+            clock.advance(std::chrono::seconds(3));
+            QCOMPARE(checks, 1);
+            QVERIFY(printed.isEmpty());
+            QVERIFY(exits.isEmpty());
+        }
+    }
 }
 
 QTEST_MAIN(TestUpdates)

@@ -136,7 +136,10 @@ void MoveOffer::moveNow()
         return;
     }
     const QString installFolder = AppLocation::applicationsFolder(m_commandLine);
-    const QString name = QFileInfo(*source).fileName();
+    // Named as an update names it; a release whose marker names no version
+    // keeps its own name.
+    const std::optional<QString> version = ReleaseFolder::markerVersion(*source);
+    const QString name = version ? ReleaseFolder::nameFor(*version) : QFileInfo(*source).fileName();
     const QString destination = QDir(installFolder).filePath(name);
 
     // An instance running from exactly the destination is replaced: it goes
@@ -144,7 +147,7 @@ void MoveOffer::moveNow()
     if (m_services.quitInstanceAt)
         m_services.quitInstanceAt(destination);
 
-    const ReleaseMove::Result moved = m_services.files.install(*source, installFolder);
+    const ReleaseMove::Result moved = m_services.files.install(*source, installFolder, name);
     if (!moved.ok) {
         failed(moved.error);
         return;

@@ -1,5 +1,6 @@
 #include "ReleaseFolder.h"
 
+#include "L.h"
 #include "ProgramPath.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,11 @@ std::optional<QString> markerVersion(const QString &folder)
     if (!match.hasMatch())
         return std::nullopt;
     return match.captured(1);
+}
+
+QString nameFor(const QString &version)
+{
+    return QStringLiteral("velbo-") + version;
 }
 
 std::optional<QString> containing(const QString &executableDir)
@@ -70,7 +76,8 @@ bool switchCurrent(const QString &installFolder, const QString &releaseName, QSt
         const fs::path target = there.type() == fs::file_type::symlink ? fs::read_symlink(link, ec) : fs::path();
         if (ec || target.empty() || target.has_parent_path()) {
             if (error)
-                *error = QStringLiteral("%1 is not a link of ours; it stays as it is")
+                *error = L::pick(QStringLiteral("%1 není odkaz od Velba; zůstává, jak je"),
+                                 QStringLiteral("%1 is not a link of ours; it stays as it is"))
                              .arg(QString::fromStdString(link.string()));
             return false;
         }

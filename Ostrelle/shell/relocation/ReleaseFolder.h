@@ -22,6 +22,11 @@ bool isRelease(const QString &folder);
 // none when the marker is missing or says something else.
 std::optional<QString> markerVersion(const QString &folder);
 
+// The name a release of `version` has in an install folder, whether the
+// move or an update put it there: "velbo-1.4.0". Folders named otherwise
+// (the archive's own "velbo-1.4.0-linux-x86_64") are releases all the same.
+QString nameFor(const QString &version);
+
 // The release folder the program in `executableDir` belongs to: that folder
 // or one of its two parents, whichever holds the marker first; none for any
 // other install (a package, the build tree).

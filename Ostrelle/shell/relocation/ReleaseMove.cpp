@@ -46,12 +46,12 @@ ReleaseMove ReleaseMove::system()
     return move;
 }
 
-ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &installFolder) const
+ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &installFolder, const QString &name) const
 {
     Result result;
-    const QString name = QFileInfo(QDir::cleanPath(source)).fileName();
+    const QString folderName = name.isEmpty() ? QFileInfo(QDir::cleanPath(source)).fileName() : name;
     const fs::path folder = QDir::cleanPath(installFolder).toStdString();
-    const fs::path destination = folder / name.toStdString();
+    const fs::path destination = folder / folderName.toStdString();
     result.destination = QString::fromStdString(destination.string());
 
     // Into itself or below itself a copy would never end.
@@ -68,7 +68,7 @@ ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &i
         result.error = QString::fromStdString(ec.message());
         return result;
     }
-    const fs::path partial = sibling(folder, name, "partial");
+    const fs::path partial = sibling(folder, folderName, "partial");
     if (!copyTree(source, QString::fromStdString(partial.string()), &result.error)) {
         fs::remove_all(partial, ec);
         return result;
@@ -76,7 +76,7 @@ ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &i
 
     fs::path aside;
     if (fs::exists(fs::symlink_status(destination))) {
-        aside = sibling(folder, name, "old");
+        aside = sibling(folder, folderName, "old");
         fs::rename(destination, aside, ec);
         if (ec) {
             result.error = QString::fromStdString(ec.message());

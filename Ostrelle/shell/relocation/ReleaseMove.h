@@ -29,6 +29,6 @@ struct ReleaseMove
     // The home trash (HomeTrash) and std::filesystem's recursive copy.
     static ReleaseMove system();
 
-    // Installs `source` as installFolder/<its name>.
-    Result install(const QString &source, const QString &installFolder) const;
+    // Installs `source` as installFolder/`name`; empty: under its own name.
+    Result install(const QString &source, const QString &installFolder, const QString &name = {}) const;
 };

@@ -2,10 +2,12 @@
 
 #include "AppInfo.h"
 #include "L.h"
+#include "OldReleases.h"
 #include "ReleaseArchive.h"
 #include "ReleaseFolder.h"
 #include "ReleaseSignature.h"
 #include "ShellLog.h"
+#include "UpdateTexts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -35,6 +37,27 @@ constexpr qint64 readChunk = 256 << 10;
 UpdateFramework::Error failure(const QString &message)
 {
     return {UpdateFramework::errorDomain, 1, message};
+}
+
+QString notPerUserInstall()
+{
+    return L::pick(QStringLiteral("Velbo neběží z vlastní instalace ve složce aplikací"),
+                   QStringLiteral("Velbo does not run from its own install in the applications folder"));
+}
+
+// Writes all of `chunk` to an unbuffered file; on failure the system's
+// reason. A short write is tried again, so that a full disk answers with
+// its own errno rather than a count.
+std::optional<QString> writeAll(QFile &file, const QByteArray &chunk)
+{
+    qint64 written = 0;
+    while (written < chunk.size()) {
+        const qint64 n = file.write(chunk.constData() + written, chunk.size() - written);
+        if (n <= 0)
+            return file.errorString();
+        written += n;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -69,12 +92,9 @@ ReleaseUpdater::ReleaseUpdater(Config config, QObject *parent)
 {
     showDialog = [this](const Offer &offer) { defaultDialog(offer); };
     showFailure = [](const QString &why) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QString(),
-                                    L::pick(QStringLiteral("Aktualizaci se nepodařilo nainstalovat"),
-                                            QStringLiteral("The update couldn't be installed")),
-                                    QMessageBox::Ok);
-        // The reason goes in the body: a window manager may cut a long title.
-        box->setInformativeText(why);
+        auto *box = new QMessageBox(QMessageBox::Warning, QString(), UpdateTexts::notInstalled(), QMessageBox::Ok);
+        // The reason goes in the body, as a sentence: a window manager may cut a long title.
+        box->setInformativeText(why.left(1).toUpper() + why.mid(1) + u'.');
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowModality(Qt::NonModal);
         box->show();
@@ -158,11 +178,16 @@ namespace {
 
 QString requestError(const QNetworkReply &reply)
 {
+    const QString url = reply.url().toDisplayString();
     if (reply.property("velbo.late").toBool())
-        return QStringLiteral("no complete answer in time from %1").arg(reply.url().toDisplayString());
+        return L::pick(QStringLiteral("ze serveru %1 nepřišla včas celá odpověď"),
+                       QStringLiteral("no complete answer in time from %1"))
+            .arg(url);
     if (reply.error() == QNetworkReply::OperationCanceledError)
-        return QStringLiteral("no answer from %1").arg(reply.url().toDisplayString());
-    return reply.errorString();
+        return L::pick(QStringLiteral("server %1 neodpovídá"), QStringLiteral("no answer from %1")).arg(url);
+    return UpdateTexts::withDetail(
+        L::pick(QStringLiteral("spojení se serverem selhalo"), QStringLiteral("the connection failed")),
+        reply.errorString());
 }
 
 } // namespace
@@ -170,7 +195,7 @@ QString requestError(const QNetworkReply &reply)
 void ReleaseUpdater::fetchFeed(FeedDone done)
 {
     if (!m_config.network) {
-        done(std::nullopt, failure(QStringLiteral("no network")));
+        done(std::nullopt, failure(L::pick(QStringLiteral("bez sítě"), QStringLiteral("no network"))));
         return;
     }
     QNetworkReply *reply = startRequest(m_config.feed, m_config.feedDeadline);
@@ -189,8 +214,15 @@ void ReleaseUpdater::fetchFeed(FeedDone done)
             done(std::nullopt, failure(parsed.error));
             return;
         }
-        if (const auto newer = UpdateFeed::newest(parsed.releases, m_config.currentVersion))
+        const auto newer = UpdateFeed::newest(parsed.releases, m_config.currentVersion);
+        const QList<UpdateFeed::Rejected> unusable = UpdateFeed::unusable(parsed, m_config.currentVersion);
+        for (const UpdateFeed::Rejected &entry : unusable)
+            qCWarning(lcUpdates).nospace() << "feed entry " << entry.version << " not used: " << entry.why;
+        if (newer)
             done(newer, std::nullopt);
+        else if (!unusable.isEmpty())
+            // What may be newer cannot be used: that is no "up to date".
+            done(std::nullopt, Error{errorDomain, unusableInformation, unusable.first().why});
         else
             done(std::nullopt, Error{errorDomain, noUpdateFound, QStringLiteral("no update")});
     });
@@ -206,25 +238,62 @@ void ReleaseUpdater::progress(Progress::Stage stage, qint64 received, qint64 tot
         showProgress(m_progress);
 }
 
+void ReleaseUpdater::beginSession(bool background)
+{
+    m_busy = true;
+    m_background = background;
+    m_cancelled = false;
+}
+
 void ReleaseUpdater::finishSession()
 {
     m_busy = false;
     m_background = false;
     m_userWaiting = false;
+    m_askedInstall.reset();
     progress(Progress::Stage::none);
+}
+
+bool ReleaseUpdater::endIfCancelled()
+{
+    if (!m_cancelled)
+        return false;
+    qCInfo(lcUpdates) << "cancelled";
+    finishSession();
+    m_cancelled = false;
+    return true;
+}
+
+std::optional<UpdateFeed::Release> ReleaseUpdater::takeAskedInstall()
+{
+    return std::exchange(m_askedInstall, std::nullopt);
+}
+
+void ReleaseUpdater::cancel()
+{
+    if (!m_busy || m_progress.stage == Progress::Stage::installing)
+        return;
+    m_cancelled = true;
+    m_askedInstall.reset();
+    // The request's end runs the session's own ending, which sees the flag.
+    if (m_reply)
+        m_reply->abort();
 }
 
 void ReleaseUpdater::checkForUpdateInformation()
 {
     if (m_busy)
         return;
-    m_busy = true;
+    beginSession(false);
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
-        if (!self)
+        if (!self || self->endIfCancelled())
             return;
+        const std::optional<UpdateFeed::Release> asked = self->takeAskedInstall();
         // The wrapper shows the result of its own probe.
         self->finishSession();
+        if (asked)
+            return self->install(*asked);
         if (release && self->onValidUpdateFound)
             self->onValidUpdateFound();
         if (self->onCycleFinished)
@@ -241,13 +310,16 @@ void ReleaseUpdater::checkForUpdates()
                  m_progress.received, m_progress.total);
         return;
     }
-    m_busy = true;
+    beginSession(false);
     progress(Progress::Stage::checking);
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
-        if (!self)
+        if (!self || self->endIfCancelled())
             return;
+        const std::optional<UpdateFeed::Release> asked = self->takeAskedInstall();
         self->finishSession();
+        if (asked)
+            return self->install(*asked);
         self->showDialog(self->offerFor(release, error));
         if (self->onCycleFinished)
             self->onCycleFinished(Cycle::userCheck, error);
@@ -258,44 +330,72 @@ void ReleaseUpdater::backgroundCheck()
 {
     if (m_busy)
         return;
-    m_busy = true;
-    m_background = true;
+    beginSession(true);
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
         if (!self)
             return;
         if (self->onCycleFinished)
             self->onCycleFinished(Cycle::background, error);
-        const bool userWaiting = self->m_userWaiting;
-        if (!release) {
-            if (error && error->code != noUpdateFound)
-                qCInfo(lcUpdates) << "background check failed:" << error->message;
+        self->backgroundFound(release, error);
+    });
+}
+
+void ReleaseUpdater::backgroundFound(const std::optional<UpdateFeed::Release> &release,
+                                     const std::optional<Error> &error)
+{
+    if (endIfCancelled())
+        return;
+    const bool userWaiting = m_userWaiting;
+    if (!release) {
+        if (error && error->code != noUpdateFound)
+            qCInfo(lcUpdates) << "background check failed:" << error->message;
+        const std::optional<UpdateFeed::Release> asked = takeAskedInstall();
+        finishSession();
+        if (asked)
+            install(*asked);
+        // Only a user who asked meanwhile hears of a check that found nothing.
+        else if (userWaiting)
+            showDialog(offerFor(release, error));
+        return;
+    }
+    const Offer offer = offerFor(release, std::nullopt);
+    if (!offer.installable || offer.downloaded) {
+        const std::optional<UpdateFeed::Release> asked = takeAskedInstall();
+        finishSession();
+        if (asked)
+            install(*asked);
+        else
+            showDialog(offer);
+        return;
+    }
+    // Downloaded and verified before it is offered: "Install and Relaunch" then only installs.
+    const UpdateFeed::Release found = *release;
+    const QPointer<ReleaseUpdater> self(this);
+    download(found, [self, found](const QString &why) {
+        if (!self || self->endIfCancelled())
+            return;
+        const bool waiting = self->m_userWaiting;
+        const std::optional<UpdateFeed::Release> asked = self->takeAskedInstall();
+        if (!why.isEmpty()) {
+            // Nothing is offered that could not be fetched; whoever waits
+            // hears why, once, and tomorrow's check tries again.
+            qCWarning(lcUpdates).noquote() << "background download failed:" << why;
             self->finishSession();
-            // Only a user who asked meanwhile hears of a check that found nothing.
-            if (userWaiting)
-                self->showDialog(self->offerFor(release, error));
+            if (waiting)
+                self->showFailure(why);
             return;
         }
-        const Offer offer = self->offerFor(release, std::nullopt);
-        if (!offer.installable || offer.downloaded) {
-            self->finishSession();
-            self->showDialog(offer);
-            return;
+        if (asked && *asked == found) {
+            // The user pressed "Install and Relaunch" for this very download.
+            self->m_background = false;
+            return self->installVerified(found);
         }
-        // Downloaded and verified before it is offered: "Install and Relaunch" then only installs.
-        const UpdateFeed::Release found = *release;
-        self->download(found, [self, found](const QString &why) {
-            if (!self)
-                return;
-            const bool waiting = self->m_userWaiting;
-            self->finishSession();
-            if (!why.isEmpty()) {
-                qCWarning(lcUpdates) << "background download failed:" << why;
-                if (waiting)
-                    self->showFailure(why);
-            }
+        self->finishSession();
+        if (asked)
+            self->install(*asked);
+        else
             self->showDialog(self->offerFor(found, std::nullopt));
-        });
     });
 }
 
@@ -304,22 +404,28 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     m_archive.reset();
     m_downloaded.reset();
     if (!m_config.network || !UpdateFeed::isAllowed(release.archive)) {
-        done(QStringLiteral("the archive's address is not allowed"));
+        done(L::pick(QStringLiteral("adresa archivu není povolená"),
+                     QStringLiteral("the archive's address is not allowed")));
         return;
     }
     if (release.size <= 0 || release.size > m_config.maxArchiveBytes) {
-        done(QStringLiteral("the archive would have %1 bytes, more than a release ever has").arg(release.size));
+        done(UpdateTexts::tooLarge(release.size));
         return;
     }
     const std::optional<QString> folder = installFolder();
     if (!folder) {
-        done(QStringLiteral("not a per-user install"));
+        done(notPerUserInstall());
         return;
     }
     // Beside the versions: the same file system, and gone with the install.
     auto file = std::make_unique<QTemporaryFile>(QDir(*folder).filePath(QStringLiteral(".download-XXXXXX")));
-    if (!file->open()) {
-        done(QStringLiteral("no room for the download in %1: %2").arg(*folder, file->errorString()));
+    // Unbuffered, so that a write that fails says so at once and with the
+    // system's reason. QTemporaryFile hides this open(); QFile's is the same.
+    if (!static_cast<QFile &>(*file).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        done(UpdateTexts::withDetail(L::pick(QStringLiteral("ve složce %1 nelze založit stahovaný soubor"),
+                                             QStringLiteral("the download could not be created in %1"))
+                                         .arg(*folder),
+                                     file->errorString()));
         return;
     }
     m_archive = std::move(file);
@@ -331,7 +437,7 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     {
         qint64 written = 0;
         bool tooLong = false;
-        bool writeFailed = false;
+        std::optional<QString> writeFailed;
     };
     auto transfer = std::make_shared<Transfer>();
     const auto drain = [this, reply, transfer, expected = release.size] {
@@ -344,8 +450,8 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
                 reply->abort();
                 return;
             }
-            if (!m_archive || m_archive->write(chunk) != chunk.size()) {
-                transfer->writeFailed = true;
+            transfer->writeFailed = m_archive ? writeAll(*m_archive, chunk) : std::optional(QString());
+            if (transfer->writeFailed) {
                 reply->abort();
                 return;
             }
@@ -355,54 +461,70 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     };
     connect(reply, &QNetworkReply::readyRead, this, drain);
     const QByteArray key = m_config.publicKey;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, release, key, transfer, drain, done = std::move(done)] {
-                reply->deleteLater();
-                if (reply->error() == QNetworkReply::NoError)
-                    drain();
-                const auto fail = [this, &done](const QString &why) {
-                    m_archive.reset();
-                    done(why);
-                };
-                if (transfer->tooLong)
-                    return fail(QStringLiteral("the archive is longer than the %1 bytes announced").arg(release.size));
-                if (transfer->writeFailed)
-                    return fail(QStringLiteral("the download could not be written: %1")
-                                    .arg(m_archive ? m_archive->errorString() : QStringLiteral("gone")));
-                if (reply->error() != QNetworkReply::NoError)
-                    return fail(requestError(*reply));
-                if (transfer->written != release.size)
-                    return fail(
-                        QStringLiteral("the archive has %1 bytes, not %2").arg(transfer->written).arg(release.size));
-                if (!m_archive->flush())
-                    return fail(QStringLiteral("the download could not be written: %1").arg(m_archive->errorString()));
-                // Verified from the file, mapped rather than read: nothing of it is unpacked before.
-                uchar *mapped = m_archive->map(0, release.size);
-                const bool verified = mapped
-                    && ReleaseSignature::verify(
-                                          QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size),
-                                          release.signature, key);
-                if (mapped)
-                    m_archive->unmap(mapped);
-                if (!verified)
-                    return fail(QStringLiteral("the archive's signature does not match"));
-                m_downloaded = release;
-                done(QString());
-            });
+    connect(
+        reply, &QNetworkReply::finished, this, [this, reply, release, key, transfer, drain, done = std::move(done)] {
+            reply->deleteLater();
+            if (reply->error() == QNetworkReply::NoError)
+                drain();
+            const auto fail = [this, &done](const QString &why) {
+                // The partial file goes with it.
+                m_archive.reset();
+                done(why);
+            };
+            if (transfer->tooLong)
+                return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
+                                    QStringLiteral("the archive is longer than the %1 bytes announced"))
+                                .arg(release.size));
+            if (transfer->writeFailed)
+                return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
+                                                            QStringLiteral("the download could not be written")),
+                                                    *transfer->writeFailed));
+            if (reply->error() != QNetworkReply::NoError)
+                return fail(requestError(*reply));
+            if (transfer->written != release.size)
+                return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
+                                    QStringLiteral("the archive has %1 bytes, not the %2 announced"))
+                                .arg(transfer->written)
+                                .arg(release.size));
+            // Verified from the file, mapped rather than read: nothing of it is unpacked before.
+            uchar *mapped = m_archive->map(0, release.size);
+            if (!mapped)
+                return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
+                                                            QStringLiteral("the download could not be read")),
+                                                    m_archive->errorString()));
+            const bool verified = ReleaseSignature::verify(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature, key);
+            m_archive->unmap(mapped);
+            if (!verified)
+                return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
+                                    QStringLiteral("the archive's signature does not match")));
+            m_downloaded = release;
+            done(QString());
+        });
 }
 
 void ReleaseUpdater::install(const UpdateFeed::Release &release)
 {
-    if (m_busy)
+    if (m_busy) {
+        // Unpacking already: this is that install.
+        if (m_progress.stage == Progress::Stage::installing)
+            return;
+        // The session under way may be fetching this very archive: its
+        // progress shows now, and the install follows its end.
+        m_askedInstall = release;
+        m_userWaiting = true;
+        progress(m_progress.stage == Progress::Stage::none ? Progress::Stage::checking : m_progress.stage,
+                 m_progress.received, m_progress.total);
         return;
-    m_busy = true;
+    }
+    beginSession(false);
     if (m_downloaded && *m_downloaded == release && m_archive) {
         installVerified(release);
         return;
     }
     const QPointer<ReleaseUpdater> self(this);
     download(release, [self, release](const QString &why) {
-        if (!self)
+        if (!self || self->endIfCancelled())
             return;
         if (!why.isEmpty())
             self->failInstall(why);
@@ -416,11 +538,11 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
     progress(Progress::Stage::installing);
     const std::optional<QString> folder = installFolder();
     if (!folder || !m_archive) {
-        failInstall(QStringLiteral("not a per-user install"));
+        failInstall(notPerUserInstall());
         return;
     }
     const ReleaseArchive::Unpacked unpacked = ReleaseArchive::unpack(
-        m_archive->fileName(), *folder, QStringLiteral("velbo-") + release.version, release.version);
+        m_archive->fileName(), *folder, ReleaseFolder::nameFor(release.version), release.version);
     m_archive.reset();
     m_downloaded.reset();
     if (!unpacked.error.isEmpty()) {
@@ -430,9 +552,14 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
     const QString name = QFileInfo(unpacked.releaseFolder).fileName();
     QString linkError;
     if (!ReleaseFolder::switchCurrent(*folder, name, &linkError)) {
-        failInstall(linkError);
+        failInstall(UpdateTexts::withDetail(L::pick(QStringLiteral("odkaz „current“ nelze přepnout"),
+                                                    QStringLiteral("the link \"current\" could not be switched")),
+                                            linkError));
         return;
     }
+    // The new version and the running one (the step back) stay; older ones go.
+    for (const QString &gone : OldReleases::prune(*folder, {unpacked.releaseFolder, *m_config.runningRelease}))
+        qCInfo(lcUpdates).noquote() << "old release removed:" << gone;
     finishSession();
     Q_EMIT installed(unpacked.releaseFolder);
     const QString program =
@@ -454,7 +581,7 @@ void ReleaseUpdater::failInstall(const QString &why)
     m_archive.reset();
     m_downloaded.reset();
     finishSession();
-    qCWarning(lcUpdates) << "update not installed:" << why;
+    qCWarning(lcUpdates).noquote() << "update not installed:" << why;
     Q_EMIT installFailed(why);
     showFailure(why);
 }
@@ -465,13 +592,14 @@ void ReleaseUpdater::defaultDialog(const Offer &offer)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (offer.error) {
-        box->setIcon(QMessageBox::Warning);
-        box->setText(
-            L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")));
-        box->addButton(QMessageBox::Ok);
-    } else if (!offer.release) {
-        box->setText(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")));
+    if (offer.error || !offer.release) {
+        const UpdateTexts::Message message = !offer.error ? UpdateTexts::upToDate(m_config.currentVersion)
+            : offer.error->code == unusableInformation    ? UpdateTexts::unusable()
+                                                          : UpdateTexts::checkFailed();
+        if (offer.error)
+            box->setIcon(QMessageBox::Warning);
+        box->setText(message.title);
+        box->setInformativeText(message.text);
         box->addButton(QMessageBox::Ok);
     } else {
         const UpdateFeed::Release release = *offer.release;
@@ -510,16 +638,24 @@ void ReleaseUpdater::defaultProgress(const Progress &progress)
 {
     using Stage = Progress::Stage;
     if (progress.stage == Stage::none) {
-        delete m_progressBox.data();
+        // Possibly from inside its own Cancel: gone once that returns, and
+        // a session that follows at once gets a box of its own.
+        QProgressDialog *box = m_progressBox.data();
+        m_progressBox.clear();
+        if (box) {
+            box->hide();
+            box->deleteLater();
+        }
         return;
     }
     if (!m_progressBox) {
         m_progressBox = new QProgressDialog();
         m_progressBox->setWindowModality(Qt::NonModal);
-        m_progressBox->setCancelButton(nullptr);
         m_progressBox->setAutoClose(false);
         m_progressBox->setAutoReset(false);
         m_progressBox->setMinimumDuration(0);
+        // Cancel, Escape and closing the window all end the session.
+        connect(m_progressBox, &QProgressDialog::canceled, this, &ReleaseUpdater::cancel);
     }
     QString label;
     switch (progress.stage) {
@@ -536,6 +672,9 @@ void ReleaseUpdater::defaultProgress(const Progress &progress)
         break;
     }
     m_progressBox->setLabelText(label);
+    // Unpacking cannot be cancelled: no button then.
+    m_progressBox->setCancelButtonText(
+        progress.stage == Stage::installing ? QString() : L::pick(QStringLiteral("Zrušit"), QStringLiteral("Cancel")));
     // Unknown amounts show as a busy bar.
     const int scale = progress.total > 0 ? 1000 : 0;
     m_progressBox->setRange(0, scale);

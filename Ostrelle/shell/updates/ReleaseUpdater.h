@@ -87,8 +87,14 @@ public:
     void checkForUpdates() override;
 
     // Installs `release` and relaunches: at once when its verified archive
-    // is already here, else after downloading and verifying it.
+    // is already here, else after downloading and verifying it. Asked while
+    // a session runs, it shows that session's progress and goes on when it
+    // ends: straight to installing when that session downloaded `release`.
     void install(const UpdateFeed::Release &release);
+    // The progress box's Cancel: ends the check or download under way,
+    // removes what it had downloaded and says nothing more. Unpacking is
+    // not cancelled.
+    void cancel();
     // The release whose verified archive waits for "Install and Relaunch".
     const std::optional<UpdateFeed::Release> &downloaded() const { return m_downloaded; }
     // Most bytes of an archive held in memory at once by any download so far.
@@ -101,7 +107,7 @@ public:
     // Told when an install failed; a box by default.
     std::function<void(const QString &why)> showFailure;
     // Told when a session the user waits for moves on; Stage::none closes
-    // the progress. A progress box by default.
+    // the progress. A progress box with Cancel by default.
     std::function<void(const Progress &)> showProgress;
 
     // The per-user install folder of a release folder: its parent, when that
@@ -120,6 +126,12 @@ private:
     void download(const UpdateFeed::Release &release, DownloadDone done);
     void installVerified(const UpdateFeed::Release &release);
     void backgroundCheck();
+    void backgroundFound(const std::optional<UpdateFeed::Release> &release, const std::optional<Error> &error);
+    void beginSession(bool background);
+    // Ends a session the user cancelled; false when it was not cancelled.
+    bool endIfCancelled();
+    // The install the user asked for during the session that just ended.
+    std::optional<UpdateFeed::Release> takeAskedInstall();
     // The next automatic check after `delay`, then every interval.
     void armCheck(std::chrono::milliseconds delay);
     Clock &clock() const { return m_config.clock ? *m_config.clock : Clock::system(); }
@@ -137,6 +149,9 @@ private:
     Progress m_progress;
     // The user asked while a background session ran: it ends in the dialog.
     bool m_userWaiting = false;
+    // "Install and Relaunch" pressed while a session ran: it follows that session.
+    std::optional<UpdateFeed::Release> m_askedInstall;
+    bool m_cancelled = false;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<Clock::Timer> m_nextCheck;
     std::unique_ptr<QTemporaryFile> m_archive;

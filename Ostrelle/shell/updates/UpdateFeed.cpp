@@ -1,6 +1,8 @@
 #include "UpdateFeed.h"
 
+#include "L.h"
 #include "ServiceRoot.h"
+#include "UpdateTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,7 +16,7 @@ namespace {
 
 constexpr int signatureBytes = 64;
 
-std::optional<Release> release(const QJsonValue &value)
+std::optional<Release> release(const QJsonValue &value, QString *why)
 {
     const QJsonObject o = value.toObject();
     Release r;
@@ -24,8 +26,21 @@ std::optional<Release> release(const QJsonValue &value)
     const auto signature = QByteArray::fromBase64Encoding(o.value(QLatin1String("signature")).toString().toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
     const QString page = o.value(QLatin1String("page")).toString();
-    if (!isVersion(r.version) || !isAllowed(r.archive) || !(size > 0) || size != std::floor(size)
-        || size > double(maxArchiveBytes) || !signature || signature.decoded.size() != signatureBytes)
+    if (!isVersion(r.version))
+        *why = L::pick(QStringLiteral("verze není jedno až čtyři nejvýš devítimístná čísla oddělená tečkami"),
+                       QStringLiteral("the version is not one to four dotted numbers of at most nine digits"));
+    else if (!isAllowed(r.archive))
+        *why = L::pick(QStringLiteral("adresa archivu není https ani http na tento počítač"),
+                       QStringLiteral("the archive's address is neither https nor http to this machine"));
+    else if (!(size > 0) || size != std::floor(size))
+        *why = L::pick(QStringLiteral("velikost archivu není kladné celé číslo"),
+                       QStringLiteral("the archive's size is not a positive whole number"));
+    else if (size > double(maxArchiveBytes))
+        *why = UpdateTexts::tooLarge(qint64(size));
+    else if (!signature || signature.decoded.size() != signatureBytes)
+        *why = L::pick(QStringLiteral("podpis není 64 bajtů v base64"),
+                       QStringLiteral("the signature is not 64 bytes of base64"));
+    if (!why->isEmpty())
         return std::nullopt;
     r.size = qint64(size);
     r.signature = signature.decoded;
@@ -61,19 +76,34 @@ Parsed parse(const QByteArray &json)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        parsed.error = QStringLiteral("the feed is not a JSON object");
+        parsed.error = L::pick(QStringLiteral("zdroj aktualizací není objekt JSON"),
+                               QStringLiteral("the feed is not a JSON object"));
         return parsed;
     }
     const QJsonValue versions = document.object().value(QLatin1String("versions"));
     if (!versions.isArray()) {
-        parsed.error = QStringLiteral("the feed has no versions");
+        parsed.error = L::pick(QStringLiteral("zdroj aktualizací neuvádí žádné verze"),
+                               QStringLiteral("the feed lists no versions"));
         return parsed;
     }
     for (const QJsonValue &value : versions.toArray()) {
-        if (auto r = release(value))
+        QString why;
+        if (auto r = release(value, &why))
             parsed.releases.append(*r);
+        else
+            parsed.rejected.append({value.toObject().value(QLatin1String("version")).toString(), why});
     }
     return parsed;
+}
+
+QList<Rejected> unusable(const Parsed &parsed, const QString &current)
+{
+    QList<Rejected> result;
+    for (const Rejected &r : parsed.rejected) {
+        if (!isVersion(r.version) || compareVersions(r.version, current) > 0)
+            result.append(r);
+    }
+    return result;
 }
 
 int compareVersions(const QString &a, const QString &b)

@@ -26,10 +26,18 @@ struct Release
     friend bool operator==(const Release &, const Release &) = default;
 };
 
+// An entry that was not taken, and why (in the user's language).
+struct Rejected
+{
+    QString version; // as the feed wrote it
+    QString why;
+};
+
 struct Parsed
 {
     QList<Release> releases;
-    QString error; // empty when the document was read
+    QList<Rejected> rejected;
+    QString error; // empty when the document was read; in the user's language
 };
 
 // No release archive comes near this; a feed announcing more is not ours.
@@ -37,9 +45,14 @@ inline constexpr qint64 maxArchiveBytes = qint64(256) << 20;
 
 // Entries that are malformed (missing fields, a version that is not dotted
 // numbers, an address that is not https or loopback http, a signature of the
-// wrong size, a size not a positive whole number or above maxArchiveBytes) are skipped; a document
-// that is not a JSON object with a "versions" array is an error.
+// wrong size, a size not a positive whole number or above maxArchiveBytes)
+// are set aside in `rejected`; a document that is not a JSON object with a
+// "versions" array is an error.
 Parsed parse(const QByteArray &json);
+
+// The rejected entries that may have announced something newer than
+// `current`: all but those whose version reads as one and is not newer.
+QList<Rejected> unusable(const Parsed &parsed, const QString &current);
 
 // Dotted numeric versions: negative, zero or positive like a - b; missing
 // parts count as 0 ("1.2" == "1.2.0").

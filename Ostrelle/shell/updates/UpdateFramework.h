@@ -22,6 +22,8 @@ public:
     static inline const QString errorDomain = QStringLiteral("velbo.updater");
     // The updater's own answer that there is nothing newer.
     static constexpr int noUpdateFound = 1001;
+    // The feed was read, but the entries that may be newer cannot be used.
+    static constexpr int unusableInformation = 1002;
 
     virtual ~UpdateFramework() = default;
 

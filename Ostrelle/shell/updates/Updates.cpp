@@ -1,7 +1,7 @@
 #include "Updates.h"
 
-#include "L.h"
 #include "Notice.h"
+#include "UpdateTexts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,6 +41,7 @@ Updates::Updates(std::unique_ptr<UpdateFramework> framework, QString version, Cl
             if (cycle != UpdateFramework::Cycle::probe || !m_watcher.asked)
                 return;
             m_watcher.asked = false;
+            m_watcher.error = error;
             const bool failed = error
                 && !(error->domain == UpdateFramework::errorDomain && error->code == UpdateFramework::noUpdateFound);
             if (m_watcher.finished)
@@ -72,23 +73,21 @@ void Updates::check()
 
 QString Updates::upToDateText(const QString &version)
 {
-    return L::pick(QStringLiteral("Velbo ") + version + QStringLiteral(" je aktuální."),
-                   QStringLiteral("Velbo ") + version + QStringLiteral(" is the newest version."));
+    return UpdateTexts::upToDate(version).text;
 }
 
 void Updates::askedCheckFinished(bool found, bool failed)
 {
     if (found) {
         showUpdate(0);
-    } else if (failed) {
-        Notice::show(
-            L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")),
-            L::pick(QStringLiteral("Zkontrolujte připojení a zkuste to znovu."),
-                    QStringLiteral("Check your connection and try again.")));
-    } else {
-        Notice::show(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")),
-                     upToDateText(m_version));
+        return;
     }
+    const bool unusable = failed && m_watcher.error && m_watcher.error->domain == UpdateFramework::errorDomain
+        && m_watcher.error->code == UpdateFramework::unusableInformation;
+    const UpdateTexts::Message message = unusable ? UpdateTexts::unusable()
+        : failed                                  ? UpdateTexts::checkFailed()
+                                                  : UpdateTexts::upToDate(m_version);
+    Notice::show(message.title, message.text);
 }
 
 void Updates::showUpdate(int attempt)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The user's own update check over the updater: a silent probe first, then
 // the updater's dialog when something newer exists, else a notice (up to date,
@@ -22,6 +23,8 @@ public:
     {
         bool asked = false;
         bool found = false;
+        // The asked probe's error, which picks the failure's words.
+        std::optional<UpdateFramework::Error> error;
         std::function<void(bool found, bool failed)> finished;
     };
 
