@@ -97,3 +97,10 @@ add_dependencies(tst_outputfiles velbo)
 
 # This drives the Linux implementation itself.
 target_link_libraries(tst_activitygate PRIVATE velbo_platform_linux)
+
+# Every launch form against a running instance on a private X server and bus:
+# handed over with its startup id, and the wait for an instance that quits.
+velbo_add_test(tst_launchforms_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_launchforms_x11.cpp
+    LIBS velbo_shelltestsupport velbo_x11testserver Qt6::DBus LABELS x11)
+target_compile_definitions(tst_launchforms_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_launchforms_x11 velbo velbo-standin)
