@@ -1,4 +1,6 @@
 velbo_add_test(tst_commandline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commandline.cpp LIBS velbo_shell)
+target_compile_definitions(tst_commandline PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_commandline velbo)
 velbo_add_test(tst_boardtesttool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardtesttool.cpp LIBS Qt6::Gui)
 target_compile_definitions(tst_boardtesttool PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_boardtesttool velbo)
