@@ -106,3 +106,6 @@ velbo_add_test(tst_launchforms_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_launchf
     LIBS velbo_shelltestsupport velbo_x11testserver Qt6::DBus LABELS x11)
 target_compile_definitions(tst_launchforms_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_launchforms_x11 velbo velbo-standin)
+
+# Each area's log level by default and when the logging rules ask for more.
+velbo_add_test(tst_logging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_logging.cpp LIBS velbo_shell)
