@@ -259,8 +259,8 @@ void AppDelegate::decideOnboarding()
 RunModes &AppDelegate::runModes()
 {
     if (!m_runModes) {
-        m_runModes = std::make_unique<RunModes>(
-            m_commandLine, runModeTargets(), RunModes::Output{m_options.printLine, m_options.exit, m_options.clock});
+        m_runModes = std::make_unique<RunModes>(m_commandLine, runModeTargets(),
+                                                RunModes::Output{m_options.printLine, m_options.exit, m_options.clock});
     }
     return *m_runModes;
 }

@@ -54,8 +54,7 @@ std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, co
 {
     handedOver = false;
     blocked = false;
-    const std::optional<SingleInstance::Request> request =
-        SingleInstance::handOverRequest(commandLine, platformData);
+    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(commandLine, platformData);
     if (!request)
         return nullptr;
     const QDBusConnection bus = QDBusConnection::sessionBus();

@@ -78,8 +78,8 @@ constexpr std::array<std::pair<const char *, int>, 15> qtOptions{{
 
 const Flag *flagNamed(const QString &name)
 {
-    const auto found =
-        std::find_if(flags.begin(), flags.end(), [&name](const Flag &flag) { return name == QLatin1String(flag.name); });
+    const auto found = std::find_if(flags.begin(), flags.end(),
+                                    [&name](const Flag &flag) { return name == QLatin1String(flag.name); });
     return found == flags.end() ? nullptr : &*found;
 }
 
@@ -146,9 +146,9 @@ std::optional<Early> check(const CommandLine &commandLine)
             continue;
         }
         if (argument == QLatin1String("--version")) {
-            info = info.value_or(Early{0, QStringLiteral("Velbo %1 (%2)\n").arg(QLatin1String(AppInfo::shortVersion),
-                                                                                 QLatin1String(AppInfo::buildNumber)),
-                                       {}});
+            const QString version = QStringLiteral("Velbo %1 (%2)\n")
+                                        .arg(QLatin1String(AppInfo::shortVersion), QLatin1String(AppInfo::buildNumber));
+            info = info.value_or(Early{0, version, {}});
             continue;
         }
         if (argument.startsWith(u'-'))

@@ -56,8 +56,7 @@ public:
 
     // What a launch with this command line asks of a running instance. None
     // when the launch runs in its own process: tool, test and snapshot runs.
-    static std::optional<Request> handOverRequest(const CommandLine &commandLine,
-                                                  const QVariantMap &platformData = {});
+    static std::optional<Request> handOverRequest(const CommandLine &commandLine, const QVariantMap &platformData = {});
     // The launch's startup id and activation token, read from the
     // environment: before the application object exists, which takes the
     // startup id for its own windows.

@@ -31,8 +31,8 @@ void TestCommandLine::optionsAreChecked_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status"); // -1: the run goes on
     QTest::newRow("none") << QStringList{} << -1;
-    QTest::newRow("every action") << QStringList{"--settings", "--choose-stop", "--welcome", "--full-screen",
-                                                 "--demo", "--demo-delay", "--demo-early", "--demo-mazacka",
+    QTest::newRow("every action") << QStringList{"--settings",       "--choose-stop",  "--welcome",    "--full-screen",
+                                                 "--demo",           "--demo-delay",   "--demo-early", "--demo-mazacka",
                                                  "--demo-christmas", "--check-updates"}
                                   << -1;
     QTest::newRow("welcome step and look") << QStringList{"--welcome-step", "2", "--welcome-appearance", "dark"} << -1;

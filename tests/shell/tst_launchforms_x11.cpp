@@ -226,8 +226,7 @@ void TestLaunchFormsX11::launchWaitsForAQuittingInstance()
     QProcess launch;
     {
         BusClient quitting(bus.address(), QStringLiteral("quitting"));
-        QVERIFY(quitting.connection.registerVirtualObject(QStringLiteral("/"), &holder,
-                                                           QDBusConnection::SubPath));
+        QVERIFY(quitting.connection.registerVirtualObject(QStringLiteral("/"), &holder, QDBusConnection::SubPath));
         QVERIFY(quitting.connection.interface()->registerService(busName).isValid());
 
         launch.setProcessEnvironment(environment(bus));

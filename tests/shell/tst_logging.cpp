@@ -28,9 +28,7 @@ void TestLogging::quietByDefault_data()
 {
     QTest::addColumn<Category>("category");
     QTest::addColumn<bool>("info");
-    const auto row = [](const char *name, Category category, bool info) {
-        QTest::newRow(name) << category << info;
-    };
+    const auto row = [](const char *name, Category category, bool info) { QTest::newRow(name) << category << info; };
     row("velbo.platform", &lcDesktop, true);
     row("velbo.platform.hotkey", &lcHotKey, true);
     row("velbo.platform.activity", &lcActivity, true);

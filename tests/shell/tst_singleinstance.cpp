@@ -86,8 +86,8 @@ void TestSingleInstance::handOverRequest_data()
     QTest::newRow("dark welcome, flag after its look")
         << QStringList{"--welcome-appearance", "dark", "--welcome"} << true << QStringList{"welcome"}
         << QStringList{"--welcome-appearance", "dark"};
-    QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"}
-                                       << true << QStringList{"welcome"} << QStringList{"--welcome-step", "3"};
+    QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"} << true
+                                       << QStringList{"welcome"} << QStringList{"--welcome-step", "3"};
     // On a welcomed install the step alone shows nothing: a plain launch.
     QTest::newRow("step without welcome") << QStringList{"--welcome-step", "2"} << true << QStringList{} << none;
     QTest::newRow("value that looks like a flag")
@@ -101,9 +101,11 @@ void TestSingleInstance::handOverRequest_data()
     QTest::newRow("two actions, one twice") << QStringList{"--full-screen", "--settings", "--full-screen"} << true
                                             << QStringList{"full-screen", "settings"} << none;
     QTest::newRow("dump") << QStringList{"--dump"} << false << QStringList{} << none;
-    QTest::newRow("settings with a tool") << QStringList{"--settings", "--train-test"} << false << QStringList{} << none;
+    QTest::newRow("settings with a tool")
+        << QStringList{"--settings", "--train-test"} << false << QStringList{} << none;
     QTest::newRow("snapshot") << QStringList{"--snapshot", "/tmp/x.png"} << false << QStringList{} << none;
-    QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/x.png"} << false << QStringList{} << none;
+    QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/x.png"} << false << QStringList{}
+                                     << none;
     QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{} << none;
     QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{} << none;
     QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{} << none;
@@ -169,10 +171,12 @@ void TestSingleInstance::secondClaimAsksTheFirst()
         QVERIFY(!second.ownsName());
 
         QVERIFY(SingleInstance::ask(secondBus, name, {}));
-        QVERIFY(SingleInstance::ask(secondBus, name, asking({QStringLiteral("choose-stop"), QStringLiteral("settings")})));
+        QVERIFY(
+            SingleInstance::ask(secondBus, name, asking({QStringLiteral("choose-stop"), QStringLiteral("settings")})));
         // The welcome window's step and look travel with its action.
         QVERIFY(SingleInstance::ask(
-            secondBus, name, asking({QStringLiteral("welcome")}, {QStringLiteral("--welcome-step"), QStringLiteral("2")})));
+            secondBus, name,
+            asking({QStringLiteral("welcome")}, {QStringLiteral("--welcome-step"), QStringLiteral("2")})));
         QCOMPARE(heard, (QStringList{"activate", "choose-stop", "settings", "welcome --welcome-step 2"}));
 
         // An action the application does not have is an error, and runs nothing.
@@ -180,8 +184,8 @@ void TestSingleInstance::secondClaimAsksTheFirst()
         QCOMPARE(heard.size(), 4);
 
         // A welcome parameter of another form is no step or look.
-        QDBusMessage odd = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name), SingleInstance::interface,
-                                                          QStringLiteral("ActivateAction"));
+        QDBusMessage odd = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                          SingleInstance::interface, QStringLiteral("ActivateAction"));
         odd << QStringLiteral("welcome") << QVariantList{42, QStringLiteral("x")} << QVariantMap();
         QCOMPARE(secondBus.call(odd, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(heard.last(), QStringLiteral("welcome"));
