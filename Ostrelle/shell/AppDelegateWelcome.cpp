@@ -22,8 +22,7 @@ void AppDelegate::showWelcome()
 
 void AppDelegate::welcomeForward(const QStringList &arguments)
 {
-    const WelcomeLaunch::Showing showing =
-        WelcomeLaunch::showing(CommandLine(QStringList{m_commandLine.arguments().value(0)} + arguments));
+    const WelcomeLaunch::Showing showing = WelcomeLaunch::forwarded(arguments);
     // A launcher clicked again and again, or a flood of calls, builds nothing.
     if (onboardingVisible() && m_welcomeShowing == showing) {
         m_welcomeWindow->raise();

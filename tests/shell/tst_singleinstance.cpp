@@ -10,6 +10,7 @@
 #include "Relauncher.h"
 #include "SingleInstance.h"
 #include "StandinProcess.h"
+#include "WelcomeLaunch.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void handOverRequest_data();
     void handOverRequest();
     void launcherActionsAreServed();
+    void welcomeIsShownAsAskedOnLaunch_data();
+    void welcomeIsShownAsAskedOnLaunch();
 
     void secondClaimAsksTheFirst();
     void releasedNameIsFree();
@@ -131,6 +134,26 @@ void TestSingleInstance::handOverRequest()
     }
 }
 
+void TestSingleInstance::welcomeIsShownAsAskedOnLaunch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain") << QStringList{"--welcome"};
+    QTest::newRow("step 2") << QStringList{"--welcome", "--welcome-step", "2"};
+    QTest::newRow("step 9, dark") << QStringList{"--welcome-step", "9", "--welcome", "--welcome-appearance", "dark"};
+    QTest::newRow("light") << QStringList{"--welcome", "--welcome-appearance", "light"};
+    QTest::newRow("not a step") << QStringList{"--welcome", "--welcome-step", "x"};
+    QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"};
+}
+
+void TestSingleInstance::welcomeIsShownAsAskedOnLaunch()
+{
+    // The running instance shows the onboarding as a run of its own would.
+    QFETCH(QStringList, arguments);
+    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(args(arguments));
+    QVERIFY(request);
+    QCOMPARE(WelcomeLaunch::forwarded(request->welcomeArguments), WelcomeLaunch::showing(args(arguments)));
+}
+
 void TestSingleInstance::launcherActionsAreServed()
 {
     // The launcher entry's actions, each started as its own flag, are the
@@ -189,6 +212,10 @@ void TestSingleInstance::secondClaimAsksTheFirst()
         odd << QStringLiteral("welcome") << QVariantList{42, QStringLiteral("x")} << QVariantMap();
         QCOMPARE(secondBus.call(odd, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(heard.last(), QStringLiteral("welcome"));
+        // Only the step and the look are read from what arrives: no snapshot
+        // that would end the running instance.
+        QCOMPARE(WelcomeLaunch::forwarded({QStringLiteral("--welcome-snapshot"), QStringLiteral("/tmp/w.png")}),
+                 WelcomeLaunch::Showing{});
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
