@@ -13,6 +13,12 @@ enum class Command {
     toggleDim,      // dims the board or lights it again
     sendVehicle,    // a vehicle that comes at once
     sendLubricator, // the works tram
+    // The quick-look demos, each after a moment, as their launch flags ask.
+    demoTram,       // a test tram of the board's own rotation
+    demoDelay,      // a test tram that is later sent back delayed
+    demoEarly,      // three early vehicles, a second apart
+    demoLubricator, // the works tram
+    demoChristmas,  // decorated vehicles, one now and one every 25 s
     showSettings,
     checkForUpdates,
     readBoard,     // reads the stop and its departures aloud

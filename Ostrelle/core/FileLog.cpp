@@ -1,3 +1,3 @@
 #include "FileLog.h"
 
-Q_LOGGING_CATEGORY(lcFiles, "velbo.data.files")
+Q_LOGGING_CATEGORY(lcFiles, "velbo.data.files", QtInfoMsg)

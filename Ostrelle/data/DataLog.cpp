@@ -1,7 +1,7 @@
 #include "DataLog.h"
 
-Q_LOGGING_CATEGORY(lcSettings, "velbo.data.settings")
-Q_LOGGING_CATEGORY(lcLanguage, "velbo.data.language")
-Q_LOGGING_CATEGORY(lcService, "velbo.data.service")
-Q_LOGGING_CATEGORY(lcStore, "velbo.data.store")
-Q_LOGGING_CATEGORY(lcNetwork, "velbo.data.network")
+Q_LOGGING_CATEGORY(lcSettings, "velbo.data.settings", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcLanguage, "velbo.data.language", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcService, "velbo.data.service", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcStore, "velbo.data.store", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcNetwork, "velbo.data.network", QtInfoMsg)

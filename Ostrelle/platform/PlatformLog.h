@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 // The platform layer's categories; their names are what QT_LOGGING_RULES select.
+// Info and worse by default; debug only when the rules ask for it.
 Q_DECLARE_LOGGING_CATEGORY(lcDesktop)      // velbo.platform
 Q_DECLARE_LOGGING_CATEGORY(lcHotKey)       // velbo.platform.hotkey
 Q_DECLARE_LOGGING_CATEGORY(lcActivity)     // velbo.platform.activity

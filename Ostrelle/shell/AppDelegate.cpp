@@ -110,8 +110,7 @@ void AppDelegate::finishLaunching()
     // board's first frame, too.
     step(QStringLiteral("store start"));
     m_store->start();
-    m_runModes = std::make_unique<RunModes>(m_commandLine, runModeTargets(),
-                                            RunModes::Output{m_options.printLine, m_options.exit, m_options.clock});
+    runModes();
     setUpTray();
     m_runModes->printStatusItemLater();
     setUpShortcuts();
@@ -257,6 +256,15 @@ void AppDelegate::decideOnboarding()
         showWelcome();
 }
 
+RunModes &AppDelegate::runModes()
+{
+    if (!m_runModes) {
+        m_runModes = std::make_unique<RunModes>(m_commandLine, runModeTargets(),
+                                                RunModes::Output{m_options.printLine, m_options.exit, m_options.clock});
+    }
+    return *m_runModes;
+}
+
 RunModes::Targets AppDelegate::runModeTargets()
 {
     const QPointer<AppDelegate> self(this);
@@ -312,7 +320,14 @@ void AppDelegate::serve(SingleInstance &instance)
         if (self)
             self->reopen();
     };
-    actions.action = performer(Origin::otherLaunch);
+    actions.action = [self](Command command, const QStringList &arguments) {
+        if (!self)
+            return;
+        if (command != Command::showWelcome)
+            return self->perform(command, Origin::otherLaunch);
+        self->m_hider->unhide();
+        self->welcomeForward(arguments);
+    };
     // Made at the first hand-over: most runs never see one.
     actions.launchDone = [feedback = std::make_shared<std::unique_ptr<LaunchFeedback>>()](const QByteArray &startupId) {
         if (!*feedback)
@@ -333,6 +348,16 @@ void AppDelegate::settingsForward()
         return;
     }
     showSettings();
+}
+
+void AppDelegate::chooseStopForward()
+{
+    if (m_pickerWindow && m_pickerWindow->isVisible()) {
+        m_pickerWindow->raise();
+        m_pickerWindow->activateWindow();
+        return;
+    }
+    chooseStop();
 }
 
 void AppDelegate::reopen()

@@ -6,6 +6,7 @@
 #include "Relauncher.h"
 #include "RunModes.h"
 #include "StopPickerModel.h"
+#include "WelcomeLaunch.h"
 
 #include <QObject>
 
@@ -126,6 +127,10 @@ public:
     // Marks the install "welcomed" and shows the onboarding with a fresh view,
     // re-sized and centred; the --welcome-… flags choose step, look and picture.
     void showWelcome();
+    // The onboarding for another launch, at the step and in the look its
+    // arguments (--welcome-step, --welcome-appearance) ask for: an onboarding
+    // already showing so is only brought forward.
+    void welcomeForward(const QStringList &arguments);
     WelcomeWindow *welcomeWindow() const { return m_welcomeWindow.get(); }
     bool onboardingVisible() const;
 
@@ -145,6 +150,11 @@ private:
     void observeActivity();
     void updateActivity();
     void decideOnboarding();
+    void showWelcome(const WelcomeLaunch::Showing &showing);
+    // The picker for another launch: brought forward when it shows.
+    void chooseStopForward();
+    // Made at launching, or by the first demo another launch asks for.
+    RunModes &runModes();
     Clock &clock() const { return m_options.clock ? *m_options.clock : Clock::system(); }
     RunModes::Targets runModeTargets();
     // The picker's services: the live search and the location by the launcher entry.
@@ -185,6 +195,8 @@ private:
     std::unique_ptr<ActivityObserver> m_activity;
     std::unique_ptr<ActivityGate> m_gate;
     std::unique_ptr<RunModes> m_runModes;
+    // How the onboarding was last shown.
+    std::optional<WelcomeLaunch::Showing> m_welcomeShowing;
     // The windows' snapshot waits, dropped with the delegate.
     std::vector<std::unique_ptr<Clock::Timer>> m_delayed;
     bool m_launched = false;

@@ -35,6 +35,10 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
         // that show are only brought forward, so no call builds anything.
         if (command == Command::showSettings)
             return settingsForward();
+        if (command == Command::chooseStop)
+            return chooseStopForward();
+        if (command == Command::showWelcome)
+            return welcomeForward({});
     }
     // Read after the menu has closed, so a screen reader does not talk over it.
     const bool afterMenu = origin == Origin::trayMenu;
@@ -55,6 +59,12 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
         return overlay().sendEarlyVehicle();
     case Command::sendLubricator:
         return overlay().spawnTestTram(false, lubricator);
+    case Command::demoTram:
+    case Command::demoDelay:
+    case Command::demoEarly:
+    case Command::demoLubricator:
+    case Command::demoChristmas:
+        return runModes().startDemo(command);
     case Command::showSettings:
         return showSettings();
     case Command::checkForUpdates:

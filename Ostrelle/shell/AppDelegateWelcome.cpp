@@ -17,11 +17,29 @@
 
 void AppDelegate::showWelcome()
 {
+    showWelcome(WelcomeLaunch::showing(m_commandLine));
+}
+
+void AppDelegate::welcomeForward(const QStringList &arguments)
+{
+    const WelcomeLaunch::Showing showing = WelcomeLaunch::forwarded(arguments);
+    // A launcher clicked again and again, or a flood of calls, builds nothing.
+    if (onboardingVisible() && m_welcomeShowing == showing) {
+        m_welcomeWindow->raise();
+        m_welcomeWindow->activateWindow();
+        return;
+    }
+    showWelcome(showing);
+}
+
+void AppDelegate::showWelcome(const WelcomeLaunch::Showing &showing)
+{
     using namespace std::chrono_literals;
     // First, before anything shows: a crash in the window must not bring it back at every start.
     Defaults defaults = Defaults::standard();
-    Settings::welcomed.write(defaults, true);
-    const WelcomeLaunch::Showing showing = WelcomeLaunch::showing(m_commandLine);
+    if (!Settings::welcomed.value(defaults))
+        Settings::welcomed.write(defaults, true);
+    m_welcomeShowing = showing;
     if (!m_welcomeWindow)
         m_welcomeWindow = std::make_unique<WelcomeWindow>();
     WelcomeWindow &window = *m_welcomeWindow;

@@ -9,7 +9,10 @@
 #include "DataTools.h"
 #include "DepartureStore.h"
 #include "DockGeometry.h"
+#include "DesktopInfo.h"
+#include "DockProbe.h"
 #include "InstallID.h"
+#include "LaunchOptions.h"
 #include "OverlayController.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
@@ -24,8 +27,11 @@
 #include <QSslConfiguration>
 #include <QThreadPool>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 #include <malloc.h>
@@ -39,8 +45,52 @@ const QString renderPreviewFlag = QStringLiteral("--render-preview");
 const QString exportAssetsFlag = QStringLiteral("--export-assets");
 const QString boardTestFlag = QStringLiteral("--board-test");
 
-DataTools::Services dataToolServices(AppDelegate &delegate, const VelboAPI::Setup &api, bool demoChristmas)
+// Takes the application's name on the session bus, or hands this launch to
+// the instance that holds it (`handedOver`). A process that runs alone (no
+// bus, or a run of its own) gets no instance; so does one that found the name
+// held by an instance that neither answers nor lets it go (`blocked`).
+std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, const QVariantMap &platformData,
+                                              bool &handedOver, bool &blocked)
 {
+    handedOver = false;
+    blocked = false;
+    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(commandLine, platformData);
+    if (!request)
+        return nullptr;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString name = AppIdentity::busName();
+    auto instance = std::make_unique<SingleInstance>(bus, name);
+    // An instance that is quitting holds the name until its windows are
+    // gone and answers nothing meanwhile: wait for it, a few seconds at most,
+    // rather than run a second board beside it.
+    const QDeadlineTimer deadline(std::chrono::seconds(8));
+    for (;;) {
+        switch (instance->claim()) {
+        case SingleInstance::Claim::owned:
+            return instance;
+        case SingleInstance::Claim::noBus:
+            return nullptr;
+        case SingleInstance::Claim::taken:
+            break;
+        }
+        if (SingleInstance::ask(bus, name, *request, int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+            handedOver = true;
+            return nullptr;
+        }
+        if (deadline.hasExpired()) {
+            blocked = true;
+            return nullptr;
+        }
+        QThread::msleep(100);
+    }
+}
+
+// The data tools print and end: no board, tray or bus name of their own,
+// only the desktop's geometry for the dump.
+int runDataTools(const DataTools::Queue &queue, const VelboAPI::Setup &api, bool demoChristmas)
+{
+    const std::unique_ptr<DesktopInfo> desktop = DesktopInfo::createNative();
+    DockProbe probe(DesktopInfo::createNative(true));
     DataTools::Services services;
     services.client = DepartureStore::Client::live(api);
     services.makeStore = [api, demoChristmas] {
@@ -49,43 +99,23 @@ DataTools::Services dataToolServices(AppDelegate &delegate, const VelboAPI::Setu
         store.demoChristmas = demoChristmas;
         return std::make_unique<DepartureStore>(std::move(store));
     };
-    services.dockGeometry = [&delegate] { return DockGeometry::current(delegate.desktop(), delegate.dockProbe()); };
+    services.dockGeometry = [&desktop, &probe] { return DockGeometry::current(*desktop, probe); };
     services.printLine = [](const QString &line) {
         const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
     };
     services.finish = [] { QCoreApplication::exit(0); };
-    return services;
+    DataTools tools(std::move(services));
+    tools.enqueue(queue);
+    return QApplication::exec();
 }
 
-// Takes the application's name on the session bus, or hands this launch to
-// the instance that holds it. Null when this process must end (handed over)
-// is told through `handedOver`; a process that runs alone gets no instance.
-std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, bool &handedOver)
+void print(FILE *stream, const QString &text)
 {
-    handedOver = false;
-    const std::optional<QStringList> request = SingleInstance::handOverRequest(commandLine);
-    if (!request)
-        return nullptr;
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString name = AppIdentity::busName();
-    auto instance = std::make_unique<SingleInstance>(bus, name);
-    switch (instance->claim()) {
-    case SingleInstance::Claim::owned:
-        return instance;
-    case SingleInstance::Claim::noBus:
-        return nullptr;
-    case SingleInstance::Claim::taken:
-        break;
-    }
-    if (SingleInstance::ask(bus, name, *request)) {
-        handedOver = true;
-        return nullptr;
-    }
-    // The holder did not answer: it may have just ended, so try once more;
-    // else this process runs alone.
-    return instance->claim() == SingleInstance::Claim::owned ? std::move(instance) : nullptr;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
 }
 
 // The first service request loads and sets up the TLS library and reads the
@@ -150,6 +180,16 @@ int main(int argc, char **argv)
     // threads that rarely allocate at once.
     mallopt(M_ARENA_MAX, 2);
     const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
+    // Help, the version and a mistyped option end here, before anything is
+    // read, written or connected.
+    if (const std::optional<LaunchOptions::Early> early = LaunchOptions::check(commandLine)) {
+        print(stdout, early->out);
+        print(stderr, early->err);
+        return early->status;
+    }
+    // The application object takes the startup id out of the environment
+    // for its own windows; a launch handed over passes it on instead.
+    const QVariantMap platformData = SingleInstance::launchPlatformData();
 
     if (wantsArtTool(commandLine)) {
         // Tools draw into memory and files only: they must run on a machine
@@ -165,13 +205,19 @@ int main(int argc, char **argv)
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The data tools wait for the event loop; the application starts meanwhile.
+    // The data tools wait for the event loop; they run on their own.
     const DataTools::Queue queue = DataTools::Queue::from(commandLine);
 
     bool handedOver = false;
-    const std::unique_ptr<SingleInstance> instance = claimInstance(commandLine, handedOver);
+    bool blocked = false;
+    const std::unique_ptr<SingleInstance> instance =
+        queue.any() ? nullptr : claimInstance(commandLine, platformData, handedOver, blocked);
     if (handedOver)
         return 0;
+    if (blocked) {
+        print(stderr, QStringLiteral("velbo: another Velbo runs and does not answer\n"));
+        return 1;
+    }
     // A relaunch gives the name to the new process before starting it.
     Relauncher::HandOver handOver;
     if (instance)
@@ -196,9 +242,10 @@ int main(int argc, char **argv)
     VelboAPI::Setup api;
     api.network = &network;
     api.installID = [] { return UsageCount::installID(); };
+    if (queue.any())
+        return runDataTools(queue, api, commandLine.has(QStringLiteral("--demo-christmas")));
 
     AppDelegate::Options options;
-    options.queryToolQueued = queue.any();
     options.api = api;
     options.relauncher = Relauncher::system(std::move(handOver));
     // The location service asks the user by the launcher entry's name.
@@ -206,8 +253,6 @@ int main(int argc, char **argv)
     AppDelegate delegate(commandLine, std::move(options));
     if (instance)
         delegate.serve(*instance);
-    DataTools tools(dataToolServices(delegate, api, commandLine.has(QStringLiteral("--demo-christmas"))));
-    tools.enqueue(queue);
     delegate.overlay().afterFirstPaint(warmUpTls);
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();

@@ -40,7 +40,7 @@ bool quitAt(const QDBusConnection &bus, const QString &busName, const QString &r
     if (!ownerRunsFrom(bus, busName, releaseFolder))
         return true;
     qCInfo(lcRelocation) << "asking the instance in the destination to quit";
-    if (!SingleInstance::ask(bus, busName, {SingleInstance::actionName(Command::quit)}, timeoutMs))
+    if (!SingleInstance::ask(bus, busName, {{SingleInstance::actionName(Command::quit)}, {}, {}}, timeoutMs))
         return false;
     // It quits through its event loop: wait for the name to come free.
     const QDeadlineTimer deadline(timeoutMs);

@@ -112,11 +112,8 @@ void RunModes::scheduleDelayedModes()
                 m_targets.checkForUpdates();
         });
     }
-    if (m_commandLine.has(QStringLiteral("--demo"))) {
-        // A busy start-up can hold the timer back; the tram keeps its timetable.
-        const QDateTime due = clock().now().addSecs(1);
-        later(1s, [due](OverlayController &o) { o.spawnTestTram(false, {}, {}, due); });
-    }
+    if (m_commandLine.has(QStringLiteral("--demo")))
+        startDemo(Command::demoTram);
     if (m_commandLine.has(QStringLiteral("--full-screen")))
         later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
     if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
@@ -127,14 +124,40 @@ void RunModes::scheduleDelayedModes()
             exit(0);
         });
     }
-    if (m_commandLine.has(QStringLiteral("--demo-early"))) {
+    if (m_commandLine.has(QStringLiteral("--demo-early")))
+        startDemo(Command::demoEarly);
+    if (m_commandLine.has(QStringLiteral("--demo-christmas")))
+        startDemo(Command::demoChristmas);
+    if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
+        startDemo(Command::demoLubricator);
+}
+
+void RunModes::startDemo(Command demo)
+{
+    using namespace std::chrono_literals;
+    switch (demo) {
+    case Command::demoTram: {
+        // A busy start-up can hold the timer back; the tram keeps its timetable.
+        const QDateTime due = clock().now().addSecs(1);
+        later(1s, [due](OverlayController &o) { o.spawnTestTram(false, {}, {}, due); });
+        return;
+    }
+    case Command::demoDelay:
+        later(1s, [](OverlayController &o) { o.spawnTestTram(true); });
+        return;
+    case Command::demoEarly:
         for (const auto delay : {3s, 4s, 5s})
             later(delay, [](OverlayController &o) { o.sendEarlyVehicle(); });
-    }
-    if (m_commandLine.has(QStringLiteral("--demo-christmas"))) {
+        return;
+    case Command::demoLubricator:
+        later(1s, [](OverlayController &o) { o.spawnTestTram(false, QStringLiteral("tram_lubricating_5572")); });
+        return;
+    case Command::demoChristmas: {
         // The decorated families in turn, starting again after the last.
-        auto counter = std::make_shared<int>(0);
-        const auto next = [this, counter] {
+        const bool running = m_christmasCounter != nullptr;
+        if (!running)
+            m_christmasCounter = std::make_shared<int>(0);
+        const auto next = [this, counter = m_christmasCounter] {
             static const QStringList families = {
                 QStringLiteral("tram_tatra_t3rp"), QStringLiteral("tram_tatra_t3_classic"),
                 QStringLiteral("tram_skoda_14t"), QStringLiteral("tram_skoda_15t_yellow"),
@@ -145,10 +168,13 @@ void RunModes::scheduleDelayedModes()
                 overlay->spawnTestTram(false, family, VehicleTheme::christmas);
         };
         after(1s, next);
-        m_timers.push_back(clock().repeating(25s, next));
+        if (!running)
+            m_timers.push_back(clock().repeating(25s, next));
+        return;
     }
-    if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
-        later(1s, [](OverlayController &o) { o.spawnTestTram(false, QStringLiteral("tram_lubricating_5572")); });
+    default:
+        return;
+    }
 }
 
 void RunModes::scheduleTestModes()
@@ -170,5 +196,5 @@ void RunModes::scheduleTestModes()
             m_testModes->runStopTest(*store, m_targets.client);
     }
     if (m_commandLine.has(QStringLiteral("--demo-delay")))
-        later(1s, [](OverlayController &o) { o.spawnTestTram(true); });
+        startDemo(Command::demoDelay);
 }

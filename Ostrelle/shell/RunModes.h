@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Command.h"
 #include "CommandLine.h"
 #include "DepartureStore.h"
 #include "TestModes.h"
@@ -64,6 +65,10 @@ public:
     void scheduleDelayedModes();
     // The scripted tests and --demo-delay.
     void scheduleTestModes();
+    // One of the demos, timed from now as its flag times it from launching;
+    // also what a later launch's demo flag asks of this instance. A second
+    // Christmas demo adds no second round of vehicles.
+    void startDemo(Command demo);
 
 private:
     Clock &clock() const { return m_output.clock ? *m_output.clock : Clock::system(); }
@@ -79,4 +84,6 @@ private:
     std::unique_ptr<TestModes> m_testModes;
     // The waits, dropped with this object.
     std::vector<std::unique_ptr<Clock::Timer>> m_timers;
+    // The Christmas demo's next family, once it runs.
+    std::shared_ptr<int> m_christmasCounter;
 };

@@ -5,6 +5,7 @@
 #include "ShellLog.h"
 
 #include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariantMap>
@@ -65,8 +66,7 @@ public Q_SLOTS:
     void ActivateAction(const QString &name, const QVariantList &parameter, const QVariantMap &platformData,
                         const QDBusMessage &message)
     {
-        Q_UNUSED(parameter);
-        if (m_instance.runAction(name)) {
+        if (m_instance.runAction(name, parameter)) {
             m_instance.launchDone(platformData);
             return;
         }
@@ -88,25 +88,42 @@ private:
     QDBusConnection m_bus;
 };
 
-QVariantMap platformData()
+const QString welcomeStepFlag = QStringLiteral("--welcome-step");
+const QString welcomeAppearanceFlag = QStringLiteral("--welcome-appearance");
+
+// The welcome action's parameter: a list of text, or nothing usable.
+QStringList textList(const QVariantList &parameter)
 {
-    // Lets the running instance raise its windows on behalf of this launch.
-    QVariantMap data;
-    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
-        data.insert(QStringLiteral("desktop-startup-id"), id);
-    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
-        data.insert(QStringLiteral("activation-token"), token);
-    return data;
+    constexpr qsizetype most = 4;
+    if (parameter.size() != 1)
+        return {};
+    QVariant value = parameter.first();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() != QLatin1String("as"))
+            return {};
+        value = QVariant::fromValue(qdbus_cast<QStringList>(argument));
+    }
+    if (value.metaType().id() != QMetaType::QStringList)
+        return {};
+    const QStringList list = value.toStringList();
+    return list.size() <= most ? list : QStringList();
 }
 
 } // namespace
 
 const QString SingleInstance::interface = QStringLiteral("org.freedesktop.Application");
-const std::array<SingleInstance::NamedAction, 5> SingleInstance::actions = {{
+const std::array<SingleInstance::NamedAction, 11> SingleInstance::actions = {{
     {Command::showSettings, "settings", true},
     {Command::fullScreen, "full-screen", true},
     {Command::chooseStop, "choose-stop", true},
     {Command::showWelcome, "welcome", true},
+    {Command::checkForUpdates, "check-updates", true},
+    {Command::demoTram, "demo", true},
+    {Command::demoDelay, "demo-delay", true},
+    {Command::demoEarly, "demo-early", true},
+    {Command::demoLubricator, "demo-mazacka", true},
+    {Command::demoChristmas, "demo-christmas", true},
     {Command::quit, "quit", false},
 }};
 
@@ -128,39 +145,69 @@ QString SingleInstance::actionName(Command command)
     return {};
 }
 
-std::optional<QStringList> SingleInstance::handOverRequest(const CommandLine &commandLine)
+std::optional<SingleInstance::Request> SingleInstance::handOverRequest(const CommandLine &commandLine,
+                                                                       const QVariantMap &platformData)
 {
     const auto isFlag = [](const QString &name) {
         return std::any_of(actions.begin(), actions.end(), [&name](const NamedAction &action) {
             return action.launchFlag && name == QLatin1String(action.name);
         });
     };
-    QStringList names;
+    Request request;
+    request.platformData = platformData;
     const QStringList &arguments = commandLine.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
+        if (argument == welcomeStepFlag || argument == welcomeAppearanceFlag) {
+            // Read as a first run reads them: the first occurrence's value.
+            ++i;
+            continue;
+        }
         if (!argument.startsWith(QLatin1String("--")) || !isFlag(argument.mid(2)))
             return std::nullopt;
-        if (!names.contains(argument.mid(2)))
-            names.append(argument.mid(2));
+        if (!request.actions.contains(argument.mid(2)))
+            request.actions.append(argument.mid(2));
     }
-    return names;
+    // A welcomed install shows the onboarding only when asked: without
+    // --welcome its step and look go unused, as in a run of its own.
+    if (request.actions.contains(actionName(Command::showWelcome))) {
+        for (const QString &flag : {welcomeStepFlag, welcomeAppearanceFlag}) {
+            if (const std::optional<QString> value = commandLine.valueAfter(flag))
+                request.welcomeArguments << flag << *value;
+        }
+    }
+    return request;
 }
 
-bool SingleInstance::ask(const QDBusConnection &bus, const QString &name, const QStringList &actions, int timeoutMs)
+QVariantMap SingleInstance::launchPlatformData()
+{
+    // Lets the running instance raise its windows on behalf of this launch
+    // and end the launch's busy feedback.
+    QVariantMap data;
+    if (const QString id = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !id.isEmpty())
+        data.insert(QStringLiteral("desktop-startup-id"), id);
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        data.insert(QStringLiteral("activation-token"), token);
+    return data;
+}
+
+bool SingleInstance::ask(const QDBusConnection &bus, const QString &name, const Request &request, int timeoutMs)
 {
     if (!bus.isConnected())
         return false;
     const QString path = AppIdentity::objectPath(name);
     QList<QDBusMessage> calls;
-    if (actions.isEmpty()) {
+    if (request.actions.isEmpty()) {
         QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("Activate"));
-        call << platformData();
+        call << request.platformData;
         calls.append(call);
     }
-    for (const QString &action : actions) {
+    for (const QString &action : request.actions) {
         QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("ActivateAction"));
-        call << action << QVariantList() << platformData();
+        QVariantList parameter;
+        if (action == actionName(Command::showWelcome) && !request.welcomeArguments.isEmpty())
+            parameter.append(request.welcomeArguments);
+        call << action << parameter << request.platformData;
         calls.append(call);
     }
     for (const QDBusMessage &call : calls) {
@@ -244,7 +291,7 @@ void SingleInstance::launchDone(const QVariantMap &platformData)
         m_actions.launchDone(text);
 }
 
-bool SingleInstance::runAction(const QString &name)
+bool SingleInstance::runAction(const QString &name, const QVariantList &parameter)
 {
     const std::optional<Command> command = commandNamed(name);
     if (!command)
@@ -255,7 +302,7 @@ bool SingleInstance::runAction(const QString &name)
     else
         qCInfo(lcInstance) << "action" << name << "asked by another launch";
     if (m_actions.action)
-        m_actions.action(*command);
+        m_actions.action(*command, *command == Command::showWelcome ? textList(parameter) : QStringList());
     return true;
 }
 

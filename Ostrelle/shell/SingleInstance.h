@@ -34,27 +34,44 @@ public:
         // copy that moves over the running one.
         bool launchFlag;
     };
-    static const std::array<NamedAction, 5> actions;
+    static const std::array<NamedAction, 11> actions;
     // The command of an action name; none for a name not served.
     static std::optional<Command> commandNamed(const QString &name);
     // The action name of a command; empty for a command not served.
     static QString actionName(Command command);
 
-    // What a launch with this command line asks of a running instance: an
-    // empty list for a plain launch (Activate), else the action names of its
-    // flags. None when the launch runs in its own process: tool, test and
-    // snapshot runs, and any argument besides the action flags.
-    static std::optional<QStringList> handOverRequest(const CommandLine &commandLine);
+    // What a launch asks of the running instance.
+    struct Request
+    {
+        // The action names of its flags; none for a plain launch (Activate).
+        QStringList actions;
+        // "--welcome-step N" and "--welcome-appearance NAME" as given: the
+        // parameter of the "welcome" action.
+        QStringList welcomeArguments;
+        // The launch's startup id and activation token.
+        QVariantMap platformData;
 
-    // Asks the owner of `name` to activate (an empty list) or to run each
-    // action in turn; true when it answered every call.
-    static bool ask(const QDBusConnection &bus, const QString &name, const QStringList &actions, int timeoutMs = 5000);
+        bool operator==(const Request &) const = default;
+    };
+
+    // What a launch with this command line asks of a running instance. None
+    // when the launch runs in its own process: tool, test and snapshot runs.
+    static std::optional<Request> handOverRequest(const CommandLine &commandLine, const QVariantMap &platformData = {});
+    // The launch's startup id and activation token, read from the
+    // environment: before the application object exists, which takes the
+    // startup id for its own windows.
+    static QVariantMap launchPlatformData();
+
+    // Asks the owner of `name` to activate (no actions) or to run each action
+    // in turn; true when it answered every call.
+    static bool ask(const QDBusConnection &bus, const QString &name, const Request &request, int timeoutMs = 5000);
 
     struct Actions
     {
         std::function<void()> activate;
-        // The command of a served action.
-        std::function<void(Command)> action;
+        // The command of a served action, with the launch's arguments that
+        // go with it (the welcome window's step and look).
+        std::function<void(Command, const QStringList &arguments)> action;
         // The launch that asked handed its startup id over: end its feedback.
         std::function<void(const QByteArray &startupId)> launchDone;
     };
@@ -74,7 +91,7 @@ public:
     // Called by the served interface.
     void activate();
     // False for an unknown action.
-    bool runAction(const QString &name);
+    bool runAction(const QString &name, const QVariantList &parameter = {});
     // After a call was served: completes the startup id in its platform data.
     void launchDone(const QVariantMap &platformData);
 

@@ -34,4 +34,16 @@ Showing showing(const CommandLine &commandLine)
     return result;
 }
 
+Showing forwarded(const QStringList &arguments)
+{
+    QStringList kept{QStringLiteral("velbo")};
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == u"--welcome-step" || arguments[i] == u"--welcome-appearance") {
+            kept << arguments[i] << arguments[i + 1];
+            ++i;
+        }
+    }
+    return showing(CommandLine(kept));
+}
+
 } // namespace WelcomeLaunch

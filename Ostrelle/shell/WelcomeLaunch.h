@@ -42,4 +42,9 @@ struct Showing
 // is dark, any other value light; without it a snapshot is light.
 Showing showing(const CommandLine &commandLine);
 
+// The step and look another launch hands over: its --welcome-step and
+// --welcome-appearance pairs, read as above; nothing else it sends counts
+// (no snapshot of the running instance's window).
+Showing forwarded(const QStringList &arguments);
+
 } // namespace WelcomeLaunch

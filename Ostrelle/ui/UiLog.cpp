@@ -1,4 +1,4 @@
 #include "UiLog.h"
 
-Q_LOGGING_CATEGORY(lcPicker, "velbo.ui.picker")
-Q_LOGGING_CATEGORY(lcResources, "velbo.ui.resources")
+Q_LOGGING_CATEGORY(lcPicker, "velbo.ui.picker", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcResources, "velbo.ui.resources", QtInfoMsg)

@@ -11,7 +11,7 @@
 #define VELBO_INTER_FONT_DIR "/usr/share/fonts/opentype/inter"
 #endif
 
-Q_LOGGING_CATEGORY(lcCanvasFonts, "velbo.canvas.fonts")
+Q_LOGGING_CATEGORY(lcCanvasFonts, "velbo.canvas.fonts", QtInfoMsg)
 
 namespace Canvas::Fonts {
 

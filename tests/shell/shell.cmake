@@ -1,4 +1,6 @@
 velbo_add_test(tst_commandline SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_commandline.cpp LIBS velbo_shell)
+target_compile_definitions(tst_commandline PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_commandline velbo)
 velbo_add_test(tst_boardtesttool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardtesttool.cpp LIBS Qt6::Gui)
 target_compile_definitions(tst_boardtesttool PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_boardtesttool velbo)
@@ -104,3 +106,13 @@ add_dependencies(tst_outputfiles velbo)
 
 # This drives the Linux implementation itself.
 target_link_libraries(tst_activitygate PRIVATE velbo_platform_linux)
+
+# Every launch form against a running instance on a private X server and bus:
+# handed over with its startup id, and the wait for an instance that quits.
+velbo_add_test(tst_launchforms_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_launchforms_x11.cpp
+    LIBS velbo_shelltestsupport velbo_x11testserver Qt6::DBus LABELS x11)
+target_compile_definitions(tst_launchforms_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_launchforms_x11 velbo velbo-standin)
+
+# Each area's log level by default and when the logging rules ask for more.
+velbo_add_test(tst_logging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_logging.cpp LIBS velbo_shell)

@@ -14,8 +14,12 @@
 #include "PrivateBus.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
+#include "Settings.h"
 #include "SingleInstance.h"
+#include "StopPickerView.h"
+#include "StopPickerWindow.h"
 #include "TrayItem.h"
+#include "WelcomeView.h"
 #include "WelcomeWindow.h"
 
 #include "StoreFixture.h"
@@ -26,6 +30,8 @@
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 using namespace StoreFixture;
 
@@ -81,6 +87,8 @@ private Q_SLOTS:
     void startUpOrder();
     void reopen();
     void activateFloodKeepsOneSettingsView();
+    void repeatedActionsBuildNothing_data();
+    void repeatedActionsBuildNothing();
     void lockStopsPolling();
     void snapshotRun_data();
     void snapshotRun();
@@ -189,6 +197,69 @@ void TestAppDelegate::activateFloodKeepsOneSettingsView()
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("served"));
     QDBusConnection::disconnectFromBus(QStringLiteral("caller"));
+}
+
+void TestAppDelegate::repeatedActionsBuildNothing_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("welcome") << "welcome" << QStringList{};
+    QTest::newRow("welcome at step 2") << "welcome" << QStringList{"--welcome-step", "2"};
+    QTest::newRow("choose stop") << "choose-stop" << QStringList{};
+}
+
+void TestAppDelegate::repeatedActionsBuildNothing()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, arguments);
+    PrivateBus bus;
+    bus.start();
+    VELBO_REQUIRE_BUS(bus);
+    Launch launch;
+    AppDelegate &delegate = *launch.delegate;
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(delegate.isLaunched());
+    const QString name = QStringLiteral("app.velbo.test.repeat");
+    BusClient served(bus.address(), QStringLiteral("served"));
+    BusClient caller(bus.address(), QStringLiteral("caller"));
+    SingleInstance instance(served.connection, name);
+    delegate.serve(instance);
+    QCOMPARE(instance.claim(), SingleInstance::Claim::owned);
+    const auto ask = [&] {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                           SingleInstance::interface, QStringLiteral("ActivateAction"));
+        call << action << (arguments.isEmpty() ? QVariantList() : QVariantList{arguments}) << QVariantMap();
+        return caller.connection.call(call, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
+    };
+    const auto view = [&]() -> QWidget * {
+        if (action == QLatin1String("welcome"))
+            return delegate.welcomeWindow() ? delegate.welcomeWindow()->findChild<WelcomeView *>() : nullptr;
+        return delegate.pickerWindow() ? delegate.pickerWindow()->findChild<StopPickerView *>() : nullptr;
+    };
+    // The settings file as it stands: a rewrite replaces or touches it.
+    const auto settingsFile = [] {
+        struct stat info = {};
+        if (::stat(Defaults::standard().filePath().toLocal8Bit().constData(), &info) != 0)
+            return QString();
+        return QStringLiteral("%1 %2.%3").arg(info.st_ino).arg(info.st_mtim.tv_sec).arg(info.st_mtim.tv_nsec);
+    };
+
+    QVERIFY(ask());
+    const QPointer<QWidget> first = view();
+    QVERIFY(first && first->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype widgets = QApplication::allWidgets().size();
+    const QString stored = settingsFile();
+    QVERIFY(!stored.isEmpty());
+
+    // Showing what already shows: a raise, nothing built, nothing written.
+    for (int i = 0; i < 300; ++i)
+        QVERIFY(ask());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first);
+    QCOMPARE(view(), first.data());
+    QCOMPARE(QApplication::allWidgets().size(), widgets);
+    QCOMPARE(settingsFile(), stored);
 }
 
 void TestAppDelegate::lockStopsPolling()

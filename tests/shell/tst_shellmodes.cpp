@@ -77,32 +77,36 @@ void TestShellModes::pollingTest()
     VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--polling-test")});
 
-    // Requests counted 1.5 s after each step (the steps are 2 s apart or
-    // more), so each count holds what the step itself caused.
+    // What each step fetches: the start-up fetched before the first; closing
+    // the board and the wake fetch nothing; in the 22 s up to the menu,
+    // though a poll would have fallen due, only the menu and the board shown
+    // at once fetch, once; nothing while hidden; one on unhiding.
+    const QList<int> fetches{1, 0, 1, 0, 1, 0};
+    const auto requestsSoFar = [&standin] {
+        // The stand-in's log lines that have reached the pipe.
+        QCoreApplication::processEvents();
+        return standin.departureRequests();
+    };
     QStringList steps;
-    QList<int> requests;
-    int seen = 0;
+    int expected = 0;
     for (int i = 0; i < 6; ++i) {
         const QString step = run.nextStep(30000);
         QVERIFY2(!step.isEmpty(), qPrintable(QStringLiteral("step %1 never came").arg(i)));
-        // Requests are logged as the stand-in answers them.
-        QTest::qWait(1500);
-        const int now = standin.departureRequests();
-        requests.append(now - seen);
-        seen = now;
         steps.append(step);
+        // Nothing since the last step's own fetch; this step's may be in already.
+        const int now = requestsSoFar();
+        QVERIFY2(now == expected || now == expected + fetches[i],
+                 qPrintable(QStringLiteral("%1 requests at step %2, expected %3").arg(now).arg(i).arg(expected)));
+        expected += fetches[i];
+        QTRY_COMPARE_WITH_TIMEOUT(requestsSoFar(), expected, 10000);
     }
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitCode(), 0);
+    QCOMPARE(requestsSoFar(), expected);
     QCOMPARE(steps,
              (QStringList{"close the board (expect no requests until the menu)", "the computer wakes",
                           "open the menu, then Show Board at once (expect one request)",
                           "Hide Velbo (expect no requests until unhide)", "unhide (expect one request)", "done"}));
-    // The start-up fetched; closing the board and the wake fetch nothing; in
-    // the 22 s up to the menu, though a poll would have fallen due, only the
-    // menu and the board shown at once fetch, once; nothing while hidden;
-    // one on unhiding.
-    QCOMPARE(requests, (QList<int>{1, 0, 1, 0, 1, 0}));
 }
 
 void TestShellModes::stopTest()

@@ -10,6 +10,7 @@
 #include "Relauncher.h"
 #include "SingleInstance.h"
 #include "StandinProcess.h"
+#include "WelcomeLaunch.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,6 +23,11 @@
 namespace {
 
 const QString name = QStringLiteral("app.velbo.test.instance");
+
+SingleInstance::Request asking(QStringList actions, QStringList welcomeArguments = {})
+{
+    return {std::move(actions), std::move(welcomeArguments), {}};
+}
 
 CommandLine args(QStringList list)
 {
@@ -41,6 +47,8 @@ private Q_SLOTS:
     void handOverRequest_data();
     void handOverRequest();
     void launcherActionsAreServed();
+    void welcomeIsShownAsAskedOnLaunch_data();
+    void welcomeIsShownAsAskedOnLaunch();
 
     void secondClaimAsksTheFirst();
     void releasedNameIsFree();
@@ -70,23 +78,43 @@ void TestSingleInstance::handOverRequest_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("handsOver");
     QTest::addColumn<QStringList>("actions");
-    QTest::newRow("plain launch") << QStringList{} << true << QStringList{};
-    QTest::newRow("settings") << QStringList{"--settings"} << true << QStringList{"settings"};
-    QTest::newRow("choose stop") << QStringList{"--choose-stop"} << true << QStringList{"choose-stop"};
-    QTest::newRow("welcome") << QStringList{"--welcome"} << true << QStringList{"welcome"};
-    QTest::newRow("welcome at a step") << QStringList{"--welcome", "--welcome-step", "2"} << false << QStringList{};
+    QTest::addColumn<QStringList>("welcomeArguments");
+    const QStringList none;
+    QTest::newRow("plain launch") << QStringList{} << true << QStringList{} << none;
+    QTest::newRow("settings") << QStringList{"--settings"} << true << QStringList{"settings"} << none;
+    QTest::newRow("choose stop") << QStringList{"--choose-stop"} << true << QStringList{"choose-stop"} << none;
+    QTest::newRow("welcome") << QStringList{"--welcome"} << true << QStringList{"welcome"} << none;
+    QTest::newRow("welcome at a step") << QStringList{"--welcome", "--welcome-step", "2"} << true
+                                       << QStringList{"welcome"} << QStringList{"--welcome-step", "2"};
+    QTest::newRow("dark welcome, flag after its look")
+        << QStringList{"--welcome-appearance", "dark", "--welcome"} << true << QStringList{"welcome"}
+        << QStringList{"--welcome-appearance", "dark"};
+    QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"} << true
+                                       << QStringList{"welcome"} << QStringList{"--welcome-step", "3"};
+    // On a welcomed install the step alone shows nothing: a plain launch.
+    QTest::newRow("step without welcome") << QStringList{"--welcome-step", "2"} << true << QStringList{} << none;
+    QTest::newRow("value that looks like a flag")
+        << QStringList{"--welcome", "--welcome-appearance", "--settings"} << true << QStringList{"welcome"}
+        << QStringList{"--welcome-appearance", "--settings"};
+    QTest::newRow("demos") << QStringList{"--demo", "--demo-delay", "--demo-early", "--demo-mazacka",
+                                          "--demo-christmas"}
+                           << true << QStringList{"demo", "demo-delay", "demo-early", "demo-mazacka", "demo-christmas"}
+                           << none;
+    QTest::newRow("update check") << QStringList{"--check-updates"} << true << QStringList{"check-updates"} << none;
     QTest::newRow("two actions, one twice") << QStringList{"--full-screen", "--settings", "--full-screen"} << true
-                                            << QStringList{"full-screen", "settings"};
-    QTest::newRow("dump") << QStringList{"--dump"} << false << QStringList{};
-    QTest::newRow("settings with a tool") << QStringList{"--settings", "--train-test"} << false << QStringList{};
-    QTest::newRow("snapshot") << QStringList{"--snapshot", "/tmp/x.png"} << false << QStringList{};
-    QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/x.png"} << false << QStringList{};
-    QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{};
-    QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{};
-    QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{};
-    QTest::newRow("single dash") << QStringList{"-settings"} << false << QStringList{};
+                                            << QStringList{"full-screen", "settings"} << none;
+    QTest::newRow("dump") << QStringList{"--dump"} << false << QStringList{} << none;
+    QTest::newRow("settings with a tool")
+        << QStringList{"--settings", "--train-test"} << false << QStringList{} << none;
+    QTest::newRow("snapshot") << QStringList{"--snapshot", "/tmp/x.png"} << false << QStringList{} << none;
+    QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/x.png"} << false << QStringList{}
+                                     << none;
+    QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{} << none;
+    QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{} << none;
+    QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{} << none;
+    QTest::newRow("single dash") << QStringList{"-settings"} << false << QStringList{} << none;
     // The instance answers "quit" over the bus, but no launch asks for it.
-    QTest::newRow("quit is no launch flag") << QStringList{"--quit"} << false << QStringList{};
+    QTest::newRow("quit is no launch flag") << QStringList{"--quit"} << false << QStringList{} << none;
 }
 
 void TestSingleInstance::handOverRequest()
@@ -94,10 +122,36 @@ void TestSingleInstance::handOverRequest()
     QFETCH(QStringList, arguments);
     QFETCH(bool, handsOver);
     QFETCH(QStringList, actions);
-    const std::optional<QStringList> request = SingleInstance::handOverRequest(args(arguments));
+    QFETCH(QStringList, welcomeArguments);
+    const QVariantMap platformData{{QStringLiteral("desktop-startup-id"), QStringLiteral("x_TIME1")}};
+    const std::optional<SingleInstance::Request> request =
+        SingleInstance::handOverRequest(args(arguments), platformData);
     QCOMPARE(request.has_value(), handsOver);
-    if (request)
-        QCOMPARE(*request, actions);
+    if (request) {
+        QCOMPARE(request->actions, actions);
+        QCOMPARE(request->welcomeArguments, welcomeArguments);
+        QCOMPARE(request->platformData, platformData);
+    }
+}
+
+void TestSingleInstance::welcomeIsShownAsAskedOnLaunch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("plain") << QStringList{"--welcome"};
+    QTest::newRow("step 2") << QStringList{"--welcome", "--welcome-step", "2"};
+    QTest::newRow("step 9, dark") << QStringList{"--welcome-step", "9", "--welcome", "--welcome-appearance", "dark"};
+    QTest::newRow("light") << QStringList{"--welcome", "--welcome-appearance", "light"};
+    QTest::newRow("not a step") << QStringList{"--welcome", "--welcome-step", "x"};
+    QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"};
+}
+
+void TestSingleInstance::welcomeIsShownAsAskedOnLaunch()
+{
+    // The running instance shows the onboarding as a run of its own would.
+    QFETCH(QStringList, arguments);
+    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(args(arguments));
+    QVERIFY(request);
+    QCOMPARE(WelcomeLaunch::forwarded(request->welcomeArguments), WelcomeLaunch::showing(args(arguments)));
 }
 
 void TestSingleInstance::launcherActionsAreServed()
@@ -115,7 +169,7 @@ void TestSingleInstance::launcherActionsAreServed()
         QVERIFY2(SingleInstance::commandNamed(action), qPrintable(action));
         QVERIFY2(entry.contains(QStringLiteral("[Desktop Action %1]\nName=").arg(action)), qPrintable(action));
         QVERIFY2(entry.contains(QStringLiteral(" --%1\n").arg(action)), qPrintable(action));
-        QCOMPARE(SingleInstance::handOverRequest(args({QStringLiteral("--") + action})), QStringList{action});
+        QCOMPARE(SingleInstance::handOverRequest(args({QStringLiteral("--") + action}))->actions, QStringList{action});
     }
 }
 
@@ -128,7 +182,9 @@ void TestSingleInstance::secondClaimAsksTheFirst()
     {
         SingleInstance first(firstBus, name);
         first.setActions({[&] { heard << QStringLiteral("activate"); },
-                          [&](Command command) { heard << SingleInstance::actionName(command); },
+                          [&](Command command, const QStringList &arguments) {
+                              heard << (QStringList{SingleInstance::actionName(command)} + arguments).join(u' ');
+                          },
                           {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -138,12 +194,28 @@ void TestSingleInstance::secondClaimAsksTheFirst()
         QVERIFY(!second.ownsName());
 
         QVERIFY(SingleInstance::ask(secondBus, name, {}));
-        QVERIFY(SingleInstance::ask(secondBus, name, {QStringLiteral("choose-stop"), QStringLiteral("settings")}));
-        QCOMPARE(heard, (QStringList{"activate", "choose-stop", "settings"}));
+        QVERIFY(
+            SingleInstance::ask(secondBus, name, asking({QStringLiteral("choose-stop"), QStringLiteral("settings")})));
+        // The welcome window's step and look travel with its action.
+        QVERIFY(SingleInstance::ask(
+            secondBus, name,
+            asking({QStringLiteral("welcome")}, {QStringLiteral("--welcome-step"), QStringLiteral("2")})));
+        QCOMPARE(heard, (QStringList{"activate", "choose-stop", "settings", "welcome --welcome-step 2"}));
 
         // An action the application does not have is an error, and runs nothing.
-        QVERIFY(!SingleInstance::ask(secondBus, name, {QStringLiteral("rm -rf")}));
-        QCOMPARE(heard.size(), 3);
+        QVERIFY(!SingleInstance::ask(secondBus, name, asking({QStringLiteral("rm -rf")})));
+        QCOMPARE(heard.size(), 4);
+
+        // A welcome parameter of another form is no step or look.
+        QDBusMessage odd = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                          SingleInstance::interface, QStringLiteral("ActivateAction"));
+        odd << QStringLiteral("welcome") << QVariantList{42, QStringLiteral("x")} << QVariantMap();
+        QCOMPARE(secondBus.call(odd, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(heard.last(), QStringLiteral("welcome"));
+        // Only the step and the look are read from what arrives: no snapshot
+        // that would end the running instance.
+        QCOMPARE(WelcomeLaunch::forwarded({QStringLiteral("--welcome-snapshot"), QStringLiteral("/tmp/w.png")}),
+                 WelcomeLaunch::Showing{});
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
@@ -206,7 +278,7 @@ void TestSingleInstance::startupIdIsCompleted()
         QList<QByteArray> ended;
         SingleInstance::Actions actions;
         actions.activate = [] {};
-        actions.action = [](Command) {};
+        actions.action = [](Command, const QStringList &) {};
         actions.launchDone = [&ended](const QByteArray &startupId) { ended << startupId; };
         first.setActions(std::move(actions));
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -237,7 +309,7 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
     {
         SingleInstance first(firstBus, name);
         int activations = 0;
-        first.setActions({[] {}, [&activations](Command) { ++activations; }, {}});
+        first.setActions({[] {}, [&activations](Command, const QStringList &) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
         // One call larger than what the bus library reads before it pauses
@@ -254,7 +326,7 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
 
         // Later launches are still answered.
         for (int i = 0; i < 3; ++i)
-            QVERIFY(SingleInstance::ask(secondBus, name, {QStringLiteral("settings")}, 10000));
+            QVERIFY(SingleInstance::ask(secondBus, name, asking({QStringLiteral("settings")}), 10000));
         QCOMPARE(activations, 4);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
