@@ -85,6 +85,7 @@ private Q_SLOTS:
     void queueIsBounded();
     void onlyFilesAreRead_data();
     void onlyFilesAreRead();
+    void sessionCountThatIsAFifoIsNotWaitedFor();
     void crashedChildLeavesReport_data();
     void crashedChildLeavesReport();
     void nextStartDeliversOnceScrubbed();
@@ -486,6 +487,16 @@ void TestCrashReports::onlyFilesAreRead()
     {};
     QVERIFY(::lstat(oddName.constData(), &st) != 0);
     QCOMPARE(TestFiles::read(notes), QByteArray("signal=11\nmy notes\n"));
+}
+
+void TestCrashReports::sessionCountThatIsAFifoIsNotWaitedFor()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("sessions-fifo"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/sessions")).constData(), 0600), 0);
+    CrashClient client(options(folder, QUrl()));
+    client.start(); // returns: the FIFO is not opened for reading
+    QCOMPARE(TestFiles::read(folder + QStringLiteral("/sessions")), QByteArray("1"));
 }
 
 void TestCrashReports::crashedChildLeavesReport_data()

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -101,27 +102,6 @@ int readCount(const QString &path)
     return file.bytes ? file.bytes->trimmed().toInt() : 0;
 }
 
-// One line for all that one look at the queue dropped.
-void tellDropped(int tooLarge, int beyondBound, int notFiles)
-{
-    const int dropped = tooLarge + beyondBound + notFiles;
-    if (dropped == 0)
-        return;
-    QStringList why;
-    if (tooLarge > 0)
-        why << QStringLiteral("%1 over %2 KiB").arg(tooLarge).arg(CrashClient::maximumReportSize / 1024);
-    if (beyondBound > 0)
-        why << QStringLiteral("%1 oldest beyond the queue's %2 reports or %3 KiB")
-                   .arg(beyondBound)
-                   .arg(CrashClient::maximumQueuedReports)
-                   .arg(CrashClient::maximumQueuedBytes / 1024);
-    if (notFiles > 0)
-        why << QStringLiteral("%1 not files").arg(notFiles);
-    qCWarning(lcCrash).noquote() << QStringLiteral("dropped %1 queued report%2: %3")
-                                        .arg(dropped)
-                                        .arg(dropped == 1 ? "" : "s", why.join(QStringLiteral(", ")));
-}
-
 // One report found in the queue, by lstat() alone.
 struct Listed
 {
@@ -150,6 +130,89 @@ QJsonValue scrubValue(const QJsonValue &value, const QString &home, const QStrin
 
 } // namespace
 
+// What one look at the queue found and did.
+struct CrashClient::Stock
+{
+    QStringList toSend; // this start's share: the oldest kept, oldest first
+    int tooLarge = 0;
+    int beyondBound = 0;
+    int notFiles = 0;
+};
+
+// Lists the queue by lstat() alone, drops what is no report, too large or
+// beyond the queue's bound (the oldest first), and picks this start's share.
+// Files only: it runs on a thread of its own, as deleting thousands of files
+// can take a minute on a busy disk; asked to stop, it leaves the rest to the
+// next start.
+CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &ownCrashFile, std::stop_token stop)
+{
+    Stock stock;
+    QList<Listed> reports;
+    QDirIterator names(folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix},
+                       QDir::Files | QDir::System);
+    const auto remove = [&stop](const QString &path) { return !stop.stop_requested() && QFile::remove(path); };
+    while (names.hasNext() && !stop.stop_requested()) {
+        const QString path = names.next();
+        const QString name = names.fileName();
+        struct stat st
+        {};
+        if (name == ownCrashFile || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode)) {
+            // No report of ours: a link, a FIFO or a socket is only a name here.
+            stock.notFiles += remove(path);
+            continue;
+        }
+        if (name.endsWith(crashSuffix) && st.st_size == 0) {
+            // A run that ended cleanly, or one still running.
+            if (!pidAlive(name.section(u'-', 0, 0).toLongLong()))
+                remove(path);
+            continue;
+        }
+        if (st.st_size > maximumReportSize) {
+            stock.tooLarge += remove(path);
+            continue;
+        }
+        reports.append({path, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
+    }
+
+    // Newest first; the queue keeps what fits its bound, the oldest go.
+    std::sort(reports.begin(), reports.end(), [](const Listed &a, const Listed &b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.path > b.path;
+    });
+    qsizetype kept = 0;
+    qint64 bytes = 0;
+    while (kept < reports.size() && kept < maximumQueuedReports
+           && bytes + reports[kept].size <= maximumQueuedBytes)
+        bytes += reports[kept++].size;
+    for (qsizetype i = kept; i < reports.size(); ++i)
+        stock.beyondBound += remove(reports[i].path);
+    for (qsizetype i = kept - 1; i >= 0 && stock.toSend.size() < maximumSentPerStart; --i)
+        stock.toSend << reports[i].path;
+    return stock;
+}
+
+// One line for all that one look at the queue dropped.
+void CrashClient::tellDropped(const Stock &stock)
+{
+    const int dropped = stock.tooLarge + stock.beyondBound + stock.notFiles;
+    if (dropped == 0)
+        return;
+    QStringList why;
+    if (stock.tooLarge > 0)
+        why << QStringLiteral("%1 over %2 KiB").arg(stock.tooLarge).arg(maximumReportSize / 1024);
+    if (stock.beyondBound > 0)
+        why << QStringLiteral("%1 oldest beyond the queue's %2 reports or %3 KiB")
+                   .arg(stock.beyondBound)
+                   .arg(maximumQueuedReports)
+                   .arg(maximumQueuedBytes / 1024);
+    if (stock.notFiles > 0)
+        why << QStringLiteral("%1 not files").arg(stock.notFiles);
+    qCWarning(lcCrash).noquote() << QStringLiteral("dropped %1 queued report%2: %3")
+                                        .arg(dropped)
+                                        .arg(dropped == 1 ? "" : "s", why.join(QStringLiteral(", ")));
+}
+
 CrashClient::CrashClient(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
@@ -158,7 +221,8 @@ CrashClient::CrashClient(Options options, QObject *parent)
 }
 
 // The crash file stays open to the end of the process, when a crash is still
-// possible; an empty one is removed by the next start.
+// possible; an empty one is removed by the next start. A look at the queue
+// still going is stopped (m_stockTaker).
 CrashClient::~CrashClient() = default;
 
 bool CrashClient::isAllowedEndpoint(const QUrl &url)
@@ -249,10 +313,42 @@ void CrashClient::start()
     // The queue waits until the event loop runs: however large it has grown,
     // the program's first frame does not wait for it.
     m_turn = Turn::waiting;
-    m_turnTimer = m_clock.singleShot(std::chrono::milliseconds(0), [this] {
-        takeStock();
-        sendNext();
+    m_turnTimer = m_clock.singleShot(std::chrono::milliseconds(0), [this] { lookAtQueue(); });
+}
+
+void CrashClient::lookAtQueue()
+{
+    m_turnTimer.reset();
+    // On a thread of its own: the main thread goes on drawing meanwhile, and
+    // the end of the process asks it to stop rather than waiting for it.
+    m_stockTaker = std::jthread([folder = m_options.folder, ownCrashFile = QFileInfo(m_crashFile).fileName(),
+                                 self = QPointer<CrashClient>(this)](std::stop_token stop) {
+        const Stock stock = takeStock(folder, ownCrashFile, stop);
+        if (stop.stop_requested())
+            return;
+        // Handed to the main thread, where `self` is looked at.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [stock, self] {
+                    if (self)
+                        self->stockTaken(stock);
+                },
+                Qt::QueuedConnection);
+        }
     });
+}
+
+void CrashClient::stockTaken(const Stock &stock)
+{
+    tellDropped(stock);
+    m_toSend.clear();
+    // A message of this run's own, written meanwhile, is already on its way.
+    for (const QString &path : stock.toSend) {
+        if (!m_ownMessages.contains(QFileInfo(path).fileName()))
+            m_toSend << path;
+    }
+    sendNext();
 }
 
 bool CrashClient::makeFolder() const
@@ -273,64 +369,8 @@ void CrashClient::drop(const QString &path, const char *what, qint64 cap)
         << "dropped " << what << " over " << cap / 1024 << " KiB: " << SafeFile::shown(QFileInfo(path).fileName());
 }
 
-void CrashClient::takeStock()
-{
-    QList<Listed> reports;
-    int notFiles = 0, tooLarge = 0, beyondBound = 0;
-    const QString ownCrashFile = QFileInfo(m_crashFile).fileName();
-    QDirIterator names(m_options.folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix},
-                       QDir::Files | QDir::System);
-    while (names.hasNext()) {
-        const QString path = names.next();
-        const QString name = names.fileName();
-        struct stat st
-        {};
-        if (name == ownCrashFile || m_ownMessages.contains(name) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        if (!S_ISREG(st.st_mode)) {
-            // No report of ours: a link, a FIFO or a socket is only a name here.
-            ++notFiles;
-            QFile::remove(path);
-            continue;
-        }
-        if (name.endsWith(crashSuffix) && st.st_size == 0) {
-            // A run that ended cleanly, or one still running.
-            if (!pidAlive(name.section(u'-', 0, 0).toLongLong()))
-                QFile::remove(path);
-            continue;
-        }
-        if (st.st_size > maximumReportSize) {
-            ++tooLarge;
-            QFile::remove(path);
-            continue;
-        }
-        reports.append({path, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
-    }
-
-    // Newest first; the queue keeps what fits its bound, the oldest go.
-    std::sort(reports.begin(), reports.end(), [](const Listed &a, const Listed &b) {
-        return a.modified != b.modified ? a.modified > b.modified : a.path > b.path;
-    });
-    qsizetype kept = 0;
-    qint64 bytes = 0;
-    while (kept < reports.size() && kept < maximumQueuedReports
-           && bytes + reports[kept].size <= maximumQueuedBytes)
-        bytes += reports[kept++].size;
-    for (qsizetype i = kept; i < reports.size(); ++i) {
-        QFile::remove(reports[i].path);
-        ++beyondBound;
-    }
-    tellDropped(tooLarge, beyondBound, notFiles);
-
-    // This start's share: the oldest that are kept, oldest first.
-    m_toSend.clear();
-    for (qsizetype i = kept - 1; i >= 0 && m_toSend.size() < maximumSentPerStart; --i)
-        m_toSend << reports[i].path;
-}
-
 void CrashClient::sendNext()
 {
-    m_turnTimer.reset();
     m_turn = Turn::sending;
     while (!m_toSend.isEmpty()) {
         const QString path = m_toSend.takeFirst();
@@ -352,7 +392,18 @@ void CrashClient::sendNext()
     m_toSend.clear();
     m_turn = Turn::none;
     if (!isBusy())
-        Q_EMIT idle();
+        becameIdle();
+}
+
+void CrashClient::becameIdle()
+{
+    // One line for all that did not go, however many tried.
+    if (m_waiting > 0)
+        qCInfo(lcCrash).noquote() << QStringLiteral("%1 report%2 for the next start")
+                                         .arg(m_waiting)
+                                         .arg(m_waiting == 1 ? " waits" : "s wait");
+    m_waiting = 0;
+    Q_EMIT idle();
 }
 
 bool CrashClient::send(const QString &path, QJsonObject report, bool queued)
@@ -401,7 +452,7 @@ void CrashClient::finished(QNetworkReply *reply, const QString &path, bool queue
     if (taken)
         QFile::remove(path);
     else
-        qCInfo(lcCrash) << "a report waits for the next start";
+        ++m_waiting;
     if (carriesSessions) {
         m_sessionsInFlight = false;
         // Counted from here on afresh; a report that did not go leaves the
@@ -416,7 +467,7 @@ void CrashClient::finished(QNetworkReply *reply, const QString &path, bool queue
         return;
     }
     if (!isBusy())
-        Q_EMIT idle();
+        becameIdle();
 }
 
 void CrashClient::captureMessage(const QString &message)

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -101,9 +103,15 @@ Q_SIGNALS:
 
 private:
     enum class Turn { none, waiting, sending };
+    struct Stock;
 
-    void takeStock();
+    // Files only, no member touched: runs on a thread of its own.
+    static Stock takeStock(const QString &folder, const QString &ownCrashFile, std::stop_token stop);
+    static void tellDropped(const Stock &stock);
+    void lookAtQueue();
+    void stockTaken(const Stock &stock);
     void sendNext();
+    void becameIdle();
     // False when nothing was posted (no endpoint, or the body too large).
     bool send(const QString &path, QJsonObject report, bool queued);
     void finished(QNetworkReply *reply, const QString &path, bool queued, bool carriesSessions);
@@ -118,6 +126,7 @@ private:
     int m_crashFd = -1;
     int m_inFlight = 0;
     int m_reportsRead = 0;
+    int m_waiting = 0; // not taken by the server since the client was last idle
     bool m_started = false;
     // The session count goes with one report at a time and is reset only
     // once a report carrying it was taken.
@@ -128,4 +137,6 @@ private:
     QStringList m_toSend;       // this start's share of the queue, oldest first
     QSet<QString> m_ownMessages; // names of this run's own messages: never sent again from the queue
     std::map<QNetworkReply *, std::unique_ptr<Clock::Timer>> m_deadlines;
+    // Last: stopped and joined first when the client goes.
+    std::jthread m_stockTaker;
 };
