@@ -273,7 +273,8 @@ bool makeFolder(const QString &path, QString *reason)
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
-        *reason = S_ISREG(st.st_mode) ? QStringLiteral("it is a file") : QStringLiteral("it is ") + specialKind(st.st_mode);
+        *reason =
+            S_ISREG(st.st_mode) ? QStringLiteral("it is a file") : QStringLiteral("it is ") + specialKind(st.st_mode);
         return false;
     }
     return true;

@@ -200,12 +200,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain") << QStringLiteral("/tmp/Stažené/board.png") << QStringLiteral("/tmp/Stažené/board.png");
-        QTest::newRow("spaces and quotes") << QStringLiteral("/tmp/my \"board\".png")
-                                           << QStringLiteral("/tmp/my \"board\".png");
+        QTest::newRow("spaces and quotes")
+            << QStringLiteral("/tmp/my \"board\".png") << QStringLiteral("/tmp/my \"board\".png");
         QTest::newRow("newline") << QStringLiteral("/tmp/a\nb.png") << QStringLiteral("\"/tmp/a\\nb.png\"");
         QTest::newRow("tab, quote and backslash")
             << QStringLiteral("/tmp/\t\"\\.png") << QStringLiteral("\"/tmp/\\t\\\"\\\\.png\"");
-        QTest::newRow("escape character") << QStringLiteral("/tmp/\x1b[2J.png") << QStringLiteral("\"/tmp/\\x1b[2J.png\"");
+        QTest::newRow("escape character")
+            << QStringLiteral("/tmp/\x1b[2J.png") << QStringLiteral("\"/tmp/\\x1b[2J.png\"");
     }
 
     void pathsNeverSplitALine()
@@ -218,8 +219,8 @@ private Q_SLOTS:
     {
         const QString folder = path("line\nbreak");
         QVERIFY(QDir().mkpath(folder));
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("^could not write \".*line\\\\nbreak\": it is a folder$")));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^could not write \".*line\\\\nbreak\": it is a folder$")));
         QVERIFY(!SafeFile::write(folder, "PNG"));
     }
 
@@ -234,8 +235,8 @@ private Q_SLOTS:
         QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("it is a file");
         QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("it is a FIFO");
         QTest::newRow("a file on the way") << QStringLiteral("file on the way") << QStringLiteral("Not a directory");
-        QTest::newRow("another user's link") << QStringLiteral("foreign link")
-                                             << QStringLiteral("it is a link owned by another user");
+        QTest::newRow("another user's link")
+            << QStringLiteral("foreign link") << QStringLiteral("it is a link owned by another user");
     }
 
     void foldersAreMadeOrTold()

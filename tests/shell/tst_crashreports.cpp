@@ -326,7 +326,8 @@ void TestCrashReports::sessionsStayUntilAReportIsTaken()
     endless.keepOpen = true;
     http.answers["/store"] = endless;
     const QString folder = m_dir.filePath(QStringLiteral("sessions"));
-    QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480004-e.crash"), "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480004-e.crash"),
+                             "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
     FakeClock clock;
     CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
     o.clock = &clock;
@@ -339,8 +340,7 @@ void TestCrashReports::sessionsStayUntilAReportIsTaken()
         clock.advance(o.deadline);
         QTRY_COMPARE(client.pending(), 0);
     }
-    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(),
-             1);
+    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(), 1);
     // The second run sends it again, with both runs counted.
     http.answers["/store"] = {200, "{}"};
     {
@@ -378,8 +378,9 @@ void TestCrashReports::queueIsBounded()
     HttpResponder http;
     QVERIFY(http.listen());
     FakeClock clock;
-    CrashClient::Options o = options(m_dir.filePath(QStringLiteral("bounded-%1-%2-%3").arg(count).arg(size).arg(serverTakes)),
-                                     http.url(QStringLiteral("/store")));
+    CrashClient::Options o =
+        options(m_dir.filePath(QStringLiteral("bounded-%1-%2-%3").arg(count).arg(size).arg(serverTakes)),
+                http.url(QStringLiteral("/store")));
     o.clock = &clock;
     CrashClient client(o);
     int mostAtOnce = 0;
@@ -408,9 +409,9 @@ void TestCrashReports::queueIsBounded()
     QCOMPARE(http.received.size(), 0);
 
     const qint64 fitting = std::min<qint64>(CrashClient::maximumQueuedReports, CrashClient::maximumQueuedBytes / size);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^dropped %1 queued reports: %1 oldest beyond")
-                                                .arg(count - fitting)));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^dropped %1 queued reports: %1 oldest beyond").arg(count - fitting)));
     QSignalSpy idle(&client, &CrashClient::idle);
     clock.advance(std::chrono::milliseconds(0));
     QVERIFY(idle.wait(30000));

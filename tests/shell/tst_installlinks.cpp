@@ -236,8 +236,8 @@ void TestInstallLinks::iconsNeverWriteThroughWhatTheUserKeeps()
     ::lstat(QFile::encodeName(icon).constData(), &before);
 
     const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
-    const auto failure = LauncherEntry::install(share, QStringLiteral("app.velbo.quay"), source,
-                                                "/opt/velbo/current/bin/velbo");
+    const auto failure =
+        LauncherEntry::install(share, QStringLiteral("app.velbo.quay"), source, "/opt/velbo/current/bin/velbo");
     QCOMPARE(failure == std::nullopt, replaced);
     QVERIFY(TestFiles::read(share + QStringLiteral("/applications/app.velbo.quay.desktop")).contains("Exec="));
     QCOMPARE(TestFiles::read(share + QStringLiteral("/icons/hicolor/scalable/apps/app.velbo.quay.svg")),

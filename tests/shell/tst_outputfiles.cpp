@@ -479,10 +479,11 @@ void TestOutputFiles::folderTools_data()
         QString lastFile;
         bool fullRuns; // runs that go through: a gallery is slow, its files are tst_artexport's
     } writers[] = {
-        {"asset export", {QStringLiteral("--export-assets"), QStringLiteral("%1")}, QStringLiteral("manifest.json"),
+        {"asset export",
+         {QStringLiteral("--export-assets"), QStringLiteral("%1")},
+         QStringLiteral("manifest.json"),
          true},
-        {"gallery", {QStringLiteral("--render-preview"), QStringLiteral("%1")}, QStringLiteral("dock-size.png"),
-         false},
+        {"gallery", {QStringLiteral("--render-preview"), QStringLiteral("%1")}, QStringLiteral("dock-size.png"), false},
     };
     const struct
     {
@@ -705,8 +706,8 @@ void TestOutputFiles::settingsLock()
     {};
     QCOMPARE(::lstat(name.constData(), &was), 0);
 
-    const Run result = run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))},
-                           false, config);
+    const Run result =
+        run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))}, false, config);
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = QString::fromUtf8(result.errors)
                                   .split(u'\n')
@@ -736,8 +737,8 @@ void TestOutputFiles::largeSettingsFile()
         text += "key" + QByteArray::number(text.size()) + "=value\n";
     QVERIFY(TestFiles::write(conf, text));
 
-    const Run result = run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))},
-                           false, config);
+    const Run result =
+        run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))}, false, config);
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = QString::fromUtf8(result.errors)
                                   .split(u'\n')

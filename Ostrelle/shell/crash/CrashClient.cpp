@@ -182,8 +182,7 @@ CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &
     });
     qsizetype kept = 0;
     qint64 bytes = 0;
-    while (kept < reports.size() && kept < maximumQueuedReports
-           && bytes + reports[kept].size <= maximumQueuedBytes)
+    while (kept < reports.size() && kept < maximumQueuedReports && bytes + reports[kept].size <= maximumQueuedBytes)
         bytes += reports[kept++].size;
     for (qsizetype i = kept; i < reports.size(); ++i)
         stock.beyondBound += remove(reports[i].path);

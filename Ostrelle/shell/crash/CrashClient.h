@@ -134,7 +134,7 @@ private:
     bool m_sessionsInFlight = false;
     Turn m_turn = Turn::none;
     std::unique_ptr<Clock::Timer> m_turnTimer;
-    QStringList m_toSend;       // this start's share of the queue, oldest first
+    QStringList m_toSend;        // this start's share of the queue, oldest first
     QSet<QString> m_ownMessages; // names of this run's own messages: never sent again from the queue
     std::map<QNetworkReply *, std::unique_ptr<Clock::Timer>> m_deadlines;
     // Last: stopped and joined first when the client goes.

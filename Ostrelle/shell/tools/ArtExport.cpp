@@ -44,7 +44,8 @@ void exportAssets(const QString &directory)
         for (int k = 0; k < TramArt::doorFrames; ++k) {
             const QImage frame =
                 TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true, exportScale, std::nullopt);
-            if (!frame.isNull() && !SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame))
+            if (!frame.isNull()
+                && !SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame))
                 return;
         }
         vehicles.append(vehicleEntry(family, stem));
