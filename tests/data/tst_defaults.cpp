@@ -10,18 +10,14 @@
 #include <QTest>
 
 #include <QLockFile>
-#include <QScopeGuard>
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <limits>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -486,7 +482,7 @@ private Q_SLOTS:
         const QByteArray name = QFile::encodeName(lock);
         const QString kept = configPath() + QStringLiteral("/kept");
         QVERIFY(TestFiles::write(kept, "the user's"));
-        int socketFd = -1;
+        std::unique_ptr<TestFiles::Socket> socket;
         if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         } else if (kind == QLatin1String("device")) {
@@ -500,12 +496,8 @@ private Q_SLOTS:
             const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
             QCOMPARE(::utimensat(AT_FDCWD, name.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
         } else if (kind == QLatin1String("socket")) {
-            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            QVERIFY(size_t(name.size()) < sizeof address.sun_path);
-            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+            socket = std::make_unique<TestFiles::Socket>(lock);
+            QVERIFY(socket->isBound());
         } else if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(lock));
         } else if (kind == QLatin1String("link")) {
@@ -513,10 +505,6 @@ private Q_SLOTS:
         } else {
             QVERIFY(QFile::link(configPath() + QStringLiteral("/nothing"), lock));
         }
-        const auto closeSocket = qScopeGuard([socketFd] {
-            if (socketFd >= 0)
-                ::close(socketFd);
-        });
         struct stat before
         {};
         QCOMPARE(::lstat(name.constData(), &before), 0);

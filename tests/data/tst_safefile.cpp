@@ -16,12 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
-
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -32,36 +28,6 @@ bool isFifo(const QString &path)
     {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
-
-// A bound Unix socket at a path, closed (its name left) when dropped.
-class Socket
-{
-public:
-    explicit Socket(const QString &path)
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
-    {
-        const QByteArray name = QFile::encodeName(path);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (m_fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
-            return;
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    }
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-
-    bool isBound() const { return m_bound; }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
 
 } // namespace
 
@@ -306,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), dir.filePath(QStringLiteral("dangling"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dir"))));
-        const Socket socket(dir.filePath(QStringLiteral("socket")));
+        const TestFiles::Socket socket(dir.filePath(QStringLiteral("socket")));
         QVERIFY(socket.isBound());
         const SafeFile::Target target = SafeFile::inspect(name.startsWith(u'/') ? name : dir.filePath(name));
         if (name == QLatin1String("/dev/stdout") && target.kind == SafeFile::Kind::regular)

@@ -19,9 +19,7 @@
 #include <csignal>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -462,19 +460,11 @@ void TestCrashReports::onlyFilesAreRead()
         QVERIFY(QFile::link(notes, odd));
     if (kind == QLatin1String("dangling"))
         QVERIFY(QFile::link(folder + QStringLiteral("/nothing"), odd));
-    int listener = -1;
+    std::unique_ptr<TestFiles::Socket> socket;
     if (kind == QLatin1String("socket")) {
-        listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        QVERIFY(size_t(oddName.size()) < sizeof address.sun_path);
-        std::memcpy(address.sun_path, oddName.constData(), size_t(oddName.size()));
-        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        socket = std::make_unique<TestFiles::Socket>(odd);
+        QVERIFY(socket->isBound());
     }
-    const auto closeListener = qScopeGuard([listener] {
-        if (listener >= 0)
-            ::close(listener);
-    });
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^dropped 1 queued report: 1 not files$")));
     CrashClient client(options(folder, http.url(QStringLiteral("/store"))));

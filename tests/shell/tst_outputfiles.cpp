@@ -18,16 +18,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <ctime>
 #include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -71,36 +68,6 @@ uid_t ownerOf(const QString &path)
     {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
 }
-
-// A bound Unix socket at a path, closed (its name left) when dropped.
-class Socket
-{
-public:
-    explicit Socket(const QString &path)
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0))
-    {
-        const QByteArray name = QFile::encodeName(path);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (m_fd < 0 || size_t(name.size()) >= sizeof address.sun_path)
-            return;
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    }
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket &) = delete;
-    Socket &operator=(const Socket &) = delete;
-
-    bool isBound() const { return m_bound; }
-
-private:
-    int m_fd = -1;
-    bool m_bound = false;
-};
 
 const QByteArray before("[General]\nnote=what was there before\n");
 constexpr uid_t nobody = 65534;
@@ -195,7 +162,7 @@ private:
     std::optional<QTemporaryDir> m_dir;
     QString m_linkTarget;
     std::unique_ptr<FifoReader> m_reader;
-    std::unique_ptr<Socket> m_socket;
+    std::unique_ptr<TestFiles::Socket> m_socket;
 };
 
 void TestOutputFiles::initTestCase()
@@ -251,7 +218,7 @@ bool TestOutputFiles::prepare(Target target, QString &path, bool forFolder)
     case Target::fifoWithoutReader:
         return ::mkfifo(name.constData(), 0666) == 0;
     case Target::socket:
-        m_socket = std::make_unique<Socket>(path);
+        m_socket = std::make_unique<TestFiles::Socket>(path);
         return m_socket->isBound();
     case Target::folder:
         return QDir().mkpath(path);
@@ -696,7 +663,7 @@ void TestOutputFiles::settingsLock()
         const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, name.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
     } else if (kind == QLatin1String("socket")) {
-        m_socket = std::make_unique<Socket>(lock);
+        m_socket = std::make_unique<TestFiles::Socket>(lock);
         QVERIFY(m_socket->isBound());
     } else {
         QVERIFY(TestFiles::write(m_linkTarget, before));
