@@ -22,7 +22,7 @@ enum class Kind {
     regular,
     special, // device, FIFO or socket
     folder,
-    refused, // a link of another user's, or a path that cannot be looked at
+    refused, // a link of another user's or to another user's file, or a path that cannot be looked at
 };
 
 struct Target
