@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,12 +62,13 @@ struct Walk
 {
     QByteArray last;
     bool dangling = false; // the last hop names nothing (yet)
+    bool followed = false; // at least one link was followed
     QString problem;
 };
 
 Walk walkLinks(const QByteArray &path)
 {
-    Walk walk{path, false, {}};
+    Walk walk{path, false, false, {}};
     const uid_t self = ::geteuid();
     for (int hop = 0; hop < maxLinkHops; ++hop) {
         struct stat st
@@ -99,6 +102,7 @@ Walk walkLinks(const QByteArray &path)
             return walk;
         }
         walk.last = next;
+        walk.followed = true;
     }
     walk.problem = QStringLiteral("too many levels of links");
     return walk;
@@ -174,6 +178,12 @@ Target inspect(const QString &path)
         target.kind = Kind::folder;
         target.resolved = QFile::decodeName(absolute);
     } else if (S_ISREG(st.st_mode)) {
+        // A link (even root's) to another user's file: replacing that file
+        // would hand it to us, so it is left alone.
+        if (walk.followed && st.st_uid != ::geteuid()) {
+            target.problem = QStringLiteral("it is a link to a file owned by another user (uid %1)").arg(st.st_uid);
+            return target;
+        }
         target.kind = Kind::regular;
         // The file itself, so the rename replaces it and not the link.
         char *real = ::realpath(absolute.constData(), nullptr);
@@ -199,7 +209,84 @@ bool replace(const QString &path, const QByteArray &bytes, QString *reason)
 
 void reportFailure(const QString &path, const QString &reason)
 {
-    qCWarning(lcFiles).noquote() << "could not write" << path + u':' << reason;
+    qCWarning(lcFiles).noquote() << "could not write" << shown(path) + u':' << reason;
+}
+
+std::optional<QString> otherThanFile(const QString &path)
+{
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
+    return specialKind(st.st_mode);
+}
+
+QString shown(const QString &path)
+{
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    if (std::none_of(path.begin(), path.end(), isControl))
+        return path;
+    QString text = QStringLiteral("\"");
+    for (const QChar c : path) {
+        if (c == u'\\' || c == u'"')
+            text += u'\\' + QString(c);
+        else if (c == u'\n')
+            text += QStringLiteral("\\n");
+        else if (c == u'\t')
+            text += QStringLiteral("\\t");
+        else if (c == u'\r')
+            text += QStringLiteral("\\r");
+        else if (isControl(c))
+            text += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QChar(u'0'));
+        else
+            text += c;
+    }
+    return text + u'"';
+}
+
+bool makeFolder(const QString &path, QString *reason)
+{
+    const Walk walk = walkLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    if (!walk.problem.isEmpty()) {
+        *reason = walk.problem;
+        return false;
+    }
+    // Each missing step in turn, so that the reason is the step's own.
+    const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFile::decodeName(walk.last)));
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray step = slash < 0 ? folder : folder.left(slash);
+        if (::mkdir(step.constData(), 0777) != 0 && errno != EEXIST) {
+            *reason = errnoText(errno);
+            return false;
+        }
+        if (slash < 0)
+            break;
+    }
+    struct stat st
+    {};
+    if (::stat(folder.constData(), &st) != 0) {
+        *reason = errnoText(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *reason =
+            S_ISREG(st.st_mode) ? QStringLiteral("it is a file") : QStringLiteral("it is ") + specialKind(st.st_mode);
+        return false;
+    }
+    return true;
+}
+
+bool makeFolder(const QString &path)
+{
+    QString reason;
+    if (makeFolder(path, &reason))
+        return true;
+    qCWarning(lcFiles).noquote() << "could not create the folder" << shown(path) + u':' << reason;
+    return false;
 }
 
 bool write(const QString &path, const QByteArray &bytes)

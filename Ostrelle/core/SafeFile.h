@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The one way the program writes a file of its own making. What stands at
 // the path decides:
 // - a regular file, a new path, or what a link of our own (one owned by this
@@ -10,7 +12,8 @@
 //   renamed over it once complete, so a failure leaves what was there;
 // - a device, FIFO or socket is written through, never replaced by a file
 //   (a FIFO without a reader is not waited for);
-// - a folder, and a link owned by another user, are refused.
+// - a folder, a link owned by another user, and a link (even root's) to a
+//   file of another user's are refused.
 // Each failure is logged once, with the path and the reason.
 namespace SafeFile {
 
@@ -19,7 +22,7 @@ enum class Kind {
     regular,
     special, // device, FIFO or socket
     folder,
-    refused, // a link of another user's, or a path that cannot be looked at
+    refused, // a link of another user's or to another user's file, or a path that cannot be looked at
 };
 
 struct Target
@@ -52,5 +55,23 @@ bool replace(const QString &path, const QByteArray &bytes, QString *reason);
 
 // One line for a failed write: "could not write <path>: <reason>".
 void reportFailure(const QString &path, const QString &reason);
+
+// What stands at `path` itself (a link is not followed) when that is not a
+// regular file: "a link", "a folder", "a FIFO", "a socket"…; none when a
+// regular file or nothing is there.
+std::optional<QString> otherThanFile(const QString &path);
+
+// Makes the folder and its parents, following the links at its end as
+// write() does (ours and root's, never another user's). False with the
+// reason; nothing is logged.
+bool makeFolder(const QString &path, QString *reason);
+// The same, logging a failure in one line: "could not create the folder
+// <path>: <reason>".
+bool makeFolder(const QString &path);
+
+// A path as a log line shows it: as it is, or, when it holds a line break
+// or another control character, in double quotes with those escaped (\n,
+// \t, \xNN, and \\ and \" inside the quotes), so it never splits the line.
+QString shown(const QString &path);
 
 } // namespace SafeFile

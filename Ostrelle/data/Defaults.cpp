@@ -37,10 +37,10 @@ bool isInside(const QString &path, const QString &folder)
 std::chrono::milliseconds lockWait = std::chrono::seconds(2);
 
 // Problems of a whole file are told once per process, not once per key.
-enum class Trouble { unreadable, malformed, locked, refused };
+enum class Trouble { unreadable, malformed, locked, refused, lockRefused };
 
 QMutex troubleMutex;
-QSet<QString> troubles[4];
+QSet<QString> troubles[5];
 
 bool hasTrouble(Trouble trouble, const QString &path)
 {
@@ -80,41 +80,52 @@ void noteReadProblem(const QSettings &settings)
     case QSettings::FormatError:
         if (firstTime(Trouble::malformed, path))
             qCWarning(lcSettings).noquote()
-                << "settings file" << path << "is malformed: lines that cannot be read are ignored";
+                << "settings file" << SafeFile::shown(path) << "is malformed: lines that cannot be read are ignored";
         break;
     case QSettings::AccessError:
         // Also the status of a file that can be read but not written: only a
         // file that is there and cannot be opened is a read problem.
         if (isUnreadable(path) && firstTime(Trouble::unreadable, path))
-            qCWarning(lcSettings).noquote() << "could not read settings file" << path << "- using the defaults";
+            qCWarning(lcSettings).noquote()
+                << "could not read settings file" << SafeFile::shown(path) << "- using the defaults";
         break;
     }
 }
 
 // QSettings waits for its lock file without end; one that can never be taken
-// (left behind undeletable, or a folder of that name) would hang the caller.
-// A lock held by another writer is let go within moments.
+// (left behind undeletable) would hang the caller. A lock held by another
+// writer is let go within moments.
 bool lockIsFree(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
     // Without the folder there is no lock to wait for; QSettings reports the write.
     if (!QDir().mkpath(folder))
         return true;
-    QLockFile probe(path + QStringLiteral(".lock"));
+    const QString lockPath = path + QStringLiteral(".lock");
+    // QLockFile reads what stands at its path (a FIFO would block it for
+    // ever) and deletes what looks stale (a device node, someone's link):
+    // only a regular file, or none, is a lock.
+    if (const std::optional<QString> what = SafeFile::otherThanFile(lockPath)) {
+        if (firstTime(Trouble::lockRefused, path))
+            qCWarning(lcSettings).noquote() << "settings lock" << SafeFile::shown(lockPath) << "is" << *what
+                                            << "- not a file: changes are not saved";
+        return false;
+    }
+    QLockFile probe(lockPath);
     const bool blockedBefore = hasTrouble(Trouble::locked, path);
     if (probe.tryLock(blockedBefore ? std::chrono::milliseconds(0) : lockWait)) {
         probe.unlock();
         return true;
     }
     if (firstTime(Trouble::locked, path))
-        qCWarning(lcSettings).noquote() << "could not lock settings file" << path
+        qCWarning(lcSettings).noquote() << "could not lock settings file" << SafeFile::shown(path)
                                         << "- changes are kept in memory only";
     return false;
 }
 
 void warnWriteFailed(const QString &what, const QString &path)
 {
-    qCWarning(lcSettings).noquote() << "could not write" << what << "to" << path;
+    qCWarning(lcSettings).noquote() << "could not write" << what << "to" << SafeFile::shown(path);
 }
 
 // Whether a write may go ahead: not while the lock cannot be taken, and not
@@ -148,18 +159,39 @@ bool finishWrite(QSettings &settings, const QString &what)
     return ok;
 }
 
+// The settings the program writes take a few hundred bytes, and its lists are
+// short (a dozen stops of history): a file this large was not made by it.
+// Parsing one costs time and memory at every start (a 100 MB file takes a
+// minute and gigabytes), while a megabyte still parses in a blink.
+constexpr qint64 maximumFileSize = 1024 * 1024;
+
 // Only a regular file (or none yet) is settings: a FIFO would block the first
-// read for ever, and a write would replace a device or FIFO with a file.
+// read for ever, and a write would replace a device or FIFO with a file. Nor
+// is one too large to be ours read, or written over.
 bool isRefused(const QString &path)
 {
     const SafeFile::Target target = SafeFile::inspect(path);
-    if (target.kind == SafeFile::Kind::newPath || target.kind == SafeFile::Kind::regular)
+    if (target.kind == SafeFile::Kind::regular) {
+        struct stat st
+        {};
+        if (::stat(QFile::encodeName(target.resolved).constData(), &st) != 0 || st.st_size <= maximumFileSize)
+            return false;
+        if (firstTime(Trouble::refused, path))
+            qCWarning(lcSettings).noquote() << "settings file" << SafeFile::shown(path) << "is"
+                                            << QStringLiteral("%1 MiB, larger than settings can be (%2 MiB):")
+                                                   .arg(double(st.st_size) / (1024 * 1024), 0, 'f', 1)
+                                                   .arg(maximumFileSize / (1024 * 1024))
+                                            << "using the defaults, changes are not saved";
+        return true;
+    }
+    if (target.kind == SafeFile::Kind::newPath)
         return false;
     const QString why = target.kind == SafeFile::Kind::special ? QStringLiteral("is ") + target.what
         : target.kind == SafeFile::Kind::folder                ? QStringLiteral("is a folder")
                                                                : QStringLiteral("cannot be used: ") + target.problem;
     if (firstTime(Trouble::refused, path))
-        qCWarning(lcSettings).noquote() << "settings file" << path << why + QStringLiteral(", not a file:")
+        qCWarning(lcSettings).noquote() << "settings file" << SafeFile::shown(path)
+                                        << why + QStringLiteral(", not a file:")
                                         << "using the defaults, changes are not saved";
     return true;
 }

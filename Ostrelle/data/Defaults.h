@@ -14,8 +14,11 @@
 // per change of it, shared by all Defaults of the process), and every write
 // is on disk when the call returns, so separate Defaults of one domain (and
 // the next process) always agree. Anything but a regular file at the path (a
-// FIFO, a device, a folder, a link of another user's) is refused with one
-// line: the defaults apply and nothing is written. Readers are strict:
+// FIFO, a device, a folder, a link of another user's), and a file larger
+// than settings can be (1 MiB), is refused with one line: the defaults apply
+// and nothing is written. Nor is anything written while the lock beside the
+// file ("<domain>.conf.lock") is anything but a regular file; it is never
+// touched then, and reading goes on. Readers are strict:
 // absent, or stored in another form, reads as none, and the caller applies
 // its fallback.
 class Defaults

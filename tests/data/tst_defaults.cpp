@@ -9,9 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QLockFile>
+
 #include <cmath>
+#include <ctime>
 #include <limits>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -436,8 +442,9 @@ private Q_SLOTS:
     {
         Defaults defaults(QStringLiteral("locked"));
         QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 5));
-        // A lock no one can ever take: a folder of its name.
-        QVERIFY(QDir().mkpath(defaults.filePath() + QStringLiteral(".lock")));
+        // A lock that stays taken: held by a live process (this one).
+        QLockFile holder(defaults.filePath() + QStringLiteral(".lock"));
+        QVERIFY(holder.tryLock(std::chrono::milliseconds(0)));
         Defaults::setLockWait(std::chrono::milliseconds(0));
         SettingsLog log;
         QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
@@ -448,6 +455,120 @@ private Q_SLOTS:
         QVERIFY(!defaults.contains(QStringLiteral("installID")));
         QCOMPARE(log.count(QStringLiteral("^could not lock settings file .*locked\\.conf")), 1);
         QCOMPARE(log.lines.size(), 1);
+    }
+
+    void lockThatIsNoFileIsNeverTouched_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("a FIFO");
+        QTest::newRow("device node, hours old") << QStringLiteral("device") << QStringLiteral("a character device");
+        QTest::newRow("socket") << QStringLiteral("socket") << QStringLiteral("a socket");
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("a folder");
+        QTest::newRow("link to a file") << QStringLiteral("link") << QStringLiteral("a link");
+        QTest::newRow("dangling link") << QStringLiteral("dangling") << QStringLiteral("a link");
+    }
+
+    // The lock is QLockFile's: it would read a FIFO for ever and delete what
+    // looks stale. Anything but a regular file there stops every write, in
+    // one line, and stays as it is; reading the settings goes on.
+    void lockThatIsNoFileIsNeverTouched()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        Defaults defaults(QStringLiteral("odd-lock"));
+        QVERIFY(defaults.setInteger(QStringLiteral("boardRows"), 5));
+        const QString lock = defaults.filePath() + QStringLiteral(".lock");
+        const QByteArray name = QFile::encodeName(lock);
+        const QString kept = configPath() + QStringLiteral("/kept");
+        QVERIFY(TestFiles::write(kept, "the user's"));
+        std::unique_ptr<TestFiles::Socket> socket;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == QLatin1String("device")) {
+            if (::geteuid() != 0) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL("CI runs as root: a device node must be made");
+                QSKIP("making a device node takes root");
+            }
+            QCOMPARE(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+            // Far older than QLockFile's idea of a stale lock.
+            const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, name.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+        } else if (kind == QLatin1String("socket")) {
+            socket = std::make_unique<TestFiles::Socket>(lock);
+            QVERIFY(socket->isBound());
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(lock));
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(QFile::link(kept, lock));
+        } else {
+            QVERIFY(QFile::link(configPath() + QStringLiteral("/nothing"), lock));
+        }
+        struct stat before
+        {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        SettingsLog log;
+        QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
+        QVERIFY(!defaults.remove(QStringLiteral("boardRows")));
+        QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 5);
+        QVERIFY(!defaults.contains(QStringLiteral("installID")));
+        QCOMPARE(log.count(QStringLiteral("^settings lock .*odd-lock\\.conf\\.lock is ") + what
+                           + QStringLiteral(" - not a file: changes are not saved$")),
+                 1);
+        QCOMPARE(log.lines.size(), 1);
+        struct stat after
+        {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(TestFiles::read(kept), QByteArray("the user's"));
+        QVERIFY(!QFileInfo::exists(configPath() + QStringLiteral("/nothing")));
+    }
+
+    void largeFileIsRefused_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the cap") << qint64(1024 * 1024) << true;
+        QTest::newRow("a byte over") << qint64(1024 * 1024 + 1) << false;
+        QTest::newRow("100 MB") << qint64(100) * 1000 * 1000 << false;
+    }
+
+    // Settings take a few hundred bytes: a file far beyond that was not made
+    // by the program, and parsing it would hold the start for a minute. It is
+    // never read, nor written over.
+    void largeFileIsRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        Defaults defaults(QStringLiteral("large"));
+        QByteArray text = "[General]\nstopID=U1\npad=";
+        text += QByteArray(std::min<qint64>(size, 4 * 1024 * 1024) - text.size() - 1, 'a') + '\n';
+        QVERIFY(TestFiles::write(defaults.filePath(), text));
+        // Beyond a few megabytes the rest is a hole: only its size matters.
+        QVERIFY(QFile::resize(defaults.filePath(), size));
+        const auto headOf = [&defaults] {
+            QFile file(defaults.filePath());
+            return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+        };
+        const QByteArray head = headOf();
+
+        SettingsLog log;
+        QCOMPARE(defaults.text(QStringLiteral("stopID")), read ? std::optional(QStringLiteral("U1")) : std::nullopt);
+        QCOMPARE(defaults.setText(QStringLiteral("installID"), QStringLiteral("id")), read);
+        if (read) {
+            QVERIFY(log.lines.isEmpty());
+            return;
+        }
+        QVERIFY(!defaults.isReadable());
+        QCOMPARE(log.count(QStringLiteral("^settings file .*large\\.conf is .* MiB, larger than settings can be "
+                                          "\\(1 MiB\\): using the defaults, changes are not saved$")),
+                 1);
+        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(QFileInfo(defaults.filePath()).size(), size);
+        QCOMPARE(headOf(), head);
     }
 
     void unwritableFolderReportsFailure()

@@ -1,8 +1,9 @@
 // The one file writer: atomic over a regular file, a new path or what our
 // own link leads to, through a device or FIFO (which must survive as what
-// they are, a FIFO without a reader not waited for), refused over a folder
-// or another user's link. tst_outputfiles runs every tool against the same
-// kinds.
+// they are, a FIFO without a reader not waited for), refused over a folder,
+// another user's link or a link to another user's file. Folders are made by
+// the same rules, and a path in a failure's line never splits it.
+// tst_outputfiles runs every tool against the same kinds.
 #include "SafeFile.h"
 #include "SafePng.h"
 #include "TestFiles.h"
@@ -135,6 +136,118 @@ private Q_SLOTS:
         QCOMPARE(TestFiles::read(target), QByteArray());
     }
 
+    void ourLinkToAnotherUsersFileIsRefused()
+    {
+        // Root's own link (one root may follow) to a file of nobody's:
+        // replacing it would make root its owner.
+        if (::geteuid() != 0)
+            QSKIP("a file of another user's takes root to make");
+        const QString target = path("nobodys");
+        const QString link = path("roots link");
+        QVERIFY(TestFiles::write(target, "nobody's notes"));
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(SafeFile::inspect(link).kind, SafeFile::Kind::refused);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "could not write .*roots link: it is a link to a file owned by another user")));
+        QVERIFY(!SafeFile::write(link, "new"));
+        QCOMPARE(TestFiles::read(target), QByteArray("nobody's notes"));
+        struct stat st
+        {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(65534));
+        // A file of nobody's named directly is the caller's choice, as before.
+        QVERIFY(SafeFile::inspect(target).kind == SafeFile::Kind::regular);
+    }
+
+    void pathsNeverSplitALine_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QStringLiteral("/tmp/Stažené/board.png") << QStringLiteral("/tmp/Stažené/board.png");
+        QTest::newRow("spaces and quotes")
+            << QStringLiteral("/tmp/my \"board\".png") << QStringLiteral("/tmp/my \"board\".png");
+        QTest::newRow("newline") << QStringLiteral("/tmp/a\nb.png") << QStringLiteral("\"/tmp/a\\nb.png\"");
+        QTest::newRow("tab, quote and backslash")
+            << QStringLiteral("/tmp/\t\"\\.png") << QStringLiteral("\"/tmp/\\t\\\"\\\\.png\"");
+        QTest::newRow("escape character")
+            << QStringLiteral("/tmp/\x1b[2J.png") << QStringLiteral("\"/tmp/\\x1b[2J.png\"");
+    }
+
+    void pathsNeverSplitALine()
+    {
+        QFETCH(QString, path);
+        QTEST(SafeFile::shown(path), "shown");
+    }
+
+    void failureOfAPathWithANewlineIsOneLine()
+    {
+        const QString folder = path("line\nbreak");
+        QVERIFY(QDir().mkpath(folder));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^could not write \".*line\\\\nbreak\": it is a folder$")));
+        QVERIFY(!SafeFile::write(folder, "PNG"));
+    }
+
+    void foldersAreMadeOrTold_data()
+    {
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("reason"); // empty: the folder is made
+        QTest::newRow("nothing") << QStringLiteral("nothing") << QString();
+        QTest::newRow("a folder") << QStringLiteral("folder") << QString();
+        QTest::newRow("our link to a folder") << QStringLiteral("link") << QString();
+        QTest::newRow("our dangling link") << QStringLiteral("dangling") << QString();
+        QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("it is a file");
+        QTest::newRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("it is a FIFO");
+        QTest::newRow("a file on the way") << QStringLiteral("file on the way") << QStringLiteral("Not a directory");
+        QTest::newRow("another user's link")
+            << QStringLiteral("foreign link") << QStringLiteral("it is a link owned by another user");
+    }
+
+    void foldersAreMadeOrTold()
+    {
+        QFETCH(QString, there);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString folder = dir.filePath(QStringLiteral("out"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+        const QByteArray name = QFile::encodeName(folder);
+        if (there == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(folder));
+        else if (there == QLatin1String("link") || there == QLatin1String("foreign link"))
+            QVERIFY(QDir().mkpath(elsewhere) && QFile::link(elsewhere, folder));
+        else if (there == QLatin1String("dangling"))
+            QVERIFY(QFile::link(elsewhere + QStringLiteral("/deeper"), folder));
+        else if (there == QLatin1String("file"))
+            QVERIFY(TestFiles::write(folder, "notes"));
+        else if (there == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (there == QLatin1String("file on the way"))
+            QVERIFY(TestFiles::write(std::exchange(folder, folder + QStringLiteral("/a/b")), "notes"));
+        if (there == QLatin1String("foreign link")) {
+            if (::geteuid() != 0)
+                QSKIP("giving a link to another user takes root");
+            QCOMPARE(::lchown(name.constData(), 65534, 65534), 0);
+        }
+
+        QString why;
+        QCOMPARE(SafeFile::makeFolder(folder, &why), reason.isEmpty());
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        if (reason.isEmpty()) {
+            QVERIFY(QFileInfo(folder).isDir());
+            // Links stay links; what they lead to is the folder.
+            if (there == QLatin1String("link"))
+                QVERIFY(QFileInfo(folder).isSymLink());
+            if (there == QLatin1String("dangling"))
+                QVERIFY(QFileInfo(elsewhere + QStringLiteral("/deeper")).isDir());
+        }
+        if (there == QLatin1String("file"))
+            QCOMPARE(TestFiles::read(folder), QByteArray("notes"));
+        if (there == QLatin1String("foreign link"))
+            QVERIFY(QDir(elsewhere).isEmpty());
+    }
+
     void kindsAreTold_data()
     {
         QTest::addColumn<QString>("name");
@@ -146,6 +259,7 @@ private Q_SLOTS:
         QTest::newRow("folder") << QStringLiteral("dir") << SafeFile::Kind::folder;
         QTest::newRow("device") << QStringLiteral("/dev/null") << SafeFile::Kind::special;
         QTest::newRow("standard output") << QStringLiteral("/dev/stdout") << SafeFile::Kind::special;
+        QTest::newRow("socket") << QStringLiteral("socket") << SafeFile::Kind::special;
     }
 
     void kindsAreTold()
@@ -158,6 +272,8 @@ private Q_SLOTS:
         QVERIFY(QFile::link(file, dir.filePath(QStringLiteral("link"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), dir.filePath(QStringLiteral("dangling"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dir"))));
+        const TestFiles::Socket socket(dir.filePath(QStringLiteral("socket")));
+        QVERIFY(socket.isBound());
         const SafeFile::Target target = SafeFile::inspect(name.startsWith(u'/') ? name : dir.filePath(name));
         if (name == QLatin1String("/dev/stdout") && target.kind == SafeFile::Kind::regular)
             QSKIP("standard output goes to a file here");

@@ -14,7 +14,7 @@ velbo_add_test(tst_updates SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updates.cpp
 add_executable(velbo-crashchild ${CMAKE_CURRENT_LIST_DIR}/crashchild.cpp)
 target_link_libraries(velbo-crashchild PRIVATE velbo_shell velbo_warnings)
 velbo_add_test(tst_crashreports SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_crashreports.cpp
-    LIBS velbo_shell velbo_httpresponder)
+    LIBS velbo_shell velbo_httpresponder velbo_fakeclock)
 target_compile_definitions(tst_crashreports PRIVATE VELBO_CRASHCHILD="$<TARGET_FILE:velbo-crashchild>"
     VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_crashreports velbo-crashchild velbo)

@@ -1,6 +1,7 @@
 #include "CrashClient.h"
 #include "CrashReports.h"
 #include "Defaults.h"
+#include "FakeClock.h"
 #include "HttpResponder.h"
 #include "TestFiles.h"
 
@@ -11,12 +12,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,13 @@ int mode(const QString &path)
     struct stat st
     {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Sets a file's modification time, seconds after an arbitrary moment.
+bool setAge(const QString &path, int second)
+{
+    const struct timespec times[2] = {{1'700'000'000 + second, 0}, {1'700'000'000 + second, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 QJsonObject json(const char *text)
@@ -67,6 +78,12 @@ private Q_SLOTS:
     void queueIsPrivate_data();
     void queueIsPrivate();
     void stalledServerKeepsReportQueued();
+    void sessionsStayUntilAReportIsTaken();
+    void queueIsBounded_data();
+    void queueIsBounded();
+    void onlyFilesAreRead_data();
+    void onlyFilesAreRead();
+    void sessionCountThatIsAFifoIsNotWaitedFor();
     void crashedChildLeavesReport_data();
     void crashedChildLeavesReport();
     void nextStartDeliversOnceScrubbed();
@@ -128,6 +145,12 @@ void TestCrashReports::scrub_data()
     QTest::newRow("user elsewhere") << QStringLiteral("/media/evanovakova/USB/velbo")
                                     << QStringLiteral("/media/<user>/USB/velbo");
     QTest::newRow("host") << QStringLiteral("on evas-laptop") << QStringLiteral("on <host>");
+    // Typed in any case, a name is still the person's.
+    QTest::newRow("user in capitals") << QStringLiteral("/media/EVANOVAKOVA/USB/velbo")
+                                      << QStringLiteral("/media/<user>/USB/velbo");
+    QTest::newRow("user capitalised") << QStringLiteral("signed Evanovakova") << QStringLiteral("signed <user>");
+    QTest::newRow("host in capitals") << QStringLiteral("on EVAS-Laptop") << QStringLiteral("on <host>");
+    QTest::newRow("home in another case") << QStringLiteral("/HOME/EvaNovakova/x.so") << QStringLiteral("~/x.so");
     QTest::newRow("nothing personal") << QStringLiteral("/usr/lib/libQt6Core.so.6")
                                       << QStringLiteral("/usr/lib/libQt6Core.so.6");
 }
@@ -180,20 +203,22 @@ void TestCrashReports::queuedReportsAreCapped_data()
     QTest::addColumn<QByteArray>("content"); // written as it is
     QTest::addColumn<qint64>("sparseSize");  // else a file of this size, all holes
     QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("line"); // the one line said when dropped
     const qint64 cap = CrashClient::maximumReportSize;
+    const QString overCap = QStringLiteral("^dropped 1 queued report: 1 over 256 KiB$");
     QTest::newRow("crash file at the cap")
-        << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap) << qint64(0) << true;
+        << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap) << qint64(0) << true << QString();
     QTest::newRow("crash file a byte over")
-        << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap + 1) << qint64(0) << false;
+        << QStringLiteral("2147480000-a.crash") << crashFileOfSize(cap + 1) << qint64(0) << false << overCap;
     QTest::newRow("300 MB crash file") << QStringLiteral("2147480000-a.crash") << QByteArray()
-                                       << qint64(300) * 1024 * 1024 << false;
+                                       << qint64(300) * 1024 * 1024 << false << overCap;
     QTest::newRow("300 MB message") << QStringLiteral("message-a.json") << QByteArray() << qint64(300) * 1024 * 1024
-                                    << false;
+                                    << false << overCap;
     // Under the cap on disk, over it once "ab" became "<user>".
     const QByteArray names = QByteArray("ab ").repeated((cap - 64) / 3);
     QTest::newRow("message grown by scrubbing")
         << QStringLiteral("message-a.json") << QByteArray("{\"kind\": \"message\", \"message\": \"" + names + "\"}")
-        << qint64(0) << false;
+        << qint64(0) << false << QStringLiteral("^dropped a report to send over 512 KiB: message-a.json$");
 }
 
 void TestCrashReports::queuedReportsAreCapped()
@@ -202,6 +227,7 @@ void TestCrashReports::queuedReportsAreCapped()
     QFETCH(QByteArray, content);
     QFETCH(qint64, sparseSize);
     QFETCH(bool, sent);
+    QFETCH(QString, line);
     HttpResponder http;
     QVERIFY(http.listen());
     http.answers["/store"] = {200, "{}"};
@@ -214,7 +240,7 @@ void TestCrashReports::queuedReportsAreCapped()
     o.user = QStringLiteral("ab");
 
     if (!sent)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^dropped .* KiB: ") + name + u'$'));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(line));
     // Said once: the next start finds nothing left to drop.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^dropped")));
     for (int start = 0; start < 2; ++start) {
@@ -273,13 +299,195 @@ void TestCrashReports::stalledServerKeepsReportQueued()
     const QString folder = m_dir.filePath(QStringLiteral("stalled"));
     const QString report = folder + QStringLiteral("/2147480003-d.crash");
     QVERIFY(TestFiles::write(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    FakeClock clock;
     CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
-    o.deadline = std::chrono::milliseconds(200);
+    o.clock = &clock;
     CrashClient client(o);
     client.start();
+    clock.advance(std::chrono::milliseconds(0));
     QTRY_COMPARE(http.received.size(), 1);
+    QCOMPARE(client.pending(), 1);
+    // The deadline is the client's clock's: it has not passed yet.
+    clock.advance(o.deadline - std::chrono::milliseconds(1));
+    QCOMPARE(client.pending(), 1);
+    clock.advance(std::chrono::milliseconds(1));
     QTRY_COMPARE(client.pending(), 0);
     QVERIFY(QFile::exists(report));
+}
+
+void TestCrashReports::sessionsStayUntilAReportIsTaken()
+{
+    HttpResponder http;
+    QVERIFY(http.listen());
+    HttpResponder::Answer endless{200, "{"};
+    endless.declaredLength = 1000;
+    endless.keepOpen = true;
+    http.answers["/store"] = endless;
+    const QString folder = m_dir.filePath(QStringLiteral("sessions"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480004-e.crash"),
+                             "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    FakeClock clock;
+    CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
+    o.clock = &clock;
+    {
+        // The first run's report is cut by its deadline.
+        CrashClient client(o);
+        client.start();
+        clock.advance(std::chrono::milliseconds(0));
+        QTRY_COMPARE(http.received.size(), 1);
+        clock.advance(o.deadline);
+        QTRY_COMPARE(client.pending(), 0);
+    }
+    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(), 1);
+    // The second run sends it again, with both runs counted.
+    http.answers["/store"] = {200, "{}"};
+    {
+        CrashClient client(o);
+        client.start();
+        clock.advance(std::chrono::milliseconds(0));
+        QTRY_COMPARE(http.received.size(), 2);
+        QTRY_COMPARE(client.pending(), 0);
+    }
+    QCOMPARE(QJsonDocument::fromJson(http.received.last().body).object().value(QStringLiteral("sessions")).toInt(), 2);
+    // Taken: the count starts again.
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/sessions")));
+}
+
+void TestCrashReports::queueIsBounded_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("serverTakes");
+    const qint64 underCap = CrashClient::maximumReportSize - 1024;
+    QTest::newRow("10,000 small reports, server refusing") << 10000 << qint64(1024) << false;
+    QTest::newRow("10,000 small reports, server taking") << 10000 << qint64(1024) << true;
+    QTest::newRow("500 reports under the cap, server refusing") << 500 << underCap << false;
+    QTest::newRow("500 reports under the cap, server taking") << 500 << underCap << true;
+}
+
+// However much earlier runs left, a start reads and sends a few reports, one
+// at a time, after the event loop has begun; the queue keeps the newest that
+// fit its bound and drops the oldest, in one line.
+void TestCrashReports::queueIsBounded()
+{
+    QFETCH(int, count);
+    QFETCH(qint64, size);
+    QFETCH(bool, serverTakes);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    FakeClock clock;
+    CrashClient::Options o =
+        options(m_dir.filePath(QStringLiteral("bounded-%1-%2-%3").arg(count).arg(size).arg(serverTakes)),
+                http.url(QStringLiteral("/store")));
+    o.clock = &clock;
+    CrashClient client(o);
+    int mostAtOnce = 0;
+    http.handler = [&](const HttpResponder::Received &) {
+        mostAtOnce = std::max(mostAtOnce, client.pending());
+        return serverTakes ? HttpResponder::Answer{200, "{}"} : HttpResponder::Answer{503, "busy"};
+    };
+    // Report i is i seconds old-to-new: the highest numbers are the newest.
+    const QByteArray head = "{\"kind\": \"message\", \"message\": \"x\"}";
+    for (int i = 0; i < count; ++i) {
+        const QString path = o.folder + QStringLiteral("/message-%1.json").arg(i, 5, 10, QChar(u'0'));
+        QVERIFY(TestFiles::write(path, head));
+        QVERIFY(QFile::resize(path, size)); // the rest blank: a hole on the disk
+        QVERIFY(setAge(path, i));
+    }
+
+    client.start();
+    // Nothing of the queue is touched before the event loop runs.
+    QCOMPARE(client.reportsRead(), 0);
+    const auto messages = [&o] {
+        QStringList names = QDir(o.folder).entryList({QStringLiteral("message-*.json")}, QDir::Files);
+        names.sort();
+        return names;
+    };
+    QCOMPARE(messages().size(), count);
+    QCOMPARE(http.received.size(), 0);
+
+    const qint64 fitting = std::min<qint64>(CrashClient::maximumQueuedReports, CrashClient::maximumQueuedBytes / size);
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^dropped %1 queued reports: %1 oldest beyond").arg(count - fitting)));
+    QSignalSpy idle(&client, &CrashClient::idle);
+    clock.advance(std::chrono::milliseconds(0));
+    QVERIFY(idle.wait(30000));
+    const int share = CrashClient::maximumSentPerStart;
+    QCOMPARE(client.reportsRead(), share);
+    QCOMPARE(http.received.size(), share);
+    QCOMPARE(mostAtOnce, 1);
+
+    // The newest that fit stay, less what the server took: the oldest of them.
+    QStringList expected;
+    for (int i = count - int(fitting) + (serverTakes ? share : 0); i < count; ++i)
+        expected << QStringLiteral("message-%1.json").arg(i, 5, 10, QChar(u'0'));
+    QCOMPARE(messages(), expected);
+}
+
+void TestCrashReports::onlyFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo");
+    QTest::newRow("link to the user's notes") << QStringLiteral("link to notes");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("dangling link") << QStringLiteral("dangling");
+}
+
+// What stands in the queue and is no file is never opened: a FIFO would hold
+// the start for ever, a link would send what it leads to. It goes (the name
+// only), and the real report beside it is sent.
+void TestCrashReports::onlyFilesAreRead()
+{
+    QFETCH(QString, kind);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{}"};
+    const QString folder = m_dir.filePath(QStringLiteral("odd-") + QString(kind).replace(u' ', u'-'));
+    const QString odd = folder + QStringLiteral("/2147480005-f.crash");
+    const QString real = folder + QStringLiteral("/2147480006-g.crash");
+    QVERIFY(TestFiles::write(real, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    const QString notes = folder + QStringLiteral("-notes");
+    QVERIFY(TestFiles::write(notes, "signal=11\nmy notes\n"));
+    const QString fifo = folder + QStringLiteral("/pipe");
+    const QByteArray oddName = QFile::encodeName(odd);
+    if (kind.contains(QLatin1String("fifo")))
+        QCOMPARE(::mkfifo(QFile::encodeName(kind == QLatin1String("fifo") ? odd : fifo).constData(), 0600), 0);
+    if (kind == QLatin1String("link to fifo"))
+        QVERIFY(QFile::link(fifo, odd));
+    if (kind == QLatin1String("link to notes"))
+        QVERIFY(QFile::link(notes, odd));
+    if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(folder + QStringLiteral("/nothing"), odd));
+    std::unique_ptr<TestFiles::Socket> socket;
+    if (kind == QLatin1String("socket")) {
+        socket = std::make_unique<TestFiles::Socket>(odd);
+        QVERIFY(socket->isBound());
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^dropped 1 queued report: 1 not files$")));
+    CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+    client.start();
+    QVERIFY(client.flush(std::chrono::seconds(10)));
+    QCOMPARE(client.reportsRead(), 1);
+    QCOMPARE(http.received.size(), 1);
+    QVERIFY(!http.received.first().body.contains("notes"));
+    QVERIFY(!QFile::exists(real));
+    struct stat st
+    {};
+    QVERIFY(::lstat(oddName.constData(), &st) != 0);
+    QCOMPARE(TestFiles::read(notes), QByteArray("signal=11\nmy notes\n"));
+}
+
+void TestCrashReports::sessionCountThatIsAFifoIsNotWaitedFor()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("sessions-fifo"));
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/sessions")).constData(), 0600), 0);
+    CrashClient client(options(folder, QUrl()));
+    client.start(); // returns: the FIFO is not opened for reading
+    QCOMPARE(TestFiles::read(folder + QStringLiteral("/sessions")), QByteArray("1"));
 }
 
 void TestCrashReports::crashedChildLeavesReport_data()

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void currentNeverReplacesTheUsersOwn();
     void movedCopyGetsItsLauncherEntry();
     void anotherProgramsLauncherEntryStays();
+    void iconsNeverWriteThroughWhatTheUserKeeps_data();
+    void iconsNeverWriteThroughWhatTheUserKeeps();
 
 private:
     MoveOffer::Services services(const QString &source);
@@ -194,6 +196,64 @@ void TestInstallLinks::anotherProgramsLauncherEntryStays()
              std::nullopt);
     QCOMPARE(DesktopEntry::programIn(TestFiles::read(entry)),
              std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+}
+
+void TestInstallLinks::iconsNeverWriteThroughWhatTheUserKeeps_data()
+{
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("nothing") << "nothing" << true;
+    QTest::newRow("our icon of an earlier install") << "file" << true;
+    QTest::newRow("a link to the user's notes") << "link" << false;
+    QTest::newRow("a dangling link") << "dangling" << false;
+    QTest::newRow("a folder") << "folder" << false;
+    QTest::newRow("a FIFO") << "fifo" << false;
+}
+
+// As with the entry: what the user keeps at an icon's place is left as it
+// is, with the reason; the entry and the other icons are still written.
+void TestInstallLinks::iconsNeverWriteThroughWhatTheUserKeeps()
+{
+    QFETCH(QString, there);
+    QFETCH(bool, replaced);
+    const QString share = m_dir->filePath(QStringLiteral("share"));
+    const QString icon = share + QStringLiteral("/icons/hicolor/48x48/apps/app.velbo.quay.png");
+    const QString notes = m_dir->filePath(QStringLiteral("notes.txt"));
+    QVERIFY(TestFiles::write(notes, "the user's notes\n"));
+    QVERIFY(QDir().mkpath(QFileInfo(icon).path()));
+    if (there == QLatin1String("file"))
+        QVERIFY(TestFiles::write(icon, "icon of 2.0"));
+    else if (there == QLatin1String("link"))
+        QVERIFY(QFile::link(notes, icon));
+    else if (there == QLatin1String("dangling"))
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nowhere.png")), icon));
+    else if (there == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(icon));
+    else if (there == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(icon).constData(), 0600), 0);
+    struct stat before
+    {};
+    ::lstat(QFile::encodeName(icon).constData(), &before);
+
+    const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
+    const auto failure =
+        LauncherEntry::install(share, QStringLiteral("app.velbo.quay"), source, "/opt/velbo/current/bin/velbo");
+    QCOMPARE(failure == std::nullopt, replaced);
+    QVERIFY(TestFiles::read(share + QStringLiteral("/applications/app.velbo.quay.desktop")).contains("Exec="));
+    QCOMPARE(TestFiles::read(share + QStringLiteral("/icons/hicolor/scalable/apps/app.velbo.quay.svg")),
+             QByteArray("<svg/>"));
+    QCOMPARE(TestFiles::read(notes), QByteArray("the user's notes\n"));
+    if (replaced) {
+        QCOMPARE(TestFiles::read(icon), QByteArray("icon 48"));
+        return;
+    }
+    QVERIFY2(failure->contains(icon) && failure->contains(QLatin1String("left as it is")), qPrintable(*failure));
+    struct stat after
+    {};
+    QCOMPARE(::lstat(QFile::encodeName(icon).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("nowhere.png"))));
 }
 
 QTEST_MAIN(TestInstallLinks)

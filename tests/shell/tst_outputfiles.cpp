@@ -1,9 +1,12 @@
 // Every tool that writes a file, run as a user runs it, against every kind
 // of thing that can stand at its path: a file or a new path is replaced
 // whole, our own link keeps pointing at what it pointed at, a device or FIFO
-// survives as what it is, and everything else stays untouched with one line
-// that names the path and the reason. The settings file follows the same
-// rules, except that a device or FIFO is refused rather than written.
+// survives as what it is, and everything else (another user's file behind
+// our link included) stays untouched with one line that names the path and
+// the reason. The tools that fill a folder follow the same rules for the
+// folder. The settings file follows them too, except that a device or FIFO
+// is refused rather than written; so is a lock beside it that is no file,
+// and a settings file far too large to be ours.
 #include "MissingTool.h"
 #include "TestFiles.h"
 
@@ -15,11 +18,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <ctime>
+#include <thread>
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,12 +34,40 @@ enum class Target {
     existingFile,
     ourLink,
     foreignLink,
+    linkToForeignFile, // our link (root's, as the test runs as root) to a file of nobody's
+    danglingLink,      // our link to a path where nothing is yet
     device,
     fifoWithReader,
     fifoWithoutReader,
+    socket,
     folder,
     readOnlyFolder,
+    newlineInName, // a folder whose name holds a line break
 };
+
+bool needsRoot(Target target)
+{
+    return target == Target::foreignLink || target == Target::linkToForeignFile || target == Target::device;
+}
+
+// Rows that need root skip without it, except on CI, which runs as root.
+bool skipWithoutRoot(Target target)
+{
+    return needsRoot(target) && ::geteuid() != 0 && qEnvironmentVariable("CI") != QLatin1String("true");
+}
+
+// How a path with a line break is shown in a log line.
+QString escaped(const QString &path)
+{
+    return u'"' + QString(path).replace(u'\n', QStringLiteral("\\n")) + u'"';
+}
+
+uid_t ownerOf(const QString &path)
+{
+    struct stat st
+    {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
+}
 
 const QByteArray before("[General]\nnote=what was there before\n");
 constexpr uid_t nobody = 65534;
@@ -110,13 +143,18 @@ private Q_SLOTS:
     void init();
     void tools_data();
     void tools();
+    void folderTools_data();
+    void folderTools();
     void settingsFile_data();
     void settingsFile();
+    void settingsLock_data();
+    void settingsLock();
+    void largeSettingsFile();
 
 private:
-    // Lays out what the row asks for at `path`; false when this machine
-    // cannot make it.
-    bool prepare(Target target, QString &path);
+    // Lays out what the row asks for at `path` (for a tool that writes a
+    // folder, links lead to a folder); false when this machine cannot make it.
+    bool prepare(Target target, QString &path, bool forFolder = false);
     // The executable with a home of the test's own; the settings in
     // `configHome` (the home's config folder when empty).
     Run run(const QStringList &arguments, bool asNobody, const QString &configHome = QString());
@@ -124,6 +162,7 @@ private:
     std::optional<QTemporaryDir> m_dir;
     QString m_linkTarget;
     std::unique_ptr<FifoReader> m_reader;
+    std::unique_ptr<TestFiles::Socket> m_socket;
 };
 
 void TestOutputFiles::initTestCase()
@@ -135,6 +174,7 @@ void TestOutputFiles::initTestCase()
 void TestOutputFiles::init()
 {
     m_reader.reset();
+    m_socket.reset();
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
     // Another user (the read-only rows run as nobody) must reach the files.
@@ -145,10 +185,13 @@ void TestOutputFiles::init()
     m_linkTarget = m_dir->filePath(QStringLiteral("target"));
 }
 
-bool TestOutputFiles::prepare(Target target, QString &path)
+bool TestOutputFiles::prepare(Target target, QString &path, bool forFolder)
 {
     path = m_dir->filePath(QStringLiteral("out"));
     const QByteArray name = QFile::encodeName(path);
+    const auto makeLinkTarget = [&] {
+        return forFolder ? QDir().mkpath(m_linkTarget) : TestFiles::write(m_linkTarget, before);
+    };
     switch (target) {
     case Target::newPath:
         return true;
@@ -156,9 +199,14 @@ bool TestOutputFiles::prepare(Target target, QString &path)
         return TestFiles::write(path, before);
     case Target::ourLink:
     case Target::foreignLink:
-        if (!TestFiles::write(m_linkTarget, before) || !QFile::link(m_linkTarget, path))
+        if (!makeLinkTarget() || !QFile::link(m_linkTarget, path))
             return false;
         return target == Target::ourLink || ::lchown(name.constData(), nobody, nobody) == 0;
+    case Target::linkToForeignFile:
+        return makeLinkTarget() && ::chown(QFile::encodeName(m_linkTarget).constData(), nobody, nobody) == 0
+            && QFile::link(m_linkTarget, path);
+    case Target::danglingLink:
+        return QFile::link(m_linkTarget, path);
     case Target::device:
         // The numbers of /dev/null, in a folder of the test's own.
         return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
@@ -169,16 +217,27 @@ bool TestOutputFiles::prepare(Target target, QString &path)
         return m_reader->isValid();
     case Target::fifoWithoutReader:
         return ::mkfifo(name.constData(), 0666) == 0;
+    case Target::socket:
+        m_socket = std::make_unique<TestFiles::Socket>(path);
+        return m_socket->isBound();
     case Target::folder:
         return QDir().mkpath(path);
     case Target::readOnlyFolder: {
         const QString folder = m_dir->filePath(QStringLiteral("read-only"));
+        if (forFolder) {
+            // The folder to fill is there and read-only.
+            path = folder;
+            return QDir().mkpath(folder) && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+        }
         path = folder + QStringLiteral("/out");
         // The file itself could be written; only the folder is read-only.
         return QDir().mkpath(folder) && TestFiles::write(path, before)
             && ::chmod(QFile::encodeName(path).constData(), 0666) == 0
             && ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
     }
+    case Target::newlineInName:
+        path = m_dir->filePath(QStringLiteral("out\nline"));
+        return QDir().mkpath(path);
     }
     return false;
 }
@@ -244,6 +303,7 @@ void TestOutputFiles::tools_data()
         {"settings window", {QStringLiteral("--settings-snapshot"), QStringLiteral("%1")}, png, 0},
         {"welcome window", {QStringLiteral("--welcome-snapshot"), QStringLiteral("%1")}, png, 0},
         {"picker window", {QStringLiteral("--picker-snapshot"), QStringLiteral("%1")}, png, 0},
+        {"overlay", {QStringLiteral("--snapshot"), QStringLiteral("%1"), QStringLiteral("0")}, png, 0},
     };
     const struct
     {
@@ -254,11 +314,15 @@ void TestOutputFiles::tools_data()
         {"existing file", Target::existingFile},
         {"our link", Target::ourLink},
         {"foreign link", Target::foreignLink},
+        {"our link to another user's file", Target::linkToForeignFile},
+        {"our dangling link", Target::danglingLink},
         {"device node", Target::device},
         {"FIFO with a reader", Target::fifoWithReader},
         {"FIFO without a reader", Target::fifoWithoutReader},
+        {"socket", Target::socket},
         {"folder", Target::folder},
         {"read-only folder", Target::readOnlyFolder},
+        {"folder with a line break in its name", Target::newlineInName},
     };
     for (const auto &writer : writers) {
         for (const auto &target : targets) {
@@ -274,8 +338,8 @@ void TestOutputFiles::tools()
     QFETCH(QByteArray, magic);
     QFETCH(int, magicAt);
     QFETCH(Target, target);
-    if ((target == Target::foreignLink || target == Target::device) && ::geteuid() != 0)
-        QSKIP("making a link of another user's or a device node takes root");
+    if (skipWithoutRoot(target))
+        QSKIP("making a link of another user's, a file of another user's or a device node takes root");
 
     QString path;
     QVERIFY(prepare(target, path));
@@ -288,7 +352,8 @@ void TestOutputFiles::tools()
 
     const auto expectFailure = [&](const char *reason) {
         QVERIFY2(failures.size() == 1, result.errors.constData());
-        QVERIFY2(failures.first().contains(path) && failures.first().contains(QLatin1String(reason)),
+        const QString shownPath = path.contains(u'\n') ? escaped(path) : path;
+        QVERIFY2(failures.first().contains(shownPath) && failures.first().contains(QLatin1String(reason)),
                  qPrintable(failures.first()));
     };
     const auto hasOutput = [&](const QByteArray &bytes) { return bytes.mid(magicAt, magic.size()) == magic; };
@@ -310,6 +375,27 @@ void TestOutputFiles::tools()
         expectFailure("owned by another user");
         QCOMPARE(typeOf(path), mode_t(S_IFLNK));
         QCOMPARE(TestFiles::read(m_linkTarget), before);
+        break;
+    case Target::linkToForeignFile:
+        expectFailure("a file owned by another user");
+        QCOMPARE(typeOf(path), mode_t(S_IFLNK));
+        QCOMPARE(TestFiles::read(m_linkTarget), before);
+        QCOMPARE(ownerOf(m_linkTarget), nobody);
+        break;
+    case Target::danglingLink:
+        // Ours: the file is made where it leads.
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(path), mode_t(S_IFLNK));
+        QCOMPARE(typeOf(m_linkTarget), mode_t(S_IFREG));
+        QVERIFY(hasOutput(TestFiles::read(m_linkTarget)));
+        break;
+    case Target::socket:
+        expectFailure("socket");
+        QCOMPARE(typeOf(path), mode_t(S_IFSOCK));
+        break;
+    case Target::newlineInName:
+        expectFailure("folder");
+        QCOMPARE(typeOf(path), mode_t(S_IFDIR));
         break;
     case Target::device: {
         QVERIFY2(failures.isEmpty(), result.errors.constData());
@@ -343,9 +429,120 @@ void TestOutputFiles::tools()
     }
     // Nothing was left beside the path: no temporary file, no work folder.
     const QStringList known{QStringLiteral("out"), QStringLiteral("target"), QStringLiteral("home"),
-                            QStringLiteral("read-only")};
+                            QStringLiteral("read-only"), QStringLiteral("out\nline")};
     for (const QString &name : QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         QVERIFY2(known.contains(name), qPrintable(name));
+}
+
+void TestOutputFiles::folderTools_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lastFile"); // the file a run that went through has written
+    QTest::addColumn<Target>("target");
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString lastFile;
+        bool fullRuns; // runs that go through: a gallery is slow, its files are tst_artexport's
+    } writers[] = {
+        {"asset export",
+         {QStringLiteral("--export-assets"), QStringLiteral("%1")},
+         QStringLiteral("manifest.json"),
+         true},
+        {"gallery", {QStringLiteral("--render-preview"), QStringLiteral("%1")}, QStringLiteral("dock-size.png"), false},
+    };
+    const struct
+    {
+        const char *name;
+        Target target;
+        bool goesThrough;
+    } targets[] = {
+        {"new path", Target::newPath, true},
+        {"existing folder", Target::folder, true},
+        {"our link", Target::ourLink, true},
+        {"our dangling link", Target::danglingLink, true},
+        {"foreign link", Target::foreignLink, false},
+        {"file", Target::existingFile, false},
+        {"device node", Target::device, false},
+        {"FIFO", Target::fifoWithoutReader, false},
+        {"socket", Target::socket, false},
+        {"read-only folder", Target::readOnlyFolder, false},
+    };
+    for (const auto &writer : writers) {
+        for (const auto &target : targets) {
+            if (target.goesThrough && !writer.fullRuns && target.target != Target::newPath)
+                continue;
+            QTest::addRow("%s, %s", writer.name, target.name) << writer.arguments << writer.lastFile << target.target;
+        }
+    }
+}
+
+// The tools that fill a folder: made where nothing is, followed through our
+// own links, and anything else told in one line, whatever number of files
+// would have followed.
+void TestOutputFiles::folderTools()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lastFile);
+    QFETCH(Target, target);
+    if (skipWithoutRoot(target))
+        QSKIP("making a link of another user's or a device node takes root");
+
+    QString path;
+    QVERIFY(prepare(target, path, true));
+    arguments.replaceInStrings(QStringLiteral("%1"), path);
+    const Run result = run(arguments, target == Target::readOnlyFolder);
+    QCOMPARE(result.exitCode, 0);
+    const QStringList failures =
+        QString::fromUtf8(result.errors).split(u'\n').filter(QRegularExpression(QStringLiteral("could not")));
+    const auto expectFailure = [&](const char *reason) {
+        QVERIFY2(failures.size() == 1, result.errors.constData());
+        QVERIFY2(failures.first().contains(path) && failures.first().contains(QLatin1String(reason)),
+                 qPrintable(failures.first()));
+    };
+    const auto isEmptyFolder = [](const QString &folder) {
+        return QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+
+    switch (target) {
+    case Target::newPath:
+    case Target::folder:
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        QVERIFY(QFileInfo::exists(path + u'/' + lastFile));
+        break;
+    case Target::ourLink:
+    case Target::danglingLink:
+        QVERIFY2(failures.isEmpty(), result.errors.constData());
+        QCOMPARE(typeOf(path), mode_t(S_IFLNK));
+        QVERIFY(QFileInfo::exists(m_linkTarget + u'/' + lastFile));
+        break;
+    case Target::foreignLink:
+        expectFailure("owned by another user");
+        QVERIFY(isEmptyFolder(m_linkTarget));
+        break;
+    case Target::existingFile:
+        expectFailure("could not create the folder");
+        QVERIFY(failures.first().contains(QLatin1String("it is a file")));
+        QCOMPARE(TestFiles::read(path), before);
+        break;
+    case Target::device:
+    case Target::fifoWithoutReader:
+    case Target::socket: {
+        expectFailure("could not create the folder");
+        const mode_t expected = target == Target::device ? S_IFCHR : target == Target::socket ? S_IFSOCK : S_IFIFO;
+        QCOMPARE(typeOf(path), expected);
+        break;
+    }
+    case Target::readOnlyFolder:
+        expectFailure("ermission denied");
+        QVERIFY(isEmptyFolder(path));
+        break;
+    case Target::linkToForeignFile:
+    case Target::fifoWithReader:
+    case Target::newlineInName:
+        QFAIL("not a row of this table");
+    }
 }
 
 void TestOutputFiles::settingsFile_data()
@@ -355,9 +552,11 @@ void TestOutputFiles::settingsFile_data()
     QTest::newRow("existing file") << Target::existingFile;
     QTest::newRow("our link") << Target::ourLink;
     QTest::newRow("foreign link") << Target::foreignLink;
+    QTest::newRow("our link to another user's file") << Target::linkToForeignFile;
     QTest::newRow("device node") << Target::device;
     QTest::newRow("FIFO with a reader") << Target::fifoWithReader;
     QTest::newRow("FIFO without a reader") << Target::fifoWithoutReader;
+    QTest::newRow("socket") << Target::socket;
     QTest::newRow("folder") << Target::folder;
     QTest::newRow("read-only folder") << Target::readOnlyFolder;
 }
@@ -366,8 +565,8 @@ void TestOutputFiles::settingsFile_data()
 void TestOutputFiles::settingsFile()
 {
     QFETCH(Target, target);
-    if ((target == Target::foreignLink || target == Target::device) && ::geteuid() != 0)
-        QSKIP("making a link of another user's or a device node takes root");
+    if (skipWithoutRoot(target))
+        QSKIP("making a link of another user's, a file of another user's or a device node takes root");
 
     QString path;
     QVERIFY(prepare(target, path));
@@ -400,18 +599,25 @@ void TestOutputFiles::settingsFile()
         QVERIFY(stored(TestFiles::read(m_linkTarget)));
         break;
     case Target::foreignLink:
+    case Target::linkToForeignFile:
         QCOMPARE(refusals.size(), 1);
         QVERIFY(refusals.first().contains(conf) && refusals.first().contains(QLatin1String("another user")));
         QCOMPARE(typeOf(conf), mode_t(S_IFLNK));
         QCOMPARE(TestFiles::read(m_linkTarget), before);
+        if (target == Target::linkToForeignFile)
+            QCOMPARE(ownerOf(m_linkTarget), nobody);
         break;
     case Target::device:
     case Target::fifoWithReader:
     case Target::fifoWithoutReader:
+    case Target::socket:
     case Target::folder: {
         QVERIFY2(refusals.size() == 1, result.errors.constData());
         QVERIFY(refusals.first().contains(conf));
-        const mode_t expected = target == Target::device ? S_IFCHR : target == Target::folder ? S_IFDIR : S_IFIFO;
+        const mode_t expected = target == Target::device ? S_IFCHR
+            : target == Target::folder                   ? S_IFDIR
+            : target == Target::socket                   ? S_IFSOCK
+                                                         : S_IFIFO;
         QCOMPARE(typeOf(conf), expected);
         if (m_reader)
             QVERIFY(m_reader->finish().isEmpty());
@@ -422,7 +628,92 @@ void TestOutputFiles::settingsFile()
         QCOMPARE(TestFiles::read(conf), before);
         QVERIFY(lines.filter(QStringLiteral("could not")).join(u'\n').contains(conf));
         break;
+    case Target::danglingLink:
+    case Target::newlineInName:
+        QFAIL("not a row of this table");
     }
+}
+
+void TestOutputFiles::settingsLock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("device node, two hours old") << QStringLiteral("device");
+    QTest::newRow("socket") << QStringLiteral("socket");
+    QTest::newRow("link to the user's file") << QStringLiteral("link");
+}
+
+// QLockFile's lock beside the settings file: as a FIFO it would hold the
+// start for ever, and what looks stale to it (an old device node) it deletes.
+// The start goes on with one line; nothing is saved and the lock stays.
+void TestOutputFiles::settingsLock()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("device") && skipWithoutRoot(Target::device))
+        QSKIP("making a device node takes root");
+    const QString config = m_dir->filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(config));
+    const QString conf = config + QStringLiteral("/velbo.conf");
+    const QString lock = conf + QStringLiteral(".lock");
+    const QByteArray name = QFile::encodeName(lock);
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        QCOMPARE(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, name.constData(), old, AT_SYMLINK_NOFOLLOW), 0);
+    } else if (kind == QLatin1String("socket")) {
+        m_socket = std::make_unique<TestFiles::Socket>(lock);
+        QVERIFY(m_socket->isBound());
+    } else {
+        QVERIFY(TestFiles::write(m_linkTarget, before));
+        QVERIFY(QFile::link(m_linkTarget, lock));
+    }
+    struct stat was
+    {};
+    QCOMPARE(::lstat(name.constData(), &was), 0);
+
+    const Run result =
+        run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))}, false, config);
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(result.errors)
+                                  .split(u'\n')
+                                  .filter(QRegularExpression(QStringLiteral("^velbo.data.settings: settings lock")));
+    QVERIFY2(lines.size() == 1, result.errors.constData());
+    QVERIFY2(lines.first().contains(lock) && lines.first().contains(QLatin1String("changes are not saved")),
+             qPrintable(lines.first()));
+    QVERIFY(!TestFiles::read(conf).contains("installID="));
+    struct stat is
+    {};
+    QCOMPARE(::lstat(name.constData(), &is), 0);
+    QCOMPARE(is.st_ino, was.st_ino);
+    QCOMPARE(is.st_mode, was.st_mode);
+    QCOMPARE(is.st_rdev, was.st_rdev);
+    if (kind == QLatin1String("link"))
+        QCOMPARE(TestFiles::read(m_linkTarget), before);
+}
+
+// Far larger than any settings the program makes: refused before it is read,
+// with one line, and left as it is.
+void TestOutputFiles::largeSettingsFile()
+{
+    const QString config = m_dir->filePath(QStringLiteral("config"));
+    const QString conf = config + QStringLiteral("/velbo.conf");
+    QByteArray text = "[General]\nstopID=U1\n";
+    while (text.size() <= 1024 * 1024)
+        text += "key" + QByteArray::number(text.size()) + "=value\n";
+    QVERIFY(TestFiles::write(conf, text));
+
+    const Run result =
+        run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))}, false, config);
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(result.errors)
+                                  .split(u'\n')
+                                  .filter(QRegularExpression(QStringLiteral("^velbo.data.settings: ")));
+    QVERIFY2(lines.size() == 1, result.errors.constData());
+    QVERIFY2(lines.first().contains(conf) && lines.first().contains(QLatin1String("larger than settings can be")),
+             qPrintable(lines.first()));
+    QCOMPARE(TestFiles::read(conf), text);
 }
 
 QTEST_GUILESS_MAIN(TestOutputFiles)

@@ -4,7 +4,6 @@
 #include "ProgramPath.h"
 #include "SafeFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -97,9 +96,9 @@ std::optional<QString> XdgAutostartEntry::write() const
     if (!exec)
         return QStringLiteral("the program's path cannot be written in an autostart entry");
     const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("could not create the folder %1").arg(folder);
     QString reason;
+    if (!SafeFile::makeFolder(folder, &reason))
+        return QStringLiteral("could not create the folder %1: %2").arg(SafeFile::shown(folder), reason);
     if (!SafeFile::replace(path, entryText(*exec), &reason))
         return QStringLiteral("could not write %1: %2").arg(path, reason);
     return std::nullopt;

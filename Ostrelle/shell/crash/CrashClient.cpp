@@ -1,26 +1,31 @@
 #include "CrashClient.h"
 
 #include "CrashHandler.h"
+#include "SafeFile.h"
 #include "ShellLog.h"
 #include "UpdateFeed.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,28 +44,71 @@ bool pidAlive(qint64 pid)
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
+// Names and host names are typed in any case ("Eva", "EVAS-LAPTOP"); a
+// name in a path is the same person whatever its case.
 QString replaceWord(QString text, const QString &word, const QString &with)
 {
     if (word.size() < 2)
         return text; // a one-letter name would scrub half the backtrace
-    return text.replace(word, with, Qt::CaseSensitive);
+    return text.replace(word, with, Qt::CaseInsensitive);
+}
+
+// A file of the queue as read: its bytes, or why not.
+struct QueuedFile
+{
+    std::optional<QByteArray> bytes;
+    bool tooLarge = false;
+};
+
+// Reads a regular file of at most `cap` bytes, never following a link nor
+// waiting for a FIFO's writer: what stands in the queue is checked on the
+// open descriptor, and at most one byte over the cap is read.
+QueuedFile readQueued(const QString &path, qint64 cap)
+{
+    QueuedFile result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return result;
+    }
+    QByteArray bytes(qsizetype(std::min<qint64>(st.st_size, cap) + 1), '\0');
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    // It may have grown since it was looked at.
+    if (done > cap) {
+        result.tooLarge = true;
+        return result;
+    }
+    bytes.resize(done);
+    result.bytes = std::move(bytes);
+    return result;
 }
 
 int readCount(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(sessionsFileRead).trimmed().toInt() : 0;
+    const QueuedFile file = readQueued(path, sessionsFileRead);
+    return file.bytes ? file.bytes->trimmed().toInt() : 0;
 }
 
-// The file's content, or nothing when it is larger than `cap`: at most one
-// byte over the cap is ever read, however large the file.
-std::optional<QByteArray> readCapped(QFile &file, qint64 cap)
+// One report found in the queue, by lstat() alone.
+struct Listed
 {
-    QByteArray content = file.read(cap + 1);
-    if (content.size() > cap)
-        return std::nullopt;
-    return content;
-}
+    QString path;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+};
 
 QJsonValue scrubValue(const QJsonValue &value, const QString &home, const QString &user, const QString &host)
 {
@@ -82,14 +130,98 @@ QJsonValue scrubValue(const QJsonValue &value, const QString &home, const QStrin
 
 } // namespace
 
+// What one look at the queue found and did.
+struct CrashClient::Stock
+{
+    QStringList toSend; // this start's share: the oldest kept, oldest first
+    int tooLarge = 0;
+    int beyondBound = 0;
+    int notFiles = 0;
+};
+
+// Lists the queue by lstat() alone, drops what is no report, too large or
+// beyond the queue's bound (the oldest first), and picks this start's share.
+// Files only: it runs on a thread of its own, as deleting thousands of files
+// can take a minute on a busy disk; asked to stop, it leaves the rest to the
+// next start.
+CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &ownCrashFile, std::stop_token stop)
+{
+    Stock stock;
+    QList<Listed> reports;
+    QDirIterator names(folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix},
+                       QDir::Files | QDir::System);
+    const auto remove = [&stop](const QString &path) { return !stop.stop_requested() && QFile::remove(path); };
+    while (names.hasNext() && !stop.stop_requested()) {
+        const QString path = names.next();
+        const QString name = names.fileName();
+        struct stat st
+        {};
+        if (name == ownCrashFile || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        if (!S_ISREG(st.st_mode)) {
+            // No report of ours: a link, a FIFO or a socket is only a name here.
+            stock.notFiles += remove(path);
+            continue;
+        }
+        if (name.endsWith(crashSuffix) && st.st_size == 0) {
+            // A run that ended cleanly, or one still running.
+            if (!pidAlive(name.section(u'-', 0, 0).toLongLong()))
+                remove(path);
+            continue;
+        }
+        if (st.st_size > maximumReportSize) {
+            stock.tooLarge += remove(path);
+            continue;
+        }
+        reports.append({path, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
+    }
+
+    // Newest first; the queue keeps what fits its bound, the oldest go.
+    std::sort(reports.begin(), reports.end(), [](const Listed &a, const Listed &b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.path > b.path;
+    });
+    qsizetype kept = 0;
+    qint64 bytes = 0;
+    while (kept < reports.size() && kept < maximumQueuedReports && bytes + reports[kept].size <= maximumQueuedBytes)
+        bytes += reports[kept++].size;
+    for (qsizetype i = kept; i < reports.size(); ++i)
+        stock.beyondBound += remove(reports[i].path);
+    for (qsizetype i = kept - 1; i >= 0 && stock.toSend.size() < maximumSentPerStart; --i)
+        stock.toSend << reports[i].path;
+    return stock;
+}
+
+// One line for all that one look at the queue dropped.
+void CrashClient::tellDropped(const Stock &stock)
+{
+    const int dropped = stock.tooLarge + stock.beyondBound + stock.notFiles;
+    if (dropped == 0)
+        return;
+    QStringList why;
+    if (stock.tooLarge > 0)
+        why << QStringLiteral("%1 over %2 KiB").arg(stock.tooLarge).arg(maximumReportSize / 1024);
+    if (stock.beyondBound > 0)
+        why << QStringLiteral("%1 oldest beyond the queue's %2 reports or %3 KiB")
+                   .arg(stock.beyondBound)
+                   .arg(maximumQueuedReports)
+                   .arg(maximumQueuedBytes / 1024);
+    if (stock.notFiles > 0)
+        why << QStringLiteral("%1 not files").arg(stock.notFiles);
+    qCWarning(lcCrash).noquote() << QStringLiteral("dropped %1 queued report%2: %3")
+                                        .arg(dropped)
+                                        .arg(dropped == 1 ? "" : "s", why.join(QStringLiteral(", ")));
+}
+
 CrashClient::CrashClient(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_clock(m_options.clock ? *m_options.clock : Clock::system())
 {
 }
 
 // The crash file stays open to the end of the process, when a crash is still
-// possible; an empty one is removed by the next start.
+// possible; an empty one is removed by the next start. A look at the queue
+// still going is stopped (m_stockTaker).
 CrashClient::~CrashClient() = default;
 
 bool CrashClient::isAllowedEndpoint(const QUrl &url)
@@ -106,7 +238,7 @@ QString CrashClient::releaseName(const QString &version, const QString &build)
 QString CrashClient::scrub(QString text, const QString &home, const QString &user, const QString &host)
 {
     if (home.size() > 1)
-        text.replace(QDir::cleanPath(home), QStringLiteral("~"));
+        text.replace(QDir::cleanPath(home), QStringLiteral("~"), Qt::CaseInsensitive);
     text = replaceWord(std::move(text), user, QStringLiteral("<user>"));
     return replaceWord(std::move(text), host, QStringLiteral("<host>"));
 }
@@ -177,7 +309,45 @@ void CrashClient::start()
         sessions.write(QByteArray::number(count + 1));
         sessions.commit();
     }
-    sendPending();
+    // The queue waits until the event loop runs: however large it has grown,
+    // the program's first frame does not wait for it.
+    m_turn = Turn::waiting;
+    m_turnTimer = m_clock.singleShot(std::chrono::milliseconds(0), [this] { lookAtQueue(); });
+}
+
+void CrashClient::lookAtQueue()
+{
+    m_turnTimer.reset();
+    // On a thread of its own: the main thread goes on drawing meanwhile, and
+    // the end of the process asks it to stop rather than waiting for it.
+    m_stockTaker = std::jthread([folder = m_options.folder, ownCrashFile = QFileInfo(m_crashFile).fileName(),
+                                 self = QPointer<CrashClient>(this)](std::stop_token stop) {
+        const Stock stock = takeStock(folder, ownCrashFile, stop);
+        if (stop.stop_requested())
+            return;
+        // Handed to the main thread, where `self` is looked at.
+        if (QCoreApplication *app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app,
+                [stock, self] {
+                    if (self)
+                        self->stockTaken(stock);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void CrashClient::stockTaken(const Stock &stock)
+{
+    tellDropped(stock);
+    m_toSend.clear();
+    // A message of this run's own, written meanwhile, is already on its way.
+    for (const QString &path : stock.toSend) {
+        if (!m_ownMessages.contains(QFileInfo(path).fileName()))
+            m_toSend << path;
+    }
+    sendNext();
 }
 
 bool CrashClient::makeFolder() const
@@ -195,69 +365,67 @@ void CrashClient::drop(const QString &path, const char *what, qint64 cap)
     // Removed, so that the next start does not read it again.
     QFile::remove(path);
     qCWarning(lcCrash).nospace().noquote()
-        << "dropped " << what << " over " << cap / 1024 << " KiB: " << QFileInfo(path).fileName();
+        << "dropped " << what << " over " << cap / 1024 << " KiB: " << SafeFile::shown(QFileInfo(path).fileName());
 }
 
-int CrashClient::takeSessions()
+void CrashClient::sendNext()
 {
-    if (m_sessionsSent)
-        return 0;
-    m_sessionsSent = true;
-    const QString path = QDir(m_options.folder).filePath(sessionsFile);
-    const int count = readCount(path);
-    QFile::remove(path);
-    return count;
-}
-
-void CrashClient::sendPending()
-{
-    const QDir folder(m_options.folder);
-    const QFileInfoList files = folder.entryInfoList(
-        {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo &file : files) {
-        if (file.absoluteFilePath() == QFileInfo(m_crashFile).absoluteFilePath())
-            continue;
-        if (file.fileName().endsWith(crashSuffix) && file.size() == 0) {
-            // A run that ended cleanly, or one still running.
-            if (!pidAlive(file.fileName().section(u'-', 0, 0).toLongLong()))
-                QFile::remove(file.absoluteFilePath());
+    m_turn = Turn::sending;
+    while (!m_toSend.isEmpty()) {
+        const QString path = m_toSend.takeFirst();
+        if (!isAllowedEndpoint(m_options.endpoint))
+            break;
+        const QueuedFile file = readQueued(path, maximumReportSize);
+        if (file.tooLarge) {
+            drop(path, "a queued report", maximumReportSize);
             continue;
         }
-        if (file.size() > maximumReportSize) {
-            drop(file.absoluteFilePath(), "a queued report", maximumReportSize);
-            continue;
-        }
-        QFile f(file.absoluteFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        // It may have grown since it was listed.
-        const std::optional<QByteArray> content = readCapped(f, maximumReportSize);
-        f.close();
-        if (!content) {
-            drop(file.absoluteFilePath(), "a queued report", maximumReportSize);
-            continue;
-        }
+        if (!file.bytes)
+            continue; // gone, or no longer a file: the next start looks again
+        ++m_reportsRead;
         const QJsonObject report =
-            file.fileName().endsWith(crashSuffix) ? crashReport(*content) : QJsonDocument::fromJson(*content).object();
-        send(file.absoluteFilePath(), report);
+            path.endsWith(crashSuffix) ? crashReport(*file.bytes) : QJsonDocument::fromJson(*file.bytes).object();
+        if (send(path, report, true))
+            return; // the next one when this one is done
     }
+    m_toSend.clear();
+    m_turn = Turn::none;
+    if (!isBusy())
+        becameIdle();
 }
 
-void CrashClient::send(const QString &path, QJsonObject report)
+void CrashClient::becameIdle()
+{
+    // One line for all that did not go, however many tried.
+    if (m_waiting > 0)
+        qCInfo(lcCrash).noquote() << QStringLiteral("%1 report%2 for the next start")
+                                         .arg(m_waiting)
+                                         .arg(m_waiting == 1 ? " waits" : "s wait");
+    m_waiting = 0;
+    Q_EMIT idle();
+}
+
+bool CrashClient::send(const QString &path, QJsonObject report, bool queued)
 {
     if (!isAllowedEndpoint(m_options.endpoint))
-        return;
+        return false;
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    report.insert(QStringLiteral("sessions"), takeSessions());
+    // The session count rides on one report at a time.
+    const bool carriesSessions = !m_sessionsSent && !m_sessionsInFlight;
+    m_sessionsInFlight = m_sessionsInFlight || carriesSessions;
+    report.insert(QStringLiteral("sessions"),
+                  carriesSessions ? readCount(QDir(m_options.folder).filePath(sessionsFile)) : 0);
     if (!report.contains(QStringLiteral("release")))
         report.insert(QStringLiteral("release"), m_options.release);
     // Scrubbing can lengthen a text ("ab" becomes "<user>"): the cap holds for what is sent.
     const QByteArray body = QJsonDocument(scrubReport(report, m_options.home, m_options.user, m_options.host))
                                 .toJson(QJsonDocument::Compact);
     if (body.size() > maximumBodySize) {
+        if (carriesSessions)
+            m_sessionsInFlight = false;
         drop(path, "a report to send", maximumBodySize);
-        return;
+        return false;
     }
     QNetworkRequest request(m_options.endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -266,22 +434,39 @@ void CrashClient::send(const QString &path, QJsonObject report)
     QNetworkReply *reply = m_network->post(request, body);
     ++m_inFlight;
     // Cancelled replies finish as failed: the report stays queued.
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    deadline->start(m_options.deadline);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, path] {
-        reply->deleteLater();
-        --m_inFlight;
-        if (m_inFlight == 0)
-            Q_EMIT idle();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        // Only what the server took goes; the rest waits for the next start.
-        if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-            QFile::remove(path);
-        else
-            qCInfo(lcCrash) << "a report waits for the next start";
-    });
+    m_deadlines[reply] = m_clock.singleShot(m_options.deadline, [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, path, queued, carriesSessions] { finished(reply, path, queued, carriesSessions); });
+    return true;
+}
+
+void CrashClient::finished(QNetworkReply *reply, const QString &path, bool queued, bool carriesSessions)
+{
+    m_deadlines.erase(reply);
+    reply->deleteLater();
+    --m_inFlight;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Only what the server took goes; the rest waits for the next start.
+    const bool taken = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    if (taken)
+        QFile::remove(path);
+    else
+        ++m_waiting;
+    if (carriesSessions) {
+        m_sessionsInFlight = false;
+        // Counted from here on afresh; a report that did not go leaves the
+        // count for the next one.
+        if (taken) {
+            m_sessionsSent = true;
+            QFile::remove(QDir(m_options.folder).filePath(sessionsFile));
+        }
+    }
+    if (queued && m_turn == Turn::sending) {
+        sendNext();
+        return;
+    }
+    if (!isBusy())
+        becameIdle();
 }
 
 void CrashClient::captureMessage(const QString &message)
@@ -298,19 +483,17 @@ void CrashClient::captureMessage(const QString &message)
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFile)
         || file.write(QJsonDocument(report).toJson()) < 0 || !file.commit())
         return;
-    send(path, report);
+    m_ownMessages.insert(QFileInfo(path).fileName());
+    send(path, report, false);
 }
 
 bool CrashClient::flush(std::chrono::milliseconds timeout)
 {
-    if (m_inFlight == 0)
+    if (!isBusy())
         return true;
     QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &CrashClient::idle, &loop, &QEventLoop::quit);
-    deadline.start(timeout);
+    const std::unique_ptr<Clock::Timer> deadline = m_clock.singleShot(timeout, [&loop] { loop.quit(); });
     loop.exec();
-    return m_inFlight == 0;
+    return !isBusy();
 }

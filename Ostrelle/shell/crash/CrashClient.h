@@ -1,22 +1,34 @@
 #pragma once
 
+#include "Clock.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <thread>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // The project's own crash-report client. At start it opens the file a crash
-// would be written to and installs the signal handler; reports left by
-// earlier runs are sent as JSON to the build's endpoint and each is deleted
-// once the server took it. Nothing personal leaves the machine: the home
-// folder, the user name and the host name are scrubbed from every text.
-// The queue is the user's alone (a 0700 folder of 0600 files).
-// The endpoint and its key are never printed.
+// would be written to and installs the signal handler; nothing else of the
+// queue is looked at before the event loop runs. Then the queue left by
+// earlier runs is bounded (the newest reports are kept, the oldest dropped)
+// and a few of its oldest reports are sent as JSON to the build's endpoint,
+// one after the other, each deleted once the server took it. Nothing
+// personal leaves the machine: the home folder, the user name and the host
+// name are scrubbed from every text, whatever their case. The queue is the
+// user's alone (a 0700 folder of 0600 files), and only regular files in it
+// are read. The endpoint and its key are never printed.
 class CrashClient : public QObject
 {
     Q_OBJECT
@@ -34,6 +46,9 @@ public:
         // A report still being sent this long after it started is given up
         // and waits for the next start, however steadily the server answers.
         std::chrono::milliseconds deadline = std::chrono::seconds(30);
+        // What the deadlines and the deferred queue wait on; the system's
+        // clock when none.
+        Clock *clock = nullptr;
     };
 
     // A queued report is never read when larger: a crash file holds a few
@@ -41,23 +56,32 @@ public:
     // names scrubbed, is longer than the file). What exceeds either is dropped.
     static constexpr qint64 maximumReportSize = 256 * 1024;
     static constexpr qint64 maximumBodySize = 2 * maximumReportSize;
+    // The queue's bound: a crash loop leaves one report per start, and the
+    // newest fifty tell all the older ones would. Beyond either figure the
+    // oldest reports go.
+    static constexpr int maximumQueuedReports = 50;
+    static constexpr qint64 maximumQueuedBytes = 2 * 1024 * 1024;
+    // Sent per start, one at a time: more than a crash loop adds, so the
+    // queue drains, and never a burst at the server or in memory.
+    static constexpr int maximumSentPerStart = 5;
 
     explicit CrashClient(Options options, QObject *parent = nullptr);
     ~CrashClient() override;
 
     // Opens the crash file, installs the handler (once per process) and
-    // starts sending what earlier runs left; counts this run as a session.
+    // counts this run as a session; bounds and sends the queue once the
+    // event loop runs.
     void start();
-    bool isStarted() const { return m_started; }
 
     // Queues one message report and starts sending it.
     void captureMessage(const QString &message);
-    // Waits until nothing is being sent, at most `timeout`; true when all went.
+    // Waits until nothing is being sent and the queue's turn of this start is
+    // over, at most `timeout`; true when all went.
     bool flush(std::chrono::milliseconds timeout);
 
     // "velbo-quay-linux@" + version + "+" + build, each "0" when empty.
     static QString releaseName(const QString &version, const QString &build);
-    // The text with the home folder, user and host names replaced.
+    // The text with the home folder, user and host names replaced, in any case.
     static QString scrub(QString text, const QString &home, const QString &user, const QString &host);
     // Every text of the report scrubbed, at every depth, member names included.
     static QJsonObject scrubReport(const QJsonObject &report, const QString &home, const QString &user,
@@ -68,24 +92,51 @@ public:
     // Whether the endpoint may be used: https, or plain http on loopback.
     static bool isAllowedEndpoint(const QUrl &url);
 
+    // Reports being sent now.
     int pending() const { return m_inFlight; }
+    // Queued reports this run has read from the disk.
+    int reportsRead() const { return m_reportsRead; }
 
 Q_SIGNALS:
-    // Nothing is being sent any more.
+    // Nothing is being sent any more, and nothing waits to be.
     void idle();
 
 private:
-    void sendPending();
-    void send(const QString &path, QJsonObject report);
+    enum class Turn { none, waiting, sending };
+    struct Stock;
+
+    // Files only, no member touched: runs on a thread of its own.
+    static Stock takeStock(const QString &folder, const QString &ownCrashFile, std::stop_token stop);
+    static void tellDropped(const Stock &stock);
+    void lookAtQueue();
+    void stockTaken(const Stock &stock);
+    void sendNext();
+    void becameIdle();
+    // False when nothing was posted (no endpoint, or the body too large).
+    bool send(const QString &path, QJsonObject report, bool queued);
+    void finished(QNetworkReply *reply, const QString &path, bool queued, bool carriesSessions);
     void drop(const QString &path, const char *what, qint64 cap);
     bool makeFolder() const;
-    int takeSessions();
+    bool isBusy() const { return m_inFlight > 0 || m_turn != Turn::none; }
 
     Options m_options;
+    Clock &m_clock;
     QNetworkAccessManager *m_network = nullptr;
     QString m_crashFile;
     int m_crashFd = -1;
     int m_inFlight = 0;
+    int m_reportsRead = 0;
+    int m_waiting = 0; // not taken by the server since the client was last idle
     bool m_started = false;
+    // The session count goes with one report at a time and is reset only
+    // once a report carrying it was taken.
     bool m_sessionsSent = false;
+    bool m_sessionsInFlight = false;
+    Turn m_turn = Turn::none;
+    std::unique_ptr<Clock::Timer> m_turnTimer;
+    QStringList m_toSend;        // this start's share of the queue, oldest first
+    QSet<QString> m_ownMessages; // names of this run's own messages: never sent again from the queue
+    std::map<QNetworkReply *, std::unique_ptr<Clock::Timer>> m_deadlines;
+    // Last: stopped and joined first when the client goes.
+    std::jthread m_stockTaker;
 };

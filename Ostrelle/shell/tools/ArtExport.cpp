@@ -32,17 +32,21 @@ QJsonObject vehicleEntry(const QString &family, const QString &stem)
 
 void exportAssets(const QString &directory)
 {
+    if (!SafeFile::makeFolder(directory))
+        return;
     const QDir dir(directory);
-    dir.mkpath(QStringLiteral("."));
 
+    // The first file that cannot be written ends the export: the next would
+    // fail alike (a read-only folder, a full disk), each with its own line.
     QJsonArray vehicles;
     for (const QString &family : TramArt::allFamilies()) {
         const QString stem = QString(family).replace(u'#', u'_');
         for (int k = 0; k < TramArt::doorFrames; ++k) {
             const QImage frame =
                 TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true, exportScale, std::nullopt);
-            if (!frame.isNull())
-                SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame);
+            if (!frame.isNull()
+                && !SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame))
+                return;
         }
         vehicles.append(vehicleEntry(family, stem));
     }

@@ -1,5 +1,6 @@
 #include "ArtPreview.h"
 
+#include "SafeFile.h"
 #include "SafePng.h"
 #include "TramArt.h"
 #include "canvas/Bitmap.h"
@@ -140,7 +141,7 @@ DisplayText galleryText(const QString &family)
 
 // One vehicle with its doors closed, half and fully open, stacked top to
 // bottom on rails, at 6 pixels per point.
-void renderGalleryRow(const QDir &dir, const GalleryRow &row)
+bool renderGalleryRow(const QDir &dir, const GalleryRow &row)
 {
     constexpr double scale = 6;
     const QString family = QString::fromUtf8(row.family);
@@ -150,7 +151,7 @@ void renderGalleryRow(const QDir &dir, const GalleryRow &row)
     const QSizeF canvas(w + 20, 3 * (h + 10) + 10);
     std::optional<QImage> bitmap = Canvas::Bitmap::forPoints(canvas, scale);
     if (!bitmap)
-        return;
+        return true; // nothing to write, nothing failed
     {
         Canvas::Context context(*bitmap, scale);
         context.setFillColor(Canvas::srgb(0.80, 0.84, 0.88));
@@ -169,7 +170,7 @@ void renderGalleryRow(const QDir &dir, const GalleryRow &row)
                 context.drawImage(picture, QRectF(10, y, w, h));
         }
     }
-    SafeFile::writePng(dir.filePath(QString::fromUtf8(row.name) + QStringLiteral(".png")), *bitmap);
+    return SafeFile::writePng(dir.filePath(QString::fromUtf8(row.name) + QStringLiteral(".png")), *bitmap);
 }
 
 // Many vehicles facing left at scale 2, as large as they run along the Dock.
@@ -203,10 +204,15 @@ void renderDockSize(const QDir &dir)
 
 void render(const QString &directory)
 {
+    if (!SafeFile::makeFolder(directory))
+        return;
     const QDir dir(directory);
-    dir.mkpath(QStringLiteral("."));
-    for (const GalleryRow &row : gallery)
-        renderGalleryRow(dir, row);
+    // The first file that cannot be written ends the gallery: the next would
+    // fail alike, each with its own line.
+    for (const GalleryRow &row : gallery) {
+        if (!renderGalleryRow(dir, row))
+            return;
+    }
     renderDockSize(dir);
 }
 

@@ -7,7 +7,8 @@ class Context;
 }
 
 // Command-line tools that render the board and the vehicle art to files.
-// They report nothing: a failed drawing or write is passed over.
+// A failed write is told in one line (SafeFile); a tool that writes a folder
+// of files stops at the first, as the rest would fail alike.
 namespace ArtPreview {
 
 // The 1200 x 630 link picture: the link board and the Tatra T3 standing in
@@ -28,12 +29,13 @@ void boardTest(const QString &path);
 
 // The gallery: one PNG per chosen vehicle with its doors closed, half and
 // fully open, and "dock-size.png" with many vehicles at their Dock size.
-// Creates directory (with its parents) first.
+// Creates directory (with its parents) first; a link at its end is followed
+// as SafeFile follows one.
 void render(const QString &directory);
 
 // Every family of the table as five PNG door frames facing left at scale 2,
 // and "manifest.json" describing them; a family without a picture is still
-// listed. Creates directory (with its parents) first.
+// listed. Creates directory (with its parents) first, as render() does.
 void exportAssets(const QString &directory);
 
 } // namespace ArtPreview
