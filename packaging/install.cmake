@@ -1,8 +1,10 @@
 # Installation (`cmake --install build --prefix ~/.local`, or any prefix) and
-# the release archive (`cpack`): the executable and its media module, its resources under
-# share/velbo, the desktop entry named after the identifier with its three
-# actions, the icons in the hicolor theme and the AppStream metainfo. A copy
-# that runs from an installation or a release folder is a packaged build.
+# the release archive (`cpack`): the executable and its media module, stripped
+# (packaging/debug-info.cmake keeps their debug information in the build
+# tree), its resources under share/velbo, the desktop entry named after the
+# identifier with its three actions, the icons in the hicolor theme and the
+# AppStream metainfo. A copy that runs from an installation or a release
+# folder is a packaged build.
 include(GNUInstallDirs)
 
 set(VELBO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
