@@ -18,6 +18,7 @@ class ActivityGate;
 class ActivityObserver;
 class AppHider;
 class AppShortcuts;
+class BoardSpeech;
 class DesktopInfo;
 class DockProbe;
 class OverlayController;
@@ -171,6 +172,9 @@ private:
     Options m_options;
     // Before the windows and the overlay: it goes after them.
     std::unique_ptr<ShellServices> m_services;
+    // The spoken board, for the overlay, the menu, the keys and the picker;
+    // before the overlay and the windows, which speak through it.
+    std::unique_ptr<BoardSpeech> m_speech;
     std::unique_ptr<DesktopInfo> m_desktop;
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<DepartureStore> m_store;

@@ -262,7 +262,7 @@ void TestAppDelegate::printingModes()
     clock.advance(std::chrono::milliseconds(1));
     const QString expected = flag == QLatin1String("--status-item")
         ? delegate.tray()->statusLine()
-        : BoardSpeech::stopSentence(delegate.store()) + u' ' + BoardSpeech::departuresText(delegate.store());
+        : BoardSpeech::stopSentence(delegate.store(), clock) + u' ' + BoardSpeech::departuresText(delegate.store(), clock);
     QCOMPARE(printed, QStringList{expected});
     QCOMPARE(exits, QList<int>{0});
 }
