@@ -75,9 +75,8 @@ public:
     DockProbe &dockProbe() { return *m_probe; }
     // The desktop as the main thread reads it; the probe samples its own.
     const DesktopInfo &desktop() const { return *m_desktop; }
-    // Exist once launching has finished.
+    // Exists once launching has finished.
     TrayItem *tray() const { return m_tray.get(); }
-    ActivityGate *activityGate() const { return m_gate.get(); }
     AppHider &hider() { return *m_hider; }
 
     // The start-up sequence, once the application object exists: the store

@@ -7,9 +7,8 @@
 class CommandLine;
 
 // Whether the running copy sits where it should not stay, and where it goes.
-// The release folder stands for the application bundle: on removable media
-// it runs "from its disk image", inside the download folder "from
-// downloads". A bare build and an installed copy (no release folder) are
+// What moves is the release folder the program runs from: on removable media
+// (Misplaced::diskImage) or inside the download folder (downloads). A bare build and an installed copy (no release folder) are
 // never misplaced.
 namespace AppLocation {
 

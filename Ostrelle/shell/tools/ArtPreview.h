@@ -27,7 +27,8 @@ bool linkVideo(const QString &path);
 void boardTest(const QString &path);
 
 // The gallery: one PNG per chosen vehicle with its doors closed, half and
-// fully open, and "dock-size.png" with many vehicles at their Dock size.
+// fully open, and "dock-size.png" with many vehicles at the size they run
+// along the panel.
 // Creates directory (with its parents) first.
 void render(const QString &directory);
 
