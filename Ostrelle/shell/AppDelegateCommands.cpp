@@ -60,7 +60,8 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
     case Command::checkForUpdates:
         return checkForUpdates();
     case Command::readBoard:
-        m_speech->say(BoardSpeech::stopSentence(*m_store, clock()) + u' ' + BoardSpeech::departuresText(*m_store, clock()),
+        m_speech->say(BoardSpeech::stopSentence(*m_store, clock()) + u' '
+                          + BoardSpeech::departuresText(*m_store, clock()),
                       afterMenu);
         return;
     case Command::readDeparture:

@@ -358,7 +358,8 @@ void TestOverlayHover::fullScreenKeys()
     QTRY_COMPARE(bench.synthesizer.calls.size(), 1);
     bench.rig.clock.advance(BoardSpeech::delayOtherwise);
     const QString stop = BoardSpeech::stopSentence(*bench.rig.store, bench.rig.clock);
-    QCOMPARE(bench.synthesizer.calls.last(), FakeSpeechSynthesizer::Call::speaking(stop, SpeechSynthesizer::Language::english));
+    QCOMPARE(bench.synthesizer.calls.last(),
+             FakeSpeechSynthesizer::Call::speaking(stop, SpeechSynthesizer::Language::english));
     bench.screenReader.setRunning(false);
     // Escape leaves, from the event loop.
     QKeyEvent leave = keyEvent(Qt::Key_Escape, 9);

@@ -193,7 +193,8 @@ void TestInstall::installedProgramsCarryNoDebugInfo()
     QCOMPARE(programs.size(), 2);
     for (const QString &program : programs) {
         int status = 0;
-        const QByteArray sections = run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), program}, &status);
+        const QByteArray sections =
+            run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), program}, &status);
         QVERIFY2(status == 0, sections.constData());
         QVERIFY2(sections.contains(".gnu_debuglink"), qPrintable(program));
         QVERIFY2(!sections.contains(".debug_info"), qPrintable(program));
