@@ -21,7 +21,7 @@ bool laterTimerFires()
 
 } // namespace
 
-class TestDepartureStoreClock : public QObject
+class TestClock : public QObject
 {
     Q_OBJECT
 
@@ -123,5 +123,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDepartureStoreClock)
-#include "tst_departurestore_clock.moc"
+QTEST_GUILESS_MAIN(TestClock)
+#include "tst_clock.moc"
