@@ -62,4 +62,6 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};Velbo;Unspecified;/"
     "${PROJECT_BINARY_DIR};Velbo;release;/")
 set(CPACK_SOURCE_IGNORE_FILES /build/ /\\.git/)
+# Values reach CPackConfig.cmake as written (the pattern above keeps its backslash).
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)
