@@ -22,7 +22,7 @@ class SpeechSynthesizer;
 // language of the process (L::isCzech), and the spoken output itself, which
 // stays silent unless a screen reader runs. The sentences are pure but for
 // the language flag; the output is an object, one per process, that the shell
-// owns and hands to who speaks. Main thread only.
+// owns and hands to whoever speaks. Main thread only.
 class BoardSpeech
 {
 public:
