@@ -1,8 +1,10 @@
 # Installation (`cmake --install build --prefix ~/.local`, or any prefix) and
-# the release archive (`cpack`): the executable and its media module, its resources under
-# share/velbo, the desktop entry named after the identifier with its three
-# actions, the icons in the hicolor theme and the AppStream metainfo. A copy
-# that runs from an installation or a release folder is a packaged build.
+# the release archive (`cpack`): the executable and its media module, stripped
+# (packaging/debug-info.cmake keeps their debug information in the build
+# tree), its resources under share/velbo, the desktop entry named after the
+# identifier with its three actions, the icons in the hicolor theme and the
+# AppStream metainfo. A copy that runs from an installation or a release
+# folder is a packaged build.
 include(GNUInstallDirs)
 
 set(VELBO_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -60,4 +62,6 @@ set(CPACK_INSTALL_CMAKE_PROJECTS
     "${PROJECT_BINARY_DIR};Velbo;Unspecified;/"
     "${PROJECT_BINARY_DIR};Velbo;release;/")
 set(CPACK_SOURCE_IGNORE_FILES /build/ /\\.git/)
+# Values reach CPackConfig.cmake as written (the pattern above keeps its backslash).
+set(CPACK_VERBATIM_VARIABLES ON)
 include(CPack)

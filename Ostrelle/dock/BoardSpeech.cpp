@@ -5,9 +5,7 @@
 
 #include <algorithm>
 
-namespace BoardSpeech {
-
-Board Board::of(const DepartureStore &store, const QDateTime &now)
+BoardSpeech::Board BoardSpeech::Board::of(const DepartureStore &store, const QDateTime &now)
 {
     Board board;
     board.stopName = store.stopName();
@@ -23,7 +21,7 @@ Board Board::of(const DepartureStore &store, const QDateTime &now)
     return board;
 }
 
-QString stopSentence(const Board &board)
+QString BoardSpeech::stopSentence(const Board &board)
 {
     // Platforms of several stops share no one name.
     const bool severalStops = std::any_of(board.additionalNames.begin(), board.additionalNames.end(),
@@ -40,7 +38,7 @@ QString stopSentence(const Board &board)
     return sentence + u'.';
 }
 
-QString minutesPhrase(qint64 n)
+QString BoardSpeech::minutesPhrase(qint64 n)
 {
     QString word;
     if (L::isCzech())
@@ -52,7 +50,8 @@ QString minutesPhrase(qint64 n)
     return QString::number(n) + u' ' + word;
 }
 
-QString departureSentence(const Departure &departure, const std::optional<QTimeZone> &zone, const QDateTime &now)
+QString BoardSpeech::departureSentence(const Departure &departure, const std::optional<QTimeZone> &zone,
+                                       const QDateTime &now)
 {
     QStringList parts;
     if (departure.route.shortName && !departure.route.shortName->isEmpty())
@@ -82,7 +81,7 @@ QString departureSentence(const Departure &departure, const std::optional<QTimeZ
     return parts.join(QStringLiteral(", ")) + u'.';
 }
 
-QString departuresText(const Board &board, const Clock &clock)
+QString BoardSpeech::departuresText(const Board &board, const Clock &clock)
 {
     const QList<Departure> shown = board.upcoming.mid(0, std::max(board.rowCount, 0));
     if (shown.isEmpty()) {
@@ -95,4 +94,12 @@ QString departuresText(const Board &board, const Clock &clock)
     return sentences.join(u' ');
 }
 
-} // namespace BoardSpeech
+QString BoardSpeech::stopSentence(const DepartureStore &store, const Clock &clock)
+{
+    return stopSentence(Board::of(store, clock.now()));
+}
+
+QString BoardSpeech::departuresText(const DepartureStore &store, const Clock &clock)
+{
+    return departuresText(Board::of(store, clock.now()), clock);
+}

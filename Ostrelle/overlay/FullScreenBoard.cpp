@@ -52,9 +52,10 @@ bool FullScreenBoard::KeyMonitor::eventFilter(QObject *watched, QEvent *event)
     using FullScreenKeys::Key;
     FullScreenBoard *board = &m_board;
     DepartureStore *store = &m_board.m_store;
+    BoardSpeech *speech = &m_board.m_speech;
     // The keypad keys are the screen reader's; without one they are
     // left to whoever else wants them.
-    const bool reader = BoardSpeech::screenReaderRunning();
+    const bool reader = speech->screenReaderRunning();
     switch (FullScreenKeys::physicalKey(*key)) {
     case Key::escape:
         later([board] {
@@ -67,14 +68,14 @@ bool FullScreenBoard::KeyMonitor::eventFilter(QObject *watched, QEvent *event)
             return false;
         [[fallthrough]];
     case Key::digit1:
-        later([store] { BoardSpeech::say(BoardSpeech::stopSentence(*store), false); });
+        later([store, speech] { speech->say(BoardSpeech::stopSentence(*store, speech->clock()), false); });
         return true;
     case Key::keypad6:
         if (!reader)
             return false;
         [[fallthrough]];
     case Key::digit6:
-        later([store] { BoardSpeech::say(BoardSpeech::departuresText(*store), false); });
+        later([store, speech] { speech->say(BoardSpeech::departuresText(*store, speech->clock()), false); });
         return true;
     case Key::other:
         break;
@@ -82,8 +83,10 @@ bool FullScreenBoard::KeyMonitor::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-FullScreenBoard::FullScreenBoard(DepartureStore &store, QObject &context, std::function<void()> leave)
+FullScreenBoard::FullScreenBoard(DepartureStore &store, BoardSpeech &speech, QObject &context,
+                                 std::function<void()> leave)
     : m_store(store)
+    , m_speech(speech)
     , m_context(context)
     , m_leave(std::move(leave))
 {

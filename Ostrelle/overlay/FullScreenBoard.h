@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+class BoardSpeech;
 class DepartureStore;
 class OverlayWindow;
 class QObject;
@@ -15,9 +16,9 @@ class QObject;
 class FullScreenBoard
 {
 public:
-    // `leave` ends the mode (Escape). Key actions run from the event loop
-    // and only while `context` lives.
-    FullScreenBoard(DepartureStore &store, QObject &context, std::function<void()> leave);
+    // `leave` ends the mode (Escape); `speech` reads the board aloud (1, 6).
+    // Key actions run from the event loop and only while `context` lives.
+    FullScreenBoard(DepartureStore &store, BoardSpeech &speech, QObject &context, std::function<void()> leave);
     ~FullScreenBoard();
     FullScreenBoard(const FullScreenBoard &) = delete;
     FullScreenBoard &operator=(const FullScreenBoard &) = delete;
@@ -32,6 +33,7 @@ private:
     class KeyMonitor;
 
     DepartureStore &m_store;
+    BoardSpeech &m_speech;
     QObject &m_context;
     std::function<void()> m_leave;
     bool m_active = false;

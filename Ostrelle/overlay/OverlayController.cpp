@@ -15,7 +15,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +69,8 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     , m_makeShaper(services.makeShaper ? std::move(services.makeShaper) : &WindowShaper::createNative)
     , m_render(services.render ? std::move(services.render) : &BoardRenderer::image)
     , m_makePointerWatch(services.makePointerWatch ? std::move(services.makePointerWatch) : &PointerWatch::createNative)
+    , m_ownSpeech(services.speech ? nullptr : std::make_unique<BoardSpeech>())
+    , m_speech(services.speech ? *services.speech : *m_ownSpeech)
     , m_scene(std::make_unique<OverlayScene>(m_clock))
     , m_boardView(std::make_unique<BoardView>(*this))
 {
@@ -89,7 +90,7 @@ OverlayController::OverlayController(DepartureStore &store, DockProbe &probe, Se
     m_runs = std::make_unique<VehicleRuns>(*m_scene, m_clock, m_store, *m_boardView, std::move(painters),
                                            Settings::showsVehicles.value(m_defaults));
     m_dimming = std::make_unique<BoardDimming>(m_clock, *m_boardView, Settings::boardDimmed.value(m_defaults));
-    m_fullScreen = std::make_unique<FullScreenBoard>(m_store, *this, [this] { toggleFullScreen(); });
+    m_fullScreen = std::make_unique<FullScreenBoard>(m_store, m_speech, *this, [this] { toggleFullScreen(); });
     m_hover = std::make_unique<HoverControls>(*m_scene, m_clock, *m_boardView, *m_runs, *m_dimming);
     m_tests = std::make_unique<TestVehicles>(*m_runs, m_store, m_clock);
 
@@ -131,7 +132,7 @@ void OverlayController::start()
     if (m_window->isVisible()) {
         m_window->installEventFilter(this);
         // A window the display never shows is never painted.
-        QTimer::singleShot(firstPaintWait, this, &OverlayController::firstPaintDone);
+        m_firstPaintTimer = m_clock.singleShot(firstPaintWait, [this] { firstPaintDone(); });
     } else {
         QMetaObject::invokeMethod(this, &OverlayController::firstPaintDone, Qt::QueuedConnection);
     }
@@ -166,6 +167,7 @@ void OverlayController::firstPaintDone()
     if (m_firstPaintDone)
         return;
     m_firstPaintDone = true;
+    m_firstPaintTimer.reset();
     if (m_window)
         m_window->removeEventFilter(this);
     // The start-up measurement (bench/startup_loading.sh) reads this: the
@@ -381,8 +383,8 @@ void OverlayController::updateBoard()
     m_lastBoard = content;
     if (!m_window)
         return;
-    m_window->setAccessibleValue(BoardSpeech::stopSentence(m_store) + QLatin1Char(' ')
-                                 + BoardSpeech::departuresText(m_store));
+    m_window->setAccessibleValue(BoardSpeech::stopSentence(m_store, m_clock) + QLatin1Char(' ')
+                                 + BoardSpeech::departuresText(m_store, m_clock));
     // A layout asks for the picture again; the same content at the same
     // scale would draw the same pixels.
     const double zoom = boardZoom();

@@ -36,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+class BoardSpeech;
 class DepartureStore;
 class DockProbe;
 class OverlayWindow;
@@ -77,6 +78,9 @@ public:
         // to `done` on the main thread. Empty: a worker of the global thread
         // pool. Tests run both at once.
         SpawnQueue::DrawPictures drawPictures;
+        // The spoken board of the full-screen keys; not owned. A silent one of
+        // the controller's own (no screen reader) when absent.
+        BoardSpeech *speech = nullptr;
     };
 
     // Reads the overlay's settings; no window until start().
@@ -244,6 +248,8 @@ private:
     std::function<std::unique_ptr<WindowShaper>()> m_makeShaper;
     std::function<QImage(const BoardContent &, double)> m_render;
     std::function<std::unique_ptr<PointerWatch>()> m_makePointerWatch;
+    std::unique_ptr<BoardSpeech> m_ownSpeech;
+    BoardSpeech &m_speech;
 
     std::unique_ptr<OverlayScene> m_scene;
     std::unique_ptr<OverlayWindow> m_window;
@@ -260,6 +266,7 @@ private:
     // Waiting for the window's first paint.
     std::vector<Callback> m_afterFirstPaint;
     bool m_firstPaintDone = false;
+    std::unique_ptr<Clock::Timer> m_firstPaintTimer;
     std::unique_ptr<Clock::Timer> m_clockTimer;
     bool m_started = false;
 

@@ -25,7 +25,8 @@ public:
     bool isHighlighted() const { return m_highlighted; }
     QAbstractButton &ring() const { return *m_ring; }
 
-    // The row click; the toggle modifier stands for the desktop's command key.
+    // The row click; `commandHeld` is Ctrl held down, which adds or removes
+    // the row's platform once instead of choosing it.
     void click(bool commandHeld);
     // The accessibility actions.
     void pressForAccessibility() { click(false); }

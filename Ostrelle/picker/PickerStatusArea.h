@@ -21,10 +21,6 @@ public:
     // Draws the model's status as it is now.
     void refresh();
 
-    QAbstractButton &nearbyChip() const { return *m_nearbyChip; }
-    QAbstractButton &historyChip() const { return *m_historyChip; }
-    VelboButtonStyle &retryButton() const { return *m_retry; }
-    VelboButtonStyle &locationButton() const { return *m_useLocation; }
     QLabel &line() const { return *m_line; }
 
 private:

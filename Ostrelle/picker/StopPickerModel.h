@@ -129,8 +129,6 @@ public:
     const QList<StopSearchResult> &nearby() const { return m_nearby; }
     bool isLoading() const { return m_isLoading; }
     bool failed() const { return m_failed; }
-    NearbyState nearbyState() const { return m_nearbyState; }
-    bool locationTimedOut() const { return m_locationTimedOut; }
     // Where a search is made from: the user's position, else the newest
     // history entry that has one.
     std::optional<std::pair<double, double>> searchOrigin() const;

@@ -42,11 +42,6 @@ public:
     void setSessionInactive(bool inactive);
     void woke();
 
-    bool appHidden() const { return m_appHidden; }
-    bool displaysAsleep() const { return m_displaysAsleep; }
-    bool screenLocked() const { return m_screenLocked; }
-    bool sessionInactive() const { return m_sessionInactive; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -31,14 +31,11 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace {
-
-} // namespace
-
 AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *parent)
     : QObject(parent)
     , m_commandLine(std::move(commandLine))
     , m_options(std::move(options))
+    , m_speech(std::make_unique<BoardSpeech>(BoardSpeech::Services{nullptr, nullptr, m_options.clock}))
     , m_desktop(DesktopInfo::createNative())
     // The probe samples on its own thread, on a display connection of its
     // own, which follows the desktop's changes instead of asking each time.
@@ -73,7 +70,9 @@ OverlayController &AppDelegate::overlay()
         // The overlay reads the probe's source: it answers from what it last
         // read while the desktop stands still, so a tick asks the server
         // nothing, even where the dock's width has to be estimated.
-        m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe);
+        OverlayController::Services services;
+        services.speech = m_speech.get();
+        m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe, std::move(services));
     }
     return *m_overlay;
 }
@@ -123,7 +122,7 @@ void AppDelegate::finishLaunching()
     // Screen-reader users hear the board; the status arrives asynchronously,
     // so it is watched from here on, by one watch that the spoken board and
     // the hot key share.
-    BoardSpeech::watchScreenReader(&services().screenReader());
+    m_speech->watchScreenReader(&services().screenReader());
     step(QStringLiteral("hot key"));
     armReadAloudHotKey();
     m_runModes->scheduleSpeechTest();
@@ -157,7 +156,7 @@ void AppDelegate::setUpTray()
             return StatusMenu::State{};
         AppDelegate &d = *self;
         StatusMenu::State state = StatusMenu::State::of(*d.m_store, d.clock().now());
-        state.screenReader = BoardSpeech::screenReaderRunning();
+        state.screenReader = d.m_speech->screenReaderRunning();
         OverlayController &board = d.overlay();
         state.isFullScreen = board.isFullScreen();
         state.boardVisible = board.boardVisible();
@@ -455,7 +454,7 @@ void AppDelegate::chooseStop()
     inputs.mode = std::make_shared<StopPickerMode>(!m_store->additional().isEmpty());
     inputs.boardPlatforms = [self] { return self ? self->m_store->platformIDs() : QStringList(); };
     StopPickerModel::Services services = pickerServices();
-    services.announce = &BoardSpeech::announce;
+    services.announce = [speech = m_speech.get()](const QString &text) { speech->announce(text); };
     m_pickerWindow->present(std::move(inputs), std::move(services));
 
     m_pickerWindow->centre();

@@ -19,6 +19,7 @@ class ActivityGate;
 class ActivityObserver;
 class AppHider;
 class AppShortcuts;
+class BoardSpeech;
 class DesktopInfo;
 class DockProbe;
 class OverlayController;
@@ -75,9 +76,8 @@ public:
     DockProbe &dockProbe() { return *m_probe; }
     // The desktop as the main thread reads it; the probe samples its own.
     const DesktopInfo &desktop() const { return *m_desktop; }
-    // Exist once launching has finished.
+    // Exists once launching has finished.
     TrayItem *tray() const { return m_tray.get(); }
-    ActivityGate *activityGate() const { return m_gate.get(); }
     AppHider &hider() { return *m_hider; }
 
     // The start-up sequence, once the application object exists: the store
@@ -181,6 +181,9 @@ private:
     Options m_options;
     // Before the windows and the overlay: it goes after them.
     std::unique_ptr<ShellServices> m_services;
+    // The spoken board, for the overlay, the menu, the keys and the picker;
+    // before the overlay and the windows, which speak through it.
+    std::unique_ptr<BoardSpeech> m_speech;
     std::unique_ptr<DesktopInfo> m_desktop;
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<DepartureStore> m_store;

@@ -70,11 +70,13 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
     case Command::checkForUpdates:
         return checkForUpdates();
     case Command::readBoard:
-        BoardSpeech::say(BoardSpeech::stopSentence(*m_store) + u' ' + BoardSpeech::departuresText(*m_store), afterMenu);
+        m_speech->say(BoardSpeech::stopSentence(*m_store, clock()) + u' '
+                          + BoardSpeech::departuresText(*m_store, clock()),
+                      afterMenu);
         return;
     case Command::readDeparture:
         if (const auto sentence = StatusMenu::departureReading(*m_store, departureID, clock().now()))
-            BoardSpeech::say(*sentence, afterMenu);
+            m_speech->say(*sentence, afterMenu);
         return;
     case Command::showWelcome:
         return showWelcome();

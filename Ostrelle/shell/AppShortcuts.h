@@ -10,7 +10,7 @@
 
 class QKeyEvent;
 
-// The main menu's commands as keys that act in every window of the
+// The commands as keys that act in every window of the
 // application, in the Linux convention: Ctrl+, settings, Ctrl+Q quit,
 // Ctrl+W closes the active window, Ctrl+H hides Velbo, F11 full screen.
 // Cut, copy, paste and select all are the text fields' own.

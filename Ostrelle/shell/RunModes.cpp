@@ -91,7 +91,7 @@ void RunModes::scheduleSpeechTest()
         return;
     after(std::chrono::seconds(4), [this] {
         if (DepartureStore *store = m_targets.store())
-            printLine(BoardSpeech::stopSentence(*store) + u' ' + BoardSpeech::departuresText(*store));
+            printLine(BoardSpeech::stopSentence(*store, clock()) + u' ' + BoardSpeech::departuresText(*store, clock()));
         exit(0);
     });
 }

@@ -34,7 +34,6 @@ public:
     // Made when first asked for.
     ReadHotKey &hotKey();
     ScreenReaderStatus &screenReader();
-    MoveOffer *moveOffer() const { return m_moveOffer.get(); }
     void setMoveOffer(std::unique_ptr<MoveOffer> offer);
 
 private:

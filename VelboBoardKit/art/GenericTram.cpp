@@ -28,7 +28,7 @@ const Palette &palette()
     return colours;
 }
 
-// Fill between two x and two y values (the Part's "over x0...x1, y0...y1").
+// Fills the box over x0...x1 and y0...y1.
 void fillSpan(Canvas::Context &context, const QColor &color, double x0, double x1, double y0, double y1)
 {
     ArtShapes::fill(context, ArtShapes::box(x0, x1, y0, y1), color);

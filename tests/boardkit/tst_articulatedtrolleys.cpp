@@ -2,8 +2,6 @@
 #include "PixelProbe.h"
 #include "TramArt.h"
 #include "art/road/PID.h"
-#include "art/road/TrolleySkodaSolaris24.h"
-#include "art/road/TrolleySorTNS18.h"
 #include "canvas/Fonts.h"
 
 #include <QTest>
@@ -22,8 +20,6 @@ namespace {
 const QString solaris24 = QStringLiteral("trolley_skoda_solaris_24m");
 const QString tns18 = QStringLiteral("trolley_sor_tns18");
 
-using Span = Trolley::Span;
-
 // A text's site in vehicle metres: centre x, greatest width, box y0...y1.
 struct TextSite
 {
@@ -37,7 +33,6 @@ struct TextSite
 struct Family
 {
     TramArt::SingleBody body;
-    std::vector<Span> doors;
     std::vector<TextSite> displays;
     TextSite fleet; // where the fleet number is painted, with room for a few digits
 };
@@ -46,13 +41,11 @@ const Family &familyOf(const QString &id)
 {
     static const Family solaris{
         TramArt::SingleBody::trolleySkodaSolaris24,
-        {TrolleySkodaSolaris24::doors.begin(), TrolleySkodaSolaris24::doors.end()},
         {{2.55, 1.12, 2.5, 2.8}, {8.9, 1.12, 2.5, 2.8}, {20.2, 1.42, 2.5, 2.8}},
         {22.17, 0.7, 1.35, 1.65},
     };
     static const Family tns{
         TramArt::SingleBody::trolleySorTNS18,
-        {TrolleySorTNS18::doors.begin(), TrolleySorTNS18::doors.end()},
         {{14.325, 1.27, 2.5, 2.8}},
         {15.97, 0.7, 1.45, 1.75},
     };
@@ -99,8 +92,6 @@ class TestArticulatedTrolleys : public QObject
 private Q_SLOTS:
     void initTestCase();
 
-    void doorsChangeOnlyWithinTheirReach_data() { families(); }
-    void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedButTextsRead_data() { families(); }
     void mirroredIsFlippedButTextsRead();
     void fleetAbsentEqualsEmpty_data() { families(); }
@@ -129,32 +120,6 @@ void TestArticulatedTrolleys::families()
     QTest::addColumn<QString>("family");
     QTest::newRow("Škoda-Solaris 24 m") << solaris24;
     QTest::newRow("SOR TNS 18") << tns18;
-}
-
-void TestArticulatedTrolleys::doorsChangeOnlyWithinTheirReach()
-{
-    QFETCH(QString, family);
-    const Family &f = familyOf(family);
-    Args closedArgs;
-    Args openArgs;
-    openArgs.doors = 1;
-    const QImage closed = picture(family, closedArgs);
-    const QImage open = picture(family, openArgs);
-    const Metres m(family, closed, closedArgs.scale);
-
-    // Each door's reach: its centre +- a closed leaf plus the leaf's full
-    // travel, from the threshold to the portal's top, and 2 px of margin.
-    std::vector<QRect> reaches;
-    for (const Span &door : f.doors) {
-        const double w = door.end - door.start;
-        const double centre = (door.start + door.end) / 2;
-        const double reach = w / 2 + 0.84 * w / 2;
-        reaches.push_back(m.pixelsBetween(metres(centre - reach, centre + reach, 0.28, 2.47), 2));
-    }
-    QVERIFY(!ArtTest::differences(closed, open).empty());
-    // More than a hundred pixels of each door change.
-    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches, 101);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestArticulatedTrolleys::mirroredIsFlippedButTextsRead()

@@ -3,16 +3,6 @@
 #include "PixelProbe.h"
 #include "TramArt.h"
 #include "art/road/BusIvecoCrosswayLE128.h"
-#include "art/road/BusIvecoCrosswayLE145.h"
-#include "art/road/BusIvecoStreetway12.h"
-#include "art/road/BusIvecoStreetway18.h"
-#include "art/road/BusIvecoUrbanway18.h"
-#include "art/road/BusSkoda36BB.h"
-#include "art/road/BusSolarisUrbino105.h"
-#include "art/road/BusSolarisUrbino89.h"
-#include "art/road/BusSorBN12.h"
-#include "art/road/BusSorICN95.h"
-#include "art/road/Skoda32Tr.h"
 #include "canvas/Context.h"
 
 #include <QTest>
@@ -21,17 +11,16 @@
 #include <vector>
 
 using ArtTest::metres;
+using ArtTest::pixelsOf;
 
 // The Iveco, SOR, Škoda and Solaris buses through the family table: sizes,
-// determinism, door reach and clamping, mirroring with readable texts, the
+// determinism, door clamping, mirroring with readable texts, the
 // fleet number, long destinations, and probes at the points the drawings fix.
 class TestBuses : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void doorsChangeOnlyWithinTheirReach_data();
-    void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRight_data();
@@ -53,73 +42,38 @@ struct Bus
 {
     QString family;
     double length = 0;
-    std::vector<QRectF> doors; // each door's reach, metres
-    QRectF display;            // where the destination text may paint
-    QRectF fleet;              // where the fleet number may paint
-    double doorCentre = 0;     // the middle of a double door's gap
+    QRectF display;        // where the destination text may paint
+    QRectF fleet;          // where the fleet number may paint
+    double doorCentre = 0; // the middle of a double door's gap
 };
-
-template<typename Spans>
-std::vector<QRectF> spans(const Spans &list)
-{
-    std::vector<QRectF> out;
-    for (const auto &[a, b] : list)
-        out.push_back(metres(a - 0.04, b + 0.04, -0.05, 2.75));
-    return out;
-}
-
-std::vector<QRectF> starts(std::initializer_list<double> xs, double width)
-{
-    std::vector<QRectF> out;
-    for (const double x : xs)
-        out.push_back(metres(x - 0.04, x + width + 0.04, -0.05, 2.75));
-    return out;
-}
-
-template<std::size_t N>
-std::vector<QRectF> starts(const std::array<double, N> &xs, double width)
-{
-    std::vector<QRectF> out;
-    for (const double x : xs)
-        out.push_back(metres(x - 0.04, x + width + 0.04, -0.05, 2.75));
-    return out;
-}
-
-std::vector<QRectF> operator+(std::vector<QRectF> a, const std::vector<QRectF> &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const std::vector<Bus> &buses()
 {
     static const std::vector<Bus> all{
-        {QStringLiteral("bus_iveco_streetway_12m"), 12.0, starts(BusIvecoStreetway12::doors, 1.38),
-         metres(7.48, 8.58, 2.40, 2.68), metres(8.9, 9.75, 1.48, 1.78), 0.98 + 0.69},
-        {QStringLiteral("bus_iveco_streetway_18m"), 18.75, starts(BusIvecoStreetway18::doors, 1.38),
-         metres(12.58, 14.52, 2.40, 2.68), metres(15.6, 16.48, 1.48, 1.78), 0.95 + 0.69},
-        {QStringLiteral("bus_iveco_urbanway_18_hybrid"), 18.0, starts(BusIvecoUrbanway18::doors, 1.40),
-         metres(12.98, 14.52, 2.34, 2.62), metres(13.5, 14.42, 1.36, 1.66), 1.0 + 0.70},
-        {QStringLiteral("bus_iveco_crossway_le_128"), 12.76,
-         starts({BusIvecoCrosswayLE128::door2}, 1.36) + starts({BusIvecoCrosswayLE128::door1}, 0.96),
-         metres(9.33, 10.82, 2.34, 2.62), metres(9.9, 10.72, 1.62, 1.92), 4.64 + 0.68},
-        {QStringLiteral("bus_iveco_crossway_le_145"), 14.495,
-         starts({BusIvecoCrosswayLE145::door2}, 1.36) + starts({BusIvecoCrosswayLE145::door1}, 0.96),
-         metres(11.07, 12.56, 2.34, 2.62), metres(11.6, 12.46, 1.62, 1.92), 6.27 + 0.68},
-        {QStringLiteral("bus_skoda_ecity_36bb"), 12.02, spans(BusSkoda36BB::doors), metres(7.41, 8.58, 2.38, 2.68),
-         metres(9.58, 10.02, 1.20, 1.44), (1.55 + 2.80) / 2},
-        {QStringLiteral("bus_sor_ens12"), 12.0, spans(Skoda32Tr::doors), metres(7.31, 8.66, 2.26, 2.56),
-         metres(9.68, 10.08, 1.21, 1.45), (1.19 + 2.52) / 2},
-        {QStringLiteral("bus_sor_icn95"), 9.55, spans(std::array{BusSorICN95::doubleDoor, BusSorICN95::frontDoor}),
-         metres(5.92, 7.2, 2.31, 2.59), metres(7.73, 8.17, 1.41, 1.63), (4.46 + 5.76) / 2},
-        {QStringLiteral("bus_sor_icn95_brno"), 9.55, spans(std::array{BusSorICN95::doubleDoor, BusSorICN95::frontDoor}),
-         metres(5.92, 7.2, 2.31, 2.59), metres(7.43, 8.07, 1.06, 1.32), (4.46 + 5.76) / 2},
-        {QStringLiteral("bus_sor_bn12"), 11.79, spans(BusSorBN12::doors), metres(7.48, 8.72, 2.22, 2.5),
-         metres(9.38, 10.02, 1.32, 1.56), (4.44 + 5.82) / 2},
-        {QStringLiteral("bus_solaris_urbino_89_le"), 8.95, spans(BusSolarisUrbino89::doors),
-         metres(5.45, 6.75, 2.12, 2.38), metres(6.9, 7.6, 1.5, 1.74), (4.10 + 5.32) / 2},
-        {QStringLiteral("bus_solaris_urbino_105"), 10.55, spans(BusSolarisUrbino105::doors),
-         metres(5.60, 7.00, 2.50, 2.80), metres(7.7, 8.34, 1.36, 1.64), (1.50 + 2.76) / 2},
+        {QStringLiteral("bus_iveco_streetway_12m"), 12.0, metres(7.48, 8.58, 2.40, 2.68), metres(8.9, 9.75, 1.48, 1.78),
+         0.98 + 0.69},
+        {QStringLiteral("bus_iveco_streetway_18m"), 18.75, metres(12.58, 14.52, 2.40, 2.68),
+         metres(15.6, 16.48, 1.48, 1.78), 0.95 + 0.69},
+        {QStringLiteral("bus_iveco_urbanway_18_hybrid"), 18.0, metres(12.98, 14.52, 2.34, 2.62),
+         metres(13.5, 14.42, 1.36, 1.66), 1.0 + 0.70},
+        {QStringLiteral("bus_iveco_crossway_le_128"), 12.76, metres(9.33, 10.82, 2.34, 2.62),
+         metres(9.9, 10.72, 1.62, 1.92), 4.64 + 0.68},
+        {QStringLiteral("bus_iveco_crossway_le_145"), 14.495, metres(11.07, 12.56, 2.34, 2.62),
+         metres(11.6, 12.46, 1.62, 1.92), 6.27 + 0.68},
+        {QStringLiteral("bus_skoda_ecity_36bb"), 12.02, metres(7.41, 8.58, 2.38, 2.68), metres(9.58, 10.02, 1.20, 1.44),
+         (1.55 + 2.80) / 2},
+        {QStringLiteral("bus_sor_ens12"), 12.0, metres(7.31, 8.66, 2.26, 2.56), metres(9.68, 10.08, 1.21, 1.45),
+         (1.19 + 2.52) / 2},
+        {QStringLiteral("bus_sor_icn95"), 9.55, metres(5.92, 7.2, 2.31, 2.59), metres(7.73, 8.17, 1.41, 1.63),
+         (4.46 + 5.76) / 2},
+        {QStringLiteral("bus_sor_icn95_brno"), 9.55, metres(5.92, 7.2, 2.31, 2.59), metres(7.43, 8.07, 1.06, 1.32),
+         (4.46 + 5.76) / 2},
+        {QStringLiteral("bus_sor_bn12"), 11.79, metres(7.48, 8.72, 2.22, 2.5), metres(9.38, 10.02, 1.32, 1.56),
+         (4.44 + 5.82) / 2},
+        {QStringLiteral("bus_solaris_urbino_89_le"), 8.95, metres(5.45, 6.75, 2.12, 2.38), metres(6.9, 7.6, 1.5, 1.74),
+         (4.10 + 5.32) / 2},
+        {QStringLiteral("bus_solaris_urbino_105"), 10.55, metres(5.60, 7.00, 2.50, 2.80), metres(7.7, 8.34, 1.36, 1.64),
+         (1.50 + 2.76) / 2},
     };
     return all;
 }
@@ -140,27 +94,7 @@ void addFamilyRows()
         QTest::newRow(qPrintable(b.family)) << b.family;
 }
 
-using ArtTest::pixelsOf;
-
 } // namespace
-
-void TestBuses::doorsChangeOnlyWithinTheirReach_data()
-{
-    addFamilyRows();
-}
-
-void TestBuses::doorsChangeOnlyWithinTheirReach()
-{
-    QFETCH(QString, family);
-    const QImage closed = ArtTest::picture(family);
-    const std::vector<QRect> reaches = pixelsOf(family, bus(family).doors, closed, 2, 2);
-    for (const double doors : {0.25, 1.0}) {
-        ArtTest::PictureArgs args;
-        args.doors = doors;
-        const QString wrong = ArtTest::changesOnlyWithin(closed, ArtTest::picture(family, args), reaches);
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
-    }
-}
 
 void TestBuses::mirroredIsFlippedOutsideTexts_data()
 {

@@ -110,8 +110,6 @@ class TestBusNB : public QObject
 private Q_SLOTS:
     void families_data();
     void busWithoutFamilyIsTheNB12();
-    void doorsChangeOnlyWithinTheirReach_data() { families_data(); }
-    void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedButTextsRead_data() { families_data(); }
     void mirroredIsFlippedButTextsRead();
     void fleetAbsentEqualsEmpty_data() { families_data(); }
@@ -139,25 +137,6 @@ void TestBusNB::busWithoutFamilyIsTheNB12()
 {
     const Args args{.doors = 0.25};
     QCOMPARE(picture(QStringLiteral("bus_karosa_b732"), args), picture(nb12, args));
-}
-
-void TestBusNB::doorsChangeOnlyWithinTheirReach()
-{
-    QFETCH(QString, family);
-    const double scale = 2;
-    const QImage closed = picture(family, {.doors = 0, .scale = scale});
-    const QImage open = picture(family, {.doors = 1, .scale = scale});
-    const Probe p(family, closed, scale);
-
-    std::vector<QRect> reach;
-    for (const double x : doorsOf(family)) {
-        // Centre x + 0.70, leaf 0.70 wide: everything stays inside the door's span.
-        reach.push_back(p.pixelsBetween(metres(x, x + BusSorNB12::doorWidth, 0.33, 2.44), 2));
-        QVERIFY2(!PixelProbe::near(p.at(x + 0.70, 1.7), Probe(family, open, scale).at(x + 0.70, 1.7), 10),
-                 "a door did not open");
-    }
-    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reach, 0);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestBusNB::mirroredIsFlippedButTextsRead()

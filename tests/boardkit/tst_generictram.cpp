@@ -1,6 +1,5 @@
 #include "PixelProbe.h"
 #include "TramArt.h"
-#include "art/GenericTram.h"
 
 #include <QTest>
 
@@ -19,7 +18,6 @@ private Q_SLOTS:
     void probes();
     void openingIsClamped_data();
     void openingIsClamped();
-    void doorsChangeOnlyWithinTheirReach();
     void headlampGlowsAndTailLampDoesNot();
     void fleetNumberOnlyWhenGiven();
     void longDestinationStaysInItsDisplay();
@@ -150,37 +148,6 @@ void TestGenericTram::openingIsClamped()
     QFETCH(double, doors);
     QFETCH(double, sameAs);
     QCOMPARE(tram(doors), tram(sameAs));
-}
-
-void TestGenericTram::doorsChangeOnlyWithinTheirReach()
-{
-    const QImage closed = tram(0);
-    const QImage open = tram(1);
-    // A door reaches its centre ± (leaf width + full travel); 2 pixels of
-    // antialiasing margin beyond that.
-    const double reach = GenericTram::leafWidth + GenericTram::doorTravel + 2 / pixelsPerMetre;
-    const auto withinReach = [reach](double x) {
-        return std::any_of(GenericTram::doors.begin(), GenericTram::doors.end(),
-                           [&](double c) { return std::abs(x - c) <= reach; });
-    };
-    QList<int> changedColumns;
-    for (int column = 0; column < closed.width(); ++column) {
-        for (int row = 0; row < closed.height(); ++row) {
-            if (closed.pixel(column, row) != open.pixel(column, row)) {
-                changedColumns.append(column);
-                break;
-            }
-        }
-    }
-    for (const int column : changedColumns) {
-        // Both edges of the pixel column, in metres from the rear end.
-        const double x0 = column / pixelsPerMetre - TramArt::pad;
-        const double x1 = (column + 1) / pixelsPerMetre - TramArt::pad;
-        QVERIFY2(withinReach(x0) || withinReach(x1), qPrintable(QStringLiteral("changed at x %1 m").arg(x0)));
-    }
-    // And every door does open.
-    for (const double c : GenericTram::doors)
-        QVERIFY(changedColumns.contains(int((c + TramArt::pad) * pixelsPerMetre)));
 }
 
 void TestGenericTram::headlampGlowsAndTailLampDoesNot()

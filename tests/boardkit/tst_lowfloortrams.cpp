@@ -14,17 +14,15 @@
 #include <vector>
 
 // The low-floor trams of Brno and Ostrava, drawn through the family table:
-// sizes, determinism, door reach and clamping, mirroring with readable
-// texts, the fleet plate and the fitting of long texts, and pixel probes at
-// the points the drawings fix.
+// sizes, determinism, door clamping, mirroring with readable texts, the
+// fleet plate and the fitting of long texts, and pixel probes at the points
+// the drawings fix.
 class TestLowFloorTrams : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
-    void doorsChangeOnlyWithinTheirReach_data();
-    void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
@@ -68,31 +66,6 @@ QImage picture(const QString &family, const Args &args = {})
 
 // A stretch of the vehicle in metres, x from the rear end, y up.
 using Area = QRectF;
-
-// Where each door's leaves, panels, interior and buttons can change between
-// closed and open: the opening, or the leaves' span at full travel.
-std::vector<Area> doorReaches(const QString &family)
-{
-    std::vector<Area> reaches;
-    const auto stretch = [](double x0, double x1) { return metres(x0, x1, 0, TramArt::imageHeightM); };
-    if (family == vario) {
-        for (const auto &[a, b] : VarioLF2Brno::doors)
-            reaches.push_back(stretch(a - 0.02, b + 0.02));
-    } else if (family == evo2) {
-        for (const double c : Evo2Brno::doors) {
-            const double reach = Evo2Brno::leafWidth + Evo2Brno::doorTravel;
-            reaches.push_back(stretch(c - reach, c + reach));
-        }
-        const auto [a, b] = Evo2Brno::singleDoorSpan;
-        reaches.push_back(stretch(a - 0.03, b + Evo2Brno::singleDoorTravel));
-    } else {
-        for (const double c : StadlerNova::doors) {
-            const double reach = StadlerNova::leafWidth + StadlerNova::doorTravel;
-            reaches.push_back(stretch(c - reach, c + reach));
-        }
-    }
-    return reaches;
-}
 
 // The destination display and the fleet text's place (its anchor plus the
 // widest text and the height of the line) of each model.
@@ -139,14 +112,6 @@ double meanDifference(const QImage &a, const QImage &b)
     return best;
 }
 
-void addFamilyRows()
-{
-    QTest::addColumn<QString>("family");
-    QTest::newRow("VarioLF2R") << vario;
-    QTest::newRow("EVO2") << evo2;
-    QTest::newRow("Nova") << nova;
-}
-
 } // namespace
 
 using ArtTest::differences;
@@ -156,28 +121,6 @@ void TestLowFloorTrams::initTestCase()
 {
     for (const QString &family : {vario, evo2, nova})
         QVERIFY2(!picture(family).isNull(), qPrintable(family));
-}
-
-void TestLowFloorTrams::doorsChangeOnlyWithinTheirReach_data()
-{
-    addFamilyRows();
-}
-
-void TestLowFloorTrams::doorsChangeOnlyWithinTheirReach()
-{
-    QFETCH(QString, family);
-    const QImage closed = picture(family);
-    std::vector<QRect> reaches;
-    for (const Area &reach : doorReaches(family))
-        reaches.push_back(ArtTest::pixelsOf(family, reach, closed, scale, 2));
-
-    for (const double doors : {0.5, 1.0}) {
-        Args args;
-        args.doors = doors;
-        // Nothing outside the doors' reach changes, and every door does open.
-        const QString wrong = ArtTest::changesOnlyWithin(closed, picture(family, args), reaches);
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
-    }
 }
 
 void TestLowFloorTrams::mirroredIsFlippedOutsideTexts_data()

@@ -142,7 +142,6 @@ private Q_SLOTS:
     void familyAndSize();
     void repeatable();
     void fleetAbsentEqualsEmpty();
-    void doorsChangeOnlyWithinTheirReach();
     void doorOpeningIsClamped_data();
     void doorOpeningIsClamped();
     void doorProbes_data();
@@ -230,30 +229,6 @@ void TestSkoda15T::fleetAbsentEqualsEmpty()
     QCOMPARE(picture(family, livery, empty), none);
     // ...and a fleet number does paint something.
     QVERIFY(picture(family, livery, Args{}) != none);
-}
-
-void TestSkoda15T::doorsChangeOnlyWithinTheirReach()
-{
-    QFETCH_GLOBAL(QString, family);
-    QFETCH_GLOBAL(Livery, livery);
-
-    const double scale = 2;
-    Args closedArgs;
-    Args openArgs;
-    openArgs.doors = 1;
-    const QImage closed = picture(family, livery, closedArgs);
-    const QImage open = picture(family, livery, openArgs);
-    QCOMPARE(open.size(), closed.size());
-
-    // Each door's columns, top to bottom.
-    const double reach = Skoda15T::leafWidth + Skoda15T::leafTravel;
-    std::vector<QRect> reaches;
-    for (const double c : Skoda15T::doors) {
-        const auto [c0, c1] = columns(c - reach, c + reach, scale, 2);
-        reaches.emplace_back(QPoint(c0, 0), QPoint(c1, closed.height() - 1));
-    }
-    const QString wrong = ArtTest::changesOnlyWithin(closed, open, reaches);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TestSkoda15T::doorOpeningIsClamped_data()

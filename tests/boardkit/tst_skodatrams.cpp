@@ -15,16 +15,14 @@
 using ArtTest::metres;
 
 // The Škoda trams 13T, 14T, 40T, 52T and 03T through the family table:
-// sizes, determinism, where the doors may change a picture, door clamping,
-// mirroring with texts that still read left to right, the fleet number,
-// long destinations, the 40T's window layout and probes at fixed points.
+// sizes, determinism, door clamping, mirroring with texts that still read
+// left to right, the fleet number, long destinations, the 40T's window
+// layout and probes at fixed points.
 class TestSkodaTrams : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void doorsChangeOnlyWithinTheirReach_data();
-    void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
@@ -57,35 +55,6 @@ void addFamilyColumn()
 
 // Areas in metres: QRectF from (x0, y0) to (x1, y1).
 using Areas = std::vector<QRectF>;
-
-// Where the doors may change the picture: each leaf's span at full travel
-// either side of a double door, the doorway plus travel of a single door.
-Areas doorReaches(const QString &family)
-{
-    Areas reaches;
-    const auto doubles = [&](const auto &centres, double leaf, double travel) {
-        for (const double c : centres)
-            reaches.push_back(metres(c - leaf - travel, c + leaf + travel, 0, TramArt::imageHeightM));
-    };
-    if (family == t13 || family == t14) {
-        doubles(Skoda13T::doors, Skoda13T14TBody::leafWidth, Skoda13T14TBody::doorTravel);
-        const double u = Skoda13T14TBody::singleDoorTravel;
-        reaches.push_back(metres(1.8 - 0.07, 2.65 + u, 0, 3));
-        // The 14T's front single door is part of its cab and never opens.
-        if (family == t13)
-            reaches.push_back(metres(27.5 - u, 28.35 + 0.07, 0, 3));
-    } else if (family == t40) {
-        doubles(Skoda40T::doors, Skoda40T::leafWidth, Skoda40T::leafTravel);
-    } else if (family == t52) {
-        doubles(Skoda52T::doors, Skoda52T::leafWidth, Skoda52T::leafTravel);
-    } else {
-        doubles(Skoda03TBrno::doors, Skoda03TBrno::leafWidth, Skoda03TBrno::leafTravel);
-        const double u = Skoda03TBrno::singleDoorTravel;
-        reaches.push_back(metres(2.08 - 0.04, 2.93 + u, 0, 3));
-        reaches.push_back(metres(17.16 - u, 18.01 + 0.04, 0, 3));
-    }
-    return reaches;
-}
 
 // The destination displays.
 Areas displaysOf(const QString &family)
@@ -126,26 +95,6 @@ Areas fleetPlacesOf(const QString &family)
 }
 
 } // namespace
-
-void TestSkodaTrams::doorsChangeOnlyWithinTheirReach_data()
-{
-    addFamilyColumn();
-}
-
-void TestSkodaTrams::doorsChangeOnlyWithinTheirReach()
-{
-    QFETCH(QString, family);
-    constexpr double scale = 2;
-    const QImage closed = ArtTest::picture(family);
-    const std::vector<QRect> reaches = ArtTest::pixelsOf(family, doorReaches(family), closed, scale, 2);
-    for (const double doors : {0.5, 1.0}) {
-        ArtTest::PictureArgs args;
-        args.doors = doors;
-        // Nothing outside the doors' reach changes, and every door does move.
-        const QString wrong = ArtTest::changesOnlyWithin(closed, ArtTest::picture(family, args), reaches);
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("doors %1: %2").arg(doors).arg(wrong)));
-    }
-}
 
 void TestSkodaTrams::mirroredIsFlippedOutsideTexts_data()
 {

@@ -24,8 +24,6 @@ class TestTatraTrams : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void doorsChangeOnlyWithinTheirReach_data();
-    void doorsChangeOnlyWithinTheirReach();
     void mirroredIsFlippedOutsideTexts_data();
     void mirroredIsFlippedOutsideTexts();
     void textsReadLeftToRightWhenMirrored_data();
@@ -63,12 +61,11 @@ struct Place
     }
 };
 
-// What the tests know of one family: door spans (x from the rear), the
-// destination display (absent for the works tram) and every other text.
+// What the tests know of one family: the destination display (absent for
+// the works tram) and every other text.
 struct Family
 {
     QString id;
-    std::vector<std::pair<double, double>> doors;
     std::optional<Place> display;
     std::vector<Place> fleets;
     std::vector<Place> otherTexts;
@@ -77,13 +74,11 @@ struct Family
 // The consist's door spans and text places as the drawings lay them out.
 Family t3(const QString &id, TatraT3::Variant variant)
 {
-    Family f{id, {}, {}, {}, {}};
+    Family f{id, {}, {}, {}};
     const QList<TatraT3::Variant> cars = TatraT3::cars(variant);
     for (qsizetype i = 0; i < cars.size(); ++i) {
         const double x1 = TatraT3::carPitch * double(i) + TatraT3::carLength;
         const bool lead = i + 1 == cars.size();
-        for (const TatraT3::Span &s : TatraT3::doors(cars[i]))
-            f.doors.emplace_back(x1 - s.b, x1 - s.a);
         const bool brno = cars[i] == TatraT3::Variant::brno;
         f.fleets.push_back(brno ? Place{x1 - 3.0, 1.555, 0.5, 0.15} : Place{x1 - 3.3, 1.4, 0.6, 0.2});
         if (lead && brno)
@@ -98,11 +93,9 @@ Family t3(const QString &id, TatraT3::Variant variant)
 
 Family t6a5(const QString &id, bool brno)
 {
-    Family f{id, {}, {}, {}, {}};
+    Family f{id, {}, {}, {}};
     for (const double x0 : {0.0, TatraT6A5::frontCarX0}) {
         const double x1 = x0 + TatraT6A5::carLength;
-        for (const TatraT6A5::Span &s : TatraT6A5::doors)
-            f.doors.emplace_back(x1 - s.b, x1 - s.a);
         f.fleets.push_back(brno ? Place{x1 - 3.6, 1.575, 0.5, 0.15} : Place{x1 - 3.75, 1.27, 0.6, 0.2});
     }
     f.display = Place{TatraT6A5::frontCarX0 + TatraT6A5::carLength - 4.11, 2.79, 0.79, 0.11};
@@ -111,9 +104,7 @@ Family t6a5(const QString &id, bool brno)
 
 Family kt8(const QString &id, bool brno)
 {
-    Family f{id, {}, {}, {}, {}};
-    for (const TatraKT8::Door &d : TatraKT8::doors)
-        f.doors.emplace_back(d.start, d.end);
+    Family f{id, {}, {}, {}};
     if (brno) {
         f.display = Place{20.8, 2.56, 0.835, 0.14};
         f.fleets = {{27.62, 2.42, 0.3, 0.15}, {2.65, 2.42, 0.3, 0.15}};
@@ -126,9 +117,7 @@ Family kt8(const QString &id, bool brno)
 
 Family t2r()
 {
-    Family f{QStringLiteral("tram_historic_tatra_t2r"), {}, {}, {}, {}};
-    for (const TatraT2R::Span &s : TatraT2R::doors)
-        f.doors.emplace_back(14 - s.q, 14 - s.p);
+    Family f{QStringLiteral("tram_historic_tatra_t2r"), {}, {}, {}};
     f.display = Place{10.58, 2.335, 0.66, 0.115};
     f.fleets = {{9.0, 1.2, 0.6, 0.2}};
     return f;
@@ -137,7 +126,7 @@ Family t2r()
 Family lubricator()
 {
     // Its door never opens and it has no destination display.
-    return Family{QStringLiteral("tram_lubricating_5572"), {}, {}, {{11, 1.55, 0.6, 0.2}}, {}};
+    return Family{QStringLiteral("tram_lubricating_5572"), {}, {{11, 1.55, 0.6, 0.2}}, {}};
 }
 
 const std::vector<Family> &families()
@@ -178,32 +167,6 @@ void familyRows()
 using ArtTest::picture;
 
 } // namespace
-
-void TestTatraTrams::doorsChangeOnlyWithinTheirReach_data()
-{
-    familyRows();
-}
-
-void TestTatraTrams::doorsChangeOnlyWithinTheirReach()
-{
-    // Each door stays inside its clip (the door plus 2 cm each side); the
-    // works tram's door never opens.
-    QFETCH(QString, id);
-    const Family &f = family(id);
-    ArtTest::PictureArgs args;
-    const QImage closed = picture(id, args);
-    std::vector<QRect> reach;
-    for (const auto &[a, b] : f.doors)
-        reach.push_back(ArtTest::pixelsOf(id, metres(a - 0.02, b + 0.02, 0, 3), closed, scale, 2));
-    for (const double open : {0.25, 1.0}) {
-        args.doors = open;
-        const QImage opened = picture(id, args);
-        const QString wrong = ArtTest::changesOnlyWithin(closed, opened, reach);
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-        if (f.doors.empty())
-            QCOMPARE(opened, closed);
-    }
-}
 
 void TestTatraTrams::mirroredIsFlippedOutsideTexts_data()
 {

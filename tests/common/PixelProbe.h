@@ -5,7 +5,7 @@
 #include <QPointF>
 #include <QString>
 
-// Reads pictures the way the drawings are specified: in points (or any unit
+// Reads pictures the way the drawings are written: in points (or any unit
 // with a known number of pixels per unit) measured from the lower left, y up.
 class PixelProbe
 {

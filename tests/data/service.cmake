@@ -13,6 +13,3 @@ endif()
 velbo_add_test(tst_velboapi_hostile
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_velboapi_hostile.cpp
     LIBS velbo_data velbo_fakeclock velbo_httpresponder)
-
-# The tools' file writer.
-velbo_add_test(tst_safefile SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_safefile.cpp LIBS velbo_data velbo_overlay)

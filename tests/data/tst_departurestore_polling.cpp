@@ -1,6 +1,10 @@
 // The store's polling: merged refreshes, stale answers, back-off, activity,
-// the network watch and what a fetch keeps. Simulated time throughout.
+// the network watch and what a fetch keeps, in simulated time; and the
+// system's network monitor.
+#include "NetworkMonitor.h"
 #include "StoreFixture.h"
+
+#include <QNetworkInformation>
 
 using namespace StoreFixture;
 using namespace std::chrono_literals;
@@ -404,6 +408,16 @@ private Q_SLOTS:
         rig.store.reset();
         call->answer(response({}));
         QCOMPARE(rig.changes, 0);
+    }
+
+    void systemNetworkMonitorReportsThePresentState()
+    {
+        const auto monitor = NetworkMonitor::system();
+        int reports = 0;
+        monitor->start([&](bool) { ++reports; });
+        if (!QNetworkInformation::instance())
+            QSKIP("no network information backend here");
+        QVERIFY(QTest::qWaitFor([&] { return reports > 0; }, 5000));
     }
 };
 

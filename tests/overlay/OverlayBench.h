@@ -2,14 +2,17 @@
 
 // An overlay controller over fakes: the store's fake service and clock, a
 // desktop with one panel, a probe that samples when told, a recording window
-// shaper, a pointer moved by hand, and vehicle pictures drawn at once as
-// plain blocks.
+// shaper, a pointer moved by hand, speech that records what it says, and
+// vehicle pictures drawn at once as plain blocks.
 
 #include "StoreFixture.h"
 
+#include "BoardSpeech.h"
 #include "DockProbe.h"
 #include "FakeDesktopInfo.h"
 #include "FakePointerWatch.h"
+#include "FakeScreenReaderStatus.h"
+#include "FakeSpeechSynthesizer.h"
 #include "FakeWindowShaper.h"
 #include "OverlayController.h"
 #include "OverlayWindow.h"
@@ -48,6 +51,10 @@ struct Bench
     std::unique_ptr<DockProbe> probe;
     std::shared_ptr<FakeWindowShaper::State> shaper = std::make_shared<FakeWindowShaper::State>();
     std::shared_ptr<FakePointerWatch::State> pointer = std::make_shared<FakePointerWatch::State>();
+    // No screen reader runs until the test starts one.
+    FakeScreenReaderStatus screenReader{false};
+    FakeSpeechSynthesizer synthesizer;
+    BoardSpeech speech{{&screenReader, &synthesizer, &rig.clock}};
     std::unique_ptr<OverlayController> overlay;
     int renders = 0;
     double lastScale = 0;
@@ -86,6 +93,7 @@ struct Bench
             return picture;
         };
         services.makePointerWatch = [state = pointer] { return std::make_unique<FakePointerWatch>(state); };
+        services.speech = &speech;
         // Plain blocks the size of the real pictures, darker as the doors open.
         services.picture = [this](QStringView family, const QString &, const QString &, const std::optional<QString> &,
                                   double doors, bool, double scale, std::optional<VehicleTheme>) {

@@ -1,18 +1,5 @@
-# The board at the dock.
-velbo_add_test(tst_dockgeometry SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockgeometry.cpp LIBS velbo_platformfakes velbo_overlay)
-velbo_add_test(tst_dockprobe SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockprobe.cpp LIBS velbo_platformfakes velbo_overlay)
-
-velbo_add_test(tst_dockprobe_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockprobe_x11.cpp
-    LIBS velbo_overlay velbo_x11testserver LABELS x11)
-velbo_add_test(tst_desktopchanges_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_desktopchanges_x11.cpp
-    LIBS velbo_overlay velbo_x11testserver PkgConfig::VELBO_XCB LABELS x11)
-target_compile_definitions(tst_desktopchanges_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
-add_dependencies(tst_desktopchanges_x11 velbo-dockpanel)
-
-include(${CMAKE_CURRENT_LIST_DIR}/speech.cmake)
-
-# The board's placement, window and controller.
-velbo_add_test(tst_boardplacement SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardplacement.cpp LIBS velbo_overlay)
+# The board at the panel: the controller and its window, vehicles, hover
+# controls, dimming and full screen.
 velbo_add_test(tst_overlaycontroller SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaycontroller.cpp
     LIBS velbo_overlay velbo_platformfakes velbo_fakeclock)
 velbo_add_test(tst_overlaywindow_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaywindow_x11.cpp
@@ -20,14 +7,7 @@ velbo_add_test(tst_overlaywindow_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overl
 
 # Vehicles, controls and effects over the board; X11 tests send input
 # through XTEST.
-include(${CMAKE_CURRENT_LIST_DIR}/scene.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/pictures.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/pointer.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/runplan.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/vehicles.cmake)
 
 # These drive the Linux implementations themselves.
-target_link_libraries(tst_desktopchanges_x11 PRIVATE velbo_platform_linux)
-target_link_libraries(tst_dockgeometry PRIVATE velbo_platform_linux)
 target_link_libraries(tst_overlaywindow_x11 PRIVATE velbo_platform_linux)
-target_link_libraries(tst_dockprobe_x11 PRIVATE velbo_platform_linux)

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void readsSettings();
     void startStandsAtTheDock();
     void mapsInItsFinalPlace();
+    void firstPaintWaitsNoLongerThanTwoSeconds();
     void redrawsOnlyWhenContentChanges();
     void relayoutEveryFiveSecondsWithoutRuns();
     void rowChangeResizes();
@@ -120,6 +121,25 @@ void TestOverlayController::mapsInItsFinalPlace()
     QCOMPARE(watch.frame->size(), screenFrame.size().toSize());
     QCOMPARE(watch.board, QRectF(404, 51, 250, 126.76));
     QVERIFY(watch.painted);
+}
+
+void TestOverlayController::firstPaintWaitsNoLongerThanTwoSeconds()
+{
+    // A window the display never paints: the event loop does not run, so no
+    // paint arrives, and the wait ends on the overlay's clock.
+    Bench bench;
+    bench.overlay->start();
+    QVERIFY(bench.overlay->window()->isVisible());
+    int painted = 0;
+    bench.overlay->afterFirstPaint([&painted] { ++painted; });
+    bench.rig.clock.advance(std::chrono::milliseconds(1999));
+    QCOMPARE(painted, 0);
+    bench.rig.clock.advance(std::chrono::milliseconds(1));
+    QCOMPARE(painted, 1);
+    // The paint that comes later calls nothing again.
+    QCoreApplication::processEvents();
+    bench.rig.clock.advance(std::chrono::seconds(5));
+    QCOMPARE(painted, 1);
 }
 
 void TestOverlayController::redrawsOnlyWhenContentChanges()
@@ -330,18 +350,14 @@ void TestOverlayController::fallsBackWithoutCompositor()
 void TestOverlayController::accessibleText()
 {
     Bench bench;
-    BoardSpeech::Services speech;
-    speech.clock = &bench.rig.clock;
-    BoardSpeech::setServices(speech);
     bench.overlay->start();
     const OverlayWindow &window = *bench.overlay->window();
     QCOMPARE(window.windowTitle(), QStringLiteral("Velbo departure board"));
     QCOMPARE(window.accessibleName(), QStringLiteral("Departure board"));
     QCOMPARE(window.accessibleValue(),
-             BoardSpeech::stopSentence(*bench.rig.store) + QLatin1Char(' ')
-                 + BoardSpeech::departuresText(*bench.rig.store));
+             BoardSpeech::stopSentence(*bench.rig.store, bench.rig.clock) + QLatin1Char(' ')
+                 + BoardSpeech::departuresText(*bench.rig.store, bench.rig.clock));
     QVERIFY(window.accessibleValue().contains(bench.rig.store->stopName()));
-    BoardSpeech::setServices({});
 }
 
 int main(int argc, char **argv)

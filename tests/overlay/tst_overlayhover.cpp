@@ -4,8 +4,6 @@
 #include "OverlayBench.h"
 
 #include "BoardSpeech.h"
-#include "FakeScreenReaderStatus.h"
-#include "FakeSpeechSynthesizer.h"
 #include "L.h"
 
 #include <QApplication>
@@ -71,19 +69,11 @@ private Q_SLOTS:
     void fullScreenChecksRestWithThePointer_data();
     void fullScreenChecksRestWithThePointer();
     void fullScreenChecksFollowVehicles();
-
-private:
-    FakeScreenReaderStatus m_reader{false};
-    FakeSpeechSynthesizer m_speech;
 };
 
 void TestOverlayHover::initTestCase()
 {
     L::overrideForTesting(false);
-    BoardSpeech::Services services;
-    services.screenReader = &m_reader;
-    services.synthesizer = &m_speech;
-    BoardSpeech::setServices(services);
 }
 
 void TestOverlayHover::nearness_data()
@@ -358,6 +348,19 @@ void TestOverlayHover::fullScreenKeys()
     QKeyEvent keypad = keyEvent(Qt::Key_End, 87, Qt::KeypadModifier);
     QCoreApplication::sendEvent(&sink, &keypad);
     QCOMPARE(sink.presses, 2);
+    // The 1 read nothing aloud: no screen reader runs.
+    QCoreApplication::processEvents();
+    QCOMPARE(bench.synthesizer.calls, QList<FakeSpeechSynthesizer::Call>());
+    // With one, keypad 1 reads the stop aloud through the speech handed over.
+    bench.screenReader.setRunning(true);
+    QCoreApplication::sendEvent(&sink, &keypad);
+    QCOMPARE(sink.presses, 2);
+    QTRY_COMPARE(bench.synthesizer.calls.size(), 1);
+    bench.rig.clock.advance(BoardSpeech::delayOtherwise);
+    const QString stop = BoardSpeech::stopSentence(*bench.rig.store, bench.rig.clock);
+    QCOMPARE(bench.synthesizer.calls.last(),
+             FakeSpeechSynthesizer::Call::speaking(stop, SpeechSynthesizer::Language::english));
+    bench.screenReader.setRunning(false);
     // Escape leaves, from the event loop.
     QKeyEvent leave = keyEvent(Qt::Key_Escape, 9);
     QCoreApplication::sendEvent(&sink, &leave);

@@ -331,9 +331,9 @@ void TestAppDelegate::printingModes()
     QVERIFY(printed.isEmpty());
     QVERIFY(exits.isEmpty());
     clock.advance(std::chrono::milliseconds(1));
-    const QString expected = flag == QLatin1String("--status-item")
-        ? delegate.tray()->statusLine()
-        : BoardSpeech::stopSentence(delegate.store()) + u' ' + BoardSpeech::departuresText(delegate.store());
+    const QString expected = flag == QLatin1String("--status-item") ? delegate.tray()->statusLine()
+                                                                    : BoardSpeech::stopSentence(delegate.store(), clock)
+            + u' ' + BoardSpeech::departuresText(delegate.store(), clock);
     QCOMPARE(printed, QStringList{expected});
     QCOMPARE(exits, QList<int>{0});
 }

@@ -2,12 +2,13 @@
 // their validators, the desktop entry finds the installed executable (also
 // under a path with spaces), and the installed copy runs as a packaged
 // build that keeps its settings under its identifier and finds its media
-// module.
+// module, both without debug information.
 
 #include "MissingTool.h"
 #include "StandinProcess.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void treeIsValid();
     void installedCopyIsPackaged();
     void installedCopyFindsItsMediaModule();
+    void installedProgramsCarryNoDebugInfo();
 };
 
 void TestInstall::treeIsValid_data()
@@ -174,6 +176,30 @@ void TestInstall::installedCopyFindsItsMediaModule()
     QFile file(video);
     QVERIFY2(file.open(QIODevice::ReadOnly), out.constData());
     QCOMPARE(file.read(8).mid(4), QByteArray("ftyp"));
+}
+
+void TestInstall::installedProgramsCarryNoDebugInfo()
+{
+    requireTool(QStringLiteral("readelf"));
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("prefix"));
+    const QString failure = install(prefix);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // The release archive packs the same files.
+    QStringList programs = {prefix + QStringLiteral("/bin/velbo")};
+    QDirIterator modules(prefix, {QStringLiteral("velbo-libav.so")}, QDir::Files, QDirIterator::Subdirectories);
+    while (modules.hasNext())
+        programs.append(modules.next());
+    QCOMPARE(programs.size(), 2);
+    for (const QString &program : programs) {
+        int status = 0;
+        const QByteArray sections =
+            run(QStringLiteral("readelf"), {QStringLiteral("-S"), QStringLiteral("-W"), program}, &status);
+        QVERIFY2(status == 0, sections.constData());
+        QVERIFY2(sections.contains(".gnu_debuglink"), qPrintable(program));
+        QVERIFY2(!sections.contains(".debug_info"), qPrintable(program));
+        QVERIFY2(!sections.contains(".symtab"), qPrintable(program));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInstall)

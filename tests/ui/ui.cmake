@@ -1,6 +1,3 @@
 # The ground every window stands on.
 velbo_add_test(tst_windowground SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowground.cpp LIBS velbo_ui
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
-# The desktop portal's colour scheme against stand-in portals on a private bus.
-velbo_add_test(tst_portalcolorscheme SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_portalcolorscheme.cpp
-    LIBS velbo_platform_linux velbo_privatebus)

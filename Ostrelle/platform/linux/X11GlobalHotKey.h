@@ -32,10 +32,6 @@ public:
     void ungrab() override;
     void setOnPress(std::function<void()> onPress) override;
 
-    bool isGrabbed() const { return m_grabbed; }
-    // The key code of D on this server's keyboard map; 0 when it has none.
-    uint8_t keyCode() const { return m_keyCode; }
-
     // The first key code that carries any of the keysyms; 0 for none.
     static uint8_t keyCodeFor(xcb_connection_t *connection, std::initializer_list<uint32_t> keysyms);
 
@@ -46,6 +42,7 @@ private:
 
     X11::Connection m_connection;
     uint32_t m_root = 0;
+    // D on this server's keyboard map; 0 when it has none.
     uint8_t m_keyCode = 0;
     uint16_t m_numLockMask = 0;
     bool m_grabbed = false;

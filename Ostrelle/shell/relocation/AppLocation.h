@@ -7,7 +7,7 @@
 class CommandLine;
 
 // Whether the running copy sits where it should not stay, and where it goes.
-// The release folder stands for the application bundle: on removable media
+// What moves is the release folder the program runs from: on removable media
 // it runs "from removable media", inside the download folder "from
 // downloads". A bare build and an installed copy (no release folder) are
 // never misplaced.

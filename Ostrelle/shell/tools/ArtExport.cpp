@@ -12,7 +12,7 @@
 namespace ArtPreview {
 namespace {
 
-// Pictures face left, the direction of travel on the Dock, at two pixels per point.
+// Pictures face left, the direction of travel along the panel, at two pixels per point.
 constexpr double exportScale = 2;
 
 QJsonObject vehicleEntry(const QString &family, const QString &stem)

@@ -72,7 +72,7 @@ constexpr std::array<GalleryRow, 48> gallery = {{
     {"ostrava-nova", "tram_stadler_nova_ostrava", "1725"},
 }};
 
-// The Dock-size picture, top row first.
+// The picture at the size along the panel, top row first.
 constexpr std::array<const char *, 47> dockSizeFamilies = {
     "tram_skoda_15t_silver",
     "tram_skoda_15t_yellow",
@@ -173,7 +173,7 @@ bool renderGalleryRow(const QDir &dir, const GalleryRow &row)
     return SafeFile::writePng(dir.filePath(QString::fromUtf8(row.name) + QStringLiteral(".png")), *bitmap);
 }
 
-// Many vehicles facing left at scale 2, as large as they run along the Dock.
+// Many vehicles facing left at scale 2, as large as they run along the panel.
 void renderDockSize(const QDir &dir)
 {
     std::optional<QImage> bitmap = Canvas::Bitmap::create(1680, 8511);

@@ -28,9 +28,9 @@ bool linkVideo(const QString &path);
 void boardTest(const QString &path);
 
 // The gallery: one PNG per chosen vehicle with its doors closed, half and
-// fully open, and "dock-size.png" with many vehicles at their Dock size.
-// Creates directory (with its parents) first; a link at its end is followed
-// as SafeFile follows one.
+// fully open, and "dock-size.png" with many vehicles at the size they run
+// along the panel. Creates directory (with its parents) first; a link at its
+// end is followed as SafeFile follows one.
 void render(const QString &directory);
 
 // Every family of the table as five PNG door frames facing left at scale 2,

@@ -1,16 +1,27 @@
-// The store's time and network seams: the real clock and timers, the fake
-// clock other suites rely on, and the system's network monitor.
+// The clock seam: the real clock and timers, and the fake clock other suites
+// rely on.
 #include "Clock.h"
 #include "FakeClock.h"
-#include "NetworkMonitor.h"
 
-#include <QNetworkInformation>
 #include <QTest>
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
-class TestDepartureStoreClock : public QObject
+namespace {
+
+// Arms a system timer 20 ms out and waits until it fires: every timer due
+// before it has had its turn by then, so what has not fired will not.
+bool laterTimerFires()
+{
+    bool fired = false;
+    const auto marker = Clock::system().singleShot(20ms, [&fired] { fired = true; });
+    return QTest::qWaitFor([&fired] { return fired; }, 5000);
+}
+
+} // namespace
+
+class TestClock : public QObject
 {
     Q_OBJECT
 
@@ -21,8 +32,8 @@ private Q_SLOTS:
         int fired = 0;
         const auto timer = clock.singleShot(1ms, [&] { ++fired; });
         QVERIFY(timer->isActive());
-        QVERIFY(QTest::qWaitFor([&] { return fired > 0; }, 5000));
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(fired > 0, 5000);
+        QVERIFY(laterTimerFires());
         QCOMPARE(fired, 1);
         QVERIFY(!timer->isActive());
     }
@@ -32,7 +43,7 @@ private Q_SLOTS:
         int fired = 0;
         auto timer = Clock::system().singleShot(1ms, [&] { ++fired; });
         timer.reset();
-        QTest::qWait(20);
+        QVERIFY(laterTimerFires());
         QCOMPARE(fired, 0);
     }
 
@@ -44,8 +55,8 @@ private Q_SLOTS:
             ++fired;
             timer.reset();
         });
-        QVERIFY(QTest::qWaitFor([&] { return !timer; }, 5000));
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer, 5000);
+        QVERIFY(laterTimerFires());
         QCOMPARE(fired, 1);
     }
 
@@ -55,8 +66,7 @@ private Q_SLOTS:
         QCOMPARE(clock.now().timeSpec(), Qt::UTC);
         QVERIFY(qAbs(clock.now().msecsTo(QDateTime::currentDateTimeUtc())) < 5000);
         const milliseconds before = clock.monotonic();
-        QTest::qWait(5);
-        QVERIFY(clock.monotonic() > before);
+        QTRY_VERIFY(clock.monotonic() > before);
     }
 
     void fakeTimersFireInOrderAtTheirOwnMoments()
@@ -111,17 +121,7 @@ private Q_SLOTS:
         QVERIFY(!timer->isActive());
         timer.reset();
     }
-
-    void systemNetworkMonitorReportsThePresentState()
-    {
-        const auto monitor = NetworkMonitor::system();
-        int reports = 0;
-        monitor->start([&](bool) { ++reports; });
-        if (!QNetworkInformation::instance())
-            QSKIP("no network information backend here");
-        QVERIFY(QTest::qWaitFor([&] { return reports > 0; }, 5000));
-    }
 };
 
-QTEST_GUILESS_MAIN(TestDepartureStoreClock)
-#include "tst_departurestore_clock.moc"
+QTEST_GUILESS_MAIN(TestClock)
+#include "tst_clock.moc"

@@ -124,7 +124,6 @@ void TestBoardSpeechPlatform::cleanupTestCase()
 
 void TestBoardSpeechPlatform::cleanup()
 {
-    BoardSpeech::setServices({});
     L::overrideForTesting(std::nullopt);
 }
 
@@ -178,14 +177,14 @@ void TestBoardSpeechPlatform::saySpeaksThroughEspeak()
     FakeClock clock;
     FakeScreenReaderStatus screenReader(false);
     EspeakSynthesizer synthesizer(EspeakSynthesizer::Output::buffer);
-    BoardSpeech::setServices({&screenReader, &synthesizer, &clock});
+    BoardSpeech speech({&screenReader, &synthesizer, &clock});
 
-    BoardSpeech::say(QStringLiteral("Anděl A."), false);
+    speech.say(QStringLiteral("Anděl A."), false);
     clock.advance(1s);
     QVERIFY(synthesizer.captured().isEmpty());
 
     screenReader.setRunning(true);
-    BoardSpeech::say(QStringLiteral("Anděl A."), false);
+    speech.say(QStringLiteral("Anděl A."), false);
     QVERIFY(synthesizer.captured().isEmpty());
     clock.advance(600ms);
     const QByteArray spoken = synthesizer.captured();

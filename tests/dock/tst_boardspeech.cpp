@@ -117,8 +117,8 @@ private Q_SLOTS:
     void followsTheSharedStatusWhileItLasts();
 
 private:
-    // Installs fakes; the screen reader runs unless told otherwise.
-    void installFakes(bool screenReaderRunning = true);
+    // Speech over the fakes; the screen reader runs unless told otherwise.
+    std::unique_ptr<BoardSpeech> speech(bool screenReaderRunning = true);
 
     FakeClock m_clock;
     FakeScreenReaderStatus m_screenReader;
@@ -127,16 +127,14 @@ private:
 
 void TestBoardSpeech::cleanup()
 {
-    BoardSpeech::setServices({});
-    BoardSpeech::watchScreenReader(nullptr);
     L::overrideForTesting(std::nullopt);
 }
 
-void TestBoardSpeech::installFakes(bool screenReaderRunning)
+std::unique_ptr<BoardSpeech> TestBoardSpeech::speech(bool screenReaderRunning)
 {
     m_screenReader.setRunning(screenReaderRunning);
     m_synthesizer.calls.clear();
-    BoardSpeech::setServices({&m_screenReader, &m_synthesizer, &m_clock});
+    return std::make_unique<BoardSpeech>(BoardSpeech::Services{&m_screenReader, &m_synthesizer, &m_clock});
 }
 
 void TestBoardSpeech::minutesPhrase_data()
@@ -308,7 +306,6 @@ void TestBoardSpeech::readsTheStore()
     services.defaults = Defaults(QStringLiteral("velbo-speech-test"));
     services.network = std::make_unique<QuietNetwork>();
     DepartureStore store(std::move(services));
-    BoardSpeech::setServices({&m_screenReader, &m_synthesizer, &clock});
 
     StopSearchResult primary;
     primary.id = QStringLiteral("p1");
@@ -316,7 +313,7 @@ void TestBoardSpeech::readsTheStore()
     primary.platformCode = QStringLiteral("A");
     primary.nextStops = QList<StopSearchResult::NextStop>{{QStringLiteral("Na Knížecí")}};
     store.select(primary);
-    QCOMPARE(BoardSpeech::stopSentence(store), "Anděl A, towards Na Knížecí.");
+    QCOMPARE(BoardSpeech::stopSentence(store, clock), "Anděl A, towards Na Knížecí.");
 
     store.setRowCount(2);
     QCoreApplication::processEvents(); // the refresh a selection starts
@@ -324,13 +321,13 @@ void TestBoardSpeech::readsTheStore()
     DeparturesResponse answer;
     answer.departures = {departure("9", "A", 2min), departure("12", "B", 6min), departure("20", "C", 7min)};
     service.pending.takeLast()(answer);
-    QCOMPARE(BoardSpeech::departuresText(store), "9, A, 2 minutes. 12, B, 6 minutes.");
+    QCOMPARE(BoardSpeech::departuresText(store, clock), "9, A, 2 minutes. 12, B, 6 minutes.");
 
     StopSearchResult other = primary;
     other.id = QStringLiteral("p2");
     other.displayName = QStringLiteral("Karlovo náměstí");
     store.toggle(other);
-    QCOMPARE(BoardSpeech::stopSentence(store), "Departures, 2 platforms.");
+    QCOMPARE(BoardSpeech::stopSentence(store, clock), "Departures, 2 platforms.");
 }
 
 void TestBoardSpeech::silence_data()
@@ -350,12 +347,12 @@ void TestBoardSpeech::silence()
     QFETCH(bool, screenReader);
     QFETCH(QString, text);
     QFETCH(bool, announce);
-    installFakes(screenReader);
+    const std::unique_ptr<BoardSpeech> board = speech(screenReader);
 
     if (announce)
-        BoardSpeech::announce(text);
+        board->announce(text);
     else
-        BoardSpeech::say(text, false);
+        board->say(text, false);
     QCOMPARE(m_clock.pendingTimers(), 0);
     m_clock.advance(5s);
     // Neither stops nor starts speech.
@@ -380,9 +377,9 @@ void TestBoardSpeech::sayWaitsThenSpeaks()
     QFETCH(bool, afterMenu);
     QFETCH(int, delayMs);
     L::overrideForTesting(czech);
-    installFakes();
+    const std::unique_ptr<BoardSpeech> board = speech();
 
-    BoardSpeech::say(QStringLiteral("Anděl A."), afterMenu);
+    board->say(QStringLiteral("Anděl A."), afterMenu);
     QCOMPARE(m_synthesizer.calls, QList<Call>{Call::stopping()});
     m_clock.advance(std::chrono::milliseconds(delayMs - 1));
     QCOMPARE(m_synthesizer.calls.size(), 1);
@@ -395,19 +392,19 @@ void TestBoardSpeech::sayWaitsThenSpeaks()
 void TestBoardSpeech::newerSayCancelsPendingOne()
 {
     L::overrideForTesting(false);
-    installFakes();
+    std::unique_ptr<BoardSpeech> board = speech();
 
-    BoardSpeech::say(QStringLiteral("first"), true);
+    board->say(QStringLiteral("first"), true);
     m_clock.advance(2s);
-    BoardSpeech::say(QStringLiteral("second"), false);
+    board->say(QStringLiteral("second"), false);
     m_clock.advance(5s);
     QCOMPARE(
         m_synthesizer.calls,
         (QList<Call>{Call::stopping(), Call::stopping(), Call::speaking(QStringLiteral("second"), Language::english)}));
 
-    // Installing other services drops a say still waiting.
-    BoardSpeech::say(QStringLiteral("third"), false);
-    installFakes();
+    // Speech that goes drops a say still waiting.
+    board->say(QStringLiteral("third"), false);
+    board = speech();
     m_clock.advance(5s);
     QCOMPARE(m_synthesizer.calls, QList<Call>());
 }
@@ -415,10 +412,10 @@ void TestBoardSpeech::newerSayCancelsPendingOne()
 void TestBoardSpeech::announceSpeaksAtOnceBehindSpeech()
 {
     L::overrideForTesting(true);
-    installFakes();
+    const std::unique_ptr<BoardSpeech> board = speech();
 
-    BoardSpeech::say(QStringLiteral("Anděl A."), false);
-    BoardSpeech::announce(QStringLiteral("Vybráno: Anděl."));
+    board->say(QStringLiteral("Anděl A."), false);
+    board->announce(QStringLiteral("Vybráno: Anděl."));
     m_clock.advance(1s);
     // The announcement neither stops speech nor drops the waiting say.
     QCOMPARE(m_synthesizer.calls,
@@ -429,24 +426,24 @@ void TestBoardSpeech::announceSpeaksAtOnceBehindSpeech()
 void TestBoardSpeech::followsTheSharedStatusWhileItLasts()
 {
     L::overrideForTesting(false);
-    // No status of the tests' own: the one the shell hands over counts.
+    // No status at the start: the one the shell hands over counts.
     m_synthesizer.calls.clear();
-    BoardSpeech::setServices({nullptr, &m_synthesizer, &m_clock});
-    BoardSpeech::announce(QStringLiteral("before"));
-    QVERIFY(!BoardSpeech::screenReaderRunning());
+    BoardSpeech board({nullptr, &m_synthesizer, &m_clock});
+    board.announce(QStringLiteral("before"));
+    QVERIFY(!board.screenReaderRunning());
 
     auto shared = std::make_unique<FakeScreenReaderStatus>(true);
-    BoardSpeech::watchScreenReader(shared.get());
-    QVERIFY(BoardSpeech::screenReaderRunning());
-    BoardSpeech::announce(QStringLiteral("while"));
+    board.watchScreenReader(shared.get());
+    QVERIFY(board.screenReaderRunning());
+    board.announce(QStringLiteral("while"));
     shared->setRunning(false);
-    QVERIFY(!BoardSpeech::screenReaderRunning());
+    QVERIFY(!board.screenReaderRunning());
     shared->setRunning(true);
 
     // Gone with the shell: nothing runs, and nothing reads the old one.
     shared.reset();
-    QVERIFY(!BoardSpeech::screenReaderRunning());
-    BoardSpeech::announce(QStringLiteral("after"));
+    QVERIFY(!board.screenReaderRunning());
+    board.announce(QStringLiteral("after"));
     QCOMPARE(m_synthesizer.calls, QList<Call>{Call::speaking(QStringLiteral("while"), Language::english)});
 }
 

@@ -1,3 +1,3 @@
 # The overlay's painted scene and the window that shows it.
 velbo_add_test(tst_overlayscene SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlayscene.cpp
-    LIBS velbo_platformfakes velbo_overlay velbo_fakeclock)
+    LIBS velbo_platformfakes velbo_dock velbo_fakeclock)
