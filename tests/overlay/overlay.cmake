@@ -20,6 +20,9 @@ velbo_add_test(tst_overlaycontroller SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overl
     LIBS velbo_overlay velbo_platformfakes velbo_fakeclock)
 velbo_add_test(tst_overlaywindow_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaywindow_x11.cpp
     LIBS velbo_overlay velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE LABELS x11)
+# The board's window kept at its level while other programs restack theirs.
+velbo_add_test(tst_stackkeeper_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_stackkeeper_x11.cpp
+    LIBS velbo_fakeclock velbo_x11testserver velbo_platform_linux LABELS x11)
 
 # Vehicles, controls and effects over the board; X11 tests send input
 # through XTEST.

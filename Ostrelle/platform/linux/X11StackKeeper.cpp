@@ -21,8 +21,8 @@ using X11::Reply;
 // while: a program that keeps raising its windows over ours must not start a
 // duel, and no user raises windows that often.
 constexpr int restackBurst = 20;
-constexpr int burstWindowMs = 1000;
-constexpr int restackPauseMs = 5000;
+constexpr std::chrono::milliseconds burstWindow{1000};
+constexpr std::chrono::milliseconds restackPause{5000};
 // Frames deeper than this are not a window manager's.
 constexpr int maxFrameDepth = 8;
 
@@ -49,16 +49,17 @@ QList<uint32_t> windowList(xcb_connection_t *c, uint32_t window, uint32_t proper
 
 } // namespace
 
-std::unique_ptr<X11StackKeeper> X11StackKeeper::connect(const QByteArray &displayName)
+std::unique_ptr<X11StackKeeper> X11StackKeeper::connect(const QByteArray &displayName, Clock &clock)
 {
     X11::Connection connection = X11::Connection::open(displayName);
     if (!connection)
         return nullptr;
-    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(std::move(connection)));
+    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(std::move(connection), clock));
 }
 
-X11StackKeeper::X11StackKeeper(X11::Connection connection)
+X11StackKeeper::X11StackKeeper(X11::Connection connection, Clock &clock)
     : m_connection(std::move(connection))
+    , m_clock(clock)
     , m_root(m_connection.root())
 {
     if (m_root == XCB_NONE)
@@ -81,6 +82,7 @@ void X11StackKeeper::keep(uint32_t window, Level level)
     m_window = window;
     m_level = level;
     m_burst = 0;
+    m_lookAgain.reset();
     if (level == Level::fullScreen) {
         // Over everything, also the menus and tooltips already up.
         const uint32_t top = XCB_STACK_MODE_ABOVE;
@@ -136,12 +138,13 @@ void X11StackKeeper::restack()
     xcb_connection_t *c = m_connection.get();
     if (m_window == XCB_NONE || m_root == XCB_NONE || xcb_connection_has_error(c))
         return;
+    const std::chrono::milliseconds now = m_clock.monotonic();
     if (m_burst >= restackBurst) {
-        // Looked at again at the next change after the pause.
-        if (m_burstStart.elapsed() < restackPauseMs)
+        // Looked at again when the pause ends.
+        if (now - m_burstStart < restackPause)
             return;
         m_burst = 0;
-    } else if (m_burstStart.isValid() && m_burstStart.elapsed() > burstWindowMs) {
+    } else if (m_burst > 0 && now - m_burstStart > burstWindow) {
         m_burst = 0;
     }
 
@@ -186,10 +189,13 @@ void X11StackKeeper::restack()
         return;
 
     if (m_burst == 0)
-        m_burstStart.start();
+        m_burstStart = now;
     if (++m_burst == restackBurst) {
         qCInfo(lcStack) << "another program keeps restacking over the board; standing back for a moment";
-        m_burstStart.start();
+        m_burstStart = now;
+        // The other program may well be done by then: no change would come
+        // to wake the keeper, and the board would stay where it was pushed.
+        m_lookAgain = m_clock.singleShot(restackPause, [this] { restack(); });
     }
     qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
     if (below) {
