@@ -62,7 +62,7 @@ private:
     void sync() const { m_x11->sync(); }
     void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const { m_x11->fakeInput(type, detail, at); }
     void moveTo(QPoint at) const { m_x11->moveTo(at); }
-    void warpTo(QPoint at) const;
+    void warpTo(QPoint at) const { m_x11->warpTo(at); }
     // Raw motion reaches every client that asked for it in the same flush: once
     // the test's connection has seen `count` of them, so has the watch's socket.
     bool awaitRawMotions(int count);
@@ -123,12 +123,6 @@ void TestPointerWatchX11::init()
     QVERIFY(m_watch);
     QVERIFY(m_watch->reportsMotion());
     m_watch->setOnMove([this] { ++m_calls; });
-}
-
-void TestPointerWatchX11::warpTo(QPoint at) const
-{
-    xcb_warp_pointer(m_x, XCB_NONE, root(), 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
-    sync();
 }
 
 bool TestPointerWatchX11::awaitRawMotions(int count)
