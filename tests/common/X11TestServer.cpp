@@ -187,6 +187,19 @@ void X11TestServer::stopProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
+    // A launcher (dbus-run-session) ends with the program it runs, which its
+    // own end would leave running: that program first, by its PID.
+    const QString pid = QString::number(process.processId());
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    bool signalled = false;
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            if (const int id = child.trimmed().toInt(); id > 0)
+                signalled = ::kill(id, SIGTERM) == 0 || signalled;
+        }
+    }
+    if (signalled && process.waitForFinished(stopGraceMs))
+        return;
     process.terminate();
     if (!process.waitForFinished(stopGraceMs)) {
         process.kill();

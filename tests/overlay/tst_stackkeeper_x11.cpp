@@ -57,11 +57,15 @@ private Q_SLOTS:
     void cleanup();
     void burstEndsWithBoardInPlace_data();
     void burstEndsWithBoardInPlace();
+    void pausesGrowWhileEachLookStartsABurst();
 
 private:
     qsizetype stackIndex(xcb_window_t window) const { return m_x11->rootChildren().indexOf(m_x11->topLevelOf(window)); }
     xcb_window_t createBoard() const;
     void restackOther(xcb_window_t window, bool raise) const;
+    // Pushes `window` past the board until the keeper stands back, each
+    // push once the keeper has answered the one before; the pushes made.
+    int pushUntilKeeperStandsBack(xcb_window_t window, bool raise);
 
     std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<QProcess> m_windowManager;
@@ -117,6 +121,21 @@ void TestStackKeeperX11::restackOther(xcb_window_t window, bool raise) const
     m_x11->sync();
 }
 
+int TestStackKeeperX11::pushUntilKeeperStandsBack(xcb_window_t window, bool raise)
+{
+    stoodBack = false;
+    int pushes = 0;
+    while (!stoodBack && pushes < burstRestacks) {
+        const int answered = restacks;
+        restackOther(window, raise);
+        ++pushes;
+        [&] { QTRY_VERIFY(restacks > answered); }();
+        if (QTest::currentTestFailed())
+            break;
+    }
+    return pushes;
+}
+
 void TestStackKeeperX11::burstEndsWithBoardInPlace_data()
 {
     QTest::addColumn<QString>("manager");
@@ -163,13 +182,7 @@ void TestStackKeeperX11::burstEndsWithBoardInPlace()
     // only among its own windows, past which the unmanaged board stands.
     restacks = 0;
     stoodBack = false;
-    int pushes = 0;
-    while (!m_windowManager && !stoodBack && pushes < burstRestacks) {
-        const int answered = restacks;
-        restackOther(other, aboveWindows);
-        ++pushes;
-        QTRY_VERIFY(restacks > answered);
-    }
+    int pushes = m_windowManager ? 0 : pushUntilKeeperStandsBack(other, aboveWindows);
     QCOMPARE(stoodBack, !m_windowManager);
     const int answered = restacks;
     for (; pushes < burstRestacks; ++pushes)
@@ -184,6 +197,45 @@ void TestStackKeeperX11::burstEndsWithBoardInPlace()
     // The burst is over and nothing changes any more: when the pause ends,
     // the board is back at its level.
     clock.advance(pauseOver);
+    QTRY_VERIFY(inPlace());
+}
+
+void TestStackKeeperX11::pausesGrowWhileEachLookStartsABurst()
+{
+    // Without a manager: the other program, like a manager that answers
+    // every restack of ours with its own, starts again the moment the
+    // keeper looks.
+    const xcb_window_t other = m_x11->createClientWindow(QRect(200, 500, 800, 400));
+    m_windows.append(other);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(other), startTimeoutMs);
+    const xcb_window_t board = createBoard();
+    m_windows.append(board);
+    FakeClock clock;
+    const std::unique_ptr<X11StackKeeper> keeper = X11StackKeeper::connect(server->display(), clock);
+    QVERIFY(keeper);
+    const auto inPlace = [&] { return stackIndex(other) < stackIndex(board); };
+    keeper->keep(board, X11StackKeeper::Level::aboveWindows);
+    QTRY_VERIFY(inPlace());
+    const auto pushedAway = [&] {
+        const int answered = restacks;
+        restackOther(other, true);
+        QCoreApplication::processEvents();
+        return restacks == answered && !inPlace();
+    };
+
+    pushUntilKeeperStandsBack(other, true);
+    QVERIFY(stoodBack);
+    QVERIFY(pushedAway());
+    clock.advance(std::chrono::seconds(5));
+    QTRY_VERIFY(inPlace());
+
+    // The look starts the next burst: the next pause is twice as long.
+    pushUntilKeeperStandsBack(other, true);
+    QVERIFY(stoodBack);
+    QVERIFY(pushedAway());
+    clock.advance(std::chrono::seconds(5));
+    QVERIFY(pushedAway());
+    clock.advance(std::chrono::seconds(5));
     QTRY_VERIFY(inPlace());
 }
 

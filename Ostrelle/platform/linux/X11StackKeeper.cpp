@@ -23,6 +23,10 @@ using X11::Reply;
 constexpr int restackBurst = 20;
 constexpr std::chrono::milliseconds burstWindow{1000};
 constexpr std::chrono::milliseconds restackPause{5000};
+// A window manager that answers every restack of ours with one of its own
+// (metacity and mutter under the desktop level) starts a new burst with each
+// look: the pauses grow, so that the duel costs next to nothing.
+constexpr std::chrono::milliseconds longestPause{80000};
 // Frames deeper than this are not a window manager's.
 constexpr int maxFrameDepth = 8;
 
@@ -82,6 +86,7 @@ void X11StackKeeper::keep(uint32_t window, Level level)
     m_window = window;
     m_level = level;
     m_burst = 0;
+    m_pause = restackPause;
     m_lookAgain.reset();
     if (level == Level::fullScreen) {
         // Over everything, also the menus and tooltips already up.
@@ -141,7 +146,7 @@ void X11StackKeeper::restack()
     const std::chrono::milliseconds now = m_clock.monotonic();
     if (m_burst >= restackBurst) {
         // Looked at again when the pause ends.
-        if (now - m_burstStart < restackPause)
+        if (now - m_burstStart < m_pause)
             return;
         m_burst = 0;
     } else if (m_burst > 0 && now - m_burstStart > burstWindow) {
@@ -188,14 +193,22 @@ void X11StackKeeper::restack()
     if (!sibling && !below)
         return;
 
-    if (m_burst == 0)
+    if (m_burst == 0) {
         m_burstStart = now;
+        m_burstFromLook = m_looking;
+    }
     if (++m_burst == restackBurst) {
-        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for a moment";
+        m_pause = m_burstFromLook ? std::min(m_pause * 2, longestPause) : restackPause;
+        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for"
+                        << m_pause.count() / 1000 << "s";
         m_burstStart = now;
         // The other program may well be done by then: no change would come
         // to wake the keeper, and the board would stay where it was pushed.
-        m_lookAgain = m_clock.singleShot(restackPause, [this] { restack(); });
+        m_lookAgain = m_clock.singleShot(m_pause, [this] {
+            m_looking = true;
+            restack();
+            m_looking = false;
+        });
     }
     qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
     if (below) {
@@ -218,6 +231,14 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
     // some managers make them override-redirect, and their own panels are
     // no clients. Without a manager the root's children are the clients.
     QList<uint32_t> clients = windowList(c, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    // A manager that ended leaves its list behind; its check window, which
+    // names itself while it runs, goes with it.
+    if (!clients.isEmpty()) {
+        const uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const QList<uint32_t> named = windowList(c, m_root, check, XCB_ATOM_WINDOW);
+        if (named.isEmpty() || windowList(c, named.first(), check, XCB_ATOM_WINDOW) != named.first(1))
+            clients.clear();
+    }
     const bool managed = !clients.isEmpty();
     if (!managed) {
         // A manager that keeps no list, or one starting up and taking the

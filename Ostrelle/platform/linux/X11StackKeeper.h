@@ -79,6 +79,10 @@ private:
     // stands back, when the pause began).
     int m_burst = 0;
     std::chrono::milliseconds m_burstStart{0};
-    // The look at the end of a pause.
+    // The look at the end of a pause, and the pause, which grows while each
+    // look starts another burst.
     std::unique_ptr<Clock::Timer> m_lookAgain;
+    std::chrono::milliseconds m_pause{0};
+    bool m_looking = false;
+    bool m_burstFromLook = false;
 };
