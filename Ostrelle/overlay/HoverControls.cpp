@@ -176,11 +176,23 @@ void HoverControls::start(std::unique_ptr<PointerWatch> pointer)
 {
     m_pointer = std::move(pointer);
     m_pointer->setOnMove([this] { watchPointer(); });
-    // Besides the moves: a pointer that a program puts somewhere (a warp:
-    // remote desktops, pointer keys) makes no motion to hear of, and
-    // vehicles pass under a still pointer. One position query each time.
-    m_nearnessTimer = m_clock.repeating(nearnessInterval, [this] { watchPointer(); });
+    watchNearness();
     watchPointer();
+}
+
+void HoverControls::watchNearness()
+{
+    if (!m_pointer)
+        return;
+    const bool needed = !m_pointer->reportsMoves() || !m_runs.runs().empty();
+    if (!needed) {
+        m_nearnessTimer.reset();
+    } else if (!m_nearnessTimer) {
+        m_nearnessTimer = m_clock.repeating(nearnessInterval, [this] {
+            watchPointer();
+            watchNearness();
+        });
+    }
 }
 
 void HoverControls::recheck()
@@ -269,6 +281,7 @@ void HoverControls::rest()
 
 void HoverControls::vehicleAdded()
 {
+    watchNearness();
     // A resting watch follows the new vehicle.
     if (m_hoverResting)
         watchPointer();

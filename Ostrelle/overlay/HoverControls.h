@@ -123,8 +123,11 @@ private:
     std::unique_ptr<Clock::Timer> m_hoverTimer;
     // The full-screen hover checks pause while the pointer rests.
     bool m_hoverResting = false;
-    // The periodic nearness check.
+    // The periodic nearness check: always for a watch that reports no
+    // moves, else only while vehicles, which pass under a still pointer,
+    // are on stage.
     std::unique_ptr<Clock::Timer> m_nearnessTimer;
+    void watchNearness();
     QPointF m_lastMouse;
     std::chrono::milliseconds m_lastMouseMove{0};
     bool m_cursorHidden = false;

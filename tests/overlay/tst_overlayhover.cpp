@@ -54,7 +54,7 @@ private Q_SLOTS:
     void initTestCase();
     void nearness_data();
     void nearness();
-    void reportingWatchIsStillPolled();
+    void reportingWatchIsNotPolled();
     void clicksMatchPressAndRelease();
     void switchButtonNeedsASibling();
     void dragMovesAndStoresTheBoard();
@@ -117,10 +117,9 @@ void TestOverlayHover::nearness()
     QVERIFY(!bench.overlay->window()->acceptsMouse());
 }
 
-void TestOverlayHover::reportingWatchIsStillPolled()
+void TestOverlayHover::reportingWatchIsNotPolled()
 {
-    // A watch that reports every move, and a pointer put over the board
-    // without one (a warp): found by the next periodic check.
+    // A watch that reports every move: at rest nothing asks for the pointer.
     Bench bench;
     bench.pointer->reportsMoves = true;
     bench.overlay->start();
@@ -129,14 +128,9 @@ void TestOverlayHover::reportingWatchIsStillPolled()
         return QPoint(frame.x() + qRound(p.x()), frame.y() + frame.height() - qRound(p.y()));
     };
     bench.pointer->position = at(boardCentre);
+    bench.run(2000);
     QVERIFY(!bench.overlay->isHoverWatching());
-    bench.run(500);
-    QVERIFY(bench.overlay->isHoverWatching());
-    QVERIFY(bench.overlay->window()->acceptsMouse());
-    bench.pointer->position = at(QPointF(1100, 700));
-    bench.run(500);
-    QVERIFY(!bench.overlay->isHoverWatching());
-    // A report is heard at once.
+    // Its report is heard at once.
     bench.pointAt(boardCentre);
     QVERIFY(bench.overlay->isHoverWatching());
     bench.pointAt(QPointF(1100, 700));

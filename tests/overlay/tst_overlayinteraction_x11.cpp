@@ -39,8 +39,10 @@ class TestOverlayInteractionX11 : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
-    void pointerNearShowsButtons();
+    // First: no device motion yet, which would tell of a warp in the same
+    // half second itself.
     void warpedPointerShowsButtons();
+    void pointerNearShowsButtons();
     void clickEntersFullScreenAndEscapeLeaves();
 
 private:

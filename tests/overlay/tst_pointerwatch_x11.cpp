@@ -50,6 +50,9 @@ private Q_SLOTS:
     void nativeWatchOnXcb();
     void positionIsQtGlobal_data();
     void positionIsQtGlobal();
+    // Before any device motion: a warp that comes in the same half second as
+    // device motion is told by the motion's call.
+    void warpCallsBack();
     void motionCallsBack_data();
     void motionCallsBack();
     void burstCallsOnce();
@@ -295,6 +298,23 @@ void TestPointerWatchX11::burstCallsOnce()
         QCoreApplication::processEvents();
     QCOMPARE(m_calls, 1);
     QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(10 + 5 * (motions - 1), 700 - 5 * (motions - 1))));
+}
+
+void TestPointerWatchX11::warpCallsBack()
+{
+    if (!server)
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    // Put there by a program: no motion at all, raw or otherwise. Found by
+    // the watch's own check, and told once.
+    warpTo({200, 300});
+    QTRY_VERIFY_WITH_TIMEOUT(m_watch->position() == std::optional<QPoint>(QPoint(200, 300)), eventTimeoutMs);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    m_calls = 0;
+    warpTo({900, 100});
+    QTRY_VERIFY_WITH_TIMEOUT(m_calls > 0, eventTimeoutMs);
+    QCOMPARE(m_calls, 1);
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(900, 100)));
 }
 
 void TestPointerWatchX11::motionReadByPositionQueryCallsBack()
