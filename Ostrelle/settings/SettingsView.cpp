@@ -316,13 +316,13 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
             m_actions.staysOnDesktop.write(onDesktop);
     });
     const std::optional<QString> &manager = m_services.managerWithoutDesktopLevel;
-    const QString subtitle =
-        manager ? L::pick(QStringLiteral("Se správcem oken %1 není volba Na ploše dostupná: tabule zůstává nad okny."),
-                          QStringLiteral("On the desktop is not available with the %1 window manager: the board "
-                                         "stays above windows."))
-                      .arg(*manager)
-                : L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
-                          QStringLiteral("On the desktop, other windows cover the board and its vehicles."));
+    const QString subtitle = manager
+        ? L::pick(QStringLiteral("Se správcem oken %1 není volba „Na ploše“ dostupná: tabule zůstává nad okny."),
+                  QStringLiteral("“On the desktop” is not available with the %1 window manager: the board "
+                                 "stays above windows."))
+              .arg(*manager)
+        : L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
+                  QStringLiteral("On the desktop, other windows cover the board and its vehicles."));
     group->addRow(
         row(titled(L::pick(QStringLiteral("Tabule se zobrazuje"), QStringLiteral("Board is shown")), subtitle), level));
 

@@ -292,8 +292,9 @@ void TestSettingsView::levelRowSaysWhereTheDesktopLevelCannotHold()
 
     services.managerWithoutDesktopLevel = QStringLiteral("Mutter");
     SettingsView underMutter(recorder.actions(), services);
-    QVERIFY(says(underMutter, QStringLiteral("On the desktop is not available with the Mutter window manager: the "
-                                             "board stays above windows.")));
+    QVERIFY(says(underMutter,
+                 QStringLiteral("“On the desktop” is not available with the Mutter window manager: the "
+                                "board stays above windows.")));
     QVERIFY(!says(underMutter, QStringLiteral("On the desktop, other windows cover the board and its vehicles.")));
     QVERIFY(recorder.writes.isEmpty());
 }

@@ -361,7 +361,7 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
 }
 
 std::optional<qsizetype> X11DesktopInfo::Private::bottomBand(const QRect &screen, const QRect &workArea,
-                                                            const QList<Window> &windows) const
+                                                             const QList<Window> &windows) const
 {
     const int screenBottom = screen.y() + screen.height();
     const int areaBottom = workArea.y() + workArea.height();
@@ -374,8 +374,7 @@ std::optional<qsizetype> X11DesktopInfo::Private::bottomBand(const QRect &screen
         const Window &w = windows[i];
         // Managed windows are framed and typed by their manager; ours are
         // no panel.
-        if (!w.rootChild || !w.overrideRedirect || !w.mapped || w.type == WindowType::dock
-            || w.pid == options.ownPid)
+        if (!w.rootChild || !w.overrideRedirect || !w.mapped || w.type == WindowType::dock || w.pid == options.ownPid)
             continue;
         const QRect r = w.outerFrame();
         const int bottom = r.y() + r.height();

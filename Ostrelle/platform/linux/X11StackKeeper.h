@@ -37,8 +37,7 @@ public:
 
     // Connects to the display named (DISPLAY when empty); null when no X
     // server answers. `clock` times the pauses and must outlive the keeper.
-    static std::unique_ptr<X11StackKeeper> connect(const QByteArray &displayName = {},
-                                                   Clock &clock = Clock::system());
+    static std::unique_ptr<X11StackKeeper> connect(const QByteArray &displayName = {}, Clock &clock = Clock::system());
     ~X11StackKeeper();
     X11StackKeeper(const X11StackKeeper &) = delete;
     X11StackKeeper &operator=(const X11StackKeeper &) = delete;
