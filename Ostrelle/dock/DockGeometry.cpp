@@ -112,7 +112,9 @@ bool DockGeometry::readDockShowing(const QList<Screen> &screens, const QList<Des
     if (!docks.isEmpty())
         return true;
     // A band that only the work area tells of: some panel holds it whose
-    // window cannot be told apart, and the estimate stands on the band.
+    // window cannot be told apart. Nothing to measure: the estimate goes by
+    // the band's height (the ground 3 points below its top edge) and, for
+    // the panel's width, by the running applications.
     const std::optional<Screen> screen = dockScreen(screens);
     return screen && minY(screen->availableFrame) - minY(screen->frame) >= minimumBand;
 }
