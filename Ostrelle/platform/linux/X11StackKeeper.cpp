@@ -205,6 +205,8 @@ void X11StackKeeper::restack()
         // The other program may well be done by then: no change would come
         // to wake the keeper, and the board would stay where it was pushed.
         m_lookAgain = m_clock.singleShot(m_pause, [this] {
+            // Over, even should a coarse timer fire a little early.
+            m_burst = 0;
             m_looking = true;
             restack();
             m_looking = false;
