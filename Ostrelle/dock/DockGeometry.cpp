@@ -107,9 +107,16 @@ DockGeometry DockGeometry::on(const Screen &screen, bool onDock, const DesktopIn
     return on(screen, onDock, desktop, probe.current());
 }
 
-bool DockGeometry::readDockShowing(const QList<DesktopInfo::DockWindow> &docks)
+bool DockGeometry::readDockShowing(const QList<Screen> &screens, const QList<DesktopInfo::DockWindow> &docks)
 {
-    return !docks.isEmpty();
+    if (!docks.isEmpty())
+        return true;
+    // A band that only the work area tells of: some panel holds it whose
+    // window cannot be told apart. Nothing to measure: the estimate goes by
+    // the band's height (the ground 3 points below its top edge) and, for
+    // the panel's width, by the running applications.
+    const std::optional<Screen> screen = dockScreen(screens);
+    return screen && minY(screen->availableFrame) - minY(screen->frame) >= minimumBand;
 }
 
 std::optional<QRectF> DockGeometry::readDockFrame(const QList<Screen> &screens,

@@ -50,10 +50,12 @@ struct DockGeometry
                            const DockProbe::Sample &sample);
     static DockGeometry on(const Screen &screen, bool onDock, const DesktopInfo &desktop, DockProbe &probe);
 
-    // What the probe measures, from the desktop's panels: whether any shows,
-    // and the frame of the one at the bottom of the dock's screen (one that
-    // reserves a bottom band first, then the lowest, then the widest).
-    static bool readDockShowing(const QList<DesktopInfo::DockWindow> &docks);
+    // What the probe measures, from the desktop's panels: whether any shows
+    // (or, where no panel window can be seen, something reserves a band at
+    // the bottom of the dock's screen), and the frame of the one at the
+    // bottom of the dock's screen (one that reserves a bottom band first,
+    // then the lowest, then the widest).
+    static bool readDockShowing(const QList<Screen> &screens, const QList<DesktopInfo::DockWindow> &docks);
     static std::optional<QRectF> readDockFrame(const QList<Screen> &screens,
                                                const QList<DesktopInfo::DockWindow> &docks);
 

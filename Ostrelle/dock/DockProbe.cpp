@@ -44,7 +44,7 @@ void DockProbe::sample()
     // The window-system calls run outside the lock: a reader on the main
     // thread never waits for the display server.
     const auto [screens, docks] = m_desktop->snapshot();
-    const Sample now{DockGeometry::readDockShowing(docks), DockGeometry::readDockFrame(screens, docks)};
+    const Sample now{DockGeometry::readDockShowing(screens, docks), DockGeometry::readDockFrame(screens, docks)};
 
     bool isChange = false;
     {

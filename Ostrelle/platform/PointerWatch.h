@@ -20,7 +20,8 @@ public:
     virtual std::optional<QPoint> position() const = 0;
 
     // Called on the main thread after the pointer moved or dragged, at most
-    // once per event-loop pass however many motions arrived. Replaces the
+    // once per event-loop pass however many motions arrived, and within half
+    // a second after a program put it somewhere else (a warp). Replaces the
     // previous callback; an empty one stops the calls, including one already
     // due in this pass.
     virtual void setOnMove(std::function<void()> onMove) = 0;

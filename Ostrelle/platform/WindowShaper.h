@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegion>
+#include <QString>
 #include <QtGui/qwindowdefs.h>
 
 #include <memory>
@@ -54,4 +55,9 @@ public:
     // The window system's shaper for the running Qt platform; one that does
     // nothing (and reports a compositor) where the platform has none.
     static std::unique_ptr<WindowShaper> createNative();
+
+    // The name of the running window manager when the desktop level cannot
+    // hold under it: metacity and mutter answer a window kept beneath theirs
+    // by restacking theirs beneath it, every time. None elsewhere.
+    static std::optional<QString> managerWithoutDesktopLevel();
 };

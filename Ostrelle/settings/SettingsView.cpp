@@ -13,6 +13,7 @@
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
 #include "WindowPalette.h"
+#include "WindowShaper.h"
 #include "canvas/Fonts.h"
 
 #include <QButtonGroup>
@@ -144,6 +145,7 @@ SettingsView::Services SettingsView::Services::system()
     const QString shortVersion = QString::fromUtf8(AppInfo::shortVersion);
     if (!Defaults::isBareBuild() && !shortVersion.isEmpty())
         services.shortVersion = shortVersion;
+    services.managerWithoutDesktopLevel = WindowShaper::managerWithoutDesktopLevel();
     return services;
 }
 
@@ -313,11 +315,16 @@ void SettingsView::buildGeneralSection(QBoxLayout *form)
         if (onDesktop != m_actions.staysOnDesktop.value())
             m_actions.staysOnDesktop.write(onDesktop);
     });
+    const std::optional<QString> &manager = m_services.managerWithoutDesktopLevel;
+    const QString subtitle = manager
+        ? L::pick(QStringLiteral("Se správcem oken %1 není volba „Na ploše“ dostupná: tabule zůstává nad okny."),
+                  QStringLiteral("“On the desktop” is not available with the %1 window manager: the board "
+                                 "stays above windows."))
+              .arg(*manager)
+        : L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
+                  QStringLiteral("On the desktop, other windows cover the board and its vehicles."));
     group->addRow(
-        row(titled(L::pick(QStringLiteral("Tabule se zobrazuje"), QStringLiteral("Board is shown")),
-                   L::pick(QStringLiteral("Na ploše tabuli i vozidla překryjí ostatní okna."),
-                           QStringLiteral("On the desktop, other windows cover the board and its vehicles."))),
-            level));
+        row(titled(L::pick(QStringLiteral("Tabule se zobrazuje"), QStringLiteral("Board is shown")), subtitle), level));
 
     if (m_services.loginItem) {
         auto *login = new SwitchToggle;

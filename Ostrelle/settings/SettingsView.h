@@ -44,6 +44,9 @@ public:
         std::function<void(const QUrl &)> openUrl;
         // The release's short version; none in a bare build.
         std::optional<QString> shortVersion;
+        // The window manager under which the board cannot stay on the
+        // desktop; none where it can.
+        std::optional<QString> managerWithoutDesktopLevel = std::nullopt;
 
         // The real ones of this process.
         static Services system();

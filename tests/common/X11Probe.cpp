@@ -186,6 +186,12 @@ void X11Probe::fakeInput(uint8_t type, uint8_t detail, QPoint at) const
     xcb_flush(m_x);
 }
 
+void X11Probe::warpTo(QPoint at) const
+{
+    xcb_warp_pointer(m_x, XCB_NONE, root(), 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
+    sync();
+}
+
 void X11Probe::sendButton(xcb_window_t window, bool press, QPoint at) const
 {
     xcb_button_press_event_t event;

@@ -58,6 +58,10 @@ public:
     // its detail. Flushed, not awaited.
     void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const;
     void moveTo(QPoint at) const { fakeInput(XCB_MOTION_NOTIFY, 0, at); }
+    // The pointer put at a root position by a client (a warp, as remote
+    // desktops and pointer-keys tools move it): no device motion, raw or
+    // otherwise. Awaited.
+    void warpTo(QPoint at) const;
     // A button event sent to the window itself: what the server would deliver
     // for a click there, without moving the pointer.
     void sendButton(xcb_window_t window, bool press, QPoint at) const;

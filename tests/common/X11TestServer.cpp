@@ -3,6 +3,7 @@
 #include "X11Probe.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
@@ -79,6 +80,10 @@ std::unique_ptr<QProcess> X11TestServer::launch(const QString &program, const QS
     diesWithParent(*process);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    if (m_home.isValid()) {
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
+    }
     process->setProcessEnvironment(env);
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start(program, arguments);
@@ -110,6 +115,17 @@ std::unique_ptr<QProcess> X11TestServer::launchWindowManager(const QString &name
         // Its settings come over a session bus, without which it ends.
         program = QStringLiteral("dbus-run-session");
         arguments = {name};
+    } else if (name == QLatin1String("mutter")) {
+        program = QStringLiteral("dbus-run-session");
+        arguments = {name, QStringLiteral("--x11"), QStringLiteral("--replace")};
+    } else if (name == QLatin1String("i3")) {
+        // No bar, no first-start wizard: the desktop's panel is the test's.
+        const QString config = m_home.filePath(QStringLiteral("i3.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write("# i3 config file (v4)\n") < 0)
+            return nullptr;
+        file.close();
+        arguments = {QStringLiteral("-c"), config};
     }
     auto manager = launch(program, arguments);
     if (!manager)
@@ -141,6 +157,11 @@ std::unique_ptr<QProcess> X11TestServer::launchPanel(const QStringList &argument
     return launch(QStringLiteral(VELBO_DOCKPANEL_PATH), arguments, "mapped");
 }
 
+std::unique_ptr<QProcess> X11TestServer::launchTint2()
+{
+    return launch(QStringLiteral("tint2"), {QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")});
+}
+
 std::unique_ptr<QProcess> X11TestServer::readyWhen(std::unique_ptr<QProcess> process,
                                                    const std::function<bool()> &ready)
 {
@@ -165,6 +186,19 @@ void X11TestServer::stop()
 void X11TestServer::stopProcess(QProcess &process)
 {
     if (process.state() == QProcess::NotRunning)
+        return;
+    // A launcher (dbus-run-session) ends with the program it runs, which its
+    // own end would leave running: that program first, by its PID.
+    const QString pid = QString::number(process.processId());
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    bool signalled = false;
+    if (children.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &child : children.readAll().split(' ')) {
+            if (const int id = child.trimmed().toInt(); id > 0)
+                signalled = ::kill(id, SIGTERM) == 0 || signalled;
+        }
+    }
+    if (signalled && process.waitForFinished(stopGraceMs))
         return;
     process.terminate();
     if (!process.waitForFinished(stopGraceMs)) {

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <QtTest/qtestcase.h>
 
@@ -39,8 +40,9 @@ public:
 
     // The desktop's parts, each returned once it does its job. Null when it
     // does not start or never gets there.
-    // A window manager (openbox unless named: fluxbox, icewm, xfwm4,
-    // metacity), managing windows.
+    // A window manager (openbox unless named: fluxbox, icewm, i3, xfwm4,
+    // metacity, mutter), managing windows. icewm and fluxbox bring their own
+    // taskbars; i3 runs without a bar of its own.
     std::unique_ptr<QProcess> launchWindowManager(const QString &name = QStringLiteral("openbox"));
     // xcompmgr, owning the compositing manager's selection.
     std::unique_ptr<QProcess> launchCompositor();
@@ -48,6 +50,9 @@ public:
     std::unique_ptr<QProcess> launchTrayHost(const QStringList &arguments);
     // velbo-dockpanel with `arguments` (see dockpanel.cpp), its window mapped.
     std::unique_ptr<QProcess> launchPanel(const QStringList &arguments);
+    // tint2 with the configuration it ships (a bar along the bottom edge).
+    // Returned once started; its window follows.
+    std::unique_ptr<QProcess> launchTint2();
 
     void stop();
 
@@ -60,6 +65,9 @@ private:
 
     std::unique_ptr<QProcess> m_server;
     QByteArray m_display;
+    // The helpers' home: the user's own settings change nothing, and what
+    // they write on first start goes nowhere else.
+    QTemporaryDir m_home;
 };
 
 // Skips (or, with CI=true, fails) when the private X server did not start.

@@ -9,6 +9,9 @@ velbo_add_test(tst_desktopchanges_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_desk
     LIBS velbo_dock velbo_x11testserver PkgConfig::VELBO_XCB LABELS x11)
 target_compile_definitions(tst_desktopchanges_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
 add_dependencies(tst_desktopchanges_x11 velbo-dockpanel)
+# The ground on other desktops' own taskbars (icewm, fluxbox; tint2 under i3 and openbox).
+velbo_add_test(tst_dockdesktops_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockdesktops_x11.cpp
+    LIBS velbo_dock velbo_x11testserver PkgConfig::VELBO_XCB LABELS x11)
 
 include(${CMAKE_CURRENT_LIST_DIR}/speech.cmake)
 
@@ -23,3 +26,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/runplan.cmake)
 target_link_libraries(tst_desktopchanges_x11 PRIVATE velbo_platform_linux)
 target_link_libraries(tst_dockgeometry PRIVATE velbo_platform_linux)
 target_link_libraries(tst_dockprobe_x11 PRIVATE velbo_platform_linux)
+target_link_libraries(tst_dockdesktops_x11 PRIVATE velbo_platform_linux)

@@ -246,7 +246,12 @@ void TestDockGeometry::readDockFrame_data()
     Dock top = dock(QRectF(0, 876, 1440, 24));
     top.struts.top = 24;
 
-    QTest::newRow("no panel") << one << QList<Dock>{} << false << std::optional<QRectF>();
+    QTest::newRow("no panel") << QList<Screen>{screen(QStringLiteral("A"), laptop)} << QList<Dock>{} << false
+                              << std::optional<QRectF>();
+    // A taskbar that only the work area tells of: on screen, nothing to measure.
+    QTest::newRow("no panel window, a band reserved") << one << QList<Dock>{} << true << std::optional<QRectF>();
+    QTest::newRow("no panel window, a sliver reserved")
+        << QList<Screen>{screen(QStringLiteral("A"), laptop, 4)} << QList<Dock>{} << false << std::optional<QRectF>();
     QTest::newRow("one panel") << one << QList<Dock>{bottom} << true << std::optional(bottom.frame);
     QTest::newRow("top panel listed first") << one << QList<Dock>{top, bottom} << true << std::optional(bottom.frame);
 
@@ -274,7 +279,7 @@ void TestDockGeometry::readDockFrame()
     QFETCH(QList<Dock>, docks);
     QFETCH(bool, showing);
     QFETCH(std::optional<QRectF>, expected);
-    QCOMPARE(DockGeometry::readDockShowing(docks), showing);
+    QCOMPARE(DockGeometry::readDockShowing(screens, docks), showing);
     QCOMPARE(DockGeometry::readDockFrame(screens, docks), expected);
 }
 

@@ -157,6 +157,9 @@ void TestDockProbe::changeIsAnnouncedOnce()
         thread = QThread::currentThread();
     });
     f.desktop->setDockWindows(after);
+    // A panel that goes takes the band it reserved along.
+    if (after.isEmpty())
+        f.desktop->setScreens({FakeDesktopInfo::screen(laptop, 0, 1, QStringLiteral("A"))});
     f.probe->sample();
     // Announced later, from the event loop, never inside sample().
     QVERIFY(!seen);
@@ -184,6 +187,7 @@ void TestDockProbe::sampledOnTheProbeThread()
     QTRY_VERIFY(f.probe->sampled());
     QCOMPARE(spy.count(), 0);
 
+    f.desktop->setScreens({FakeDesktopInfo::screen(laptop, 0, 1, QStringLiteral("A"))});
     f.desktop->setDockWindows({});
     QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(thread, QThread::currentThread());

@@ -7,6 +7,7 @@
 #include "X11DesktopInfo.h"
 #include "X11TestServer.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -204,9 +205,12 @@ void TestDockProbeX11::panelGoneFallsBack()
     QCOMPARE(g->pillMaxX, 980.0);
     QVERIFY(!g->isExact);
 
-    // Later samples find the same and stay quiet.
+    // Later samples find the same and stay quiet: a change found here would
+    // be announced by the time the queued calls are delivered.
     const DockProbe::Sample now = m_probe->last();
-    QTest::qWait(200);
+    for (int i = 0; i < 3; ++i)
+        m_probe->sample();
+    QCoreApplication::sendPostedEvents(m_probe.get());
     QCOMPARE(m_probe->last(), now);
     QCOMPARE(spy.count(), 1);
 }

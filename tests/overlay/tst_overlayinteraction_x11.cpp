@@ -39,6 +39,9 @@ class TestOverlayInteractionX11 : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    // First: no device motion yet, which would tell of a warp in the same
+    // half second itself.
+    void warpedPointerShowsButtons();
     void pointerNearShowsButtons();
     void clickEntersFullScreenAndEscapeLeaves();
 
@@ -112,6 +115,28 @@ void TestOverlayInteractionX11::pointerNearShowsButtons()
     moveTo(QPoint(5, 5));
     QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
     QTRY_COMPARE(inputRectangles(), 0);
+    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+}
+
+void TestOverlayInteractionX11::warpedPointerShowsButtons()
+{
+    // Put there by a program, not moved by a device: no motion to hear of,
+    // and no vehicle on stage to keep the board looking. The periodic check
+    // finds it.
+    QVERIFY(m_overlay->runs().empty());
+    const OverlayScene &scene = m_overlay->scene();
+    const OverlayScene::LayerID close = m_overlay->buttonLayer(Button::close);
+    m_x11->warpTo(QPoint(5, 5));
+    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+
+    m_x11->warpTo(onRoot(m_overlay->window()->boardRect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_overlay->window()->acceptsMouse(), 5000);
+    QTRY_COMPARE(scene.targetOpacity(close), 1.0);
+    QTRY_VERIFY(inputRectangles() > 0);
+
+    m_x11->warpTo(QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_overlay->window()->acceptsMouse(), 5000);
     QTRY_COMPARE(scene.targetOpacity(close), 0.0);
 }
 

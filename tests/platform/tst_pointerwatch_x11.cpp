@@ -50,6 +50,9 @@ private Q_SLOTS:
     void nativeWatchOnXcb();
     void positionIsQtGlobal_data();
     void positionIsQtGlobal();
+    // Before any device motion: a warp that comes in the same half second as
+    // device motion is told by the motion's call.
+    void warpCallsBack();
     void motionCallsBack_data();
     void motionCallsBack();
     void burstCallsOnce();
@@ -62,7 +65,7 @@ private:
     void sync() const { m_x11->sync(); }
     void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const { m_x11->fakeInput(type, detail, at); }
     void moveTo(QPoint at) const { m_x11->moveTo(at); }
-    void warpTo(QPoint at) const;
+    void warpTo(QPoint at) const { m_x11->warpTo(at); }
     // Raw motion reaches every client that asked for it in the same flush: once
     // the test's connection has seen `count` of them, so has the watch's socket.
     bool awaitRawMotions(int count);
@@ -123,12 +126,6 @@ void TestPointerWatchX11::init()
     QVERIFY(m_watch);
     QVERIFY(m_watch->reportsMotion());
     m_watch->setOnMove([this] { ++m_calls; });
-}
-
-void TestPointerWatchX11::warpTo(QPoint at) const
-{
-    xcb_warp_pointer(m_x, XCB_NONE, root(), 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
-    sync();
 }
 
 bool TestPointerWatchX11::awaitRawMotions(int count)
@@ -301,6 +298,23 @@ void TestPointerWatchX11::burstCallsOnce()
         QCoreApplication::processEvents();
     QCOMPARE(m_calls, 1);
     QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(10 + 5 * (motions - 1), 700 - 5 * (motions - 1))));
+}
+
+void TestPointerWatchX11::warpCallsBack()
+{
+    if (!server)
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    // Put there by a program: no motion at all, raw or otherwise. Found by
+    // the watch's own check, and told once.
+    warpTo({200, 300});
+    QTRY_VERIFY_WITH_TIMEOUT(m_watch->position() == std::optional<QPoint>(QPoint(200, 300)), eventTimeoutMs);
+    for (int pass = 0; pass < 5; ++pass)
+        QCoreApplication::processEvents();
+    m_calls = 0;
+    warpTo({900, 100});
+    QTRY_VERIFY_WITH_TIMEOUT(m_calls > 0, eventTimeoutMs);
+    QCOMPARE(m_calls, 1);
+    QCOMPARE(m_watch->position(), std::optional<QPoint>(QPoint(900, 100)));
 }
 
 void TestPointerWatchX11::motionReadByPositionQueryCallsBack()

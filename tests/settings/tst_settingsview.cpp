@@ -127,6 +127,7 @@ private Q_SLOTS:
     void tilesWriteOnlyAChange();
     void directControlsWriteOnlyAChange();
     void sizeFollowsAChangeMadeElsewhere();
+    void levelRowSaysWhereTheDesktopLevelCannotHold();
     void sameLanguageDoesNothing();
     void otherLanguageIsStoredAndRelaunchesOnce();
     void loginRowOnlyWithALoginItem();
@@ -276,6 +277,26 @@ void TestSettingsView::directControlsWriteOnlyAChange()
     QCOMPARE(recorder.writes,
              (QStringList{QStringLiteral("boardSize=2"), QStringLiteral("staysOnDesktop=true"),
                           QStringLiteral("showsInTaskbar=false")}));
+}
+
+void TestSettingsView::levelRowSaysWhereTheDesktopLevelCannotHold()
+{
+    const auto says = [](QWidget &view, const QString &text) {
+        const QList<QLabel *> labels = view.findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(), [&text](const QLabel *l) { return l->text() == text; });
+    };
+    Recorder recorder;
+    SettingsView::Services services = m_fixture->services();
+    SettingsView usual(recorder.actions(), services);
+    QVERIFY(says(usual, QStringLiteral("On the desktop, other windows cover the board and its vehicles.")));
+
+    services.managerWithoutDesktopLevel = QStringLiteral("Mutter");
+    SettingsView underMutter(recorder.actions(), services);
+    QVERIFY(says(underMutter,
+                 QStringLiteral("“On the desktop” is not available with the Mutter window manager: the "
+                                "board stays above windows.")));
+    QVERIFY(!says(underMutter, QStringLiteral("On the desktop, other windows cover the board and its vehicles.")));
+    QVERIFY(recorder.writes.isEmpty());
 }
 
 void TestSettingsView::sizeFollowsAChangeMadeElsewhere()

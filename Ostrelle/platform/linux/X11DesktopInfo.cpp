@@ -45,6 +45,13 @@ constexpr std::array atomNames{
 // Enough for any real desktop; a longer list is cut, not misread.
 constexpr uint32_t maxListItems = 4096;
 
+// A taskbar known only by the band it reserves: the band is at least this
+// high, and the window filling it is wider than a tooltip and within a
+// couple of pixels of the band's edges (a border, a hidden line).
+constexpr int minimumBand = 10;
+constexpr int minimumBandWidth = 50;
+constexpr int bandSlack = 2;
+
 xcb_get_property_cookie_t getProperty(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
                                       uint32_t longs)
 {
@@ -205,6 +212,7 @@ QList<X11DesktopInfo::Private::Window> X11DesktopInfo::Private::describe(const Q
         w.mapped = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         w.overrideRedirect = attributes->override_redirect != 0;
         w.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        w.border = geometry->border_width;
         if (const QList<quint32> pids = X11::cardinals(pid.get()); !pids.isEmpty())
             w.pid = pids.first();
 
@@ -222,11 +230,52 @@ QList<X11DesktopInfo::Private::Window> X11DesktopInfo::Private::describe(const Q
     return windows;
 }
 
-QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
+QList<xcb_window_t> X11DesktopInfo::Private::panelCandidates(QSet<xcb_window_t> *rootChildren) const
 {
+    // Not the client list alone: i3 lists no panel in it, icewm's taskbar is
+    // its own window, and without a manager there is no list at all.
     bool managed = false;
+    QList<xcb_window_t> windows = topLevels(&managed);
+    auto tree = X11::fetch(connection, xcb_query_tree_reply, xcb_query_tree(connection, root));
+    if (!tree)
+        return windows;
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    QList<xcb_query_tree_cookie_t> inside;
+    inside.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        rootChildren->insert(children[i]);
+        inside.append(xcb_query_tree(connection, children[i]));
+    }
+    QSet<xcb_window_t> seen(windows.cbegin(), windows.cend());
+    const auto add = [&](xcb_window_t w) {
+        if (!seen.contains(w)) {
+            seen.insert(w);
+            windows.append(w);
+        }
+    };
+    for (int i = 0; i < count; ++i)
+        add(children[i]);
+    // A frame's client: where a manager that lists no panel keeps one (i3).
+    for (const xcb_query_tree_cookie_t &cookie : std::as_const(inside)) {
+        auto frame = X11::fetch(connection, xcb_query_tree_reply, cookie);
+        if (!frame)
+            continue;
+        const xcb_window_t *held = xcb_query_tree_children(frame.get());
+        for (int k = 0, n = xcb_query_tree_children_length(frame.get()); k < n; ++k)
+            add(held[k]);
+    }
+    return windows;
+}
+
+QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QList<RawScreen> &screens,
+                                                                       const std::optional<QRect> &workArea) const
+{
+    QSet<xcb_window_t> rootChildren;
+    QList<Window> described = describe(panelCandidates(&rootChildren));
     QList<Window> candidates;
-    for (const Window &w : describe(topLevels(&managed))) {
+    for (Window &w : described) {
+        w.rootChild = rootChildren.contains(w.id);
         if (w.type != WindowType::dock)
             continue;
         // Before its struts are read: a change after that is heard of. A
@@ -236,6 +285,28 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
         // Hidden panels often keep a placeholder of a pixel or a line.
         if (w.mapped && w.geometry.width() > 1 && w.geometry.height() > 1)
             candidates.append(w);
+    }
+    // Taskbars typed as no panel (fluxbox's toolbar, icewm's taskbar) show
+    // only as the band the work area keeps free at the bottom of a screen,
+    // and as the unmanaged window that fills it.
+    QHash<xcb_window_t, StrutPartial> bandStruts;
+    const QSize extent = workArea ? rootSize() : QSize();
+    for (const RawScreen &screen : screens) {
+        if (!workArea)
+            break;
+        const std::optional<qsizetype> found = bottomBand(screen.rect, *workArea, described);
+        if (!found)
+            continue;
+        const Window &w = described[*found];
+        const QRect frame = w.outerFrame();
+        StrutPartial band;
+        band.bottom = extent.height() - (workArea->y() + workArea->height());
+        band.bottomStartX = frame.x();
+        band.bottomEndX = frame.x() + frame.width() - 1;
+        bandStruts.insert(w.id, band);
+        if (options.followsChanges)
+            watch(w.id);
+        candidates.append(w);
     }
 
     struct Pending
@@ -272,7 +343,11 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
         RawDock dock;
         dock.id = w.id;
         dock.rect = QRect(origin->dst_x, origin->dst_y, w.geometry.width(), w.geometry.height());
-        if (const QList<quint32> v = X11::cardinals(partial.get()); v.size() >= 12) {
+        if (const auto band = bandStruts.constFind(w.id); band != bandStruts.cend()) {
+            // Its border is part of the bar as drawn.
+            dock.rect = QRect(w.geometry.topLeft(), w.outerFrame().size());
+            dock.strut = *band;
+        } else if (const QList<quint32> v = X11::cardinals(partial.get()); v.size() >= 12) {
             dock.strut = StrutPartial{int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]),  int(v[5]),
                                       int(v[6]), int(v[7]), int(v[8]), int(v[9]), int(v[10]), int(v[11])};
         } else if (const QList<quint32> s = X11::cardinals(strut.get()); s.size() >= 4) {
@@ -283,6 +358,34 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks() const
         result.append(dock);
     }
     return result;
+}
+
+std::optional<qsizetype> X11DesktopInfo::Private::bottomBand(const QRect &screen, const QRect &workArea,
+                                                             const QList<Window> &windows) const
+{
+    const int screenBottom = screen.y() + screen.height();
+    const int areaBottom = workArea.y() + workArea.height();
+    const int band = screenBottom - areaBottom;
+    if (band < minimumBand || band > screen.height() / 3 || workArea.x() >= screen.x() + screen.width()
+        || workArea.x() + workArea.width() <= screen.x())
+        return std::nullopt;
+    std::optional<qsizetype> best;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const Window &w = windows[i];
+        // Managed windows are framed and typed by their manager; ours are
+        // no panel.
+        if (!w.rootChild || !w.overrideRedirect || !w.mapped || w.type == WindowType::dock || w.pid == options.ownPid)
+            continue;
+        const QRect r = w.outerFrame();
+        const int bottom = r.y() + r.height();
+        // It fills the band: from its top edge to the screen's bottom edge.
+        if (std::abs(r.y() - areaBottom) > bandSlack || std::abs(bottom - screenBottom) > bandSlack
+            || r.width() <= minimumBandWidth || !screen.contains(r.center()))
+            continue;
+        if (!best || r.width() > windows[*best].outerFrame().width())
+            best = i;
+    }
+    return best;
 }
 
 std::optional<QRect> X11DesktopInfo::Private::workArea() const
@@ -356,10 +459,11 @@ QList<DesktopInfo::DockWindow> X11DesktopInfo::dockWindows() const
     }
     if (!d->connected())
         return {};
-    const QList<Private::RawDock> docks = d->docks();
+    const QList<Private::RawScreen> screens = d->screens(false);
+    const QList<Private::RawDock> docks = d->docks(screens, d->workArea());
     if (docks.isEmpty())
         return {};
-    return d->dockWindowsFrom(docks, d->primaryRect(d->screens(false)));
+    return d->dockWindowsFrom(docks, d->primaryRect(screens));
 }
 
 QList<DesktopInfo::DockWindow> X11DesktopInfo::Private::dockWindowsFrom(const QList<RawDock> &docks,

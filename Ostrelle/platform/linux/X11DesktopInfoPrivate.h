@@ -49,7 +49,13 @@ struct X11DesktopInfo::Private
         bool overrideRedirect = false;
         WindowType type = WindowType::normal;
         qint64 pid = 0;
+        // Inside its border, relative to its parent.
         QRect geometry;
+        int border = 0;
+        bool rootChild = false;
+
+        // Border included, as it covers the screen.
+        QRect outerFrame() const { return geometry.adjusted(0, 0, 2 * border, 2 * border); }
     };
 
     struct RawScreen
@@ -126,8 +132,17 @@ struct X11DesktopInfo::Private
     // Managed clients from _NET_CLIENT_LIST; without a window manager that
     // keeps one, the children of the root window.
     QList<xcb_window_t> topLevels(bool *managed) const;
+    // Where panels may be: the managed clients, the root's children and the
+    // windows inside those (a frame's client). `rootChildren` gets the second.
+    QList<xcb_window_t> panelCandidates(QSet<xcb_window_t> *rootChildren) const;
     QList<Window> describe(const QList<xcb_window_t> &windows) const;
-    QList<RawDock> docks() const;
+    // The panels of the desktop: windows of the dock type, and the
+    // unmanaged window that fills the band the work area keeps free at the
+    // bottom of a screen.
+    QList<RawDock> docks(const QList<RawScreen> &screens, const std::optional<QRect> &workArea) const;
+    // The index in `windows` of an unmanaged root child of another program
+    // that fills the band `workArea` keeps free at the bottom of `screen`.
+    std::optional<qsizetype> bottomBand(const QRect &screen, const QRect &workArea, const QList<Window> &windows) const;
     std::optional<QRect> workArea() const;
     // Primary first; the root window alone when RandR has no active output.
     QList<RawScreen> screens(bool withEdid) const;

@@ -114,12 +114,13 @@ X11DesktopInfo::Private::State X11DesktopInfo::Private::read() const
 {
     State state;
     state.screens = screens(true);
-    state.docks = docks();
     // The root's size travels with the work area's round trips.
     const xcb_get_geometry_cookie_t rootCookie = xcb_get_geometry(connection, root);
     state.workArea = workArea();
     const auto rootGeometry = X11::fetch(connection, xcb_get_geometry_reply, rootCookie);
     state.root = rootGeometry ? QSize(rootGeometry->width, rootGeometry->height) : QSize();
+    // A taskbar of no panel type is found by the band the work area leaves.
+    state.docks = docks(state.screens, state.workArea);
     return state;
 }
 

@@ -15,6 +15,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,9 @@ using X11::Reply;
 // announce 2.1 or later; 2.2 is the newest the selection below needs.
 constexpr uint16_t inputMajor = 2;
 constexpr uint16_t inputMinor = 2;
+
+// How often the warp watch asks where the pointer is.
+constexpr int warpCheckMs = 500;
 
 // Without an X server (the offscreen platform): Qt's own idea of the pointer,
 // and no word of motion.
@@ -65,10 +73,11 @@ std::unique_ptr<X11PointerWatch> X11PointerWatch::connect(const QByteArray &disp
     X11::Connection connection = X11::Connection::open(displayName);
     if (!connection)
         return nullptr;
-    return std::unique_ptr<X11PointerWatch>(new X11PointerWatch(std::move(connection)));
+    return std::unique_ptr<X11PointerWatch>(
+        new X11PointerWatch(std::move(connection), X11::Connection::open(displayName)));
 }
 
-X11PointerWatch::X11PointerWatch(X11::Connection connection)
+X11PointerWatch::X11PointerWatch(X11::Connection connection, X11::Connection positions)
     : m_connection(std::move(connection))
     , m_root(m_connection.root())
 {
@@ -80,9 +89,65 @@ X11PointerWatch::X11PointerWatch(X11::Connection connection)
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
     // Events read while the selection's reply was awaited.
     takeQueuedEvents();
+    m_stopWarpWatch = ::eventfd(0, EFD_CLOEXEC);
+    if (positions && m_stopWarpWatch >= 0)
+        m_warpWatch = std::thread([this, p = std::move(positions)]() mutable { watchWarps(std::move(p)); });
+    else
+        qCInfo(lcPointer) << "no warp watch: a pointer put somewhere by a program goes unnoticed until it moves";
 }
 
-X11PointerWatch::~X11PointerWatch() = default;
+X11PointerWatch::~X11PointerWatch()
+{
+    stopWarpWatch();
+}
+
+void X11PointerWatch::stopWarpWatch()
+{
+    if (m_warpWatch.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(m_stopWarpWatch, &one, sizeof one);
+        m_warpWatch.join();
+    }
+    if (m_stopWarpWatch >= 0)
+        ::close(std::exchange(m_stopWarpWatch, -1));
+}
+
+void X11PointerWatch::watchWarps(X11::Connection positions)
+{
+    xcb_connection_t *c = positions.get();
+    const uint32_t root = positions.root();
+    std::optional<std::pair<int, int>> last;
+    pollfd stop{m_stopWarpWatch, POLLIN, 0};
+    // Where it is now, then again after each pause until told to stop;
+    // between the questions nothing runs.
+    do {
+        Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr));
+        if (!pointer) {
+            if (xcb_connection_has_error(c))
+                return;
+            continue;
+        }
+        const std::pair now{int(pointer->root_x), int(pointer->root_y)};
+        if (last && *last != now) {
+            // Queued to the notifier, which lives until this thread is joined.
+            QMetaObject::invokeMethod(
+                m_notifier.get(), [this] { positionChanged(); }, Qt::QueuedConnection);
+        }
+        last = now;
+    } while (::poll(&stop, 1, warpCheckMs) == 0);
+}
+
+void X11PointerWatch::positionChanged()
+{
+    // Motion sent before the change was seen is on the socket by now. A
+    // change that motion accounts for has had its call; so has, by the
+    // same token, a warp within the same half second as a device's motion,
+    // when that motion's call came after it.
+    readEvents();
+    if (std::exchange(m_motionSeen, false))
+        return;
+    callSoon();
+}
 
 bool X11PointerWatch::selectRawMotion()
 {
@@ -124,6 +189,7 @@ void X11PointerWatch::readEvents()
     // Drain to the end: the notifier fires again only for bytes still unread.
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
         moved = isRawMotion(event.get()) || moved;
+    m_motionSeen = m_motionSeen || moved;
     if (xcb_connection_has_error(c)) {
         // A closed socket stays readable: stop listening or spin for ever.
         qCWarning(lcPointer) << "lost the X connection; the pointer is no longer watched";
@@ -138,6 +204,7 @@ void X11PointerWatch::takeQueuedEvents() const
     bool moved = false;
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_connection.get())})
         moved = isRawMotion(event.get()) || moved;
+    m_motionSeen = m_motionSeen || moved;
     if (moved)
         callSoon();
 }

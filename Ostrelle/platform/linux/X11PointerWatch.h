@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <thread>
 
 class QSocketNotifier;
 struct xcb_connection_t;
@@ -16,10 +17,13 @@ struct xcb_connection_t;
 // input-extension version and event selection leave Qt's alone, and listens
 // for raw motion on the root window for every master pointer: raw events come
 // wherever the pointer is and, from input-extension 2.1 on, even while
-// another client grabs the pointer (a drag, an open menu). Pointer warps by
-// other clients make no raw motion; the periodic check sees them.
+// another client grabs the pointer (a drag, an open menu).
 //
-// Costs nothing per event beyond reading it: no polling, no request.
+// Costs nothing per event beyond reading it. A pointer put somewhere by a
+// program (a warp: remote desktops, pointer keys, xdotool) makes no motion
+// at all: a thread of its own, on one more connection, asks where the pointer
+// is twice a second and tells the main thread only when it moved without a
+// raw event, so the main thread sleeps through it all.
 class X11PointerWatch final : public PointerWatch
 {
 public:
@@ -53,15 +57,21 @@ public:
     static QPoint logicalPosition(QPoint devicePixels, const QList<ScreenScale> &screens);
 
 private:
-    explicit X11PointerWatch(X11::Connection connection);
+    X11PointerWatch(X11::Connection connection, X11::Connection positions);
     bool selectRawMotion();
     void readEvents();
+    // The warp watch's loop, on its own thread, on `positions`.
+    void watchWarps(X11::Connection positions);
+    // The warp watch found the pointer moved: a warp unless raw motion
+    // told of it (which is read first, in case it waits unread).
+    void positionChanged();
     // Events a reply wait has read into the connection's queue raise no
     // socket notification: take them on the spot.
     void takeQueuedEvents() const;
     bool isRawMotion(const void *event) const;
     void callSoon() const;
     void deliver() const;
+    void stopWarpWatch();
 
     X11::Connection m_connection;
     uint32_t m_root = 0;
@@ -69,4 +79,9 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_onMove;
     mutable bool m_callDue = false;
+    // Raw motion read since the warp watch last told of a change.
+    mutable bool m_motionSeen = false;
+    // Written to end the warp watch.
+    int m_stopWarpWatch = -1;
+    std::thread m_warpWatch;
 };

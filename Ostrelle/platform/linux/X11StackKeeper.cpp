@@ -21,8 +21,12 @@ using X11::Reply;
 // while: a program that keeps raising its windows over ours must not start a
 // duel, and no user raises windows that often.
 constexpr int restackBurst = 20;
-constexpr int burstWindowMs = 1000;
-constexpr int restackPauseMs = 5000;
+constexpr std::chrono::milliseconds burstWindow{1000};
+constexpr std::chrono::milliseconds restackPause{5000};
+// A window manager that answers every restack of ours with one of its own
+// (metacity and mutter under the desktop level) starts a new burst with each
+// look: the pauses grow, so that the duel costs next to nothing.
+constexpr std::chrono::milliseconds longestPause{80000};
 // Frames deeper than this are not a window manager's.
 constexpr int maxFrameDepth = 8;
 
@@ -49,16 +53,17 @@ QList<uint32_t> windowList(xcb_connection_t *c, uint32_t window, uint32_t proper
 
 } // namespace
 
-std::unique_ptr<X11StackKeeper> X11StackKeeper::connect(const QByteArray &displayName)
+std::unique_ptr<X11StackKeeper> X11StackKeeper::connect(const QByteArray &displayName, Clock &clock)
 {
     X11::Connection connection = X11::Connection::open(displayName);
     if (!connection)
         return nullptr;
-    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(std::move(connection)));
+    return std::unique_ptr<X11StackKeeper>(new X11StackKeeper(std::move(connection), clock));
 }
 
-X11StackKeeper::X11StackKeeper(X11::Connection connection)
+X11StackKeeper::X11StackKeeper(X11::Connection connection, Clock &clock)
     : m_connection(std::move(connection))
+    , m_clock(clock)
     , m_root(m_connection.root())
 {
     if (m_root == XCB_NONE)
@@ -81,6 +86,8 @@ void X11StackKeeper::keep(uint32_t window, Level level)
     m_window = window;
     m_level = level;
     m_burst = 0;
+    m_pause = restackPause;
+    m_lookAgain.reset();
     if (level == Level::fullScreen) {
         // Over everything, also the menus and tooltips already up.
         const uint32_t top = XCB_STACK_MODE_ABOVE;
@@ -136,12 +143,13 @@ void X11StackKeeper::restack()
     xcb_connection_t *c = m_connection.get();
     if (m_window == XCB_NONE || m_root == XCB_NONE || xcb_connection_has_error(c))
         return;
+    const std::chrono::milliseconds now = m_clock.monotonic();
     if (m_burst >= restackBurst) {
-        // Looked at again at the next change after the pause.
-        if (m_burstStart.elapsed() < restackPauseMs)
+        // Looked at again when the pause ends.
+        if (now - m_burstStart < m_pause)
             return;
         m_burst = 0;
-    } else if (m_burstStart.isValid() && m_burstStart.elapsed() > burstWindowMs) {
+    } else if (m_burst > 0 && now - m_burstStart > burstWindow) {
         m_burst = 0;
     }
 
@@ -185,11 +193,24 @@ void X11StackKeeper::restack()
     if (!sibling && !below)
         return;
 
-    if (m_burst == 0)
-        m_burstStart.start();
+    if (m_burst == 0) {
+        m_burstStart = now;
+        m_burstFromLook = m_looking;
+    }
     if (++m_burst == restackBurst) {
-        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for a moment";
-        m_burstStart.start();
+        m_pause = m_burstFromLook ? std::min(m_pause * 2, longestPause) : restackPause;
+        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for"
+                        << m_pause.count() / 1000 << "s";
+        m_burstStart = now;
+        // The other program may well be done by then: no change would come
+        // to wake the keeper, and the board would stay where it was pushed.
+        m_lookAgain = m_clock.singleShot(m_pause, [this] {
+            // Over, even should a coarse timer fire a little early.
+            m_burst = 0;
+            m_looking = true;
+            restack();
+            m_looking = false;
+        });
     }
     qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
     if (below) {
@@ -212,6 +233,14 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
     // some managers make them override-redirect, and their own panels are
     // no clients. Without a manager the root's children are the clients.
     QList<uint32_t> clients = windowList(c, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    // A manager that ended leaves its list behind; its check window, which
+    // names itself while it runs, goes with it.
+    if (!clients.isEmpty()) {
+        const uint32_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const QList<uint32_t> named = windowList(c, m_root, check, XCB_ATOM_WINDOW);
+        if (named.isEmpty() || windowList(c, named.first(), check, XCB_ATOM_WINDOW) != named.first(1))
+            clients.clear();
+    }
     const bool managed = !clients.isEmpty();
     if (!managed) {
         // A manager that keeps no list, or one starting up and taking the

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Clock.h"
 #include "WindowShaper.h"
 #include "X11Connection.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -26,15 +27,17 @@ class QSocketNotifier;
 //
 // Listens on a connection of its own for the root's children being mapped,
 // moved and restacked, and checks the order only then: nothing runs while the
-// desktop stands still.
+// desktop stands still. A program that keeps restacking over ours gets no
+// duel: the keeper stands back for a pause and looks once more when it ends,
+// whether or not anything changed meanwhile.
 class X11StackKeeper final
 {
 public:
     using Level = WindowShaper::Level;
 
     // Connects to the display named (DISPLAY when empty); null when no X
-    // server answers.
-    static std::unique_ptr<X11StackKeeper> connect(const QByteArray &displayName = {});
+    // server answers. `clock` times the pauses and must outlive the keeper.
+    static std::unique_ptr<X11StackKeeper> connect(const QByteArray &displayName = {}, Clock &clock = Clock::system());
     ~X11StackKeeper();
     X11StackKeeper(const X11StackKeeper &) = delete;
     X11StackKeeper &operator=(const X11StackKeeper &) = delete;
@@ -43,7 +46,7 @@ public:
     void keep(uint32_t window, Level level);
 
 private:
-    explicit X11StackKeeper(X11::Connection connection);
+    X11StackKeeper(X11::Connection connection, Clock &clock);
     void readEvents();
     // Whether any event read calls for a look at the order.
     bool takeEvents();
@@ -63,6 +66,7 @@ private:
     void findTopLevels(QList<Client> &clients);
 
     X11::Connection m_connection;
+    Clock &m_clock;
     uint32_t m_root = 0;
     // WM_S<n>: owned while a window manager runs.
     uint32_t m_managerSelection = 0;
@@ -70,7 +74,14 @@ private:
     QHash<QByteArray, uint32_t> m_atoms;
     uint32_t m_window = 0;
     Level m_level = Level::aboveWindows;
-    // Restacks of the current burst, and when it began.
+    // Restacks of the current burst, and when it began (or, once the keeper
+    // stands back, when the pause began).
     int m_burst = 0;
-    QElapsedTimer m_burstStart;
+    std::chrono::milliseconds m_burstStart{0};
+    // The look at the end of a pause, and the pause, which grows while each
+    // look starts another burst.
+    std::unique_ptr<Clock::Timer> m_lookAgain;
+    std::chrono::milliseconds m_pause{0};
+    bool m_looking = false;
+    bool m_burstFromLook = false;
 };

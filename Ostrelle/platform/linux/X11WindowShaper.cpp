@@ -63,6 +63,25 @@ std::unique_ptr<WindowShaper> WindowShaper::createNative()
     return std::make_unique<NoShaper>();
 }
 
+std::optional<QString> WindowShaper::managerWithoutDesktopLevel()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const X11WindowShaper shaper(c, X11WindowShaper::screenNumber(qgetenv("DISPLAY")));
+    const QString name = shaper.windowManagerName();
+    // Measured: both restack their windows under the board each time the
+    // keeper lowers it, also when it goes to the very bottom (metacity) or
+    // only there (mutter, whose full-screen guard window then takes every
+    // click meant for the board). GNOME Shell is mutter.
+    for (const char *defeats : {"metacity", "mutter", "gnome shell"}) {
+        if (name.contains(QLatin1String(defeats), Qt::CaseInsensitive))
+            return name;
+    }
+    return std::nullopt;
+}
+
 X11WindowShaper::X11WindowShaper(xcb_connection_t *connection, int screenNumber)
     : m_connection(connection)
     , m_screenNumber(screenNumber)
@@ -230,6 +249,31 @@ void X11WindowShaper::returnKeyboard(WId window)
         xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, previous, XCB_CURRENT_TIME);
     }
     xcb_flush(m_connection);
+}
+
+QString X11WindowShaper::windowManagerName() const
+{
+    if (m_root == XCB_NONE)
+        return {};
+    // EWMH: the check window names itself and carries the manager's name.
+    const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+    const auto window = [this, check](xcb_window_t of) -> xcb_window_t {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, of, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+            return XCB_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t manager = window(m_root);
+    if (manager == XCB_NONE || window(manager) != manager)
+        return {};
+    Reply<xcb_get_property_reply_t> name(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, manager, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 64),
+        nullptr));
+    if (!name || name->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name.get())),
+                             xcb_get_property_value_length(name.get()));
 }
 
 bool X11WindowShaper::hasWindowManager() const

@@ -40,6 +40,9 @@ public:
     void returnKeyboard(WId window) override;
     void setSkipsTaskbar(WId window, bool skip) override;
 
+    // The running EWMH manager's _NET_WM_NAME; empty without one.
+    QString windowManagerName() const;
+
 private:
     uint32_t atom(const char *name) const;
     void sendState(uint32_t window, bool add, uint32_t first, uint32_t second = 0);
