@@ -115,4 +115,4 @@ target_compile_definitions(tst_launchforms_x11 PRIVATE VELBO_EXECUTABLE="$<TARGE
 add_dependencies(tst_launchforms_x11 velbo velbo-standin)
 
 # Each area's log level by default and when the logging rules ask for more.
-velbo_add_test(tst_logging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_logging.cpp LIBS velbo_shell)
+velbo_add_test(tst_logging SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_logging.cpp LIBS velbo_shell velbo_platform_linux)
