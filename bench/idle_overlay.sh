@@ -49,17 +49,16 @@ if [ -x "$standin" ]; then
     VELBO_SERVICE_ROOT=$(sed -n 's|^velbo-standin listening on \(http://[^ ]*\)/$|\1|p' "$work/standin.out")
 fi
 
-# Starts Xvfb and xcompmgr; prints "display xvfb-pid".
+# Starts Xvfb and xcompmgr; prints "display xvfb-pid xcompmgr-pid". It runs
+# in a process substitution, so the caller records both to stop them.
 start_server() {
     local fd=$work/display.$1
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd" 2>/dev/null &
     local xpid=$!
-    pids+=("$xpid")
     for _ in $(seq 100); do [ -s "$fd" ] && break; sleep 0.05; done
     local d=":$(cat "$fd")"
     DISPLAY=$d xcompmgr 2>/dev/null &
-    pids+=("$!")
-    echo "$d $xpid"
+    echo "$d $xpid $!"
 }
 
 # One line per thread of $1: id, CPU time (ns, schedstat), context switches.
@@ -91,8 +90,10 @@ case $scenario in
 esac
 
 run_round() {
-    read -r dApp xApp < <(start_server app)
-    read -r dBare xBare < <(start_server bare)
+    local cApp cBare
+    read -r dApp xApp cApp < <(start_server app)
+    read -r dBare xBare cBare < <(start_server bare)
+    pids+=("$xApp" "$cApp" "$xBare" "$cBare")
     local bus
     dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/bus" 2>/dev/null
     bus=$(sed -n 1p "$work/bus")
