@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,20 @@ QByteArray run(const QString &program, const QStringList &arguments, int *status
 
 QString install(const QString &prefix)
 {
+    // `cmake --install` lists what it wrote in the build tree's manifest, the
+    // list a user's own install is removed by: put back what was there.
+    QFile manifest(QStringLiteral(VELBO_BINARY_DIR "/install_manifest.txt"));
+    const bool hadManifest = manifest.open(QIODevice::ReadOnly);
+    const QByteArray before = hadManifest ? manifest.readAll() : QByteArray();
+    manifest.close();
+    const auto restore = qScopeGuard([&] {
+        if (!hadManifest) {
+            manifest.remove();
+        } else if (manifest.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            manifest.write(before);
+            manifest.close();
+        }
+    });
     int status = 0;
     const QByteArray out = run(
         QStringLiteral(VELBO_CMAKE),
