@@ -127,7 +127,7 @@ void OverlayController::start()
     buildWindow();
     layout();
     // Mapped once it has its screen and the board its place and picture.
-    if (m_boardVisible)
+    if (m_boardVisible && !m_offScreen)
         m_window->present();
     if (m_window->isVisible()) {
         m_window->installEventFilter(this);
@@ -403,7 +403,7 @@ void OverlayController::setBoardVisible(bool visible)
         return;
     m_boardVisible = visible;
     if (visible) {
-        if (m_window)
+        if (m_window && !m_offScreen)
             m_window->present();
         layout();
     } else {
@@ -638,7 +638,7 @@ void OverlayController::toggleFullScreen()
     // nobody sees; leaving always works.
     if (isFullScreen())
         m_fullScreen->leave(*m_window, level());
-    else if (m_boardVisible)
+    else if (m_boardVisible && !m_offScreen)
         m_fullScreen->enter(*m_window);
     else
         return;

@@ -91,6 +91,9 @@ public:
     // Builds the window, lays it out, and starts the clock, the dock probe and
     // the screen watch; ticks once.
     void start();
+    // Keeps the window off screen for good (set before start()): the board is
+    // laid out and drawn for its snapshot only, as another process shows it.
+    void setOffScreen(bool offScreen) { m_offScreen = offScreen; }
 
     // The store changed (connected at construction): lay out again for new
     // rows, place and redraw.
@@ -269,6 +272,7 @@ private:
     std::unique_ptr<Clock::Timer> m_firstPaintTimer;
     std::unique_ptr<Clock::Timer> m_clockTimer;
     bool m_started = false;
+    bool m_offScreen = false;
 
     bool m_boardVisible = true;
     std::optional<QPointF> m_customBoardOrigin;

@@ -73,6 +73,8 @@ OverlayController &AppDelegate::overlay()
         OverlayController::Services services;
         services.speech = m_speech.get();
         m_overlay = std::make_unique<OverlayController>(*m_store, *m_probe, std::move(services));
+        // The running instance's board is the one on screen.
+        m_overlay->setOffScreen(m_options.toolRun);
     }
     return *m_overlay;
 }
@@ -110,7 +112,8 @@ void AppDelegate::finishLaunching()
     step(QStringLiteral("store start"));
     m_store->start();
     runModes();
-    setUpTray();
+    if (!m_options.toolRun)
+        setUpTray();
     m_runModes->printStatusItemLater();
     setUpShortcuts();
     step(QStringLiteral("taskbar"));
@@ -123,13 +126,15 @@ void AppDelegate::finishLaunching()
     // so it is watched from here on, by one watch that the spoken board and
     // the hot key share.
     m_speech->watchScreenReader(&services().screenReader());
-    step(QStringLiteral("hot key"));
-    armReadAloudHotKey();
+    if (!m_options.toolRun) {
+        step(QStringLiteral("hot key"));
+        armReadAloudHotKey();
+    }
     m_runModes->scheduleSpeechTest();
     observeActivity();
 
     const QPointer<AppDelegate> self(this);
-    if (RunModes::isSnapshotRun(m_commandLine)) {
+    if (RunModes::isSnapshotRun(m_commandLine) || m_options.toolRun) {
         decideOnboarding();
     } else {
         step(QStringLiteral("relocation"));
@@ -239,9 +244,13 @@ void AppDelegate::decideOnboarding()
 {
     step(QStringLiteral("onboarding"));
     // A query tool only reads: it must neither use up the first-run
-    // onboarding nor switch on opening at login.
-    if (!decidesOnboarding())
+    // onboarding nor switch on opening at login. A tool run still takes the
+    // onboarding's picture it was asked for.
+    if (!decidesOnboarding()) {
+        if (m_options.toolRun && m_commandLine.pathAfter(QStringLiteral("--welcome-snapshot")))
+            showWelcome();
         return;
+    }
     // A start after a move or an update: the login item follows this install.
     LoginItem::renew();
     Defaults defaults = Defaults::standard();

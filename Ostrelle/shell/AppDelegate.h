@@ -43,6 +43,10 @@ public:
     {
         // A query tool runs: the start-up must not change the user's state.
         bool queryToolQueued = false;
+        // Another instance runs: this run only takes its pictures or prints
+        // its lines. No tray item, no hot key, no move offer and no first-run
+        // decisions, and the board is laid out and drawn but never shown.
+        bool toolRun = false;
         // The service; the live one, going by `api`, when absent.
         std::optional<DepartureStore::Client> client;
         // The set-up of the live service's requests (manager, log); every
@@ -100,7 +104,7 @@ public:
 
     // Whether this run takes the first-run decisions (onboarding, opening
     // at login); never while a query tool runs.
-    bool decidesOnboarding() const { return !m_options.queryToolQueued; }
+    bool decidesOnboarding() const { return !m_options.queryToolQueued && !m_options.toolRun; }
 
     // The launcher (or a second launch) asked again: unhides; shows the board
     // when it is hidden, else opens the settings.

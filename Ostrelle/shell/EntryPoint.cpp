@@ -45,20 +45,30 @@ const QString renderPreviewFlag = QStringLiteral("--render-preview");
 const QString exportAssetsFlag = QStringLiteral("--export-assets");
 const QString boardTestFlag = QStringLiteral("--board-test");
 
+// How this launch meets the application's name on the session bus.
+enum class Meeting {
+    alone,      // no bus, or a run of its own with no instance about
+    owner,      // it took the name
+    handedOver, // the instance that holds it took the request
+    beside,     // a run of its own while an instance holds the name
+    blocked,    // the holder neither answers nor lets the name go
+};
+
 // Takes the application's name on the session bus, or hands this launch to
-// the instance that holds it (`handedOver`). A process that runs alone (no
-// bus, or a run of its own) gets no instance; so does one that found the name
-// held by an instance that neither answers nor lets it go (`blocked`).
+// the instance that holds it. A run of its own (snapshots, the scripted
+// tests) only looks whether an instance holds the name.
 std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, const QVariantMap &platformData,
-                                              bool &handedOver, bool &blocked)
+                                              Meeting &meeting)
 {
-    handedOver = false;
-    blocked = false;
-    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(commandLine, platformData);
-    if (!request)
-        return nullptr;
+    meeting = Meeting::alone;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const QString name = AppIdentity::busName();
+    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(commandLine, platformData);
+    if (!request) {
+        if (SingleInstance::isOwned(bus, name))
+            meeting = Meeting::beside;
+        return nullptr;
+    }
     auto instance = std::make_unique<SingleInstance>(bus, name);
     // An instance that is quitting holds the name until its windows are
     // gone and answers nothing meanwhile: wait for it, a few seconds at most,
@@ -67,6 +77,7 @@ std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, co
     for (;;) {
         switch (instance->claim()) {
         case SingleInstance::Claim::owned:
+            meeting = Meeting::owner;
             return instance;
         case SingleInstance::Claim::noBus:
             return nullptr;
@@ -74,11 +85,11 @@ std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, co
             break;
         }
         if (SingleInstance::ask(bus, name, *request, int(std::max<qint64>(deadline.remainingTime(), 1)))) {
-            handedOver = true;
+            meeting = Meeting::handedOver;
             return nullptr;
         }
         if (deadline.hasExpired()) {
-            blocked = true;
+            meeting = Meeting::blocked;
             return nullptr;
         }
         QThread::msleep(100);
@@ -208,14 +219,19 @@ int main(int argc, char **argv)
     // The data tools wait for the event loop; they run on their own.
     const DataTools::Queue queue = DataTools::Queue::from(commandLine);
 
-    bool handedOver = false;
-    bool blocked = false;
+    Meeting meeting = Meeting::alone;
     const std::unique_ptr<SingleInstance> instance =
-        queue.any() ? nullptr : claimInstance(commandLine, platformData, handedOver, blocked);
-    if (handedOver)
+        queue.any() ? nullptr : claimInstance(commandLine, platformData, meeting);
+    if (meeting == Meeting::handedOver)
         return 0;
-    if (blocked) {
+    if (meeting == Meeting::blocked) {
         print(stderr, QStringLiteral("velbo: another Velbo runs and does not answer\n"));
+        return 1;
+    }
+    // The tray item it reports on would be a second one beside the running
+    // instance's.
+    if (meeting == Meeting::beside && commandLine.has(QStringLiteral("--status-item"))) {
+        print(stderr, QStringLiteral("velbo: Velbo already runs; --status-item needs a tray item of its own\n"));
         return 1;
     }
     // A relaunch gives the name to the new process before starting it.
@@ -248,6 +264,9 @@ int main(int argc, char **argv)
     AppDelegate::Options options;
     options.api = api;
     options.relauncher = Relauncher::system(std::move(handOver));
+    // Beside a running instance a run of its own is a tool run: its pictures
+    // and lines, without a second board, tray item or hot key.
+    options.toolRun = meeting == Meeting::beside;
     // The location service asks the user by the launcher entry's name.
     options.desktopEntryId = AppIdentity::desktopEntryId();
     AppDelegate delegate(commandLine, std::move(options));

@@ -90,6 +90,10 @@ private:
 
 const QString welcomeStepFlag = QStringLiteral("--welcome-step");
 const QString welcomeAppearanceFlag = QStringLiteral("--welcome-appearance");
+// The move offer's flags: the running copy owns the offer, so a launch with
+// them is a plain launch.
+const QString acceptMoveFlag = QStringLiteral("--accept-move");
+const QString applicationsFolderFlag = QStringLiteral("--applications-folder");
 
 // The welcome action's parameter: a list of text, or nothing usable.
 QStringList textList(const QVariantList &parameter)
@@ -158,11 +162,13 @@ std::optional<SingleInstance::Request> SingleInstance::handOverRequest(const Com
     const QStringList &arguments = commandLine.arguments();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (argument == welcomeStepFlag || argument == welcomeAppearanceFlag) {
+        if (argument == welcomeStepFlag || argument == welcomeAppearanceFlag || argument == applicationsFolderFlag) {
             // Read as a first run reads them: the first occurrence's value.
             ++i;
             continue;
         }
+        if (argument == acceptMoveFlag)
+            continue;
         if (!argument.startsWith(QLatin1String("--")) || !isFlag(argument.mid(2)))
             return std::nullopt;
         if (!request.actions.contains(argument.mid(2)))
@@ -177,6 +183,14 @@ std::optional<SingleInstance::Request> SingleInstance::handOverRequest(const Com
         }
     }
     return request;
+}
+
+bool SingleInstance::isOwned(const QDBusConnection &bus, const QString &name)
+{
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<bool> reply = bus.interface()->isServiceRegistered(name);
+    return reply.isValid() && reply.value();
 }
 
 QVariantMap SingleInstance::launchPlatformData()

@@ -57,6 +57,9 @@ public:
     // What a launch with this command line asks of a running instance. None
     // when the launch runs in its own process: tool, test and snapshot runs.
     static std::optional<Request> handOverRequest(const CommandLine &commandLine, const QVariantMap &platformData = {});
+    // Whether a process holds `name`: a run of its own then keeps out of
+    // that instance's way.
+    static bool isOwned(const QDBusConnection &bus, const QString &name);
     // The launch's startup id and activation token, read from the
     // environment: before the application object exists, which takes the
     // startup id for its own windows.

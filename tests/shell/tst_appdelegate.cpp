@@ -11,6 +11,7 @@
 #include "FakeActivityObserver.h"
 #include "FakeClock.h"
 #include "OverlayController.h"
+#include "OverlayWindow.h"
 #include "PrivateBus.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QImage>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -94,6 +96,7 @@ private Q_SLOTS:
     void snapshotRun();
     void printingModes_data();
     void printingModes();
+    void toolRunStaysOffScreen();
     void shortcuts_data();
     void shortcuts();
 };
@@ -336,6 +339,53 @@ void TestAppDelegate::printingModes()
             + u' ' + BoardSpeech::departuresText(delegate.store(), clock);
     QCOMPARE(printed, QStringList{expected});
     QCOMPARE(exits, QList<int>{0});
+}
+
+void TestAppDelegate::toolRunStaysOffScreen()
+{
+    // Beside a running instance: the board is laid out and photographed but
+    // never shown, and the run makes no tray item, arms no hot key, offers
+    // no move and takes no first-run decision.
+    FakeClock clock;
+    QList<int> exits;
+    QTemporaryDir pictures;
+    const QString path = pictures.filePath(QStringLiteral("board.png"));
+    Launch launch({QStringLiteral("--snapshot"), path}, [&](AppDelegate::Options &options) {
+        options.toolRun = true;
+        options.clock = &clock;
+        options.exit = [&](int status) { exits.append(status); };
+    });
+    AppDelegate &delegate = *launch.delegate;
+    delegate.applicationDidFinishLaunching();
+    QTRY_VERIFY(delegate.isLaunched());
+    QVERIFY(!launch.steps.contains(QStringLiteral("tray")));
+    QVERIFY(!launch.steps.contains(QStringLiteral("hot key")));
+    QVERIFY(!launch.steps.contains(QStringLiteral("relocation")));
+    QVERIFY(!delegate.tray());
+    QVERIFY(!delegate.onboardingVisible());
+    const Defaults defaults = Defaults::standard();
+    QVERIFY(!Settings::welcomed.isStored(defaults));
+    QVERIFY(!Settings::loginItemDefaulted.isStored(defaults));
+
+    OverlayController &board = delegate.overlay();
+    QVERIFY(board.window());
+    QVERIFY(board.boardVisible());
+    QVERIFY(!board.window()->isVisible());
+    // Hidden and shown again, or asked for full screen: still off screen.
+    board.setBoardVisible(false);
+    board.setBoardVisible(true);
+    board.toggleFullScreen();
+    QVERIFY(!board.isFullScreen());
+    QVERIFY(!board.window()->isVisible());
+
+    clock.advance(std::chrono::seconds(5));
+    QCOMPARE(exits, QList<int>{0});
+    const QImage picture(path);
+    QVERIFY(!picture.isNull());
+    // The laid-out overlay, at the backing scale.
+    const int width = board.window()->width();
+    QVERIFY(width > 0);
+    QVERIFY2(picture.width() >= width && picture.width() % width == 0, qPrintable(QString::number(picture.width())));
 }
 
 void TestAppDelegate::shortcuts_data()

@@ -1,17 +1,21 @@
 // Every launch form against a running instance, as real processes on a
-// private X server and a private session bus: each hands its request over
-// and ends at once (no second board or tray), the running instance serves it,
-// and the launcher's busy feedback for the launch's startup id is ended on
-// the root window. And a launch that finds the name held by an instance on
-// its way out waits for it instead of running without the name.
+// private X server (with a tray host) and a private session bus: each hands
+// its request over and ends at once (no second board or tray), the running
+// instance serves it, and the launcher's busy feedback for the launch's
+// startup id is ended on the root window. The snapshots and the spoken-board
+// test run as tools beside it, without a board, tray item or name of their
+// own; --status-item refuses. And a launch that finds the name held by an
+// instance on its way out waits for it instead of running without the name.
 
 #include "PrivateBus.h"
 #include "StandinProcess.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -100,6 +104,75 @@ public:
     int calls = 0;
 };
 
+// What one process shows on the X server: its board windows (by their title,
+// in either language) and its tray icons (its windows the tray host took in).
+struct Shown
+{
+    int boards = 0;
+    int trayIcons = 0;
+};
+
+class ShownWindows
+{
+public:
+    explicit ShownWindows(const QByteArray &display)
+        : m_x11(display)
+        , m_pid(m_x11.atom("_NET_WM_PID"))
+        , m_name(m_x11.atom("_NET_WM_NAME"))
+        , m_utf8(m_x11.atom("UTF8_STRING"))
+    {
+    }
+
+    bool isConnected() const { return m_x11.isConnected() && m_pid != XCB_NONE; }
+
+    Shown of(qint64 pid) const
+    {
+        Shown shown;
+        visit(m_x11.root(), pid, shown);
+        return shown;
+    }
+
+private:
+    void visit(xcb_window_t parent, qint64 pid, Shown &shown) const
+    {
+        xcb_connection_t *x = m_x11.connection();
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(x, xcb_query_tree(x, parent), nullptr);
+        if (!tree)
+            return;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            const xcb_window_t window = children[i];
+            if (m_x11.isViewable(window) && m_x11.cardinal(window, "_NET_WM_PID") == std::optional(quint32(pid))) {
+                const QByteArray title = property(window, m_name, m_utf8);
+                if (title == "Velbo departure board" || title == QStringLiteral("Odjezdová tabule Velbo").toUtf8())
+                    ++shown.boards;
+                else if (parent != m_x11.root())
+                    ++shown.trayIcons;
+            }
+            visit(window, pid, shown);
+        }
+        std::free(tree);
+    }
+
+    QByteArray property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type) const
+    {
+        xcb_connection_t *x = m_x11.connection();
+        xcb_get_property_reply_t *reply =
+            xcb_get_property_reply(x, xcb_get_property(x, 0, window, name, type, 0, 256), nullptr);
+        if (!reply)
+            return {};
+        const QByteArray bytes(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return bytes;
+    }
+
+    X11Probe m_x11;
+    xcb_atom_t m_pid;
+    xcb_atom_t m_name;
+    xcb_atom_t m_utf8;
+};
+
 } // namespace
 
 class TestLaunchFormsX11 : public QObject
@@ -111,6 +184,9 @@ private Q_SLOTS:
     void cleanupTestCase();
     void launchIsHandedOver_data();
     void launchIsHandedOver();
+    void toolRunsBesideTheInstance_data();
+    void toolRunsBesideTheInstance();
+    void statusItemRefusesBesideTheInstance();
     void launchWaitsForAQuittingInstance();
 
 private:
@@ -118,6 +194,7 @@ private:
     uint ownerPid(const QString &address) const;
 
     X11TestServer m_server;
+    std::unique_ptr<QProcess> m_trayHost;
     PrivateBus m_bus;
     std::unique_ptr<StandinProcess> m_standin;
     QTemporaryDir m_config;
@@ -145,7 +222,10 @@ uint TestLaunchFormsX11::ownerPid(const QString &address) const
 void TestLaunchFormsX11::initTestCase()
 {
     VELBO_REQUIRE_PROGRAM("Xvfb");
+    VELBO_REQUIRE_PROGRAM("trayer");
     QVERIFY(m_server.start(QSize(1440, 900)));
+    m_trayHost = m_server.launchTrayHost({QStringLiteral("--edge"), QStringLiteral("top")});
+    QVERIFY(m_trayHost);
     m_bus.start();
     VELBO_REQUIRE_BUS(m_bus);
     m_standin = std::make_unique<StandinProcess>();
@@ -158,12 +238,19 @@ void TestLaunchFormsX11::initTestCase()
                               (m_firstHeard += m_first.readAllStandardError()).right(2000).constData(), 30000);
     m_firstHeard.clear();
     QVERIFY2(m_first.state() == QProcess::Running, m_first.readAllStandardError().constData());
+    // Its board shows and its icon docks in the tray.
+    const ShownWindows windows(m_server.display());
+    QVERIFY(windows.isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(windows.of(m_first.processId()).boards == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.of(m_first.processId()).trayIcons == 1, 30000);
 }
 
 void TestLaunchFormsX11::cleanupTestCase()
 {
     if (m_first.state() != QProcess::NotRunning)
         X11TestServer::stopProcess(m_first);
+    if (m_trayHost)
+        X11TestServer::stopProcess(*m_trayHost);
     m_standin.reset();
     m_bus.stop();
     m_server.stop();
@@ -187,6 +274,10 @@ void TestLaunchFormsX11::launchIsHandedOver_data()
     QTest::newRow("demo early") << QStringList{"--demo-early"} << QByteArray("action \"demo-early\"");
     QTest::newRow("works tram") << QStringList{"--demo-mazacka"} << QByteArray("action \"demo-mazacka\"");
     QTest::newRow("christmas") << QStringList{"--demo-christmas"} << QByteArray("action \"demo-christmas\"");
+    // The running copy owns the move offer.
+    QTest::newRow("accept move") << QStringList{"--accept-move"} << QByteArray("activated by another launch");
+    QTest::newRow("move to a folder") << QStringList{"--applications-folder", "/tmp/apps", "--accept-move"}
+                                      << QByteArray("activated by another launch");
 }
 
 void TestLaunchFormsX11::launchIsHandedOver()
@@ -215,6 +306,90 @@ void TestLaunchFormsX11::launchIsHandedOver()
     // The launcher stops its busy feedback for this launch.
     const QByteArray removal = "remove: ID=\"" + id + '"';
     QTRY_VERIFY_WITH_TIMEOUT(root.read().contains(removal), 10000);
+}
+
+void TestLaunchFormsX11::toolRunsBesideTheInstance_data()
+{
+    // "FILE" stands for the picture's path; without one the run prints a line.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("board") << QStringList{"--snapshot", "FILE", "0.5"};
+    QTest::newRow("board with a demo tram") << QStringList{"--demo", "--snapshot", "FILE", "1.5"};
+    QTest::newRow("welcome") << QStringList{"--welcome-snapshot", "FILE"};
+    QTest::newRow("picker") << QStringList{"--picker-snapshot", "FILE"};
+    QTest::newRow("settings") << QStringList{"--settings-snapshot", "FILE"};
+    QTest::newRow("touch bar") << QStringList{"--touchbar-snapshot", "FILE"};
+    QTest::newRow("spoken board") << QStringList{"--speech-test"};
+}
+
+void TestLaunchFormsX11::toolRunsBesideTheInstance()
+{
+    QFETCH(QStringList, arguments);
+    QVERIFY(m_first.state() == QProcess::Running);
+    const ShownWindows windows(m_server.display());
+    QVERIFY(windows.isConnected());
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    const bool takesPicture = arguments.contains(QStringLiteral("FILE"));
+    arguments.replaceInStrings(QStringLiteral("FILE"), picture);
+
+    QProcess tool;
+    tool.setProcessEnvironment(environment(m_bus));
+    tool.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    QVERIFY(tool.waitForStarted());
+    // Looked at all through its run: never a board or a tray icon of its own,
+    // nor the application's name.
+    Shown most;
+    bool tookName = false;
+    QDeadlineTimer deadline(60000);
+    while (!tool.waitForFinished(20) && !deadline.hasExpired()) {
+        const Shown now = windows.of(tool.processId());
+        most.boards = std::max(most.boards, now.boards);
+        most.trayIcons = std::max(most.trayIcons, now.trayIcons);
+        tookName = tookName || ownerPid(m_bus.address()) != uint(m_first.processId());
+    }
+    if (tool.state() != QProcess::NotRunning)
+        X11TestServer::stopProcess(tool);
+    const QByteArray err = tool.readAllStandardError();
+    QVERIFY2(!deadline.hasExpired(), err.constData());
+    QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(tool.exitCode() == 0, err.constData());
+    QCOMPARE(most.boards, 0);
+    QCOMPARE(most.trayIcons, 0);
+    QVERIFY(!tookName);
+
+    if (takesPicture) {
+        const QImage image(picture);
+        QVERIFY2(!image.isNull(), err.constData());
+        // The board's picture is the laid-out overlay, screen-wide.
+        if (arguments.contains(QStringLiteral("--snapshot")))
+            QCOMPARE(image.size(), QSize(1440, 900));
+    } else {
+        QCOMPARE(tool.readAllStandardOutput().count('\n'), 1);
+    }
+    // The running instance goes on with its one board and one tray icon.
+    QCOMPARE(m_first.state(), QProcess::Running);
+    const Shown first = windows.of(m_first.processId());
+    QCOMPARE(first.boards, 1);
+    QCOMPARE(first.trayIcons, 1);
+}
+
+void TestLaunchFormsX11::statusItemRefusesBesideTheInstance()
+{
+    QVERIFY(m_first.state() == QProcess::Running);
+    QProcess launch;
+    launch.setProcessEnvironment(environment(m_bus));
+    launch.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--status-item")});
+    QVERIFY2(launch.waitForFinished(15000), "the launch ran a tray item of its own");
+    QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launch.exitCode(), 1);
+    QCOMPARE(launch.readAllStandardOutput(), QByteArray());
+    // One line of its own (Qt may warn about the environment besides).
+    const QByteArray err = launch.readAllStandardError();
+    const QList<QByteArray> lines = err.split('\n');
+    const auto own =
+        std::count_if(lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("velbo:"); });
+    QVERIFY2(own == 1 && err.contains("velbo: Velbo already runs"), err.constData());
+    QCOMPARE(ownerPid(m_bus.address()), uint(m_first.processId()));
 }
 
 void TestLaunchFormsX11::launchWaitsForAQuittingInstance()

@@ -111,6 +111,11 @@ void TestSingleInstance::handOverRequest_data()
                                      << none;
     QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{} << none;
     QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{} << none;
+    // The running copy owns the move offer: a plain launch, or its actions.
+    QTest::newRow("accept move") << QStringList{"--accept-move"} << true << QStringList{} << none;
+    QTest::newRow("move to a folder, with settings")
+        << QStringList{"--applications-folder", "--settings", "--accept-move", "--settings"} << true
+        << QStringList{"settings"} << none;
     QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{} << none;
     QTest::newRow("single dash") << QStringList{"-settings"} << false << QStringList{} << none;
     // The instance answers "quit" over the bus, but no launch asks for it.
