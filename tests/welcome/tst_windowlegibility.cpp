@@ -335,6 +335,17 @@ QString sizeName(QSize size)
     return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("own size");
 }
 
+// One row per window and palette, for the tests that take the window's
+// name and its scheme.
+void addWindowRows(const QStringList &windows)
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<Scheme>("scheme");
+    for (const QString &window : windows)
+        for (const Scheme scheme : {Scheme::light, Scheme::dark})
+            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+}
+
 } // namespace
 
 class TestWindowLegibility : public QObject
@@ -444,12 +455,8 @@ void TestWindowLegibility::everyTextReads()
 
 void TestWindowLegibility::focusShowsOnEveryControl_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<Scheme>("scheme");
-    for (const QString &window :
-         {QStringLiteral("phone"), QStringLiteral("ready"), QStringLiteral("picker"), QStringLiteral("settings")})
-        for (const Scheme scheme : {Scheme::light, Scheme::dark})
-            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+    addWindowRows(QStringList{QStringLiteral("phone"), QStringLiteral("ready"), QStringLiteral("picker"),
+                              QStringLiteral("settings")});
 }
 
 void TestWindowLegibility::focusShowsOnEveryControl()
@@ -486,11 +493,7 @@ void TestWindowLegibility::focusShowsOnEveryControl()
 
 void TestWindowLegibility::popUpListsInThePalette_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<Scheme>("scheme");
-    for (const QString &window : welcomeSteps + QStringList{QStringLiteral("picker"), QStringLiteral("settings")})
-        for (const Scheme scheme : {Scheme::light, Scheme::dark})
-            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+    addWindowRows(welcomeSteps + QStringList{QStringLiteral("picker"), QStringLiteral("settings")});
 }
 
 void TestWindowLegibility::popUpListsInThePalette()
@@ -540,12 +543,8 @@ void TestWindowLegibility::popUpListsInThePalette()
 
 void TestWindowLegibility::focusRingOnlyFromTheKeyboard_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<Scheme>("scheme");
-    for (const QString &window : {QStringLiteral("intro"), QStringLiteral("phone"), QStringLiteral("ready"),
-                                  QStringLiteral("settings"), QStringLiteral("offer")})
-        for (const Scheme scheme : {Scheme::light, Scheme::dark})
-            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+    addWindowRows(QStringList{QStringLiteral("intro"), QStringLiteral("phone"), QStringLiteral("ready"),
+                              QStringLiteral("settings"), QStringLiteral("offer")});
 }
 
 // The control that has the focus when a window opens shows no ring: it
@@ -579,11 +578,7 @@ void TestWindowLegibility::focusRingOnlyFromTheKeyboard()
 
 void TestWindowLegibility::switchRingAroundItsTrack_data()
 {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<Scheme>("scheme");
-    for (const QString &window : {QStringLiteral("ready"), QStringLiteral("settings")})
-        for (const Scheme scheme : {Scheme::light, Scheme::dark})
-            QTest::addRow("%s %s", qPrintable(window), scheme == Scheme::dark ? "dark" : "light") << window << scheme;
+    addWindowRows(QStringList{QStringLiteral("ready"), QStringLiteral("settings")});
 }
 
 // The ring of a switch that is on goes around its track, in a colour that
