@@ -204,6 +204,8 @@ private:
     };
     Install makeInstall(const QString &name);
     QByteArray makeArchive(const QString &version, const QString &markerVersion = {}, qint64 padding = 0);
+    // An updater of version 1.2 that reads `feed` and trusts the suite's key.
+    ReleaseUpdater::Config configFor(const QUrl &feed, QNetworkAccessManager &network);
     ReleaseUpdater::Config configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network);
 
     QTemporaryDir m_dir;
@@ -493,11 +495,7 @@ void TestUpdates::loopbackFeedUpToDateAndNewer()
     HttpResponder http;
     QVERIFY(http.listen());
     QNetworkAccessManager network;
-    ReleaseUpdater::Config config;
-    config.feed = http.url(QStringLiteral("/feed.json"));
-    config.publicKey = m_keys.publicKey;
-    config.currentVersion = QStringLiteral("1.2");
-    config.network = &network;
+    ReleaseUpdater::Config config = configFor(http.url(QStringLiteral("/feed.json")), network);
     auto owned = std::make_unique<ReleaseUpdater>(config);
     ReleaseUpdater &updater = *owned;
     QList<ReleaseUpdater::Offer> offers;
@@ -571,11 +569,7 @@ void TestUpdates::installSwitchesLinkOnlyAfterVerification()
     http.answers["/velbo-1.3.tar.gz"] = answer;
 
     QNetworkAccessManager network;
-    ReleaseUpdater::Config config;
-    config.feed = http.url(QStringLiteral("/feed.json"));
-    config.publicKey = m_keys.publicKey;
-    config.currentVersion = QStringLiteral("1.2");
-    config.network = &network;
+    ReleaseUpdater::Config config = configFor(http.url(QStringLiteral("/feed.json")), network);
     config.runningRelease = install.running;
     config.programInRelease = QStringLiteral("bin/velbo");
     QStringList launched;
@@ -629,11 +623,7 @@ void TestUpdates::otherInstallsGetTheDownloadPage()
     HttpResponder http;
     QVERIFY(http.listen());
     QNetworkAccessManager network;
-    ReleaseUpdater::Config config;
-    config.feed = http.url(QStringLiteral("/feed.json"));
-    config.publicKey = m_keys.publicKey;
-    config.currentVersion = QStringLiteral("1.2");
-    config.network = &network;
+    ReleaseUpdater::Config config = configFor(http.url(QStringLiteral("/feed.json")), network);
     config.runningRelease = loose;
     ReleaseUpdater updater(config);
     QList<ReleaseUpdater::Offer> offers;
@@ -646,13 +636,19 @@ void TestUpdates::otherInstallsGetTheDownloadPage()
     QCOMPARE(offers.first().release->page, QUrl(QStringLiteral("https://velbo.app/download")));
 }
 
-ReleaseUpdater::Config TestUpdates::configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network)
+ReleaseUpdater::Config TestUpdates::configFor(const QUrl &feed, QNetworkAccessManager &network)
 {
     ReleaseUpdater::Config config;
     config.feed = feed;
     config.publicKey = m_keys.publicKey;
     config.currentVersion = QStringLiteral("1.2");
     config.network = &network;
+    return config;
+}
+
+ReleaseUpdater::Config TestUpdates::configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network)
+{
+    ReleaseUpdater::Config config = configFor(feed, network);
     config.runningRelease = install.running;
     config.programInRelease = QStringLiteral("bin/velbo");
     config.relauncher.launch = [](const QString &, const QStringList &) { return true; };
@@ -1003,11 +999,7 @@ void TestUpdates::unusableEntriesAreNoUpToDate()
     http.answers["/feed.json"] = {
         200, feed({entry(version, http.url(QStringLiteral("/a.tar.gz")), size, QByteArray(64, 'x'))})};
     QNetworkAccessManager network;
-    ReleaseUpdater::Config config;
-    config.feed = http.url(QStringLiteral("/feed.json"));
-    config.publicKey = m_keys.publicKey;
-    config.currentVersion = QStringLiteral("1.2");
-    config.network = &network;
+    ReleaseUpdater::Config config = configFor(http.url(QStringLiteral("/feed.json")), network);
     auto owned = std::make_unique<ReleaseUpdater>(config);
     ReleaseUpdater &updater = *owned;
     QList<ReleaseUpdater::Offer> offers;
