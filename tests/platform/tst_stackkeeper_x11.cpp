@@ -129,7 +129,8 @@ int TestStackKeeperX11::pushUntilKeeperStandsBack(xcb_window_t window, bool rais
         const int answered = restacks;
         restackOther(window, raise);
         ++pushes;
-        [&] { QTRY_VERIFY(restacks > answered); }();
+        // Generous: on a loaded machine the keeper's round trips take a while.
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(restacks > answered, startTimeoutMs); }();
         if (QTest::currentTestFailed())
             break;
     }

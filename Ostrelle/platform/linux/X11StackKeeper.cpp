@@ -210,6 +210,9 @@ void X11StackKeeper::restack()
             m_looking = true;
             restack();
             m_looking = false;
+            // What the look's replies brought into the queue raises no
+            // notification of its own.
+            readEvents();
         });
     }
     qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
