@@ -194,9 +194,12 @@ void TestDockProbeX11::panelGoneFallsBack()
 
     X11TestServer::stopProcess(*m_panel);
     m_panel.reset();
-    QTRY_COMPARE(spy.count(), 1);
+    // The manager gives the panel's band back a moment after the panel goes,
+    // so a sample in between may still see the band reserved: one change or
+    // two, ending with the panel gone.
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+    QTRY_VERIFY(spy.count() >= 1);
     QCOMPARE(announcedOn, QThread::currentThread());
-    QCOMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
 
     const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, *m_probe);
     QVERIFY(g);
@@ -207,12 +210,14 @@ void TestDockProbeX11::panelGoneFallsBack()
 
     // Later samples find the same and stay quiet: a change found here would
     // be announced by the time the queued calls are delivered.
+    QCoreApplication::sendPostedEvents(m_probe.get());
+    const qsizetype announced = spy.count();
     const DockProbe::Sample now = m_probe->last();
     for (int i = 0; i < 3; ++i)
         m_probe->sample();
     QCoreApplication::sendPostedEvents(m_probe.get());
     QCOMPARE(m_probe->last(), now);
-    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.count(), announced);
 }
 
 void TestDockProbeX11::windowManagerGone()
