@@ -4,6 +4,7 @@
 // another user's link or a link to another user's file. Folders are made by
 // the same rules, and a path in a failure's line never splits it.
 // tst_outputfiles runs every tool against the same kinds.
+#include "MissingTool.h"
 #include "SafeFile.h"
 #include "SafePng.h"
 #include "TestFiles.h"
@@ -121,8 +122,7 @@ private Q_SLOTS:
 
     void linkOfAnotherUserIsNotFollowed()
     {
-        if (::geteuid() != 0)
-            QSKIP("giving a link to another user takes root");
+        VELBO_REQUIRE_ROOT("giving a link to another user takes root");
         const QString target = path("victim");
         const QString link = path("planted");
         QVERIFY(QFile(target).open(QIODevice::WriteOnly));
@@ -140,8 +140,7 @@ private Q_SLOTS:
     {
         // Root's own link (one root may follow) to a file of nobody's:
         // replacing it would make root its owner.
-        if (::geteuid() != 0)
-            QSKIP("a file of another user's takes root to make");
+        VELBO_REQUIRE_ROOT("a file of another user's takes root to make");
         const QString target = path("nobodys");
         const QString link = path("roots link");
         QVERIFY(TestFiles::write(target, "nobody's notes"));
@@ -226,8 +225,7 @@ private Q_SLOTS:
         else if (there == QLatin1String("file on the way"))
             QVERIFY(TestFiles::write(std::exchange(folder, folder + QStringLiteral("/a/b")), "notes"));
         if (there == QLatin1String("foreign link")) {
-            if (::geteuid() != 0)
-                QSKIP("giving a link to another user takes root");
+            VELBO_REQUIRE_ROOT("giving a link to another user takes root");
             QCOMPARE(::lchown(name.constData(), 65534, 65534), 0);
         }
 

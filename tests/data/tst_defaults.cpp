@@ -1,5 +1,6 @@
 #include "ConfigHome.h"
 #include "Defaults.h"
+#include "MissingTool.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -486,11 +487,7 @@ private Q_SLOTS:
         if (kind == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         } else if (kind == QLatin1String("device")) {
-            if (::geteuid() != 0) {
-                if (qEnvironmentVariable("CI") == QLatin1String("true"))
-                    QFAIL("CI runs as root: a device node must be made");
-                QSKIP("making a device node takes root");
-            }
+            VELBO_REQUIRE_ROOT("making a device node takes root");
             QCOMPARE(::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
             // Far older than QLockFile's idea of a stale lock.
             const struct timespec old[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};

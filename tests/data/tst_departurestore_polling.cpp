@@ -1,6 +1,7 @@
 // The store's polling: merged refreshes, stale answers, back-off, activity,
 // the network watch and what a fetch keeps, in simulated time; and the
 // system's network monitor.
+#include "MissingTool.h"
 #include "NetworkMonitor.h"
 #include "StoreFixture.h"
 
@@ -416,7 +417,7 @@ private Q_SLOTS:
         int reports = 0;
         monitor->start([&](bool) { ++reports; });
         if (!QNetworkInformation::instance())
-            QSKIP("no network information backend here");
+            VELBO_MISSING_TOOL("no network information backend here");
         QVERIFY(QTest::qWaitFor([&] { return reports > 0; }, 5000));
     }
 };

@@ -289,8 +289,8 @@ void TestLoginItem::whatStandsAtTheEntrysPath()
     QFETCH(bool, readsOn);
     QFETCH(bool, onWorks);
     QFETCH(bool, offWorks);
-    if (kind == QLatin1String("device") && ::geteuid() != 0)
-        QSKIP("making a device node takes root");
+    if (kind == QLatin1String("device"))
+        VELBO_REQUIRE_ROOT("making a device node takes root");
 
     XdgAutostartEntry entry(m_config->path(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo",
                             QStringLiteral("Velbo"));

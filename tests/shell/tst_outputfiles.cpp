@@ -50,12 +50,6 @@ bool needsRoot(Target target)
     return target == Target::foreignLink || target == Target::linkToForeignFile || target == Target::device;
 }
 
-// Rows that need root skip without it, except on CI, which runs as root.
-bool skipWithoutRoot(Target target)
-{
-    return needsRoot(target) && ::geteuid() != 0 && qEnvironmentVariable("CI") != QLatin1String("true");
-}
-
 // How a path with a line break is shown in a log line.
 QString escaped(const QString &path)
 {
@@ -338,8 +332,8 @@ void TestOutputFiles::tools()
     QFETCH(QByteArray, magic);
     QFETCH(int, magicAt);
     QFETCH(Target, target);
-    if (skipWithoutRoot(target))
-        QSKIP("making a link of another user's, a file of another user's or a device node takes root");
+    if (needsRoot(target))
+        VELBO_REQUIRE_ROOT("making a link of another user's, a file of another user's or a device node takes root");
 
     QString path;
     QVERIFY(prepare(target, path));
@@ -486,8 +480,8 @@ void TestOutputFiles::folderTools()
     QFETCH(QStringList, arguments);
     QFETCH(QString, lastFile);
     QFETCH(Target, target);
-    if (skipWithoutRoot(target))
-        QSKIP("making a link of another user's or a device node takes root");
+    if (needsRoot(target))
+        VELBO_REQUIRE_ROOT("making a link of another user's or a device node takes root");
 
     QString path;
     QVERIFY(prepare(target, path, true));
@@ -565,8 +559,8 @@ void TestOutputFiles::settingsFile_data()
 void TestOutputFiles::settingsFile()
 {
     QFETCH(Target, target);
-    if (skipWithoutRoot(target))
-        QSKIP("making a link of another user's, a file of another user's or a device node takes root");
+    if (needsRoot(target))
+        VELBO_REQUIRE_ROOT("making a link of another user's, a file of another user's or a device node takes root");
 
     QString path;
     QVERIFY(prepare(target, path));
@@ -649,8 +643,8 @@ void TestOutputFiles::settingsLock_data()
 void TestOutputFiles::settingsLock()
 {
     QFETCH(QString, kind);
-    if (kind == QLatin1String("device") && skipWithoutRoot(Target::device))
-        QSKIP("making a device node takes root");
+    if (kind == QLatin1String("device"))
+        VELBO_REQUIRE_ROOT("making a device node takes root");
     const QString config = m_dir->filePath(QStringLiteral("config"));
     QVERIFY(QDir().mkpath(config));
     const QString conf = config + QStringLiteral("/velbo.conf");
