@@ -46,6 +46,14 @@ public:
             answer.hold = true;
             return answer;
         }
+        // Starts a body of `declared` bytes and never finishes it.
+        static Answer endless(const QByteArray &start, qint64 declared)
+        {
+            Answer answer{200, start};
+            answer.declaredLength = declared;
+            answer.keepOpen = true;
+            return answer;
+        }
 
         int status;
         QByteArray body;

@@ -292,10 +292,7 @@ void TestCrashReports::stalledServerKeepsReportQueued()
     // The server takes the report and never finishes its answer.
     HttpResponder http;
     QVERIFY(http.listen());
-    HttpResponder::Answer endless{200, "{"};
-    endless.declaredLength = 1000;
-    endless.keepOpen = true;
-    http.answers["/store"] = endless;
+    http.answers["/store"] = HttpResponder::Answer::endless("{", 1000);
     const QString folder = m_dir.filePath(QStringLiteral("stalled"));
     const QString report = folder + QStringLiteral("/2147480003-d.crash");
     QVERIFY(TestFiles::write(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
@@ -319,10 +316,7 @@ void TestCrashReports::sessionsStayUntilAReportIsTaken()
 {
     HttpResponder http;
     QVERIFY(http.listen());
-    HttpResponder::Answer endless{200, "{"};
-    endless.declaredLength = 1000;
-    endless.keepOpen = true;
-    http.answers["/store"] = endless;
+    http.answers["/store"] = HttpResponder::Answer::endless("{", 1000);
     const QString folder = m_dir.filePath(QStringLiteral("sessions"));
     QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480004-e.crash"),
                              "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));

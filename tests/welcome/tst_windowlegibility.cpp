@@ -335,6 +335,13 @@ QString sizeName(QSize size)
     return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("own size");
 }
 
+// Where a control's focus ring can show in `window`: the control and a
+// margin around it.
+QRect ringArea(const QWidget &control, const QWidget &window)
+{
+    return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()).adjusted(-14, -14, 14, 14);
+}
+
 // One row per window and palette, for the tests that take the window's
 // name and its scheme.
 void addWindowRows(const QStringList &windows)
@@ -483,7 +490,7 @@ void TestWindowLegibility::focusShowsOnEveryControl()
         QVERIFY(control->hasFocus());
         const QImage after = picture(w);
         // The ring stands out from what was there before by 3 : 1 somewhere.
-        const QRect around = QRect(control->mapTo(&w, QPoint(0, 0)), control->size()).adjusted(-14, -14, 14, 14);
+        const QRect around = ringArea(*control, w);
         const double best = largestChange(before, after, around);
         QVERIFY2(best >= 3,
                  qPrintable(QStringLiteral("%1: focus shows at %2:1").arg(controlName(*control)).arg(best, 0, 'f', 2)));
@@ -571,7 +578,7 @@ void TestWindowLegibility::focusRingOnlyFromTheKeyboard()
     QTest::keyClick(&w, Qt::Key_Tab);
     QWidget *next = QApplication::focusWidget();
     QVERIFY(next);
-    const QRect around = QRect(next->mapTo(&w, QPoint(0, 0)), next->size()).adjusted(-14, -14, 14, 14);
+    const QRect around = ringArea(*next, w);
     QVERIFY2(largestChange(unfocused, picture(w), around) >= 3,
              qPrintable(controlName(*next) + QStringLiteral(" shows no ring after Tab")));
 }
