@@ -23,8 +23,13 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::TouchBegin:
-            if (watched->isWidgetType())
-                unmark(*static_cast<QWidget *>(watched)->window());
+            if (watched->isWidgetType()) {
+                QWidget *window = static_cast<QWidget *>(watched)->window();
+                unmark(*window);
+                // A choice in a pop-up list is a click in the window of its picker.
+                if (window->windowType() == Qt::Popup && window->parentWidget())
+                    unmark(*window->parentWidget()->window());
+            }
             break;
         default:
             break;

@@ -2,12 +2,14 @@
 // keyboard moves the focus, and the size control is one stop of the Tab
 // chain, on its chosen segment, whose arrows choose as a radio group does.
 #include "PixelProbe.h"
+#include "PopUpPicker.h"
 #include "RingArea.h"
 #include "SegmentedControl.h"
 #include "SwitchToggle.h"
 #include "VelboButtonStyle.h"
 #include "WindowPalette.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QSignalSpy>
@@ -17,7 +19,8 @@
 namespace {
 
 // A window of the shared controls in Tab order: a switch, the size control,
-// a switch that a click focuses (as the track tiles are) and a button.
+// a switch that a click focuses (as the track tiles are), a button and a
+// pop-up picker.
 struct Controls
 {
     QWidget window;
@@ -26,18 +29,22 @@ struct Controls
         new SegmentedControl({QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")}, &window);
     SwitchToggle *clickable = new SwitchToggle(&window);
     VelboButtonStyle *button = new VelboButtonStyle(QStringLiteral("Done"), {}, &window);
+    PopUpPicker *picker = new PopUpPicker(&window);
 
     explicit Controls(int chosen = 2)
     {
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
-        for (QWidget *control : {static_cast<QWidget *>(first), static_cast<QWidget *>(sizes),
-                                 static_cast<QWidget *>(clickable), static_cast<QWidget *>(button)})
+        for (QWidget *control :
+             {static_cast<QWidget *>(first), static_cast<QWidget *>(sizes), static_cast<QWidget *>(clickable),
+              static_cast<QWidget *>(button), static_cast<QWidget *>(picker)})
             column->addWidget(control, 0, Qt::AlignLeft);
         first->setAccessibleName(QStringLiteral("first"));
         clickable->setAccessibleName(QStringLiteral("clickable"));
         clickable->setFocusPolicy(Qt::StrongFocus);
+        picker->addItems({QStringLiteral("Above windows"), QStringLiteral("On the desktop")});
+        picker->setAccessibleName(QStringLiteral("picker"));
         sizes->setCurrentIndex(chosen);
         WindowPalette::light().applyTo(window);
     }
@@ -115,6 +122,9 @@ void TestKeyboardFocus::ringOnlyWhileTheKeyboardMovesTheFocus_data()
     QTest::newRow("Tab, click, Tab") << steps("tab ground tab") << true;
     QTest::newRow("Tab, click, arrow") << steps("tab ground left") << true;
     QTest::newRow("Tab, the window opens again") << steps("tab reopen") << false;
+    QTest::newRow("Tab to a pop-up picker") << steps("topicker") << true;
+    QTest::newRow("Tab to a pop-up picker, a choice with the keys") << steps("topicker keychoice") << true;
+    QTest::newRow("Tab to a pop-up picker, a choice with the mouse") << steps("topicker mousechoice") << false;
 }
 
 // Tab, Backtab and the arrows show the ring where the focus goes; a click,
@@ -140,6 +150,25 @@ void TestKeyboardFocus::ringOnlyWhileTheKeyboardMovesTheFocus()
         } else if (step == u"clickable") {
             QTest::mouseClick(c.clickable, Qt::LeftButton, {}, c.clickable->rect().center());
             QCOMPARE(QApplication::focusWidget(), c.clickable);
+        } else if (step == u"topicker") {
+            for (int tabs = 0; tabs < 8 && QApplication::focusWidget() != c.picker; ++tabs)
+                press(c.window, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), c.picker);
+        } else if (step == u"keychoice" || step == u"mousechoice") {
+            QTest::keyClick(c.picker, Qt::Key_Down, Qt::AltModifier);
+            QAbstractItemView *list = c.picker->view();
+            QTRY_VERIFY(list->isVisible());
+            QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+            if (step == u"keychoice") {
+                QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+            } else {
+                const QRect item = list->visualRect(c.picker->model()->index(1, 0));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+            }
+            QTRY_VERIFY(!list->isVisible());
+            QCOMPARE(c.picker->currentIndex(), 1);
+            QCOMPARE(QApplication::focusWidget(), c.picker);
         } else if (step == u"reopen") {
             c.window.hide();
             // Another window comes between, as the menu from which it opens.
