@@ -127,6 +127,7 @@ private Q_SLOTS:
     void tilesWriteOnlyAChange();
     void directControlsWriteOnlyAChange();
     void sizeFollowsAChangeMadeElsewhere();
+    void sizeIsOneTabStopOnTheChosenSize();
     void levelRowSaysWhereTheDesktopLevelCannotHold();
     void sameLanguageDoesNothing();
     void otherLanguageIsStoredAndRelaunchesOnce();
@@ -318,6 +319,45 @@ void TestSettingsView::sizeFollowsAChangeMadeElsewhere()
     QVERIFY(child<QAbstractButton>(view, "boardSize2")->isChecked());
     QVERIFY(!child<QAbstractButton>(view, "boardSize1")->isChecked());
     QVERIFY(recorder.writes.isEmpty());
+}
+
+// The size control is one stop of the Tab chain, on the chosen size: the
+// other sizes are no second choice. The arrows choose the size beside it.
+void TestSettingsView::sizeIsOneTabStopOnTheChosenSize()
+{
+    Recorder recorder;
+    recorder.boardSize = 2;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(QApplication::focusWidget());
+    const auto tab = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    // Once round the chain.
+    QWidget *start = QApplication::focusWidget();
+    QStringList sizeStops;
+    QWidget *stop = start;
+    for (int steps = 0; steps < 100; ++steps) {
+        if (stop->objectName().startsWith(u"boardSize"))
+            sizeStops.append(stop->objectName());
+        stop = tab();
+        QVERIFY(stop);
+        if (stop == start)
+            break;
+    }
+    QCOMPARE(stop, start);
+    QCOMPARE(sizeStops, QStringList{QStringLiteral("boardSize2")});
+
+    while (QApplication::focusWidget()->objectName() != u"boardSize2")
+        tab();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(recorder.writes, QStringList{QStringLiteral("boardSize=1")});
+    QCOMPARE(QApplication::focusWidget(), child<QAbstractButton>(view, "boardSize1"));
+    QVERIFY(child<QAbstractButton>(view, "boardSize1")->isChecked());
+    QVERIFY(!tab()->objectName().startsWith(u"boardSize"));
 }
 
 void TestSettingsView::sameLanguageDoesNothing()

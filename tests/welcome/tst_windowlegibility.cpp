@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "FakeColorSchemeSource.h"
 #include "PickerFixture.h"
+#include "RingArea.h"
 
 #include "L.h"
 #include "MoveOffer.h"
@@ -333,13 +334,6 @@ QString controlName(const QWidget &control)
 QString sizeName(QSize size)
 {
     return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("own size");
-}
-
-// Where a control's focus ring can show in `window`: the control and a
-// margin around it.
-QRect ringArea(const QWidget &control, const QWidget &window)
-{
-    return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()).adjusted(-14, -14, 14, 14);
 }
 
 // One row per window and palette, for the tests that take the window's
