@@ -7,8 +7,9 @@
 class SettingsView;
 
 // The settings window: built once and kept; closing only hides it. Every
-// showing puts a fresh view in, sizes the window to it, centres it only when
-// it was hidden, and brings it to the front.
+// showing puts a fresh view in, sizes the window to it (no taller than the
+// screen's free area leaves room for), centres it only when it was hidden,
+// and brings it to the front. Escape closes it.
 class SettingsWindow : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     void setScheme(WindowPalette::Scheme scheme);
     // Follows the desktop's light or dark choice (asked once, asynchronously).
     void followSystemScheme();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SettingsView *m_view = nullptr;
