@@ -159,6 +159,7 @@ public:
         body->setAutoFillBackground(false);
         setWidget(body);
         body->installEventFilter(this);
+        styleBar();
         // The controls take the focus, not the area; whichever gets it, by
         // Tab from anywhere or by a click, is scrolled into view.
         setFocusPolicy(Qt::NoFocus);
@@ -171,12 +172,37 @@ public:
     QSize sizeHint() const override
     {
         const QWidget *body = widget();
-        const int height = body->hasHeightForWidth() ? body->heightForWidth(SettingsView::formWidth)
-                                                     : body->sizeHint().height();
+        const int height =
+            body->hasHeightForWidth() ? body->heightForWidth(SettingsView::formWidth) : body->sizeHint().height();
         return {SettingsView::formWidth, height};
     }
 
     QSize minimumSizeHint() const override { return {SettingsView::formWidth, std::min(sizeHint().height(), 120)}; }
+
+private:
+    // A slim rounded thumb in the window's text colour on its ground, no
+    // arrows: the platform's grey bar is lost on the dark ground.
+    void styleBar()
+    {
+        const WindowPalette colours = WindowPalette::of(*this);
+        const QColor thumb = colours.primaryAt(0.45);
+        const QColor pressed = colours.primaryAt(0.6);
+        const auto rgba = [](const QColor &c) {
+            return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+        };
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 4px 3px 4px 3px; }"
+                           "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 32px; }"
+                           "QScrollBar::handle:vertical:pressed { background: %4; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                .arg(barWidth)
+                .arg(rgba(thumb))
+                .arg((barWidth - 6) / 2)
+                .arg(rgba(pressed)));
+    }
+
+    static constexpr int barWidth = 12;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -187,6 +213,13 @@ protected:
         return QScrollArea::eventFilter(watched, event);
     }
 
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            styleBar();
+        QScrollArea::changeEvent(event);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         // Decided from the whole height, so that the bar never comes and
@@ -194,8 +227,7 @@ protected:
         const bool scrolls = event->size().height() < sizeHint().height();
         setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         QMargins margins = widget()->layout()->contentsMargins();
-        margins.setRight(scrolls ? std::max(0, SettingsView::bodyMargin - verticalScrollBar()->sizeHint().width())
-                                 : SettingsView::bodyMargin);
+        margins.setRight(scrolls ? std::max(0, SettingsView::bodyMargin - barWidth) : SettingsView::bodyMargin);
         widget()->layout()->setContentsMargins(margins);
         QScrollArea::resizeEvent(event);
     }

@@ -620,11 +620,10 @@ void TestSettingsView::sectionsScrollAboveTheFooterOnALowScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QMargins frame = WindowPlacement::frameMargins(window);
     const QRect framed = window.geometry().marginsAdded(frame);
-    QVERIFY2(workArea.contains(framed), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                       .arg(framed.x())
-                                                       .arg(framed.y())
-                                                       .arg(framed.width())
-                                                       .arg(framed.height())));
+    QVERIFY2(
+        workArea.contains(framed),
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())));
     QCOMPARE(window.width(), SettingsView::formWidth);
     QScrollArea *scroll = view->scrollArea();
     QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
