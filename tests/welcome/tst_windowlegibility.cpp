@@ -442,12 +442,13 @@ void TestWindowLegibility::everyTextReads()
         // Title bar and footer on the screen, clear of the panel; the
         // rest is reached by scrolling.
         const QRect area = WindowPlacement::workArea(w);
-        QVERIFY2(area.contains(w.frameGeometry()),
-                 qPrintable(QStringLiteral("%1x%2%3%4 is not inside the free %5x%6")
-                                .arg(w.frameGeometry().width())
-                                .arg(w.frameGeometry().height())
-                                .arg(w.frameGeometry().x(), 0, 10, QChar(u'+'))
-                                .arg(w.frameGeometry().y(), 0, 10, QChar(u'+'))
+        const QRect frame = w.frameGeometry();
+        QVERIFY2(area.contains(frame),
+                 qPrintable(QStringLiteral("framed %1x%2 at %3,%4 is not inside the free %5x%6")
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(frame.x())
+                                .arg(frame.y())
                                 .arg(area.width())
                                 .arg(area.height())));
         auto *footer = w.findChild<QWidget *>(QStringLiteral("footer"));
