@@ -33,17 +33,34 @@ void SettingsWindow::present(SettingsView *view)
     m_view = view;
     layout()->addWidget(view);
     WindowPalette::of(*this).applyTo(*this);
-    // Title bar and footer inside the screen's free area, however many rows show.
-    view->setHeightLimit(WindowPlacement::largestContent(*this).height());
-    layout()->activate();
-    adjustSize();
-    if (!wasVisible)
-        WindowPlacement::centre(*this);
-    else
-        WindowPlacement::keepInside(*this);
+    fit(!wasVisible);
+    // Sized for a guessed frame until the window manager has framed it.
+    m_awaitsFrame = !WindowPlacement::knownFrameMargins(*this);
     show();
     raise();
     activateWindow();
+}
+
+void SettingsWindow::fit(bool centred)
+{
+    // Title bar and footer inside the screen's free area, however many rows show.
+    m_view->setHeightLimit(WindowPlacement::largestContent(*this).height());
+    layout()->activate();
+    adjustSize();
+    if (centred)
+        WindowPlacement::centre(*this);
+    else
+        WindowPlacement::keepInside(*this);
+}
+
+void SettingsWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Framed now, just after it was placed: sized and centred for the real frame.
+    if (m_awaitsFrame && m_view && WindowPlacement::knownFrameMargins(*this)) {
+        m_awaitsFrame = false;
+        fit(true);
+    }
 }
 
 void SettingsWindow::setScheme(WindowPalette::Scheme scheme)

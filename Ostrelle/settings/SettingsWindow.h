@@ -28,8 +28,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    // Sizes the window to its view within the free area; centres it there,
+    // or only keeps it inside.
+    void fit(bool centred);
+
     SettingsView *m_view = nullptr;
+    bool m_awaitsFrame = false;
     bool m_schemeForced = false;
 };

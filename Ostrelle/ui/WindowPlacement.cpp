@@ -31,14 +31,19 @@ QRect workArea(const QWidget &window)
     return screen ? screen->availableGeometry() : QRect();
 }
 
-QMargins frameMargins(const QWidget &window)
+std::optional<QMargins> knownFrameMargins(const QWidget &window)
 {
     const QRect inner = window.geometry();
     const QRect outer = window.frameGeometry();
     if (!window.testAttribute(Qt::WA_WState_Created) || inner == outer)
-        return unframed;
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+        return std::nullopt;
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                    outer.bottom() - inner.bottom());
+}
+
+QMargins frameMargins(const QWidget &window)
+{
+    return knownFrameMargins(window).value_or(unframed);
 }
 
 QSize largestContent(const QWidget &window)

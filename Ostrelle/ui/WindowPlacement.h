@@ -16,8 +16,10 @@ namespace WindowPlacement {
 // The free part of the screen the window is on, or opens on.
 QRect workArea(const QWidget &window);
 
-// The frame the window manager puts around the window: known once it has
-// been framed; before that, a generous title bar and a thin border.
+// The frame the window manager put around the window; none before it did.
+std::optional<QMargins> knownFrameMargins(const QWidget &window);
+
+// The frame as known, or before that a generous title bar and a thin border.
 QMargins frameMargins(const QWidget &window);
 
 // The largest content that fits the work area together with its frame.

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -142,6 +144,11 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
                               qPrintable(QStringLiteral("%1 framed is %2, the free area %3")
                                              .arg(window, describe(w.frameGeometry()), describe(area))),
                               10000);
+    if (auto *view = w.findChild<SettingsView *>(); view && view->scrollArea()->verticalScrollBar()->isVisible()) {
+        // Scrolling, it takes all the height the real frame leaves.
+        QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().height(), area.height(), 10000);
+        QVERIFY(area.contains(w.frameGeometry()));
+    }
     if (auto *footer = w.findChild<QWidget *>(QStringLiteral("footer"))) {
         const QRect onScreen(footer->mapToGlobal(QPoint(0, 0)), footer->size());
         QVERIFY2(area.contains(onScreen), qPrintable(QStringLiteral("the footer is at ") + describe(onScreen)));
