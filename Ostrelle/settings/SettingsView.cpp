@@ -509,6 +509,17 @@ void SettingsView::buildFooter(QBoxLayout *form)
     form->addWidget(footer);
 }
 
+void SettingsView::paintEvent(QPaintEvent *)
+{
+    // While the sections scroll, a hairline shows where they pass under the footer.
+    if (m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn)
+        return;
+    QPainter painter(this);
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.1f);
+    painter.fillRect(QRect(0, m_scroll->geometry().bottom() + 1, width(), 1), line);
+}
+
 void SettingsView::setRows(int rows)
 {
     rows = std::clamp(rows, minimumRows, maximumRows);

@@ -67,6 +67,9 @@ public:
     // "Velbo <version>", or "Development build" without one.
     static QString version(const std::optional<QString> &shortVersion);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void buildBoardSection(QBoxLayout *form);
     void buildVehiclesSection(QBoxLayout *form);
