@@ -22,12 +22,12 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
-#include <QResizeEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -179,31 +179,6 @@ public:
 
     QSize minimumSizeHint() const override { return {SettingsView::formWidth, std::min(sizeHint().height(), 120)}; }
 
-private:
-    // A slim rounded thumb in the window's text colour on its ground, no
-    // arrows: the platform's grey bar is lost on the dark ground.
-    void styleBar()
-    {
-        const WindowPalette colours = WindowPalette::of(*this);
-        const QColor thumb = colours.primaryAt(0.45);
-        const QColor pressed = colours.primaryAt(0.6);
-        const auto rgba = [](const QColor &c) {
-            return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-        };
-        verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 4px 3px 4px 3px; }"
-                           "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 32px; }"
-                           "QScrollBar::handle:vertical:pressed { background: %4; }"
-                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                .arg(barWidth)
-                .arg(rgba(thumb))
-                .arg((barWidth - 6) / 2)
-                .arg(rgba(pressed)));
-    }
-
-    static constexpr int barWidth = 12;
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -231,6 +206,31 @@ protected:
         widget()->layout()->setContentsMargins(margins);
         QScrollArea::resizeEvent(event);
     }
+
+private:
+    // A slim rounded thumb in the window's text colour on its ground, no
+    // arrows: the platform's grey bar is lost on the dark ground.
+    void styleBar()
+    {
+        const WindowPalette colours = WindowPalette::of(*this);
+        const QColor thumb = colours.primaryAt(0.45);
+        const QColor pressed = colours.primaryAt(0.6);
+        const auto rgba = [](const QColor &c) {
+            return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+        };
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 4px 3px 4px 3px; }"
+                           "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 32px; }"
+                           "QScrollBar::handle:vertical:pressed { background: %4; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                .arg(barWidth)
+                .arg(rgba(thumb))
+                .arg((barWidth - 6) / 2)
+                .arg(rgba(pressed)));
+    }
+
+    static constexpr int barWidth = 12;
 };
 
 } // namespace
