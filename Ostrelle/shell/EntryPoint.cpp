@@ -14,6 +14,7 @@
 #include "InstallID.h"
 #include "LaunchOptions.h"
 #include "OverlayController.h"
+#include "QtTranslations.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
@@ -212,6 +213,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     AppIdentity::setUpApplication();
+    QtTranslations::install(app);
     const auto drainPool = qScopeGuard(drainWorkers);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -144,7 +144,7 @@ private:
             const xcb_window_t window = children[i];
             if (m_x11.isViewable(window) && m_x11.cardinal(window, "_NET_WM_PID") == std::optional(quint32(pid))) {
                 const QByteArray title = property(window, m_name, m_utf8);
-                if (title == "Velbo departure board" || title == QStringLiteral("Odjezdová tabule Velbo").toUtf8())
+                if (title == "Velbo departure board" || title == QStringLiteral("Odjezdová tabule Velba").toUtf8())
                     ++shown.boards;
                 else if (parent != m_x11.root())
                     ++shown.trayIcons;
