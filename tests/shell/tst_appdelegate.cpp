@@ -39,10 +39,10 @@ using namespace StoreFixture;
 
 namespace {
 
-CommandLine args(QStringList list)
+LaunchOptions args(QStringList list)
 {
     list.prepend(QStringLiteral("/usr/bin/velbo"));
-    return CommandLine(std::move(list));
+    return std::get<LaunchOptions>(LaunchOptions::read(list));
 }
 
 // A delegate over a fake service and fake presence reports, in a settings
@@ -293,16 +293,15 @@ void TestAppDelegate::snapshotRun_data()
     QTest::newRow("plain") << QStringList{} << false;
     QTest::newRow("overlay snapshot") << QStringList{"--snapshot", "/tmp/a.png"} << true;
     QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/a.png"} << true;
-    QTest::newRow("snapshot as a value only") << QStringList{"--demo", "-snapshot"} << true;
+    QTest::newRow("touch bar snapshot") << QStringList{"--touchbar-snapshot", "/tmp/a.png"} << true;
     QTest::newRow("demo") << QStringList{"--demo"} << false;
-    QTest::newRow("a word that contains it") << QStringList{"--snapshots"} << false;
 }
 
 void TestAppDelegate::snapshotRun()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, snapshot);
-    QCOMPARE(RunModes::isSnapshotRun(args(arguments)), snapshot);
+    QCOMPARE(args(arguments).isSnapshotRun(), snapshot);
 }
 
 void TestAppDelegate::printingModes_data()

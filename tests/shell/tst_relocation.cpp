@@ -1,5 +1,4 @@
 #include "AppLocation.h"
-#include "CommandLine.h"
 #include "HomeTrash.h"
 #include "L.h"
 #include "MoveOffer.h"
@@ -153,21 +152,16 @@ void TestRelocation::offerTextNamesTheReason()
 
 void TestRelocation::applicationsFolder_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("asked"); // empty: none asked
     QTest::addColumn<QString>("folder");
-    const QString prog = QStringLiteral("velbo");
-    QTest::newRow("flag with path") << QStringList{prog, QStringLiteral("--applications-folder"),
-                                                   QStringLiteral("/tmp/apps")}
-                                    << QStringLiteral("/tmp/apps");
-    QTest::newRow("flag last") << QStringList{prog, QStringLiteral("--applications-folder")}
-                               << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
-    QTest::newRow("absent") << QStringList{prog} << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
+    QTest::newRow("asked") << QStringLiteral("/tmp/apps") << QStringLiteral("/tmp/apps");
+    QTest::newRow("absent") << QString() << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
 }
 
 void TestRelocation::applicationsFolder()
 {
-    QFETCH(QStringList, arguments);
-    QTEST(AppLocation::applicationsFolder(CommandLine(arguments)), "folder");
+    QFETCH(QString, asked);
+    QTEST(AppLocation::applicationsFolder(asked.isEmpty() ? std::nullopt : std::optional(asked)), "folder");
 }
 
 void TestRelocation::releaseFolderFoundAboveTheProgram()
@@ -306,10 +300,7 @@ struct MoveRig
         return s;
     }
 
-    CommandLine commandLine(const QStringList &more = {}) const
-    {
-        return CommandLine(QStringList{QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt} + more);
-    }
+    MoveOffer::Asked asked(bool acceptMove = false) const { return {acceptMove, opt}; }
 };
 
 } // namespace
@@ -317,7 +308,7 @@ struct MoveRig
 void TestRelocation::moveNowInstallsRelaunchesAndTrashesDownload()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("flow")));
-    MoveOffer offer(rig.commandLine(), rig.services());
+    MoveOffer offer(rig.asked(), rig.services());
     int declined = 0;
     offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     QVERIFY(offer.offer());
@@ -340,7 +331,7 @@ void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
         *error = QStringLiteral("Permission denied");
         return false;
     };
-    MoveOffer offer(rig.commandLine(), std::move(services));
+    MoveOffer offer(rig.asked(), std::move(services));
     int declined = 0;
     offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     offer.moveNow();
@@ -359,7 +350,7 @@ void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
 void TestRelocation::declineRunsOnce()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("decline")));
-    MoveOffer offer(rig.commandLine(), rig.services());
+    MoveOffer offer(rig.asked(), rig.services());
     int declined = 0;
     offer.offerMove(Misplaced::diskImage, [&declined] { ++declined; });
     QVERIFY(offer.offer()->isVisible());
@@ -374,7 +365,7 @@ void TestRelocation::declineRunsOnce()
 void TestRelocation::acceptMoveMovesWithoutAClick()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("accept")));
-    MoveOffer offer(rig.commandLine({QStringLiteral("--accept-move")}), rig.services());
+    MoveOffer offer(rig.asked(true), rig.services());
     offer.offerMove(Misplaced::downloads, [] {});
     QCOMPARE(rig.quits, 0);
     QTRY_COMPARE(rig.quits, 1);
@@ -382,13 +373,13 @@ void TestRelocation::acceptMoveMovesWithoutAClick()
 
     // Declined before the two seconds are up: nothing moves.
     MoveRig declinedRig(m_dir.filePath(QStringLiteral("accept-declined")));
-    MoveOffer declining(declinedRig.commandLine({QStringLiteral("--accept-move")}), declinedRig.services());
+    MoveOffer declining(declinedRig.asked(true), declinedRig.services());
     int declined = 0;
     declining.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     declining.decline();
     // A later offer's timer shows when the first one's has fired.
     MoveRig laterRig(m_dir.filePath(QStringLiteral("accept-later")));
-    MoveOffer later(laterRig.commandLine({QStringLiteral("--accept-move")}), laterRig.services());
+    MoveOffer later(laterRig.asked(true), laterRig.services());
     later.offerMove(Misplaced::downloads, [] {});
     QTRY_COMPARE(laterRig.quits, 1);
     QCOMPARE(declinedRig.quits, 0);
@@ -411,7 +402,7 @@ void TestRelocation::offerClosedEachWay()
 {
     QFETCH(QString, how);
     MoveRig rig(m_dir.filePath(QStringLiteral("closed-") + how));
-    MoveOffer offer(rig.commandLine(), rig.services());
+    MoveOffer offer(rig.asked(), rig.services());
     int declined = 0;
     offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     QMessageBox *box = offer.offer();
