@@ -4,6 +4,7 @@
 #include "MoveOffer.h"
 #include "ReleaseFolder.h"
 #include "ReleaseMove.h"
+#include "SafeFile.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,8 @@
 #include <QUrl>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using AppLocation::Misplaced;
 Q_DECLARE_METATYPE(std::optional<AppLocation::Misplaced>)
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void refusesToCopyIntoItself();
     void currentLinkSwitches();
     void moveNowInstallsRelaunchesAndTrashesDownload();
+    void moveKeepsTheFolderNameBytes();
     void failedMoveShowsFailureThenDeclinesOnce();
     void declineRunsOnce();
     void acceptMoveMovesWithoutAClick();
@@ -321,6 +325,36 @@ void TestRelocation::moveNowInstallsRelaunchesAndTrashesDownload()
     QCOMPARE(rig.launched, QStringList{destination + QStringLiteral("/bin/velbo")});
     QCOMPARE(rig.quits, 1);
     QCOMPARE(declined, 0);
+}
+
+void TestRelocation::moveKeepsTheFolderNameBytes()
+{
+    // Two install folders whose names differ only in bytes that are no UTF-8,
+    // as the command line hands them over: each move goes into its own.
+    const QByteArray root = QFile::encodeName(m_dir.filePath(QStringLiteral("bytes")));
+    const QList<QByteArray> folders{root + "/apps\xff", root + "/apps\xfe"};
+    int n = 0;
+    for (const QByteArray &folder : folders) {
+        MoveRig rig(m_dir.filePath(QStringLiteral("bytes-source-%1").arg(n++)));
+        rig.opt = SafeFile::decodeName(folder);
+        MoveOffer offer(rig.asked(), rig.services());
+        offer.offerMove(Misplaced::downloads, [] {});
+        offer.moveNow();
+        QVERIFY(!offer.failure());
+        struct stat st
+        {};
+        QVERIFY2(::stat(folder + "/current/bin/velbo", &st) == 0, folder.toHex().constData());
+        QCOMPARE(rig.launched.size(), 1);
+        QCOMPARE(SafeFile::encodeName(rig.launched.first()), folder + "/velbo-3.0/bin/velbo");
+    }
+    // Nothing else beside them (Qt's own listing cannot spell these names).
+    int entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(root.toStdString())) {
+        const std::string name = entry.path().filename().string();
+        QVERIFY2(name == "apps\xff" || name == "apps\xfe", name.c_str());
+        ++entries;
+    }
+    QCOMPARE(entries, 2);
 }
 
 void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
