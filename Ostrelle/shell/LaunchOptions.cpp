@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +158,17 @@ LaunchOptions::Early usageError(const QStringList &arguments, const QString &pro
     return {2, {}, QStringLiteral("%1: %2 (see %1 --help)\n").arg(name, problem)};
 }
 
+// The current folder in its bytes: a path made absolute against it keeps
+// them, as the path's own do (Qt's currentPath() would not).
+QDir currentFolder()
+{
+    QByteArray folder(4096, '\0');
+    if (::getcwd(folder.data(), size_t(folder.size())) == nullptr)
+        return QDir::current();
+    folder.truncate(qsizetype(std::strlen(folder.constData())));
+    return QDir(SafeFile::decodeName(folder));
+}
+
 std::optional<double> finiteNumber(const QString &text)
 {
     bool ok = false;
@@ -178,7 +192,7 @@ std::optional<QString> take(const Flag &flag, const QStringList &values, LaunchO
     case Kind::snapshot: {
         if (values.first().isEmpty())
             return QStringLiteral("%1 needs a path that is not empty").arg(name);
-        const QString path = QDir::current().absoluteFilePath(values.first());
+        const QString path = currentFolder().absoluteFilePath(values.first());
         if (flag.kind == Kind::snapshot) {
             if (!options.snapshot)
                 options.snapshot = LaunchOptions::Snapshot{path, std::nullopt};
