@@ -69,6 +69,15 @@ bool makeFolder(const QString &path, QString *reason);
 // <path>: <reason>".
 bool makeFolder(const QString &path);
 
+// A file name's bytes as text and back, without loss: valid UTF-8 reads as
+// usual, and each byte of a sequence that is no UTF-8 stands for itself as a
+// lone low surrogate (U+DC80 + byte), which no decoded text holds. Qt's own
+// decodeName() would put U+FFFD in its place, so that two such names meet
+// in one file. Every path this namespace hands to the system goes through
+// encodeName().
+QString decodeName(const QByteArray &bytes);
+QByteArray encodeName(const QString &path);
+
 // A path as a log line shows it: as it is, or, when it holds a line break
 // or another control character, in double quotes with those escaped (\n,
 // \t, \xNN, and \\ and \" inside the quotes), so it never splits the line.

@@ -110,7 +110,7 @@ target_link_libraries(tst_activitygate PRIVATE velbo_platform_linux)
 # Every launch form against a running instance on a private X server and bus:
 # handed over with its startup id, and the wait for an instance that quits.
 velbo_add_test(tst_launchforms_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_launchforms_x11.cpp
-    LIBS velbo_shelltestsupport velbo_x11testserver Qt6::DBus LABELS x11)
+    LIBS velbo_shelltestsupport velbo_x11testserver velbo_data Qt6::DBus LABELS x11)
 target_compile_definitions(tst_launchforms_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_launchforms_x11 velbo velbo-standin)
 

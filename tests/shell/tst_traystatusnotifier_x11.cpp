@@ -266,7 +266,7 @@ void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
     AppDelegate::Options options;
     options.client = service.client();
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
-    AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
+    AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
     QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);
     QTRY_COMPARE(service.departuresSent(), 1);

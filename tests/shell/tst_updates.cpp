@@ -1,4 +1,3 @@
-#include "CommandLine.h"
 #include "FakeClock.h"
 #include "HttpResponder.h"
 #include "L.h"
@@ -1307,7 +1306,7 @@ void TestUpdates::moveNamesTheFolderAsUpdatesDo()
     services.relauncher.quit = [] {};
     services.executable = source + QStringLiteral("/bin/velbo");
     services.desktopEntryId.clear();
-    MoveOffer move(CommandLine({QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt}), services);
+    MoveOffer move(MoveOffer::Asked{false, opt}, services);
     move.moveNow();
     QVERIFY(!move.failure());
     QCOMPARE(entriesOf(opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-2.0")}));
@@ -1324,7 +1323,9 @@ void TestUpdates::checkUpdatesWithoutFeedSaysSoAndEnds()
         RunModes::Targets targets;
         targets.checkForUpdates = [&checks] { ++checks; };
         targets.hasUpdater = [hasUpdater] { return hasUpdater; };
-        RunModes modes(CommandLine({QStringLiteral("velbo"), QStringLiteral("--check-updates")}), targets,
+        LaunchOptions checkUpdates;
+        checkUpdates.checkUpdates = true;
+        RunModes modes(checkUpdates, targets,
                        RunModes::Output{[&printed](const QString &line) { printed << line; },
                                         [&exits](int status) { exits << status; }, &clock});
         modes.scheduleDelayedModes();

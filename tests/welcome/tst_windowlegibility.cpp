@@ -308,7 +308,7 @@ Shown moveOffer(Scheme scheme)
     shown.desktop = std::make_unique<FakeColorSchemeSource>(scheme == Scheme::dark ? ColorSchemeSource::Scheme::dark
                                                                                    : ColorSchemeSource::Scheme::light);
     SystemColorScheme::setSource(shown.desktop.get());
-    shown.offer = std::make_unique<MoveOffer>(CommandLine({QStringLiteral("velbo")}), MoveOffer::Services{});
+    shown.offer = std::make_unique<MoveOffer>(MoveOffer::Asked{}, MoveOffer::Services{});
     shown.offer->offerMove(AppLocation::Misplaced::diskImage, [] {});
     return shown;
 }

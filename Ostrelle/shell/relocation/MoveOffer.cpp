@@ -2,6 +2,7 @@
 
 #include "LauncherEntry.h"
 #include "ReleaseFolder.h"
+#include "SafeFile.h"
 #include "ShellLog.h"
 
 #include "VelboButtonStyle.h"
@@ -63,9 +64,9 @@ VelboButtonStyle *addButton(QMessageBox &box, const QString &title, QMessageBox:
 
 } // namespace
 
-MoveOffer::MoveOffer(CommandLine commandLine, Services services, QObject *parent)
+MoveOffer::MoveOffer(Asked asked, Services services, QObject *parent)
     : QObject(parent)
-    , m_commandLine(std::move(commandLine))
+    , m_asked(std::move(asked))
     , m_services(std::move(services))
 {
 }
@@ -99,7 +100,7 @@ void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> d
     box->raise();
     box->activateWindow();
     // As if the move button were pressed: only while the offer still shows.
-    if (m_commandLine.has(QStringLiteral("--accept-move"))) {
+    if (m_asked.acceptMove) {
         Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
         m_acceptLater = clock.singleShot(std::chrono::seconds(2), [this] {
             if (m_offer)
@@ -135,7 +136,7 @@ void MoveOffer::moveNow()
         failed(QStringLiteral("not running from a release folder"));
         return;
     }
-    const QString installFolder = AppLocation::applicationsFolder(m_commandLine);
+    const QString installFolder = AppLocation::applicationsFolder(m_asked.applicationsFolder);
     // Named as an update names it; a release whose marker names no version
     // keeps its own name.
     const std::optional<QString> version = ReleaseFolder::markerVersion(*source);
@@ -161,7 +162,7 @@ void MoveOffer::moveNow()
         const QString stable =
             QDir(installFolder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + relative);
         if (const auto failure = LauncherEntry::install(m_services.dataHome, m_services.desktopEntryId, destination,
-                                                        QFile::encodeName(stable)))
+                                                        SafeFile::encodeName(stable)))
             qCWarning(lcRelocation).noquote() << "no launcher entry:" << *failure;
     }
     if (AppLocation::misplaced(m_services.where) == AppLocation::Misplaced::downloads
