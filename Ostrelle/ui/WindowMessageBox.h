@@ -16,8 +16,13 @@ QMessageBox *create(const QString &title, const QString &text);
 // a dialog's default button does.
 VelboButtonStyle *addButton(QMessageBox &box, const QString &title, QMessageBox::ButtonRole role, bool prominent);
 
+// The warning sign beside the title, for a box that tells of something that
+// went wrong: drawn in the box's text colour, in light and in dark.
+void showWarningSign(QMessageBox &box);
+
 // The pixel sizes of the title and the text.
 inline constexpr int titleSize = 15;
 inline constexpr int textSize = 13;
+inline constexpr int signSide = 32;
 
 } // namespace WindowMessageBox

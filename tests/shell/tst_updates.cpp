@@ -500,7 +500,6 @@ void TestUpdates::noticesHaveTheWindowsLook()
     QMessageBox *box = Notice::open().first();
     QVERIFY(QTest::qWaitForWindowExposed(box));
     QTRY_COMPARE(box->palette().color(QPalette::Window), palette.window);
-    QCOMPARE(box->icon(), sign ? QMessageBox::Warning : QMessageBox::NoIcon);
 
     constexpr int scale = 2; // stems of small text reach their full colour
     QImage image(box->size() * scale, QImage::Format_ARGB32_Premultiplied);
@@ -520,6 +519,16 @@ void TestUpdates::noticesHaveTheWindowsLook()
         const PixelProbe::Text text = textIn(*label);
         VELBO_COMPARE_COLOR(text.ground, palette.window, 2);
         QVERIFY2(text.contrast() >= 4.5, qPrintable(label->text() + QStringLiteral(": %1:1").arg(text.contrast())));
+    }
+
+    // The sign, in the text's colour.
+    QCOMPARE(!box->iconPixmap().isNull(), sign);
+    if (sign) {
+        const auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+        QVERIFY(icon && icon->isVisible());
+        const PixelProbe::Text mark = textIn(*icon);
+        VELBO_COMPARE_COLOR(mark.ink, palette.primary, 2);
+        QVERIFY2(mark.contrast() >= 4.5, qPrintable(QStringLiteral("%1:1").arg(mark.contrast())));
     }
 
     // One "OK", the windows' prominent capsule: its label on the accent.

@@ -129,7 +129,7 @@ void MoveOffer::failed(const QString &why)
     qCWarning(lcRelocation) << "move failed:" << why;
     delete m_failure.data();
     QMessageBox *box = WindowMessageBox::create(AppLocation::failureTitle(), AppLocation::failureText());
-    box->setIcon(QMessageBox::Warning);
+    WindowMessageBox::showWarningSign(*box);
     WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     m_failure = box;
     connect(box, &QMessageBox::finished, this, &MoveOffer::takeDeclined);

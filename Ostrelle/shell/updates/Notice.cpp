@@ -33,7 +33,7 @@ void show(const QString &title, const QString &text, Sign sign)
 {
     QMessageBox *box = WindowMessageBox::create(title, text);
     if (sign == Sign::warning)
-        box->setIcon(QMessageBox::Warning);
+        WindowMessageBox::showWarningSign(*box);
     QAbstractButton *ok = WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     // The button closes its own notice, nothing else.
     QObject::connect(ok, &QAbstractButton::clicked, box, [ok] { close(ok); });

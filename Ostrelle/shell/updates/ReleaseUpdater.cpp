@@ -95,7 +95,7 @@ ReleaseUpdater::ReleaseUpdater(Config config, QObject *parent)
         // The reason goes in the body, as a sentence: a window manager may cut a long title.
         QMessageBox *box =
             WindowMessageBox::create(UpdateTexts::notInstalled(), why.left(1).toUpper() + why.mid(1) + u'.');
-        box->setIcon(QMessageBox::Warning);
+        WindowMessageBox::showWarningSign(*box);
         WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
         box->show();
     };
@@ -595,7 +595,7 @@ void ReleaseUpdater::defaultDialog(const Offer &offer)
                                                           : UpdateTexts::checkFailed();
         box = WindowMessageBox::create(message.title, message.text);
         if (message.failure)
-            box->setIcon(QMessageBox::Warning);
+            WindowMessageBox::showWarningSign(*box);
         WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     } else {
         const UpdateFeed::Release release = *offer.release;
