@@ -12,8 +12,12 @@ void apply(QMenu &menu, const WindowPalette &palette)
     Canvas::Fonts::ensureRegistered();
     QFont font = Canvas::Fonts::font(Canvas::FontWeight::Regular);
     font.setPixelSize(textSize);
-    menu.setFont(font);
-    menu.setPalette(palette.toPalette());
+    // Set only when it changes: a menu that shows lays itself out again on
+    // every change of its font.
+    if (menu.font() != font)
+        menu.setFont(font);
+    if (const QPalette colours = palette.toPalette(); menu.palette() != colours)
+        menu.setPalette(colours);
 }
 
 void followSystem(QMenu &menu)
@@ -24,8 +28,7 @@ void followSystem(QMenu &menu)
                 apply(*target, WindowPalette::forScheme(scheme));
         });
     };
-    if (!menu.testAttribute(Qt::WA_SetPalette))
-        apply(menu, WindowPalette::light());
+    apply(menu, WindowPalette::light());
     ask();
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, ask);
 }
