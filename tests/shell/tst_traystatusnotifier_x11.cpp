@@ -12,11 +12,13 @@
 #include "TrayItem.h"
 #include "X11TestServer.h"
 
+#include "PixelProbe.h"
 #include "StoreFixture.h"
 
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -26,6 +28,8 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QMutex>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -313,6 +317,7 @@ private Q_SLOTS:
     void menuHoldsWhileAHostShowsIt();
     void iconNamedOnlyWhereHostsFindIt_data();
     void iconNamedOnlyWhereHostsFindIt();
+    void iconShowsInAPanelThatTakesTheNameAlone();
 };
 
 void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
@@ -462,6 +467,72 @@ void TestTrayStatusNotifier::iconNamedOnlyWhereHostsFindIt()
     QCOMPARE(icon.name, installed ? TrayItem::iconName : QString());
     QVERIFY(!icon.pixmaps.isEmpty());
     QVERIFY2(StandinHost::shows(icon, {home, system}), qPrintable(icon.name));
+}
+
+void TestTrayStatusNotifier::iconShowsInAPanelThatTakesTheNameAlone()
+{
+    // LXQt's panel shows nothing for an item whose icon name it cannot find,
+    // not even its pixmaps. Run from the build tree, the arrow is in no theme
+    // folder the panel reads.
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_BUS(*bus);
+    VELBO_REQUIRE_PROGRAM("lxqt-panel");
+
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral(".config/lxqt/panel.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QFile conf(settings);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("panels=panel1\n\n[panel1]\nplugins=statusnotifier\nposition=Top\npanelSize=32\niconSize=22\n"
+               "desktop=0\n\n[statusnotifier]\ntype=statusnotifier\nalignment=Right\n");
+    conf.close();
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    panel.setProcessEnvironment(env);
+    panel.setStandardOutputFile(QProcess::nullDevice());
+    panel.setStandardErrorFile(QProcess::nullDevice());
+    panel.start(QStringLiteral("lxqt-panel"), {});
+    QVERIFY(panel.waitForStarted(10000));
+    const auto stop = qScopeGuard([&panel] { X11TestServer::stopProcess(panel); });
+    // The panel serves the watcher and hosts the items itself.
+    QDBusConnection session = QDBusConnection::sessionBus();
+    QTRY_VERIFY_WITH_TIMEOUT(session.interface()->isServiceRegistered(watcherService), 20000);
+
+    // This copy's data folders hold no icons; its own icon folder is in the
+    // theme search path, as the entry point puts it.
+    QTemporaryDir data;
+    const auto restore =
+        qScopeGuard([dataHome = qgetenv("XDG_DATA_HOME"), set = qEnvironmentVariableIsSet("XDG_DATA_HOME"),
+                     paths = QIcon::themeSearchPaths()] {
+            set ? qputenv("XDG_DATA_HOME", dataHome) : qunsetenv("XDG_DATA_HOME");
+            QIcon::setThemeSearchPaths(paths);
+        });
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect band(0, 0, screen->geometry().width(), 40);
+    const QImage before = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
+    TrayItem tray(TrayItem::Hooks{});
+    tray.show();
+    // The arrow's pixels in the panel's band: its grey where there was none,
+    // whatever the panel painted around it meanwhile.
+    const QColor arrow = TrayItem::icon().pixmap(22).toImage().pixelColor(11, 11);
+    QCOMPARE(arrow.alpha(), 255);
+    const auto isArrow = [&arrow](QRgb pixel) { return PixelProbe::near(QColor(pixel), arrow, 6); };
+    const auto drawn = [&] {
+        const QImage now = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
+        int added = 0;
+        for (int y = 0; y < now.height(); ++y) {
+            for (int x = 0; x < now.width(); ++x)
+                added += isArrow(now.pixel(x, y)) && !isArrow(before.pixel(x, y));
+        }
+        return added;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() >= 40, 20000);
 }
 
 int main(int argc, char **argv)
