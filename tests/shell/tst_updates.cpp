@@ -1160,8 +1160,10 @@ void TestUpdates::installPressedDuringBackgroundDownloadFollowsIt()
     QCOMPARE(http.received.last().target, QByteArray("/velbo-1.3.tar.gz"));
     progress.clear();
 
+    // In the windows' look: their capsule buttons, labelled in sentence case.
     QAbstractButton *go = buttonNamed(offer, QStringLiteral("Install and relaunch"));
-    QVERIFY(go);
+    QVERIFY(qobject_cast<VelboButtonStyle *>(go));
+    QVERIFY(qobject_cast<VelboButtonStyle *>(buttonNamed(offer, QStringLiteral("Later"))));
     go->click();
     // The running download's progress shows at once.
     QVERIFY(!progress.isEmpty());
