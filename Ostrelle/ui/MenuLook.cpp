@@ -2,10 +2,34 @@
 
 #include "canvas/Fonts.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 
 namespace MenuLook {
+namespace {
+
+// A popup does not inherit its parent's palette: each is given its window's
+// as it is polished, before it is first laid out.
+class WindowMenus final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            auto *menu = qobject_cast<QMenu *>(watched);
+            const QWidget *parent = menu ? menu->parentWidget() : nullptr;
+            if (parent && parent->window()->testAttribute(Qt::WA_SetPalette))
+                apply(*menu, WindowPalette::of(*parent->window()));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void apply(QMenu &menu, const WindowPalette &palette)
 {
@@ -16,7 +40,13 @@ void apply(QMenu &menu, const WindowPalette &palette)
     // every change of its font.
     if (menu.font() != font)
         menu.setFont(font);
-    if (const QPalette colours = palette.toPalette(); menu.palette() != colours)
+    QPalette colours = palette.toPalette();
+    // A style that etches disabled rows draws them once more in the light
+    // role, which is white unless set: on the dark ground that would read
+    // as enabled.
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colours.setColor(group, QPalette::Light, palette.window);
+    if (menu.palette() != colours)
         menu.setPalette(colours);
 }
 
@@ -31,6 +61,11 @@ void followSystem(QMenu &menu)
     apply(menu, WindowPalette::light());
     ask();
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, ask);
+}
+
+void followWindows(QObject &application)
+{
+    application.installEventFilter(new WindowMenus(&application));
 }
 
 } // namespace MenuLook
