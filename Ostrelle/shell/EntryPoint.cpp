@@ -15,6 +15,7 @@
 #include "DockProbe.h"
 #include "InstallID.h"
 #include "LaunchOptions.h"
+#include "MenuLook.h"
 #include "OverlayController.h"
 #include "QtTranslations.h"
 #include "Relauncher.h"
@@ -254,6 +255,8 @@ int main(int argc, char **argv)
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+    // The menus Qt pops up from the windows (a text field's own) in their look.
+    MenuLook::followWindows(app);
 
     // Every service request of this run goes through one manager, which
     // outlives the delegate and the tools; each carries the install identifier.

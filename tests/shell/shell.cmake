@@ -54,7 +54,7 @@ velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activityga
 # The tray menu's rows, time texts, stale refresh and screen-reader rows; the
 # process runs far from the stops' zone, so a clock in the wrong zone shows.
 velbo_add_test(tst_statusmenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statusmenu.cpp
-    LIBS velbo_shell velbo_fakeclock ENVIRONMENT TZ=Pacific/Kiritimati)
+    LIBS velbo_shell velbo_fakeclock velbo_platformfakes ENVIRONMENT TZ=Pacific/Kiritimati)
 
 # The scripted test modes and the status-item line, end to end against the
 # stand-in (the polling test alone runs a minute).

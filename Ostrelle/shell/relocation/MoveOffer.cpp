@@ -5,64 +5,12 @@
 #include "SafeFile.h"
 #include "ShellLog.h"
 
-#include "VelboButtonStyle.h"
-#include "WindowPalette.h"
-#include "canvas/Fonts.h"
+#include "WindowMessageBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMessageBox>
-#include <QShortcut>
-
-namespace {
-
-constexpr int titleSize = 15;
-constexpr int textSize = 13;
-
-QFont boxFont(int size, Canvas::FontWeight weight)
-{
-    Canvas::Fonts::ensureRegistered();
-    QFont font = Canvas::Fonts::font(weight);
-    font.setPixelSize(size);
-    return font;
-}
-
-// A box on the windows' ground, in their palette (the desktop's light or
-// dark) and font, with their capsule buttons.
-QMessageBox *floatingBox(const QString &title, const QString &text)
-{
-    auto *box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->setWindowModality(Qt::NonModal);
-    box->setFont(boxFont(textSize, Canvas::FontWeight::Regular));
-    box->setText(title);
-    box->setInformativeText(text);
-    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        heading->setFont(boxFont(titleSize, Canvas::FontWeight::Semibold));
-    WindowPalette::light().applyTo(*box);
-    SystemColorScheme::request(box,
-                               [box](WindowPalette::Scheme scheme) { WindowPalette::forScheme(scheme).applyTo(*box); });
-    return box;
-}
-
-// A capsule button in `box`; the prominent one answers Return and Enter, as
-// a dialog's default button does.
-VelboButtonStyle *addButton(QMessageBox &box, const QString &title, QMessageBox::ButtonRole role, bool prominent)
-{
-    auto *button = new VelboButtonStyle(title, VelboButtonOptions{prominent, true, std::nullopt});
-    box.addButton(button, role);
-    if (prominent) {
-        for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-            QObject::connect(new QShortcut(QKeySequence(key), &box), &QShortcut::activated, button,
-                             &QAbstractButton::click);
-    }
-    return button;
-}
-
-} // namespace
 
 MoveOffer::MoveOffer(Asked asked, Services services, QObject *parent)
     : QObject(parent)
@@ -80,9 +28,10 @@ MoveOffer::~MoveOffer()
 void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> declined)
 {
     delete m_offer.data();
-    QMessageBox *box = floatingBox(AppLocation::offerTitle(), AppLocation::offerText(reason));
-    QAbstractButton *move = addButton(*box, AppLocation::moveButton(), QMessageBox::AcceptRole, true);
-    QAbstractButton *notNow = addButton(*box, AppLocation::declineButton(), QMessageBox::RejectRole, false);
+    QMessageBox *box = WindowMessageBox::create(AppLocation::offerTitle(), AppLocation::offerText(reason));
+    QAbstractButton *move = WindowMessageBox::addButton(*box, AppLocation::moveButton(), QMessageBox::AcceptRole, true);
+    QAbstractButton *notNow =
+        WindowMessageBox::addButton(*box, AppLocation::declineButton(), QMessageBox::RejectRole, false);
     box->setEscapeButton(notNow);
     // Every way the box closes ends here, a button or the window manager's
     // close: only the move button moves, anything else is "Not now".
@@ -180,9 +129,9 @@ void MoveOffer::failed(const QString &why)
 {
     qCWarning(lcRelocation) << "move failed:" << why;
     delete m_failure.data();
-    QMessageBox *box = floatingBox(AppLocation::failureTitle(), AppLocation::failureText());
-    box->setIcon(QMessageBox::Warning);
-    addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
+    QMessageBox *box = WindowMessageBox::create(AppLocation::failureTitle(), AppLocation::failureText());
+    WindowMessageBox::showWarningSign(*box);
+    WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     m_failure = box;
     connect(box, &QMessageBox::finished, this, &MoveOffer::takeDeclined);
     box->show();
