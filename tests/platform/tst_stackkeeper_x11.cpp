@@ -13,11 +13,14 @@
 #include "X11WindowShaper.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include <xcb/xcb.h>
 
@@ -70,6 +73,13 @@ private Q_SLOTS:
 private:
     qsizetype stackIndex(xcb_window_t window) const { return m_x11->rootChildren().indexOf(m_x11->topLevelOf(window)); }
     xcb_window_t createBoard() const;
+    // An ordinary window, mapped without awaiting the server: the keeper
+    // hears of it while the manager takes it in, as in the application.
+    xcb_window_t openWindow() const;
+    // Runs the event loop itself until `done`, checked now and then, so that
+    // the keeper reads every event the moment it comes (a QTRY wait reads
+    // them only between its naps). False when the time runs out first.
+    static bool waitInEventLoop(const std::function<bool()> &done);
     void restackOther(xcb_window_t window, bool raise) const;
     // Pushes `window` past the board until the keeper stands back, each
     // push once the keeper has answered the one before; the pushes made.
@@ -131,6 +141,32 @@ xcb_window_t TestStackKeeperX11::createBoard() const
     xcb_map_window(c, window);
     m_x11->sync();
     return window;
+}
+
+xcb_window_t TestStackKeeperX11::openWindow() const
+{
+    xcb_connection_t *c = m_x11->connection();
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {m_x11->screen()->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_x11->root(), 200, 500, 800, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    return window;
+}
+
+bool TestStackKeeperX11::waitInEventLoop(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(50);
+    QTimer::singleShot(startTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 void TestStackKeeperX11::restackOther(xcb_window_t window, bool raise) const
@@ -344,11 +380,10 @@ void TestStackKeeperX11::newWindowStandsOverBoardOnDesktop()
     QTRY_VERIFY_WITH_TIMEOUT(levelHeld(), startTimeoutMs);
 
     // A window opened after the board goes over it.
-    const xcb_window_t window = m_x11->createClientWindow(QRect(200, 500, 800, 400));
+    const xcb_window_t window = openWindow();
     m_windows.append(window);
     others.append(window);
-    QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(window), startTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(levelHeld(), startTimeoutMs);
+    QVERIFY(waitInEventLoop([&] { return m_x11->isViewable(window) && levelHeld(); }));
     // And stays there: the manager does not answer by restacking its own.
     m_x11->sync();
     QCoreApplication::processEvents();
