@@ -19,7 +19,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <csignal>
+
 #include <poll.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -433,6 +436,7 @@ void TestPointerWatchX11::withoutInputExtensionAsksPeriodically()
     QProcess xvfb;
     const auto stop = qScopeGuard([&] { X11TestServer::stopProcess(xvfb); });
     xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     xvfb.start(QStringLiteral("Xvfb"),
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-extension"),
                 QStringLiteral("Generic Event Extension"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
