@@ -392,7 +392,8 @@ void TestPointerWatchX11::warpAfterMotionCallsBack_data()
     // Each within the half second between two of the watch's own checks.
     QTest::newRow("a warp right after a move") << QPoint(400, 300) << QList<QPoint>{{30, 20}};
     QTest::newRow("a warp after a nudge out and back") << QPoint(400, 300) << QList<QPoint>{{15, 0}, {-15, 0}};
-    // Where the watch's own check last found it.
+    // Back onto the board it rested on, where the watch's own check last
+    // found it.
     QTest::newRow("a warp back to where the pointer rested") << board << QList<QPoint>{{-300, -350}};
 }
 
