@@ -197,14 +197,31 @@ Target inspect(const QString &path)
     return target;
 }
 
-bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+namespace {
+
+bool replaceFile(const QString &path, const QByteArray &bytes, std::optional<QFile::Permissions> permissions,
+                 QString *reason)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Set on the new file before a byte is in it.
+    if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(*permissions))
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         *reason = file.errorString();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return replaceFile(path, bytes, std::nullopt, reason);
+}
+
+bool replace(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QString *reason)
+{
+    return replaceFile(path, bytes, permissions, reason);
 }
 
 void reportFailure(const QString &path, const QString &reason)
