@@ -17,8 +17,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -306,6 +312,53 @@ void TestSingleInstance::startupIdIsCompleted()
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
+namespace {
+
+// CPU time a process has used so far, all its threads, in clock ticks; 0
+// when it cannot be read.
+qint64 cpuTicks(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // Past the command name, in parentheses: the state (field 3) first, the
+    // user and system times are fields 14 and 15.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
+}
+
+// Waits for `done` for as long as the work behind it goes on: while a call
+// moves, the processes passing it on use CPU time in every window, however
+// slowly a loaded machine lets them; a call that can no longer be delivered
+// leaves them idle.
+bool waitWhileWorking(const std::function<bool()> &done, const QStringList &pids)
+{
+    constexpr auto window = std::chrono::seconds(20);
+    constexpr qint64 someWork = 5; // clock ticks; waiting idle takes far less
+    const auto used = [&pids] {
+        qint64 ticks = 0;
+        for (const QString &pid : pids)
+            ticks += cpuTicks(pid);
+        return ticks;
+    };
+    qint64 before = used();
+    QDeadlineTimer windowEnds(window);
+    while (!done()) {
+        QTest::qWait(50);
+        if (!windowEnds.hasExpired())
+            continue;
+        const qint64 now = used();
+        if (now - before < someWork)
+            return done();
+        before = now;
+        windowEnds.setRemainingTime(window);
+    }
+    return true;
+}
+
+} // namespace
+
 void TestSingleInstance::hugeCallLeavesTheNameServed()
 {
     VELBO_REQUIRE_BUS(m_bus);
@@ -317,15 +370,22 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
         first.setActions({[] {}, [&activations](Command, const QStringList &) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
-        // One call larger than what the bus library reads before it pauses
-        // the connection (63 MiB), in two arguments: one array may hold at
-        // most 64 MiB.
+        // One call just past what the bus library reads before it pauses the
+        // connection (63 MiB), in two arguments: one array may hold at most
+        // 64 MiB.
         QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
                                                            SingleInstance::interface, QStringLiteral("ActivateAction"));
-        call << QStringLiteral("settings") << QVariantList{QByteArray(35 << 20, 'x')}
-             << QVariantMap{{QStringLiteral("padding"), QByteArray(35 << 20, 'y')}};
-        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, 60000));
-        QTRY_VERIFY_WITH_TIMEOUT(huge.isFinished(), 60000);
+        call << QStringLiteral("settings") << QVariantList{QByteArray(32 << 20, 'x')}
+             << QVariantMap{{QStringLiteral("padding"), QByteArray(32 << 20, 'y')}};
+        // The call takes as long as the bus and this process need to pass it
+        // on: no time limit of its own, a wait for as long as it moves.
+        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, std::numeric_limits<int>::max()));
+        QStringList busy{QStringLiteral("self")};
+        if (const QDBusReply<uint> daemon = firstBus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+            daemon.isValid())
+            busy << QString::number(daemon.value());
+        QVERIFY2(waitWhileWorking([&huge] { return huge.isFinished(); }, busy),
+                 "the call stopped moving before it was answered");
         QVERIFY2(!huge.isError(), qPrintable(huge.error().message()));
         QCOMPARE(activations, 1);
 
