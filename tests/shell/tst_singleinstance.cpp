@@ -11,6 +11,7 @@
 #include "SingleInstance.h"
 #include "StandinProcess.h"
 #include "WelcomeLaunch.h"
+#include "WorkProgress.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,12 +19,9 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
 #include <limits>
 
 namespace {
@@ -312,53 +310,6 @@ void TestSingleInstance::startupIdIsCompleted()
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
-namespace {
-
-// CPU time a process has used so far, all its threads, in clock ticks; 0
-// when it cannot be read.
-qint64 cpuTicks(const QString &pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // Past the command name, in parentheses: the state (field 3) first, the
-    // user and system times are fields 14 and 15.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : 0;
-}
-
-// Waits for `done` for as long as the work behind it goes on: while a call
-// moves, the processes passing it on use CPU time in every window, however
-// slowly a loaded machine lets them; a call that can no longer be delivered
-// leaves them idle.
-bool waitWhileWorking(const std::function<bool()> &done, const QStringList &pids)
-{
-    constexpr auto window = std::chrono::seconds(20);
-    constexpr qint64 someWork = 5; // clock ticks; waiting idle takes far less
-    const auto used = [&pids] {
-        qint64 ticks = 0;
-        for (const QString &pid : pids)
-            ticks += cpuTicks(pid);
-        return ticks;
-    };
-    qint64 before = used();
-    QDeadlineTimer windowEnds(window);
-    while (!done()) {
-        QTest::qWait(50);
-        if (!windowEnds.hasExpired())
-            continue;
-        const qint64 now = used();
-        if (now - before < someWork)
-            return done();
-        before = now;
-        windowEnds.setRemainingTime(window);
-    }
-    return true;
-}
-
-} // namespace
-
 void TestSingleInstance::hugeCallLeavesTheNameServed()
 {
     VELBO_REQUIRE_BUS(m_bus);
@@ -384,7 +335,7 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
         if (const QDBusReply<uint> daemon = firstBus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
             daemon.isValid())
             busy << QString::number(daemon.value());
-        QVERIFY2(waitWhileWorking([&huge] { return huge.isFinished(); }, busy),
+        QVERIFY2(WorkProgress::waitWhileWorking([&huge] { return huge.isFinished(); }, busy),
                  "the call stopped moving before it was answered");
         QVERIFY2(!huge.isError(), qPrintable(huge.error().message()));
         QCOMPARE(activations, 1);
