@@ -204,11 +204,11 @@ inline constexpr Key<QStringList> preferredLanguages{QLatin1String("preferredLan
 // Only a UUID in its 36-character form.
 inline constexpr Key<QString> installID{QLatin1String("installID"), {}, &UsageCount::isCanonicalUUID};
 
-// Keys earlier versions wrote; only ever removed.
+// Keys earlier versions wrote; only ever removed (the language list once
+// read first, to carry it over).
 inline constexpr Key<QString> formerTimeZone{QLatin1String("timeZone")};
 inline constexpr Key<QString> formerTimeZoneStopID{QLatin1String("timeZoneStopID")};
 inline constexpr Key<bool> sendCrashReports{QLatin1String("sendCrashReports")};
-// The language list's earlier name, carried over to preferredLanguages once.
 inline constexpr Key<QStringList> formerPreferredLanguages{QLatin1String("AppleLanguages")};
 
 // Every entry, for whatever must see them all.
