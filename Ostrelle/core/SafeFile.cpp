@@ -256,9 +256,25 @@ Target inspect(const QString &path)
 
 namespace {
 
+mode_t permissionBits(QFile::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFile::Permission, mode_t> bits[] = {
+        {QFile::ReadOwner, S_IRUSR}, {QFile::WriteOwner, S_IWUSR}, {QFile::ExeOwner, S_IXUSR},
+        {QFile::ReadGroup, S_IRGRP}, {QFile::WriteGroup, S_IWGRP}, {QFile::ExeGroup, S_IXGRP},
+        {QFile::ReadOther, S_IROTH}, {QFile::WriteOther, S_IWOTH}, {QFile::ExeOther, S_IXOTH},
+    };
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
 // replace() for a name QSaveFile cannot spell: the same temporary sibling,
 // renamed over the file once complete.
-bool replaceByBytes(const QString &path, const QByteArray &bytes, QString *reason)
+bool replaceByBytes(const QString &path, const QByteArray &bytes, std::optional<QFile::Permissions> permissions,
+                    QString *reason)
 {
     const QByteArray to = encodeName(path);
     struct stat st
@@ -276,7 +292,9 @@ bool replaceByBytes(const QString &path, const QByteArray &bytes, QString *reaso
         *reason = errnoText(errno);
         return false;
     }
-    if (existed)
+    if (permissions)
+        ::fchmod(fd, permissionBits(*permissions));
+    else if (existed)
         ::fchmod(fd, st.st_mode & 07777);
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -299,18 +317,31 @@ bool replaceByBytes(const QString &path, const QByteArray &bytes, QString *reaso
     return true;
 }
 
-} // namespace
-
-bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+bool replaceFile(const QString &path, const QByteArray &bytes, std::optional<QFile::Permissions> permissions,
+                 QString *reason)
 {
     if (holdsKeptBytes(path))
-        return replaceByBytes(path, bytes, reason);
+        return replaceByBytes(path, bytes, permissions, reason);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Set on the new file before a byte is in it.
+    if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(*permissions))
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         *reason = file.errorString();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return replaceFile(path, bytes, std::nullopt, reason);
+}
+
+bool replace(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QString *reason)
+{
+    return replaceFile(path, bytes, permissions, reason);
 }
 
 void reportFailure(const QString &path, const QString &reason)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -52,6 +53,9 @@ bool place(const QString &finished, const Target &target);
 // step; for files whose owner has already decided (the settings, the
 // autostart entry). False with the reason; nothing is logged.
 bool replace(const QString &path, const QByteArray &bytes, QString *reason);
+// The same, the file made or left with these permissions (a private file of
+// a private folder: 0600).
+bool replace(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QString *reason);
 
 // One line for a failed write: "could not write <path>: <reason>".
 void reportFailure(const QString &path, const QString &reason);

@@ -4,9 +4,12 @@ add_dependencies(tst_commandline velbo)
 velbo_add_test(tst_boardtesttool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardtesttool.cpp LIBS Qt6::Gui)
 target_compile_definitions(tst_boardtesttool PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_boardtesttool velbo)
+# Its tool runs are waited for as long as they work, which on a loaded machine
+# can be minutes each: the limits here only end one that runs away.
 velbo_add_test(tst_artexport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_artexport.cpp LIBS velbo_boardkit
-    LABELS slow)
+    LABELS slow ENVIRONMENT QTEST_FUNCTION_TIMEOUT=1800000)
 target_compile_definitions(tst_artexport PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+set_tests_properties(tst_artexport PROPERTIES TIMEOUT 1800)
 add_dependencies(tst_artexport velbo)
 
 # The data tools, and one real dump against the stand-in service.

@@ -10,14 +10,18 @@
 #include "SingleInstance.h"
 #include "StandinProcess.h"
 #include "WelcomeLaunch.h"
+#include "WorkProgress.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -403,15 +407,22 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
         first.setActions({[] {}, [&activations](Command, const auto &) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
-        // One call larger than what the bus library reads before it pauses
-        // the connection (63 MiB), in two arguments: one array may hold at
-        // most 64 MiB.
+        // One call just past what the bus library reads before it pauses the
+        // connection (63 MiB), in two arguments: one array may hold at most
+        // 64 MiB.
         QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
                                                            SingleInstance::interface, QStringLiteral("ActivateAction"));
-        call << QStringLiteral("settings") << QVariantList{QByteArray(35 << 20, 'x')}
-             << QVariantMap{{QStringLiteral("padding"), QByteArray(35 << 20, 'y')}};
-        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, 60000));
-        QTRY_VERIFY_WITH_TIMEOUT(huge.isFinished(), 60000);
+        call << QStringLiteral("settings") << QVariantList{QByteArray(32 << 20, 'x')}
+             << QVariantMap{{QStringLiteral("padding"), QByteArray(32 << 20, 'y')}};
+        // The call takes as long as the bus and this process need to pass it
+        // on: no time limit of its own, a wait for as long as it moves.
+        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, std::numeric_limits<int>::max()));
+        QStringList busy{QStringLiteral("self")};
+        if (const QDBusReply<uint> daemon = firstBus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+            daemon.isValid())
+            busy << QString::number(daemon.value());
+        QVERIFY2(WorkProgress::waitWhileWorking([&huge] { return huge.isFinished(); }, busy),
+                 "the call stopped moving before it was answered");
         QVERIFY2(!huge.isError(), qPrintable(huge.error().message()));
         QCOMPARE(activations, 1);
 
