@@ -165,6 +165,23 @@ Walk walkLinks(const QByteArray &path)
     return walk;
 }
 
+// All of `bytes` to `fd`, through interrupted and short writes.
+bool writeAll(int fd, const QByteArray &bytes, QString *reason)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = n < 0 ? errnoText(errno) : QStringLiteral("nothing more could be written");
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 bool writeThrough(const Target &target, const QByteArray &bytes, QString *reason)
 {
     // Never blocks in open(): a FIFO that nobody reads is told, not waited for.
@@ -182,17 +199,9 @@ bool writeThrough(const Target &target, const QByteArray &bytes, QString *reason
     // A reader that is there but slow is waited for, as any pipe makes its writer wait.
     if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *reason = n < 0 ? errnoText(errno) : QStringLiteral("nothing more could be written");
-            ::close(fd);
-            return false;
-        }
-        done += n;
+    if (!writeAll(fd, bytes, reason)) {
+        ::close(fd);
+        return false;
     }
     if (::close(fd) != 0 && errno != EINTR) {
         *reason = errnoText(errno);
@@ -296,18 +305,10 @@ bool replaceByBytes(const QString &path, const QByteArray &bytes, std::optional<
         ::fchmod(fd, permissionBits(*permissions));
     else if (existed)
         ::fchmod(fd, st.st_mode & 07777);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *reason = n < 0 ? errnoText(errno) : QStringLiteral("nothing more could be written");
-            ::close(fd);
-            ::unlink(temporary.constData());
-            return false;
-        }
-        done += n;
+    if (!writeAll(fd, bytes, reason)) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return false;
     }
     if (::close(fd) != 0 || std::rename(temporary.constData(), to.constData()) != 0) {
         *reason = errnoText(errno);

@@ -4,6 +4,7 @@
 #include "ConfigHome.h"
 #include "FakeClock.h"
 #include "PickerFixture.h"
+#include "SettingsFixture.h"
 #include "X11TestServer.h"
 
 #include "L.h"
@@ -98,17 +99,9 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
     if (window == u"settings") {
         // An installed copy whose board was dragged: every optional row.
         auto settings = std::make_unique<SettingsWindow>();
-        SettingsActions actions;
-        actions.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-        actions.runsOnScreenEdge = Binding<bool>{[] { return false; }, [](bool) {}};
-        actions.showsInTaskbar = Binding<bool>{[] { return true; }, [](bool) {}};
-        actions.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
-        actions.showsVehicles = Binding<bool>{[] { return true; }, [](bool) {}};
-        actions.staysOnDesktop = Binding<bool>{[] { return false; }, [](bool) {}};
-        actions.isBoardMoved = true;
-        SettingsView::Services services{
-            Defaults(QStringLiteral("velbo-windowfit-test")), {}, std::nullopt, {}, QStringLiteral("1.0.0")};
-        services.loginItem = Binding<bool>{[] { return true; }, [](bool) {}};
+        SettingsActions actions = stillSettingsActions(true);
+        SettingsView::Services services =
+            stillSettingsServices(QStringLiteral("velbo-windowfit-test"), QStringLiteral("1.0.0"));
         settings->present(new SettingsView(std::move(actions), std::move(services)));
         shown = std::move(settings);
     } else if (window == u"picker") {

@@ -6,6 +6,7 @@
 #include "FakeColorSchemeSource.h"
 #include "PickerFixture.h"
 #include "RingArea.h"
+#include "SettingsFixture.h"
 
 #include "L.h"
 #include "MoveOffer.h"
@@ -282,17 +283,8 @@ Shown settings(Scheme scheme, bool moved, std::optional<QString> managerWithoutD
 {
     Shown shown;
     auto window = std::make_unique<SettingsWindow>();
-    SettingsActions actions;
-    actions.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-    actions.runsOnScreenEdge = Binding<bool>{[] { return false; }, [](bool) {}};
-    actions.showsInTaskbar = Binding<bool>{[] { return true; }, [](bool) {}};
-    actions.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
-    actions.showsVehicles = Binding<bool>{[] { return true; }, [](bool) {}};
-    actions.staysOnDesktop = Binding<bool>{[] { return false; }, [](bool) {}};
-    actions.isBoardMoved = moved;
-    SettingsView::Services services{
-        Defaults(QStringLiteral("velbo-legibility-test")), {}, std::nullopt, {}, std::nullopt};
-    services.loginItem = Binding<bool>{[] { return true; }, [](bool) {}};
+    SettingsActions actions = stillSettingsActions(moved);
+    SettingsView::Services services = stillSettingsServices(QStringLiteral("velbo-legibility-test"), std::nullopt);
     services.managerWithoutDesktopLevel = std::move(managerWithoutDesktopLevel);
     window->present(new SettingsView(std::move(actions), std::move(services)));
     window->setScheme(scheme);
