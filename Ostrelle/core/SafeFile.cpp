@@ -22,6 +22,63 @@ namespace {
 
 constexpr int maxLinkHops = 40; // as the kernel's own limit
 
+// Where a kept byte stands in decoded text: U+DC80 … U+DCFF.
+constexpr char16_t keptByteBase = 0xdc00;
+
+bool isContinuation(uchar byte)
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+// The length of the well-formed UTF-8 sequence at `p`, or 0 when none starts
+// there (overlong forms, surrogates and code points past U+10FFFF included).
+qsizetype sequenceLength(const uchar *p, qsizetype left)
+{
+    const uchar lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    uchar low = 0x80;
+    uchar high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (left < length || p[1] < low || p[1] > high)
+        return 0;
+    for (qsizetype k = 2; k < length; ++k) {
+        if (!isContinuation(p[k]))
+            return 0;
+    }
+    return length;
+}
+
+// A lone low surrogate of that range (the second half of a pair is a character).
+bool isKeptByte(const QString &text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= keptByteBase + 0x80 && c <= keptByteBase + 0xff && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// A name Qt's own file classes cannot spell: it holds bytes that are no UTF-8.
+bool holdsKeptBytes(const QString &path)
+{
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (isKeptByte(path, i))
+            return true;
+    }
+    return false;
+}
+
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -111,7 +168,7 @@ Walk walkLinks(const QByteArray &path)
 bool writeThrough(const Target &target, const QByteArray &bytes, QString *reason)
 {
     // Never blocks in open(): a FIFO that nobody reads is told, not waited for.
-    const int fd = ::open(QFile::encodeName(target.resolved).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(encodeName(target.resolved).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO && target.what == QLatin1String("a FIFO"))
@@ -155,7 +212,7 @@ Target inspect(const QString &path)
 {
     Target target;
     target.path = path;
-    const QByteArray absolute = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray absolute = encodeName(QFileInfo(path).absoluteFilePath());
     const Walk walk = walkLinks(absolute);
     if (!walk.problem.isEmpty()) {
         target.problem = walk.problem;
@@ -171,12 +228,12 @@ Target inspect(const QString &path)
             return target;
         }
         target.kind = Kind::newPath;
-        target.resolved = QFile::decodeName(walk.dangling ? walk.last : absolute);
+        target.resolved = decodeName(walk.dangling ? walk.last : absolute);
         return target;
     }
     if (S_ISDIR(st.st_mode)) {
         target.kind = Kind::folder;
-        target.resolved = QFile::decodeName(absolute);
+        target.resolved = decodeName(absolute);
     } else if (S_ISREG(st.st_mode)) {
         // A link (even root's) to another user's file: replacing that file
         // would hand it to us, so it is left alone.
@@ -187,24 +244,104 @@ Target inspect(const QString &path)
         target.kind = Kind::regular;
         // The file itself, so the rename replaces it and not the link.
         char *real = ::realpath(absolute.constData(), nullptr);
-        target.resolved = QFile::decodeName(real ? QByteArray(real) : walk.last);
+        target.resolved = decodeName(real ? QByteArray(real) : walk.last);
         std::free(real);
     } else {
         target.kind = Kind::special;
         target.what = specialKind(st.st_mode);
-        target.resolved = QFile::decodeName(absolute);
+        target.resolved = decodeName(absolute);
     }
     return target;
 }
 
-bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+namespace {
+
+mode_t permissionBits(QFile::Permissions permissions)
 {
+    mode_t mode = 0;
+    const std::pair<QFile::Permission, mode_t> bits[] = {
+        {QFile::ReadOwner, S_IRUSR}, {QFile::WriteOwner, S_IWUSR}, {QFile::ExeOwner, S_IXUSR},
+        {QFile::ReadGroup, S_IRGRP}, {QFile::WriteGroup, S_IWGRP}, {QFile::ExeGroup, S_IXGRP},
+        {QFile::ReadOther, S_IROTH}, {QFile::WriteOther, S_IWOTH}, {QFile::ExeOther, S_IXOTH},
+    };
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
+// replace() for a name QSaveFile cannot spell: the same temporary sibling,
+// renamed over the file once complete.
+bool replaceByBytes(const QString &path, const QByteArray &bytes, std::optional<QFile::Permissions> permissions,
+                    QString *reason)
+{
+    const QByteArray to = encodeName(path);
+    struct stat st
+    {};
+    const bool existed = ::stat(to.constData(), &st) == 0;
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = to + '.' + QByteArray::number(quint64(::getpid())) + '.' + QByteArray::number(attempt);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *reason = errnoText(errno);
+        return false;
+    }
+    if (permissions)
+        ::fchmod(fd, permissionBits(*permissions));
+    else if (existed)
+        ::fchmod(fd, st.st_mode & 07777);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *reason = n < 0 ? errnoText(errno) : QStringLiteral("nothing more could be written");
+            ::close(fd);
+            ::unlink(temporary.constData());
+            return false;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 || std::rename(temporary.constData(), to.constData()) != 0) {
+        *reason = errnoText(errno);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+bool replaceFile(const QString &path, const QByteArray &bytes, std::optional<QFile::Permissions> permissions,
+                 QString *reason)
+{
+    if (holdsKeptBytes(path))
+        return replaceByBytes(path, bytes, permissions, reason);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Set on the new file before a byte is in it.
+    if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(*permissions))
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         *reason = file.errorString();
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool replace(const QString &path, const QByteArray &bytes, QString *reason)
+{
+    return replaceFile(path, bytes, std::nullopt, reason);
+}
+
+bool replace(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QString *reason)
+{
+    return replaceFile(path, bytes, permissions, reason);
 }
 
 void reportFailure(const QString &path, const QString &reason)
@@ -216,13 +353,50 @@ std::optional<QString> otherThanFile(const QString &path)
 {
     struct stat st
     {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+    if (::lstat(encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
         return std::nullopt;
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("a link");
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("a folder");
     return specialKind(st.st_mode);
+}
+
+QString decodeName(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype run = 0; // where the current stretch of UTF-8 began
+    for (qsizetype i = 0; i < size;) {
+        if (const qsizetype length = sequenceLength(p + i, size - i)) {
+            i += length;
+            continue;
+        }
+        text += QString::fromUtf8(bytes.constData() + run, i - run);
+        text += QChar(char16_t(keptByteBase + p[i]));
+        run = ++i;
+    }
+    text += QString::fromUtf8(bytes.constData() + run, size - run);
+    return text;
+}
+
+QByteArray encodeName(const QString &path)
+{
+    if (!holdsKeptBytes(path))
+        return path.toUtf8();
+    QByteArray bytes;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        if (!isKeptByte(path, i))
+            continue;
+        bytes += QStringView(path).mid(run, i - run).toUtf8();
+        bytes += char(path[i].unicode() - keptByteBase);
+        run = i + 1;
+    }
+    bytes += QStringView(path).mid(run).toUtf8();
+    return bytes;
 }
 
 QString shown(const QString &path)
@@ -250,13 +424,13 @@ QString shown(const QString &path)
 
 bool makeFolder(const QString &path, QString *reason)
 {
-    const Walk walk = walkLinks(QFile::encodeName(QFileInfo(path).absoluteFilePath()));
+    const Walk walk = walkLinks(encodeName(QFileInfo(path).absoluteFilePath()));
     if (!walk.problem.isEmpty()) {
         *reason = walk.problem;
         return false;
     }
     // Each missing step in turn, so that the reason is the step's own.
-    const QByteArray folder = QFile::encodeName(QDir::cleanPath(QFile::decodeName(walk.last)));
+    const QByteArray folder = encodeName(QDir::cleanPath(decodeName(walk.last)));
     for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
         const QByteArray step = slash < 0 ? folder : folder.left(slash);
         if (::mkdir(step.constData(), 0777) != 0 && errno != EEXIST) {
@@ -339,8 +513,8 @@ bool place(const QString &finished, const Target &target)
         else
             reason = file.errorString();
     } else if (target.kind == Kind::newPath || target.kind == Kind::regular) {
-        const QByteArray from = QFile::encodeName(finished);
-        const QByteArray to = QFile::encodeName(target.resolved);
+        const QByteArray from = encodeName(finished);
+        const QByteArray to = encodeName(target.resolved);
         struct stat st
         {};
         // The replaced file's permissions carry over, as with replace().

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <optional>
@@ -52,6 +53,9 @@ bool place(const QString &finished, const Target &target);
 // step; for files whose owner has already decided (the settings, the
 // autostart entry). False with the reason; nothing is logged.
 bool replace(const QString &path, const QByteArray &bytes, QString *reason);
+// The same, the file made or left with these permissions (a private file of
+// a private folder: 0600).
+bool replace(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QString *reason);
 
 // One line for a failed write: "could not write <path>: <reason>".
 void reportFailure(const QString &path, const QString &reason);
@@ -68,6 +72,15 @@ bool makeFolder(const QString &path, QString *reason);
 // The same, logging a failure in one line: "could not create the folder
 // <path>: <reason>".
 bool makeFolder(const QString &path);
+
+// A file name's bytes as text and back, without loss: valid UTF-8 reads as
+// usual, and each byte of a sequence that is no UTF-8 stands for itself as a
+// lone low surrogate (U+DC80 + byte), which no decoded text holds. Qt's own
+// decodeName() would put U+FFFD in its place, so that two such names meet
+// in one file. Every path this namespace hands to the system goes through
+// encodeName().
+QString decodeName(const QByteArray &bytes);
+QByteArray encodeName(const QString &path);
 
 // A path as a log line shows it: as it is, or, when it holds a line break
 // or another control character, in double quotes with those escaped (\n,

@@ -196,6 +196,39 @@ bool isRefused(const QString &path)
     return true;
 }
 
+// The file before a write, to be put back should the write take it past the
+// cap (the next start would refuse it whole); none when there is no file.
+std::optional<QByteArray> bytesBefore(const QString &path)
+{
+    const SafeFile::Target target = SafeFile::inspect(path);
+    if (target.kind != SafeFile::Kind::regular)
+        return std::nullopt;
+    return fileBytes(target.resolved);
+}
+
+// True when the file is within the cap after a write; else the write is
+// undone (the file as it was, or none again) and said in one line.
+bool keptWithinCap(const QString &path, const std::optional<QByteArray> &before, const QString &what)
+{
+    const SafeFile::Target target = SafeFile::inspect(path);
+    struct stat st
+    {};
+    if (target.kind != SafeFile::Kind::regular || ::stat(QFile::encodeName(target.resolved).constData(), &st) != 0
+        || st.st_size <= maximumFileSize)
+        return true;
+    QString reason;
+    QFile made(target.resolved);
+    const bool undone = before ? SafeFile::replace(target.resolved, *before, &reason) : made.remove();
+    if (!before && !undone)
+        reason = made.errorString();
+    QString line = QStringLiteral("settings file %1 would grow past %2 MiB, larger than settings can be: %3 not saved")
+                       .arg(SafeFile::shown(path), QString::number(maximumFileSize / (1024 * 1024)), what);
+    if (!undone)
+        line += QStringLiteral(", and the file could not be put back: ") + reason;
+    qCWarning(lcSettings).noquote() << line;
+    return false;
+}
+
 // The file as it stood when it was last parsed: another process's write
 // (a new file renamed in) or an edit changes it.
 struct FileStamp
@@ -345,11 +378,12 @@ bool Defaults::store(const QString &key, const std::optional<QVariant> &value)
     QSettings *settings = parsed(m_filePath);
     if (!settings || !mayWrite(m_filePath, key))
         return false;
+    const std::optional<QByteArray> was = bytesBefore(m_filePath);
     if (value)
         settings->setValue(key, *value);
     else
         settings->remove(key);
-    const bool ok = finishWrite(*settings, key);
+    const bool ok = finishWrite(*settings, key) && keptWithinCap(m_filePath, was, key);
     wrote(m_filePath, ok);
     return ok;
 }
@@ -448,9 +482,10 @@ bool Defaults::copyAllFrom(const Defaults &source)
         return false;
     if (to == from)
         return true;
+    const std::optional<QByteArray> was = bytesBefore(m_filePath);
     for (const QString &key : from->allKeys())
         to->setValue(key, from->value(key));
-    const bool ok = finishWrite(*to, what);
+    const bool ok = finishWrite(*to, what) && keptWithinCap(m_filePath, was, what);
     wrote(m_filePath, ok);
     return ok;
 }

@@ -16,11 +16,12 @@
 // the next process) always agree. Anything but a regular file at the path (a
 // FIFO, a device, a folder, a link of another user's), and a file larger
 // than settings can be (1 MiB), is refused with one line: the defaults apply
-// and nothing is written. Nor is anything written while the lock beside the
-// file ("<domain>.conf.lock") is anything but a regular file; it is never
-// touched then, and reading goes on. Readers are strict:
-// absent, or stored in another form, reads as none, and the caller applies
-// its fallback.
+// and nothing is written. A write that would take the file past that size is
+// not saved, with one line: the file stays as it was. Nor is anything written
+// while the lock beside the file ("<domain>.conf.lock") is anything but a
+// regular file; it is never touched then, and reading goes on. Readers are
+// strict: absent, or stored in another form, reads as none, and the caller
+// applies its fallback.
 class Defaults
 {
 public:

@@ -199,21 +199,23 @@ inline constexpr Key<bool> welcomed{QLatin1String("welcomed"), false};
 inline constexpr Key<bool> loginItemDefaulted{QLatin1String("loginItemDefaulted"), false};
 // "cs", "en", or anything else for the system's language.
 inline constexpr Key<QString> language{QLatin1String("language")};
-// The language list the toolkit reads first, kept in step with "language".
-inline constexpr Key<QStringList> preferredLanguages{QLatin1String("AppleLanguages")};
+// The language list read ahead of the system's, kept in step with "language".
+inline constexpr Key<QStringList> preferredLanguages{QLatin1String("preferredLanguages")};
 // Only a UUID in its 36-character form.
 inline constexpr Key<QString> installID{QLatin1String("installID"), {}, &UsageCount::isCanonicalUUID};
 
-// Keys earlier versions wrote; only ever removed.
+// Keys earlier versions wrote; only ever removed (the language list once
+// read first, to carry it over).
 inline constexpr Key<QString> formerTimeZone{QLatin1String("timeZone")};
 inline constexpr Key<QString> formerTimeZoneStopID{QLatin1String("timeZoneStopID")};
 inline constexpr Key<bool> sendCrashReports{QLatin1String("sendCrashReports")};
+inline constexpr Key<QStringList> formerPreferredLanguages{QLatin1String("AppleLanguages")};
 
 // Every entry, for whatever must see them all.
 inline constexpr auto all =
     std::tie(stopID, stopName, platformCode, platformType, locality, additionalPlatforms, history, timeZones, boardRows,
              boardSize, boardOnDesktop, boardX, boardY, boardDisplay, showsVehicles, runsOnScreenEdge, boardDimmed,
              showInTaskbar, welcomed, loginItemDefaulted, language, preferredLanguages, installID, formerTimeZone,
-             formerTimeZoneStopID, sendCrashReports);
+             formerTimeZoneStopID, sendCrashReports, formerPreferredLanguages);
 
 } // namespace Settings

@@ -20,7 +20,8 @@ void run();
 
 // When `current` holds no "stopID", copies the first earlier domain that does
 // (skipping the current domain itself and unreadable ones) whole into it; the
-// earlier domain is only read. Returns the domain copied, if any.
+// earlier domain is only read. Then keys stored under an earlier name are
+// moved to their own. Returns the domain copied, if any.
 std::optional<QString> run(Defaults &current, const QStringList &earlierDomains);
 
 } // namespace SettingsMigration

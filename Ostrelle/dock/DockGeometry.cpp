@@ -1,6 +1,7 @@
 #include "DockGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -29,6 +30,58 @@ constexpr double minimumPanelWidth = 50;
 // far beyond its frame on each side.
 constexpr double groundAbovePanel = 2;
 constexpr double pillOverhang = 6;
+// A panel whose bottom edge is this close to the screen's stands on it.
+constexpr double edgeSlack = 2;
+
+double band(const DockGeometry::Screen &screen)
+{
+    return minY(screen.availableFrame) - minY(screen.frame);
+}
+
+// `r` relative to its screen, `screenHeight` high. A dock that reserves no
+// band (a launcher dock) shows as a window on the bottom edge, as high as a
+// panel: a strip of a few pixels is a hidden panel's handle, not the panel.
+bool standsOnBottomEdge(const QRectF &r, double screenHeight)
+{
+    return std::abs(minY(r)) <= edgeSlack && r.height() >= minimumBand && r.height() <= screenHeight / 3
+        && r.width() > minimumPanelWidth;
+}
+
+QRectF relativeTo(const QRectF &r, const QRectF &frame)
+{
+    return r.translated(-frame.x(), -frame.y());
+}
+
+// The panel at the bottom of `screen`: one that reserves a bottom band
+// first, then one standing on the bottom edge, then the lowest, then the
+// widest.
+const DesktopInfo::DockWindow *bottomDock(const std::optional<DockGeometry::Screen> &screen,
+                                          const QList<DesktopInfo::DockWindow> &docks)
+{
+    const auto standing = [&](const DesktopInfo::DockWindow &d) {
+        return screen && standsOnBottomEdge(relativeTo(d.frame, screen->frame), screen->frame.height());
+    };
+    const auto better = [&](const DesktopInfo::DockWindow &a, const DesktopInfo::DockWindow &b) {
+        const bool aReserves = a.struts.bottom > 0;
+        const bool bReserves = b.struts.bottom > 0;
+        if (aReserves != bReserves)
+            return aReserves;
+        if (const bool aStands = standing(a); aStands != standing(b))
+            return aStands;
+        if (minY(a.frame) != minY(b.frame))
+            return minY(a.frame) < minY(b.frame);
+        return a.frame.width() > b.frame.width();
+    };
+    const DesktopInfo::DockWindow *best = nullptr;
+    for (const DesktopInfo::DockWindow &dock : docks) {
+        // Panels of other screens are no measure of this one.
+        if (screen && !screen->frame.contains(dock.frame.center()))
+            continue;
+        if (!best || better(dock, *best))
+            best = &dock;
+    }
+    return best;
+}
 
 DockGeometry screenEdge(const DockGeometry::Screen &screen)
 {
@@ -42,14 +95,15 @@ std::optional<DockGeometry> compute(const QList<DockGeometry::Screen> &screens, 
     if (!screen)
         return std::nullopt;
     const QRectF &frame = screen->frame;
-    const double dockHeight = sample.showing ? minY(screen->availableFrame) - minY(frame) : 0;
+    const double dockHeight = sample.showing ? band(*screen) : 0;
     const double width = frame.width();
 
-    if (dockHeight >= minimumBand && sample.frame) {
-        // The panel relative to its screen.
-        const QRectF r(sample.frame->x() - frame.x(), sample.frame->y() - frame.y(), sample.frame->width(),
-                       sample.frame->height());
-        if (r.width() > minimumPanelWidth && minY(r) < frame.height() / 3) {
+    if (sample.showing && sample.frame) {
+        const QRectF r = relativeTo(*sample.frame, frame);
+        // A panel that reserves its band, or a dock standing on the bottom
+        // edge without one: either is what the vehicles stand on.
+        const bool onDock = dockHeight >= minimumBand || standsOnBottomEdge(r, frame.height());
+        if (onDock && r.width() > minimumPanelWidth && minY(r) < frame.height() / 3) {
             return DockGeometry{*screen, maxY(r) + groundAbovePanel, r.x() - pillOverhang,
                                 r.x() + r.width() + pillOverhang, true};
         }
@@ -116,33 +170,29 @@ bool DockGeometry::readDockShowing(const QList<Screen> &screens, const QList<Des
     // the band's height (the ground 3 points below its top edge) and, for
     // the panel's width, by the running applications.
     const std::optional<Screen> screen = dockScreen(screens);
-    return screen && minY(screen->availableFrame) - minY(screen->frame) >= minimumBand;
+    return screen && band(*screen) >= minimumBand;
 }
 
 std::optional<QRectF> DockGeometry::readDockFrame(const QList<Screen> &screens,
                                                   const QList<DesktopInfo::DockWindow> &docks)
 {
-    const std::optional<Screen> screen = dockScreen(screens);
-    const DesktopInfo::DockWindow *best = nullptr;
-    const auto better = [](const DesktopInfo::DockWindow &a, const DesktopInfo::DockWindow &b) {
-        const bool aReserves = a.struts.bottom > 0;
-        const bool bReserves = b.struts.bottom > 0;
-        if (aReserves != bReserves)
-            return aReserves;
-        if (minY(a.frame) != minY(b.frame))
-            return minY(a.frame) < minY(b.frame);
-        return a.frame.width() > b.frame.width();
-    };
-    for (const DesktopInfo::DockWindow &dock : docks) {
-        // Panels of other screens are no measure of this one.
-        if (screen && !screen->frame.contains(dock.frame.center()))
-            continue;
-        if (!best || better(dock, *best))
-            best = &dock;
-    }
+    const DesktopInfo::DockWindow *best = bottomDock(dockScreen(screens), docks);
     if (!best)
         return std::nullopt;
     return best->frame;
+}
+
+std::optional<DesktopInfo::DockWindow> DockGeometry::standingDock(const QList<Screen> &screens,
+                                                                  const QList<DesktopInfo::DockWindow> &docks)
+{
+    const std::optional<Screen> screen = dockScreen(screens);
+    // Where a band is reserved, the panel holding it is the dock.
+    if (!screen || band(*screen) >= minimumBand)
+        return std::nullopt;
+    const DesktopInfo::DockWindow *best = bottomDock(screen, docks);
+    if (!best || !standsOnBottomEdge(relativeTo(best->frame, screen->frame), screen->frame.height()))
+        return std::nullopt;
+    return *best;
 }
 
 double DockGeometry::estimatedPillWidth(double dockHeight, const DesktopInfo::EstimateInputs &inputs)

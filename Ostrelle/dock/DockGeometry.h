@@ -10,8 +10,10 @@
 
 // Where the vehicles stand and how far the panel reaches, on one screen.
 // Measured from the panel's frame when a panel reserves a band at the bottom
-// of a screen; estimated when something reserves that band but no panel
-// frame fits it; fixed margins along the bottom edge otherwise.
+// of a screen, or when a dock stands on its bottom edge without reserving
+// one (launcher docks often reserve nothing); estimated when something
+// reserves that band but no panel frame fits it; fixed margins along the
+// bottom edge otherwise.
 //
 // All values are y up, relative to the lower-left corner of `screen`'s
 // frame, because the overlay window covers exactly that screen.
@@ -54,10 +56,17 @@ struct DockGeometry
     // (or, where no panel window can be seen, something reserves a band at
     // the bottom of the dock's screen), and the frame of the one at the
     // bottom of the dock's screen (one that reserves a bottom band first,
-    // then the lowest, then the widest).
+    // then one standing on the bottom edge, then the lowest, then the
+    // widest).
     static bool readDockShowing(const QList<Screen> &screens, const QList<DesktopInfo::DockWindow> &docks);
     static std::optional<QRectF> readDockFrame(const QList<Screen> &screens,
                                                const QList<DesktopInfo::DockWindow> &docks);
+    // That panel when the dock's screen keeps no band at its bottom and it
+    // stands on the bottom edge, at least as high as a panel: a dock that
+    // reserves nothing, or a hiding panel while it shows. The probe tells
+    // the two apart.
+    static std::optional<DesktopInfo::DockWindow> standingDock(const QList<Screen> &screens,
+                                                               const QList<DesktopInfo::DockWindow> &docks);
 
     // The estimated width of the panel's body, in points, for a bottom band
     // `dockHeight` points high.

@@ -44,11 +44,19 @@ void DockProbe::sample()
     // The window-system calls run outside the lock: a reader on the main
     // thread never waits for the display server.
     const auto [screens, docks] = m_desktop->snapshot();
-    const Sample now{DockGeometry::readDockShowing(screens, docks), DockGeometry::readDockFrame(screens, docks)};
+    Sample now{DockGeometry::readDockShowing(screens, docks), DockGeometry::readDockFrame(screens, docks)};
+    const std::optional<DesktopInfo::DockWindow> standing = DockGeometry::standingDock(screens, docks);
+    // Asked only for such a dock: elsewhere a sample of a desktop that stands
+    // still costs no round trip.
+    const std::optional<QPointF> pointer = standing ? m_desktop->pointer() : std::nullopt;
 
     bool isChange = false;
     {
         QMutexLocker lock(&m_lock);
+        if (!standing)
+            m_standing.reset();
+        else if (!counts(*standing, pointer))
+            now.frame.reset();
         isChange = m_sampled && now != m_last;
         m_sampled = true;
         m_last = now;
@@ -58,6 +66,21 @@ void DockProbe::sample()
     if (isChange)
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+}
+
+bool DockProbe::counts(const DesktopInfo::DockWindow &dock, const std::optional<QPointF> &pointer)
+{
+    if (!m_standing || m_standing->window != dock.window)
+        m_standing = Standing{dock.window};
+    if (m_standing->counts)
+        return true;
+    // No pointer to be found: nothing shows the panel but itself.
+    const bool away = !pointer || !dock.frame.contains(*pointer);
+    m_standing->pointerAway = away ? m_standing->pointerAway + 1 : 0;
+    // The first sample finds the desktop as the user keeps it; later, two in
+    // a row span longer than a hiding panel lingers once the pointer left.
+    m_standing->counts = away && (!m_sampled || m_standing->pointerAway >= 2);
+    return m_standing->counts;
 }
 
 bool DockProbe::sampled() const

@@ -16,6 +16,12 @@
 // the main thread when the panel appeared, disappeared, moved or changed
 // size. The geometry and the overlay's clock read the last sample.
 //
+// A dock that reserves no band counts once it has shown with the pointer
+// elsewhere, at the first sample or in two samples in a row, and from then
+// on for as long as it shows. A panel that hides whenever the pointer leaves
+// it shows only under the pointer, and for a moment after: the board stays
+// where it is instead of jumping onto it each time it shows.
+//
 // One probe serves the process; the shell makes it and hands it to whoever
 // reads it. Give it a desktop source of its own (its own display connection):
 // the source is used from the sampling thread and from any caller of sample().
@@ -28,7 +34,8 @@ public:
     {
         // A panel is on screen. Before the first sample: assumed so.
         bool showing = true;
-        // The panel at the bottom of the dock's screen, in desktop points.
+        // The panel at the bottom of the dock's screen, in desktop points;
+        // none for a dock without a band that does not count yet.
         std::optional<QRectF> frame;
 
         bool operator==(const Sample &) const = default;
@@ -65,6 +72,18 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // A dock standing on the bottom edge without a band, over the samples.
+    struct Standing
+    {
+        quint32 window = 0;
+        // Samples in a row that found the pointer off it.
+        int pointerAway = 0;
+        bool counts = false;
+    };
+
+    // Whether `dock` counts now; under m_lock.
+    bool counts(const DesktopInfo::DockWindow &dock, const std::optional<QPointF> &pointer);
+
     const std::unique_ptr<DesktopInfo> m_desktop;
     const std::chrono::milliseconds m_interval;
 
@@ -72,6 +91,7 @@ private:
     bool m_sampled = false;
     Sample m_last;
     QList<DesktopInfo::Screen> m_screens;
+    std::optional<Standing> m_standing;
 
     QThread m_thread;
     bool m_started = false;

@@ -97,7 +97,7 @@ OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *pare
     // Clicks go through to what lies below; the window system is told the
     // same by the empty input shape.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setWindowTitle(L::pick(QStringLiteral("Odjezdová tabule Velbo"), QStringLiteral("Velbo departure board")));
+    setWindowTitle(L::pick(QStringLiteral("Odjezdová tabule Velba"), QStringLiteral("Velbo departure board")));
     setAccessibleName(L::pick(QStringLiteral("Odjezdová tabule"), QStringLiteral("Departure board")));
 }
 

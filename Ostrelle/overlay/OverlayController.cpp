@@ -685,18 +685,18 @@ void OverlayController::sendEarlyVehicle()
     m_tests->sendEarlyVehicle();
 }
 
-void OverlayController::snapshot(const QString &path)
+bool OverlayController::snapshot(const QString &path)
 {
     m_hover->tick();
     if (!m_window || m_window->width() <= 0)
-        return;
+        return false;
     // In place of the desktop, outside full screen.
     const std::optional<QColor> background =
         isFullScreen() ? std::nullopt : std::optional(QColor::fromRgbF(0.2f, 0.28f, 0.36f));
     m_hover->revealForSnapshot();
     const QImage picture = m_window->snapshot(backingScale(), background);
     if (picture.isNull())
-        return;
+        return false;
     // All or nothing over a file; a device or pipe (/dev/stdout) is written, never replaced.
-    SafeFile::writePng(path, picture);
+    return SafeFile::writePng(path, picture);
 }

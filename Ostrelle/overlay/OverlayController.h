@@ -157,8 +157,8 @@ public:
     // one in front.
     void sendEarlyVehicle();
     // Writes a PNG of the overlay with its controls showing; a failure writes
-    // nothing.
-    void snapshot(const QString &path);
+    // nothing and answers false.
+    bool snapshot(const QString &path);
 
     // The rotation of test vehicles.
     static const QStringList &parade();

@@ -19,7 +19,9 @@
 
 namespace {
 
-// One side of the Near You / History switch: a capsule that fills when current.
+// One side of the Near You / History switch: a capsule that fills when
+// current. Each chip is a button of its own, one stop of the Tab chain, and
+// shows as checked exactly while its list is the model's.
 class Chip : public QAbstractButton
 {
 public:
@@ -28,7 +30,6 @@ public:
     {
         setText(title);
         setCheckable(true);
-        setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -46,6 +47,9 @@ protected:
         return Canvas::Fonts::font(current ? Canvas::FontWeight::Semibold : Canvas::FontWeight::Regular, 13);
     }
 
+    // The model's tab, not the click, decides which chip is current.
+    void nextCheckState() override {}
+
     void paintEvent(QPaintEvent *) override
     {
         const WindowPalette palette = WindowPalette::of(*this);
@@ -60,7 +64,7 @@ protected:
         painter.setFont(font(current));
         painter.setPen(current ? palette.primary : palette.secondary);
         painter.drawText(rect(), Qt::AlignCenter, text());
-        if (hasFocus())
+        if (FocusRing::shows(*this))
             FocusRing::paint(painter, QRectF(rect()), height() / 2.0, FocusRing::colour(palette, false));
     }
 
@@ -133,11 +137,8 @@ void PickerStatusArea::refresh()
 {
     const PickerStatus status = m_model.status();
     const bool onNearby = m_model.tab() == StopPickerModel::Tab::nearby;
-    if (m_nearbyChip->isChecked() != onNearby || m_historyChip->isChecked() == onNearby) {
-        (onNearby ? m_nearbyChip : m_historyChip)->setChecked(true);
-        m_nearbyChip->update();
-        m_historyChip->update();
-    }
+    m_nearbyChip->setChecked(onNearby);
+    m_historyChip->setChecked(!onNearby);
     if (status == m_drawn)
         return;
     m_drawn = status;

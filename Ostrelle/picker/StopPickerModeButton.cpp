@@ -43,7 +43,7 @@ void StopPickerModeButton::paintEvent(QPaintEvent *)
     painter.setPen(isDown() ? palette.secondary : palette.primary);
     const QRect label = painter.boundingRect(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());
     painter.drawText(QRect(QPoint(0, 0), frame), Qt::AlignRight | Qt::AlignVCenter, text());
-    if (hasFocus()) {
+    if (FocusRing::shows(*this)) {
         const QRectF ring = QRectF(label).adjusted(-6, -3, 6, 3).intersected(QRectF(rect()));
         FocusRing::paint(painter, ring, 6, FocusRing::colour(palette, false));
     }

@@ -3,10 +3,9 @@
 #include "L.h"
 #include "StopPickerModeButton.h"
 #include "StopPickerView.h"
+#include "WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 
 StopPickerWindow::StopPickerWindow(QWidget *parent)
@@ -67,10 +66,5 @@ void StopPickerWindow::followSystemScheme()
 
 void StopPickerWindow::centre()
 {
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    WindowPlacement::centre(*this);
 }

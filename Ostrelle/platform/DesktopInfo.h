@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -90,6 +91,9 @@ public:
     // The window manager's work area of the current desktop, when it keeps one.
     virtual std::optional<QRectF> workArea() const = 0;
     virtual EstimateInputs estimateInputs() const = 0;
+    // Where the pointer is; none where that cannot be told. Asked afresh
+    // each time: no event tells of it.
+    virtual std::optional<QPointF> pointer() const { return std::nullopt; }
     // screens() and dockWindows() together; a source that asks a server
     // overrides it to ask once for what both need.
     virtual Snapshot snapshot() const { return {screens(), dockWindows()}; }

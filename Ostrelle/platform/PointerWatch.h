@@ -25,8 +25,8 @@ public:
     // previous callback; an empty one stops the calls, including one already
     // due in this pass.
     virtual void setOnMove(std::function<void()> onMove) = 0;
-    // Whether the callback above is ever called; a watch that only answers
-    // position() has to be asked again now and then.
+    // Whether the callback above tells of every move, warps included; a
+    // watch that does not has to be asked again now and then.
     virtual bool reportsMoves() const = 0;
 
     // The platform's watch: X input extension raw motion on the running X

@@ -11,20 +11,25 @@
 #include "SwitchToggle.h"
 #include "TabularNumber.h"
 #include "TrackTile.h"
+#include "VelboButtonStyle.h"
 #include "WelcomeLinks.h"
 #include "WindowPalette.h"
 #include "WindowShaper.h"
 #include "canvas/Fonts.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,6 +139,100 @@ private:
     static constexpr int arrowSide = 9;
 };
 
+// The sections of the form, scrolling when the screen leaves less room than
+// they need. It asks for their whole height; the window gives it less only
+// on a small screen. Then its bar takes the body's right margin, so the rows
+// keep their width and wrap as they do without it.
+class FormScroll : public QScrollArea
+{
+public:
+    explicit FormScroll(QWidget *body)
+    {
+        setObjectName(QStringLiteral("formScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        // The window's ground shows through, in either palette.
+        viewport()->setAutoFillBackground(false);
+        body->setAutoFillBackground(false);
+        setWidget(body);
+        body->installEventFilter(this);
+        styleBar();
+        // The controls take the focus, not the area; whichever gets it, by
+        // Tab from anywhere or by a click, is scrolled into view.
+        setFocusPolicy(Qt::NoFocus);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now, 0, 8);
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const QWidget *body = widget();
+        const int height =
+            body->hasHeightForWidth() ? body->heightForWidth(SettingsView::formWidth) : body->sizeHint().height();
+        return {SettingsView::formWidth, height};
+    }
+
+    QSize minimumSizeHint() const override { return {SettingsView::formWidth, std::min(sizeHint().height(), 120)}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Rows came or went: the window follows.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            styleBar();
+        QScrollArea::changeEvent(event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        // Decided from the whole height, so that the bar never comes and
+        // goes with the wrapping it causes.
+        const bool scrolls = event->size().height() < sizeHint().height();
+        setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        QMargins margins = widget()->layout()->contentsMargins();
+        margins.setRight(scrolls ? std::max(0, SettingsView::bodyMargin - barWidth) : SettingsView::bodyMargin);
+        widget()->layout()->setContentsMargins(margins);
+        QScrollArea::resizeEvent(event);
+    }
+
+private:
+    // A slim rounded thumb in the window's text colour on its ground, no
+    // arrows: the platform's grey bar is lost on the dark ground.
+    void styleBar()
+    {
+        const WindowPalette colours = WindowPalette::of(*this);
+        const QColor thumb = colours.primaryAt(0.45);
+        const QColor pressed = colours.primaryAt(0.6);
+        const auto rgba = [](const QColor &c) {
+            return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+        };
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 4px 3px 4px 3px; }"
+                           "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 32px; }"
+                           "QScrollBar::handle:vertical:pressed { background: %4; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                .arg(barWidth)
+                .arg(rgba(thumb))
+                .arg((barWidth - 6) / 2)
+                .arg(rgba(pressed)));
+    }
+
+    static constexpr int barWidth = 12;
+};
+
 } // namespace
 
 SettingsView::Services SettingsView::Services::system()
@@ -165,16 +264,28 @@ SettingsView::SettingsView(SettingsActions actions, Services services, QWidget *
     , m_onEdge(m_actions.runsOnScreenEdge.value())
 {
     setFixedWidth(formWidth);
-    auto *form = new QVBoxLayout(this);
-    form->setContentsMargins(20, 20, 20, 16);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 16);
+    outer->setSpacing(0);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("formBody"));
+    auto *form = new QVBoxLayout(body);
+    form->setContentsMargins(bodyMargin, 20, bodyMargin, 12);
     form->setSpacing(6);
     buildBoardSection(form);
     form->addSpacing(10);
     buildVehiclesSection(form);
     form->addSpacing(10);
     buildGeneralSection(form);
-    form->addSpacing(10);
-    buildFooter(form);
+    m_scroll = new FormScroll(body);
+    outer->addWidget(m_scroll, 1);
+    buildFooter(outer);
+}
+
+void SettingsView::setHeightLimit(int height)
+{
+    // The sections scroll; the footer stays in view.
+    setMaximumHeight(std::max(height, minimumSizeHint().height()));
 }
 
 QString SettingsView::version(const std::optional<QString> &shortVersion)
@@ -236,13 +347,13 @@ void SettingsView::buildBoardSection(QBoxLayout *form)
     group->addRow(row(text(L::pick(QStringLiteral("Zobrazené odjezdy"), QStringLiteral("Departures shown"))), stepper));
 
     // Position: only while the board is away from its place.
-    auto *reset = new QPushButton(L::pick(QStringLiteral("Vrátit k panelu"), QStringLiteral("Reset to the panel")));
+    auto *reset = new VelboButtonStyle(L::pick(QStringLiteral("Vrátit k panelu"), QStringLiteral("Reset to the panel")),
+                                       VelboButtonOptions{false, true, std::nullopt});
     reset->setObjectName(QStringLiteral("resetPosition"));
-    reset->setFont(uiFont(bodySize));
     m_positionRow = row(text(L::pick(QStringLiteral("Umístění"), QStringLiteral("Position"))), reset);
     m_positionRow->setObjectName(QStringLiteral("positionRow"));
     m_positionRow->setVisible(m_isBoardMoved);
-    connect(reset, &QPushButton::clicked, this, [this] {
+    connect(reset, &QAbstractButton::clicked, this, [this] {
         if (m_actions.resetBoardPosition)
             m_actions.resetBoardPosition();
         m_isBoardMoved = false;
@@ -392,8 +503,21 @@ void SettingsView::buildFooter(QBoxLayout *form)
             m_services.openUrl(WelcomeLinks::appURL());
     });
     QWidget *footer = row(versionText, link);
-    footer->setContentsMargins(12, 4, 12, 0);
+    footer->setObjectName(QStringLiteral("footer"));
+    footer->setContentsMargins(bodyMargin + 12, 10, bodyMargin + 12, 0);
+    footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     form->addWidget(footer);
+}
+
+void SettingsView::paintEvent(QPaintEvent *)
+{
+    // While the sections scroll, a hairline shows where they pass under the footer.
+    if (m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn)
+        return;
+    QPainter painter(this);
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.1f);
+    painter.fillRect(QRect(0, m_scroll->geometry().bottom() + 1, width(), 1), line);
 }
 
 void SettingsView::setRows(int rows)

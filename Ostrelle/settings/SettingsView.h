@@ -14,11 +14,13 @@
 #include <optional>
 
 class QBoxLayout;
+class QScrollArea;
 class TabularNumber;
 
 // The whole content of the settings window: one grouped form, 460 points
 // wide and as tall as its rows, in four sections (board, vehicles, general,
-// and a footer with the version and the phone-app link).
+// and a footer with the version and the phone-app link). Where the screen is
+// too low for it, the first three scroll above the footer.
 //
 // Every control takes its value once, when the view is built, and writes
 // only when the user changes it: building or showing the view writes
@@ -31,6 +33,8 @@ class SettingsView : public QWidget
 
 public:
     static constexpr int formWidth = 460;
+    // Between the window's edges and the sections.
+    static constexpr int bodyMargin = 20;
     static constexpr int minimumRows = int(Settings::boardRows.check.lowest);
     static constexpr int maximumRows = int(Settings::boardRows.check.highest);
 
@@ -55,8 +59,16 @@ public:
     explicit SettingsView(SettingsActions actions, QWidget *parent = nullptr);
     SettingsView(SettingsActions actions, Services services, QWidget *parent = nullptr);
 
+    // At most this tall: the sections scroll above the footer when they
+    // need more.
+    void setHeightLimit(int height);
+    QScrollArea *scrollArea() const { return m_scroll; }
+
     // "Velbo <version>", or "Development build" without one.
     static QString version(const std::optional<QString> &shortVersion);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildBoardSection(QBoxLayout *form);
@@ -77,6 +89,7 @@ private:
     bool m_vehicles;
     bool m_onEdge;
 
+    QScrollArea *m_scroll = nullptr;
     TabularNumber *m_rowsValue = nullptr;
     QWidget *m_rowsDown = nullptr;
     QWidget *m_rowsUp = nullptr;

@@ -31,9 +31,9 @@
 #include <QPointer>
 #include <QWidget>
 
-AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *parent)
+AppDelegate::AppDelegate(LaunchOptions launch, Options options, QObject *parent)
     : QObject(parent)
-    , m_commandLine(std::move(commandLine))
+    , m_launch(std::move(launch))
     , m_options(std::move(options))
     , m_speech(std::make_unique<BoardSpeech>(BoardSpeech::Services{nullptr, nullptr, m_options.clock}))
     , m_desktop(DesktopInfo::createNative())
@@ -47,7 +47,7 @@ AppDelegate::AppDelegate(CommandLine commandLine, Options options, QObject *pare
     DepartureStore::Services services;
     services.client = m_options.client ? *m_options.client : DepartureStore::Client::live(m_options.api);
     services.clock = m_options.clock;
-    services.demoChristmas = m_commandLine.has(QStringLiteral("--demo-christmas"));
+    services.demoChristmas = m_launch.demoChristmas;
     m_store = std::make_unique<DepartureStore>(std::move(services));
 }
 
@@ -134,7 +134,7 @@ void AppDelegate::finishLaunching()
     observeActivity();
 
     const QPointer<AppDelegate> self(this);
-    if (RunModes::isSnapshotRun(m_commandLine) || m_options.toolRun) {
+    if (m_launch.isSnapshotRun() || m_options.toolRun) {
         decideOnboarding();
     } else {
         step(QStringLiteral("relocation"));
@@ -200,9 +200,9 @@ void AppDelegate::setUpShortcuts()
 void AppDelegate::showWindowsAskedFor()
 {
     step(QStringLiteral("windows"));
-    if (m_commandLine.has(QStringLiteral("--settings-snapshot")) || m_commandLine.has(QStringLiteral("--settings")))
+    if (m_launch.settingsSnapshot || m_launch.settings)
         showSettings();
-    if (m_commandLine.has(QStringLiteral("--picker-snapshot")) || m_commandLine.has(QStringLiteral("--choose-stop")))
+    if (m_launch.pickerSnapshot || m_launch.chooseStop)
         chooseStop();
 }
 
@@ -247,7 +247,7 @@ void AppDelegate::decideOnboarding()
     // onboarding nor switch on opening at login. A tool run still takes the
     // onboarding's picture it was asked for.
     if (!decidesOnboarding()) {
-        if (m_options.toolRun && m_commandLine.pathAfter(QStringLiteral("--welcome-snapshot")))
+        if (m_options.toolRun && m_launch.welcomeSnapshot)
             showWelcome();
         return;
     }
@@ -255,7 +255,7 @@ void AppDelegate::decideOnboarding()
     LoginItem::renew();
     Defaults defaults = Defaults::standard();
     const WelcomeLaunch::Decision decision = WelcomeLaunch::decide(
-        Settings::welcomed.value(defaults), Settings::loginItemDefaulted.value(defaults), m_commandLine);
+        Settings::welcomed.value(defaults), Settings::loginItemDefaulted.value(defaults), m_launch);
     if (decision.defaultLoginItem) {
         Settings::loginItemDefaulted.write(defaults, true);
         LoginItem::set(true);
@@ -267,7 +267,7 @@ void AppDelegate::decideOnboarding()
 RunModes &AppDelegate::runModes()
 {
     if (!m_runModes) {
-        m_runModes = std::make_unique<RunModes>(m_commandLine, runModeTargets(),
+        m_runModes = std::make_unique<RunModes>(m_launch, runModeTargets(),
                                                 RunModes::Output{m_options.printLine, m_options.exit, m_options.clock});
     }
     return *m_runModes;
@@ -328,13 +328,13 @@ void AppDelegate::serve(SingleInstance &instance)
         if (self)
             self->reopen();
     };
-    actions.action = [self](Command command, const QStringList &arguments) {
+    actions.action = [self](Command command, const LaunchOptions &asked) {
         if (!self)
             return;
         if (command != Command::showWelcome)
             return self->perform(command, Origin::otherLaunch);
         self->m_hider->unhide();
-        self->welcomeForward(arguments);
+        self->welcomeForward(asked);
     };
     // Made at the first hand-over: most runs never see one.
     actions.launchDone = [feedback = std::make_shared<std::unique_ptr<LaunchFeedback>>()](const QByteArray &startupId) {
@@ -424,7 +424,7 @@ void AppDelegate::showSettings()
                                         Settings::showInTaskbar.write(defaults, shows);
                                         self->applyTaskbarVisibility();
                                     }};
-    const auto snapshot = m_commandLine.pathAfter(QStringLiteral("--settings-snapshot"));
+    const std::optional<QString> &snapshot = m_launch.settingsSnapshot;
     if (snapshot)
         m_settingsWindow->setScheme(WindowPalette::Scheme::light);
     SettingsView::Services services = SettingsView::Services::system();
@@ -471,7 +471,7 @@ void AppDelegate::chooseStop()
     m_pickerWindow->raise();
     m_pickerWindow->activateWindow();
 
-    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--picker-snapshot"))) {
+    if (const std::optional<QString> &path = m_launch.pickerSnapshot) {
         m_pickerWindow->setScheme(WindowPalette::Scheme::light);
         m_delayed.push_back(
             WindowSnapshot::writeLaterAndQuit(*m_pickerWindow, *path, std::chrono::seconds(3), clock()));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Command.h"
-#include "CommandLine.h"
 #include "DepartureStore.h"
+#include "LaunchOptions.h"
 #include "Relauncher.h"
 #include "RunModes.h"
 #include "StopPickerModel.h"
@@ -71,7 +71,7 @@ public:
         QString desktopEntryId;
     };
 
-    AppDelegate(CommandLine commandLine, Options options, QObject *parent = nullptr);
+    AppDelegate(LaunchOptions launch, Options options, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     DepartureStore &store() { return *m_store; }
@@ -131,10 +131,11 @@ public:
     // Marks the install "welcomed" and shows the onboarding with a fresh view,
     // re-sized and centred; the --welcome-… flags choose step, look and picture.
     void showWelcome();
-    // The onboarding for another launch, at the step and in the look its
-    // arguments (--welcome-step, --welcome-appearance) ask for: an onboarding
-    // already showing so is only brought forward.
-    void welcomeForward(const QStringList &arguments);
+    // The onboarding for another launch, at the step and in the look it asks
+    // for (--welcome-step, --welcome-appearance; nothing else of `asked` is
+    // read): an onboarding that already shows them is only brought forward,
+    // and one asked for no step keeps the step it shows.
+    void welcomeForward(const LaunchOptions &asked);
     WelcomeWindow *welcomeWindow() const { return m_welcomeWindow.get(); }
     bool onboardingVisible() const;
 
@@ -181,7 +182,7 @@ private:
     // The works tram's family.
     static const QString lubricator;
 
-    CommandLine m_commandLine;
+    LaunchOptions m_launch;
     Options m_options;
     // Before the windows and the overlay: it goes after them.
     std::unique_ptr<ShellServices> m_services;

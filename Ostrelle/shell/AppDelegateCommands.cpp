@@ -39,6 +39,13 @@ void AppDelegate::perform(Command command, Origin origin, const QString &departu
             return chooseStopForward();
         if (command == Command::showWelcome)
             return welcomeForward({});
+        // The launcher's "Full Screen" and --full-screen enter it; asked
+        // again, it stays. The menu's and the board's own item toggles.
+        if (command == Command::fullScreen) {
+            if (!overlay().isFullScreen())
+                overlay().perform(command);
+            return;
+        }
     }
     // Read after the menu has closed, so a screen reader does not talk over it.
     const bool afterMenu = origin == Origin::trayMenu;

@@ -54,7 +54,7 @@ void AppDelegate::setUpTouchBar()
     connect(m_store.get(), &DepartureStore::changed, &bar, &VelboTouchBar::refresh);
     bar.refresh();
 
-    if (const auto path = m_commandLine.pathAfter(QStringLiteral("--touchbar-snapshot"))) {
+    if (const std::optional<QString> &path = m_launch.touchbarSnapshot) {
         m_delayed.push_back(clock().singleShot(std::chrono::seconds(3), [self, file = *path] {
             if (self)
                 self->services().touchBar().snapshot(file);
@@ -90,7 +90,8 @@ void AppDelegate::offerRelocation(std::function<void()> then)
         InstanceQuitter::quitAt(QDBusConnection::sessionBus(), AppIdentity::busName(), destination);
     };
     offerServices.clock = m_options.clock;
-    auto offer = std::make_unique<MoveOffer>(m_commandLine, std::move(offerServices));
+    auto offer = std::make_unique<MoveOffer>(MoveOffer::Asked{m_launch.acceptMove, m_launch.applicationsFolder},
+                                             std::move(offerServices));
     offer->offerMove(*reason, std::move(then));
     services().setMoveOffer(std::move(offer));
 }

@@ -17,14 +17,21 @@
 
 void AppDelegate::showWelcome()
 {
-    showWelcome(WelcomeLaunch::showing(m_commandLine));
+    showWelcome(WelcomeLaunch::showing(m_launch));
 }
 
-void AppDelegate::welcomeForward(const QStringList &arguments)
+void AppDelegate::welcomeForward(const LaunchOptions &asked)
 {
-    const WelcomeLaunch::Showing showing = WelcomeLaunch::forwarded(arguments);
-    // A launcher clicked again and again, or a flood of calls, builds nothing.
-    if (onboardingVisible() && m_welcomeShowing == showing) {
+    // Only the step and the look count: no picture that would end this run.
+    LaunchOptions welcome;
+    welcome.welcomeStep = asked.welcomeStep;
+    welcome.welcomeAppearance = asked.welcomeAppearance;
+    const WelcomeLaunch::Showing showing = WelcomeLaunch::showing(welcome);
+    // A launcher clicked again and again, or a flood of calls, builds
+    // nothing: an onboarding that shows the step asked (or any, when none
+    // was) in the look asked is only brought forward.
+    if (onboardingVisible() && m_welcomeShowing && m_welcomeShowing->appearance == showing.appearance
+        && (!asked.welcomeStep || (m_welcomeWindow->view() && m_welcomeWindow->view()->step() == showing.step))) {
         m_welcomeWindow->raise();
         m_welcomeWindow->activateWindow();
         return;

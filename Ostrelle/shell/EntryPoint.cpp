@@ -4,6 +4,8 @@
 #include "AppIdentity.h"
 #include "ArtPreview.h"
 #include "CommandLine.h"
+#include "ReleaseUpdater.h"
+#include "RunModes.h"
 #include "CrashClient.h"
 #include "CrashReports.h"
 #include "DataTools.h"
@@ -13,7 +15,9 @@
 #include "DockProbe.h"
 #include "InstallID.h"
 #include "LaunchOptions.h"
+#include "MenuLook.h"
 #include "OverlayController.h"
+#include "QtTranslations.h"
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
@@ -39,12 +43,6 @@
 namespace EntryPoint {
 namespace {
 
-const QString linkPreviewFlag = QStringLiteral("--link-preview");
-const QString linkVideoFlag = QStringLiteral("--link-video");
-const QString renderPreviewFlag = QStringLiteral("--render-preview");
-const QString exportAssetsFlag = QStringLiteral("--export-assets");
-const QString boardTestFlag = QStringLiteral("--board-test");
-
 // How this launch meets the application's name on the session bus.
 enum class Meeting {
     alone,      // no bus, or a run of its own with no instance about
@@ -57,13 +55,13 @@ enum class Meeting {
 // Takes the application's name on the session bus, or hands this launch to
 // the instance that holds it. A run of its own (snapshots, the scripted
 // tests) only looks whether an instance holds the name.
-std::unique_ptr<SingleInstance> claimInstance(const CommandLine &commandLine, const QVariantMap &platformData,
+std::unique_ptr<SingleInstance> claimInstance(const LaunchOptions &launch, const QVariantMap &platformData,
                                               Meeting &meeting)
 {
     meeting = Meeting::alone;
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const QString name = AppIdentity::busName();
-    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(commandLine, platformData);
+    const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(launch, platformData);
     if (!request) {
         if (SingleInstance::isOwned(bus, name))
             meeting = Meeting::beside;
@@ -151,35 +149,31 @@ void drainWorkers()
 
 } // namespace
 
-bool wantsArtTool(const CommandLine &commandLine)
-{
-    return commandLine.pathAfter(linkPreviewFlag).has_value() || commandLine.pathAfter(linkVideoFlag).has_value()
-        || commandLine.pathAfter(renderPreviewFlag).has_value() || commandLine.pathAfter(exportAssetsFlag).has_value()
-        || commandLine.pathAfter(boardTestFlag).has_value();
-}
-
-std::optional<int> runArtTool(const CommandLine &commandLine)
+std::optional<int> runArtTool(const LaunchOptions &launch)
 {
     // In the order the tools are looked for; the first one present runs alone.
-    if (const auto path = commandLine.pathAfter(linkPreviewFlag)) {
-        ArtPreview::linkPreview(*path, 170, true);
-        return 0;
-    }
-    if (const auto path = commandLine.pathAfter(linkVideoFlag))
-        return ArtPreview::linkVideo(*path) ? 0 : 1;
-    if (const auto directory = commandLine.pathAfter(renderPreviewFlag)) {
-        ArtPreview::render(*directory);
-        return 0;
-    }
-    if (const auto directory = commandLine.pathAfter(exportAssetsFlag)) {
-        ArtPreview::exportAssets(*directory);
-        return 0;
-    }
-    if (const auto path = commandLine.pathAfter(boardTestFlag)) {
-        ArtPreview::boardTest(*path);
-        return 0;
-    }
+    const auto status = [](bool written) { return written ? 0 : 1; };
+    if (launch.linkPreview)
+        return status(ArtPreview::linkPreview(*launch.linkPreview, 170, true));
+    if (launch.linkVideo)
+        return status(ArtPreview::linkVideo(*launch.linkVideo));
+    if (launch.renderPreview)
+        return status(ArtPreview::render(*launch.renderPreview));
+    if (launch.exportAssets)
+        return status(ArtPreview::exportAssets(*launch.exportAssets));
+    if (launch.boardTest)
+        return status(ArtPreview::boardTest(*launch.boardTest));
     return std::nullopt;
+}
+
+DataTools::Queue dataTools(const LaunchOptions &launch)
+{
+    DataTools::Queue queue;
+    queue.trainTest = launch.trainTest;
+    if (launch.nearby)
+        queue.nearby = std::pair(launch.nearby->latitude, launch.nearby->longitude);
+    queue.dump = launch.dump;
+    return queue;
 }
 
 int main(int argc, char **argv)
@@ -190,38 +184,48 @@ int main(int argc, char **argv)
     // idle board never uses again. Two arenas are plenty for a handful of
     // threads that rarely allocate at once.
     mallopt(M_ARENA_MAX, 2);
-    const CommandLine commandLine = CommandLine::fromArgv(argc, argv);
-    // Help, the version and a mistyped option end here, before anything is
-    // read, written or connected.
-    if (const std::optional<LaunchOptions::Early> early = LaunchOptions::check(commandLine)) {
+    // The arguments are read here, once. Help, the version and a mistake
+    // end here, before anything is read, written or connected.
+    const std::variant<LaunchOptions, LaunchOptions::Early> reading =
+        LaunchOptions::read(CommandLine::fromArgv(argc, argv));
+    if (const auto *early = std::get_if<LaunchOptions::Early>(&reading)) {
         print(stdout, early->out);
         print(stderr, early->err);
         return early->status;
     }
+    const LaunchOptions &launch = std::get<LaunchOptions>(reading);
     // The application object takes the startup id out of the environment
     // for its own windows; a launch handed over passes it on instead.
     const QVariantMap platformData = SingleInstance::launchPlatformData();
 
-    if (wantsArtTool(commandLine)) {
+    if (launch.wantsArtTool()) {
         // Tools draw into memory and files only: they must run on a machine
         // without a display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        return runArtTool(commandLine).value_or(0);
+        return runArtTool(launch).value_or(0);
     }
 
     QApplication app(argc, argv);
+    // A build without an update feed answers at once: neither a first start
+    // (the onboarding, the login item) nor a running instance, which would
+    // say it to nobody, comes in between.
+    if (launch.checkUpdates && !ReleaseUpdater::fromBuild(nullptr)) {
+        print(stdout, RunModes::noUpdateFeed() + u'\n');
+        return 0;
+    }
     AppIdentity::setUpApplication();
+    QtTranslations::install(app);
     const auto drainPool = qScopeGuard(drainWorkers);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
 
     // The data tools wait for the event loop; they run on their own.
-    const DataTools::Queue queue = DataTools::Queue::from(commandLine);
+    const DataTools::Queue queue = dataTools(launch);
 
     Meeting meeting = Meeting::alone;
     const std::unique_ptr<SingleInstance> instance =
-        queue.any() ? nullptr : claimInstance(commandLine, platformData, meeting);
+        queue.any() ? nullptr : claimInstance(launch, platformData, meeting);
     if (meeting == Meeting::handedOver)
         return 0;
     if (meeting == Meeting::blocked) {
@@ -230,7 +234,7 @@ int main(int argc, char **argv)
     }
     // The tray item it reports on would be a second one beside the running
     // instance's.
-    if (meeting == Meeting::beside && commandLine.has(QStringLiteral("--status-item"))) {
+    if (meeting == Meeting::beside && launch.statusItem) {
         print(stderr, QStringLiteral("velbo: Velbo already runs; --status-item needs a tray item of its own\n"));
         return 1;
     }
@@ -243,7 +247,7 @@ int main(int argc, char **argv)
 
     // Crash reports of a packaged build, and their test message.
     const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
-    if (commandLine.has(QStringLiteral("--ravlo-test"))) {
+    if (launch.ravloTest) {
         CrashReports::sendTestReport(crashReports.get());
         return 0;
     }
@@ -251,6 +255,8 @@ int main(int argc, char **argv)
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+    // The menus Qt pops up from the windows (a text field's own) in their look.
+    MenuLook::followWindows(app);
 
     // Every service request of this run goes through one manager, which
     // outlives the delegate and the tools; each carries the install identifier.
@@ -259,7 +265,7 @@ int main(int argc, char **argv)
     api.network = &network;
     api.installID = [] { return UsageCount::installID(); };
     if (queue.any())
-        return runDataTools(queue, api, commandLine.has(QStringLiteral("--demo-christmas")));
+        return runDataTools(queue, api, launch.demoChristmas);
 
     AppDelegate::Options options;
     options.api = api;
@@ -269,7 +275,7 @@ int main(int argc, char **argv)
     options.toolRun = meeting == Meeting::beside;
     // The location service asks the user by the launcher entry's name.
     options.desktopEntryId = AppIdentity::desktopEntryId();
-    AppDelegate delegate(commandLine, std::move(options));
+    AppDelegate delegate(launch, std::move(options));
     if (instance)
         delegate.serve(*instance);
     delegate.overlay().afterFirstPaint(warmUpTls);

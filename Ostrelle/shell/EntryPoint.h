@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
+#include "DataTools.h"
+#include "LaunchOptions.h"
 
-class CommandLine;
+#include <optional>
 
 // The process entry: one-shot tool modes first, then the application.
 namespace EntryPoint {
@@ -10,11 +11,11 @@ namespace EntryPoint {
 int main(int argc, char **argv);
 
 // The art tools that end the process before the application exists; returns
-// the exit status when one ran, nothing otherwise. Needs a QGuiApplication.
-std::optional<int> runArtTool(const CommandLine &commandLine);
+// the exit status when one ran (1 when it could not write everything),
+// nothing otherwise. Needs a QGuiApplication.
+std::optional<int> runArtTool(const LaunchOptions &launch);
 
-// Whether the command line asks for an art tool (decided before any Qt
-// application object exists, to choose the offscreen platform).
-bool wantsArtTool(const CommandLine &commandLine);
+// The data tools the launch asks for.
+DataTools::Queue dataTools(const LaunchOptions &launch);
 
 } // namespace EntryPoint

@@ -1,60 +1,82 @@
 #include "LaunchOptions.h"
 
 #include "AppInfo.h"
+#include "SafeFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 
-namespace LaunchOptions {
+#include <unistd.h>
+
 namespace {
+
+// How a flag's values read.
+enum class Kind {
+    none,
+    path,       // one path, not empty; made absolute against the current folder
+    step,       // one whole number, clamped into 1-4
+    appearance, // one word: "dark", anything else light
+    place,      // two finite decimal numbers, latitude first
+    snapshot,   // a path, then optional seconds: taken when the next argument reads as a number
+};
 
 struct Flag
 {
     const char *name;
     // The values read after it, as named in the help ("FILE", "N" …).
     const char *values;
-    int valueCount;
-    // --snapshot's seconds: taken when the next argument is no long flag.
-    bool optionalValue;
+    Kind kind;
     const char *help;
+    bool LaunchOptions::*on = nullptr;
+    std::optional<QString> LaunchOptions::*path = nullptr;
 };
+
+using O = LaunchOptions;
 
 // Every flag the entry point, the delegate and the windows read.
 constexpr std::array flags{
-    Flag{"--settings", "", 0, false, "open the settings"},
-    Flag{"--choose-stop", "", 0, false, "open the stop picker"},
-    Flag{"--welcome", "", 0, false, "show the welcome window again"},
-    Flag{"--welcome-step", "N", 1, false, "start the welcome window at step N (1-4)"},
-    Flag{"--welcome-appearance", "dark|light", 1, false, "show the welcome window dark or light"},
-    Flag{"--full-screen", "", 0, false, "enter the full-screen board"},
-    Flag{"--demo", "", 0, false, "send a test tram"},
-    Flag{"--demo-delay", "", 0, false, "send a test tram that is sent back delayed"},
-    Flag{"--demo-early", "", 0, false, "send three early vehicles"},
-    Flag{"--demo-mazacka", "", 0, false, "send the works tram"},
-    Flag{"--demo-christmas", "", 0, false, "send decorated vehicles"},
-    Flag{"--check-updates", "", 0, false, "check for updates"},
-    Flag{"--snapshot", "FILE [SECONDS]", 1, true, "save a picture of the board after SECONDS (5) and quit"},
-    Flag{"--settings-snapshot", "FILE", 1, false, "save a picture of the settings and quit"},
-    Flag{"--picker-snapshot", "FILE", 1, false, "save a picture of the stop picker and quit"},
-    Flag{"--welcome-snapshot", "FILE", 1, false, "save a picture of the welcome window and quit"},
-    Flag{"--touchbar-snapshot", "FILE", 1, false, "save a picture of the touch bar's controls and quit"},
-    Flag{"--board-test", "FILE", 1, false, "draw four sample boards"},
-    Flag{"--link-preview", "FILE", 1, false, "draw the link preview picture"},
-    Flag{"--link-video", "FILE", 1, false, "make the link video (H.264 in MP4)"},
-    Flag{"--render-preview", "FOLDER", 1, false, "draw the vehicle gallery"},
-    Flag{"--export-assets", "FOLDER", 1, false, "export every vehicle's door frames"},
-    Flag{"--dump", "", 0, false, "print the live board and the panel's geometry"},
-    Flag{"--nearby", "LAT LON", 2, false, "print the platforms near a place"},
-    Flag{"--train-test", "", 0, false, "print the train-family check"},
-    Flag{"--polling-test", "", 0, false, "walk the activity states for a minute, printing STEP lines"},
-    Flag{"--stop-test", "", 0, false, "switch stops, printing STEP lines"},
-    Flag{"--status-item", "", 0, false, "print where the tray item is"},
-    Flag{"--speech-test", "", 0, false, "print the spoken board"},
-    Flag{"--accept-move", "", 0, false, "accept the offer to move after two seconds"},
-    Flag{"--applications-folder", "DIR", 1, false, "where an accepted move goes"},
-    Flag{"--ravlo-test", "", 0, false, "send a test crash report"},
+    Flag{"--settings", "", Kind::none, "open the settings", &O::settings},
+    Flag{"--choose-stop", "", Kind::none, "open the stop picker", &O::chooseStop},
+    Flag{"--welcome", "", Kind::none, "show the welcome window again", &O::welcome},
+    Flag{"--welcome-step", "N", Kind::step, "start the welcome window at step N (1-4)"},
+    Flag{"--welcome-appearance", "dark|light", Kind::appearance, "show the welcome window dark or light"},
+    Flag{"--full-screen", "", Kind::none, "enter the full-screen board", &O::fullScreen},
+    Flag{"--demo", "", Kind::none, "send a test tram", &O::demo},
+    Flag{"--demo-delay", "", Kind::none, "send a test tram that is sent back delayed", &O::demoDelay},
+    Flag{"--demo-early", "", Kind::none, "send three early vehicles", &O::demoEarly},
+    Flag{"--demo-mazacka", "", Kind::none, "send the works tram", &O::demoMazacka},
+    Flag{"--demo-christmas", "", Kind::none, "send decorated vehicles", &O::demoChristmas},
+    Flag{"--check-updates", "", Kind::none, "check for updates", &O::checkUpdates},
+    Flag{"--snapshot", "FILE [SECONDS]", Kind::snapshot, "save a picture of the board after SECONDS (5) and quit"},
+    Flag{"--settings-snapshot", "FILE", Kind::path, "save a picture of the settings and quit", nullptr,
+         &O::settingsSnapshot},
+    Flag{"--picker-snapshot", "FILE", Kind::path, "save a picture of the stop picker and quit", nullptr,
+         &O::pickerSnapshot},
+    Flag{"--welcome-snapshot", "FILE", Kind::path, "save a picture of the welcome window and quit", nullptr,
+         &O::welcomeSnapshot},
+    Flag{"--touchbar-snapshot", "FILE", Kind::path, "save a picture of the touch bar's controls and quit", nullptr,
+         &O::touchbarSnapshot},
+    Flag{"--board-test", "FILE", Kind::path, "draw four sample boards", nullptr, &O::boardTest},
+    Flag{"--link-preview", "FILE", Kind::path, "draw the link preview picture", nullptr, &O::linkPreview},
+    Flag{"--link-video", "FILE", Kind::path, "make the link video (H.264 in MP4)", nullptr, &O::linkVideo},
+    Flag{"--render-preview", "FOLDER", Kind::path, "draw the vehicle gallery", nullptr, &O::renderPreview},
+    Flag{"--export-assets", "FOLDER", Kind::path, "export every vehicle's door frames", nullptr, &O::exportAssets},
+    Flag{"--dump", "", Kind::none, "print the live board and the panel's geometry", &O::dump},
+    Flag{"--nearby", "LAT LON", Kind::place, "print the platforms near a place"},
+    Flag{"--train-test", "", Kind::none, "print the train-family check", &O::trainTest},
+    Flag{"--polling-test", "", Kind::none, "walk the activity states for a minute, printing STEP lines",
+         &O::pollingTest},
+    Flag{"--stop-test", "", Kind::none, "switch stops, printing STEP lines", &O::stopTest},
+    Flag{"--status-item", "", Kind::none, "print where the tray item is", &O::statusItem},
+    Flag{"--speech-test", "", Kind::none, "print the spoken board", &O::speechTest},
+    Flag{"--accept-move", "", Kind::none, "accept the offer to move after two seconds", &O::acceptMove},
+    Flag{"--applications-folder", "DIR", Kind::path, "where an accepted move goes", nullptr, &O::applicationsFolder},
+    Flag{"--ravlo-test", "", Kind::none, "send a test crash report", &O::ravloTest},
 };
 
 // Options QApplication takes for itself, with the number of values each reads.
@@ -92,22 +114,134 @@ std::optional<int> qtOptionValues(const QString &name)
     return std::nullopt;
 }
 
-QString program(const CommandLine &commandLine)
+int valueCount(Kind kind)
 {
-    const QStringList &arguments = commandLine.arguments();
-    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
-    return name.isEmpty() ? QStringLiteral("velbo") : name;
+    switch (kind) {
+    case Kind::none:
+        return 0;
+    case Kind::place:
+        return 2;
+    case Kind::path:
+    case Kind::step:
+    case Kind::appearance:
+    case Kind::snapshot:
+        break;
+    }
+    return 1;
 }
 
-Early usageError(const CommandLine &commandLine, const QString &problem)
+// An argument that is an option of its own, never a value: a value such as
+// "--welcome-snapshot" after --welcome-step is the flag it spells.
+bool isOption(const QString &argument)
 {
-    const QString name = program(commandLine);
+    return argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-h")
+        || qtOptionValues(argument).has_value();
+}
+
+// An argument as the usage line shows it: in single quotes, or escaped in
+// double quotes when it holds a line break or another control character.
+QString quoted(const QString &text)
+{
+    const QString shown = SafeFile::shown(text);
+    return shown == text ? u'\'' + text + u'\'' : shown;
+}
+
+QString program(const QStringList &arguments)
+{
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    return name.isEmpty() ? QStringLiteral("velbo") : SafeFile::shown(name);
+}
+
+LaunchOptions::Early usageError(const QStringList &arguments, const QString &problem)
+{
+    const QString name = program(arguments);
     return {2, {}, QStringLiteral("%1: %2 (see %1 --help)\n").arg(name, problem)};
+}
+
+// The current folder in its bytes: a path made absolute against it keeps
+// them, as the path's own do (Qt's currentPath() would not).
+QDir currentFolder()
+{
+    QByteArray folder(4096, '\0');
+    if (::getcwd(folder.data(), size_t(folder.size())) == nullptr)
+        return QDir::current();
+    folder.truncate(qsizetype(std::strlen(folder.constData())));
+    return QDir(SafeFile::decodeName(folder));
+}
+
+std::optional<double> finiteNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// Reads a flag's values into `options` (only its first occurrence counts,
+// but a later one is read all the same: a mistake in it is a mistake);
+// the problem when they do not read.
+std::optional<QString> take(const Flag &flag, const QStringList &values, LaunchOptions &options)
+{
+    const QString name = QLatin1String(flag.name);
+    switch (flag.kind) {
+    case Kind::none:
+        options.*flag.on = true;
+        return std::nullopt;
+    case Kind::path:
+    case Kind::snapshot: {
+        if (values.first().isEmpty())
+            return QStringLiteral("%1 needs a path that is not empty").arg(name);
+        const QString path = currentFolder().absoluteFilePath(values.first());
+        if (flag.kind == Kind::snapshot) {
+            if (!options.snapshot)
+                options.snapshot = LaunchOptions::Snapshot{path, std::nullopt};
+        } else if (!(options.*flag.path)) {
+            options.*flag.path = path;
+        }
+        return std::nullopt;
+    }
+    case Kind::step: {
+        bool ok = false;
+        const int step = values.first().toInt(&ok, 10);
+        if (!ok)
+            return QStringLiteral("%1 is no step number for %2").arg(quoted(values.first()), name);
+        if (!options.welcomeStep)
+            options.welcomeStep = std::clamp(step, 1, 4);
+        return std::nullopt;
+    }
+    case Kind::appearance:
+        if (!options.welcomeAppearance)
+            options.welcomeAppearance =
+                values.first() == u"dark" ? LaunchOptions::Appearance::dark : LaunchOptions::Appearance::light;
+        return std::nullopt;
+    case Kind::place: {
+        const std::optional<double> latitude = finiteNumber(values.at(0));
+        const std::optional<double> longitude = finiteNumber(values.at(1));
+        if (!latitude || !longitude)
+            return QStringLiteral("%1 is no finite number for %2")
+                .arg(quoted(latitude ? values.at(1) : values.at(0)), name);
+        if (!options.nearby)
+            options.nearby = LaunchOptions::Place{*latitude, *longitude};
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-QString helpText()
+bool LaunchOptions::isSnapshotRun() const
+{
+    return snapshot || settingsSnapshot || pickerSnapshot || welcomeSnapshot || touchbarSnapshot;
+}
+
+bool LaunchOptions::wantsArtTool() const
+{
+    return linkPreview || linkVideo || renderPreview || exportAssets || boardTest;
+}
+
+QString LaunchOptions::helpText()
 {
     QString text = QStringLiteral("Usage: velbo [OPTION]...\n"
                                   "The live departures of one stop, on a board beside the panel.\n"
@@ -123,21 +257,44 @@ QString helpText()
     return text;
 }
 
-std::optional<Early> check(const CommandLine &commandLine)
+std::variant<LaunchOptions, LaunchOptions::Early> LaunchOptions::read(const QStringList &arguments)
 {
-    const QStringList &arguments = commandLine.arguments();
+    LaunchOptions options;
     std::optional<Early> info;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
         if (const Flag *flag = flagNamed(argument)) {
-            // Its values are whatever follows, as the flag reads them; a
-            // missing value leaves the flag ignored, as before.
-            i += flag->valueCount;
-            if (flag->optionalValue && i + 1 < arguments.size() && !arguments[i + 1].startsWith(QLatin1String("--")))
-                ++i;
+            const int count = valueCount(flag->kind);
+            QStringList values;
+            for (int k = 1; k <= count; ++k) {
+                if (i + k >= arguments.size() || isOption(arguments[i + k]))
+                    return usageError(arguments,
+                                      QStringLiteral("%1 needs %2").arg(argument, QLatin1String(flag->values)));
+                values.append(arguments[i + k]);
+            }
+            const bool firstSnapshot = flag->kind == Kind::snapshot && !options.snapshot;
+            if (const std::optional<QString> problem = take(*flag, values, options))
+                return usageError(arguments, *problem);
+            i += count;
+            // The seconds are a number or not there: anything else goes on
+            // as an argument of its own (-platform stays Qt's).
+            if (flag->kind == Kind::snapshot && i + 1 < arguments.size()) {
+                bool isNumber = false;
+                const double seconds = arguments[i + 1].toDouble(&isNumber);
+                if (isNumber) {
+                    if (!std::isfinite(seconds) || seconds < 0)
+                        return usageError(arguments,
+                                          QStringLiteral("%1 is no number of seconds for %2")
+                                              .arg(quoted(arguments[i + 1]), argument));
+                    if (firstSnapshot)
+                        options.snapshot->seconds = seconds;
+                    ++i;
+                }
+            }
             continue;
         }
         if (const std::optional<int> values = qtOptionValues(argument)) {
+            options.qtOptions = true;
             i += *values;
             continue;
         }
@@ -152,10 +309,10 @@ std::optional<Early> check(const CommandLine &commandLine)
             continue;
         }
         if (argument.startsWith(u'-'))
-            return usageError(commandLine, QStringLiteral("unknown option '%1'").arg(argument));
-        return usageError(commandLine, QStringLiteral("unexpected argument '%1'").arg(argument));
+            return usageError(arguments, QStringLiteral("unknown option %1").arg(quoted(argument)));
+        return usageError(arguments, QStringLiteral("unexpected argument %1").arg(quoted(argument)));
     }
-    return info;
+    if (info)
+        return *info;
+    return options;
 }
-
-} // namespace LaunchOptions

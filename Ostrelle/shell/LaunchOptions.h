@@ -1,31 +1,110 @@
 #pragma once
 
-#include "CommandLine.h"
-
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <variant>
 
-// The flags Velbo knows, checked before anything else runs: --help and
-// --version print and end, an unknown option or a stray word ends with a
-// usage error. Neither touches the settings, the autostart folder or the bus.
-namespace LaunchOptions {
-
-// A run that ends here: what it prints on standard output and on standard
-// error, and its status.
-struct Early
+// What the command line asks for, read once through the one table of the
+// flags Velbo knows. Everything after the entry point reads these values,
+// never the arguments: a value is never taken for a flag, nor a flag for a
+// value. Reading ends the run at once for --help, --version and any mistake
+// (an unknown option, a stray word, a flag without its value, a value that
+// does not parse, an empty path), before anything is read, written or
+// connected.
+struct LaunchOptions
 {
-    int status = 0;
-    QString out;
-    QString err;
+    enum class Appearance { light, dark };
 
-    bool operator==(const Early &) const = default;
+    struct Snapshot
+    {
+        QString path;
+        // The wait before the picture, as given; a number that is no usable
+        // wait (negative, not finite) waits the usual time.
+        std::optional<double> seconds;
+
+        bool operator==(const Snapshot &) const = default;
+    };
+
+    struct Place
+    {
+        double latitude = 0;
+        double longitude = 0;
+
+        bool operator==(const Place &) const = default;
+    };
+
+    // Windows and the onboarding.
+    bool settings = false;
+    bool chooseStop = false;
+    bool welcome = false;
+    std::optional<int> welcomeStep; // 1-4, clamped into that range
+    std::optional<Appearance> welcomeAppearance;
+
+    // Acts once the application runs, or in the instance a launch hands over to.
+    bool fullScreen = false;
+    bool demo = false;
+    bool demoDelay = false;
+    bool demoEarly = false;
+    bool demoMazacka = false;
+    bool demoChristmas = false;
+    bool checkUpdates = false;
+
+    // Pictures that end the run. Paths are absolute.
+    std::optional<Snapshot> snapshot;
+    std::optional<QString> settingsSnapshot;
+    std::optional<QString> pickerSnapshot;
+    std::optional<QString> welcomeSnapshot;
+    std::optional<QString> touchbarSnapshot;
+
+    // The art tools, which run before the application exists.
+    std::optional<QString> linkPreview;
+    std::optional<QString> linkVideo;
+    std::optional<QString> renderPreview;
+    std::optional<QString> exportAssets;
+    std::optional<QString> boardTest;
+
+    // The data tools.
+    bool trainTest = false;
+    std::optional<Place> nearby;
+    bool dump = false;
+
+    // Test runs.
+    bool pollingTest = false;
+    bool stopTest = false;
+    bool statusItem = false;
+    bool speechTest = false;
+    bool ravloTest = false;
+
+    // The move offer.
+    bool acceptMove = false;
+    std::optional<QString> applicationsFolder;
+
+    // Qt's own options (-platform …) were given: such a run keeps to itself.
+    bool qtOptions = false;
+
+    bool operator==(const LaunchOptions &) const = default;
+
+    // A picture of the board or of a window: no move offer.
+    bool isSnapshotRun() const;
+    bool wantsArtTool() const;
+    bool wantsDataTool() const { return trainTest || nearby || dump; }
+
+    // A run that ends while reading: what it prints on standard output and
+    // on standard error, and its status.
+    struct Early
+    {
+        int status = 0;
+        QString out;
+        QString err;
+
+        bool operator==(const Early &) const = default;
+    };
+
+    // The arguments as the process got them, the program at index 0.
+    static std::variant<LaunchOptions, Early> read(const QStringList &arguments);
+
+    // The --help text.
+    static QString helpText();
 };
-
-// None when the command line goes on to the tools or the application.
-std::optional<Early> check(const CommandLine &commandLine);
-
-// The --help text.
-QString helpText();
-
-} // namespace LaunchOptions

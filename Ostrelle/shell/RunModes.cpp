@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
-RunModes::RunModes(CommandLine commandLine, Targets targets, Output output, QObject *parent)
+RunModes::RunModes(LaunchOptions options, Targets targets, Output output, QObject *parent)
     : QObject(parent)
-    , m_commandLine(std::move(commandLine))
+    , m_options(std::move(options))
     , m_targets(std::move(targets))
     , m_output(std::move(output))
 {
@@ -19,27 +19,19 @@ RunModes::RunModes(CommandLine commandLine, Targets targets, Output output, QObj
 
 RunModes::~RunModes() = default;
 
-std::chrono::milliseconds RunModes::snapshotDelay(const CommandLine &commandLine)
+std::chrono::milliseconds RunModes::snapshotDelay(std::optional<double> seconds)
 {
-    double seconds = 5;
-    if (const auto values = commandLine.valuesAfter(QStringLiteral("--snapshot"), 2)) {
-        bool ok = false;
-        const double parsed = values->at(1).toDouble(&ok);
-        // A day at most: beyond that the timer's milliseconds would overflow.
-        if (ok && std::isfinite(parsed) && parsed >= 0)
-            seconds = std::min(parsed, 24.0 * 3600);
-    }
-    return std::chrono::milliseconds(std::llround(seconds * 1000));
+    double wait = 5;
+    // A day at most: beyond that the timer's milliseconds would overflow.
+    if (seconds && std::isfinite(*seconds) && *seconds >= 0)
+        wait = std::min(*seconds, 24.0 * 3600);
+    return std::chrono::milliseconds(std::llround(wait * 1000));
 }
 
-bool RunModes::isSnapshotRun(const CommandLine &commandLine)
+QString RunModes::noUpdateFeed()
 {
-    const QStringList &arguments = commandLine.arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i].endsWith(QLatin1String("-snapshot")) || arguments[i] == QLatin1String("--snapshot"))
-            return true;
-    }
-    return false;
+    return L::pick(QStringLiteral("Tato verze Velba nemá zdroj aktualizací, aktualizace nehledá."),
+                   QStringLiteral("This build of Velbo has no update feed; it does not check for updates."));
 }
 
 void RunModes::printLine(const QString &line) const
@@ -76,7 +68,7 @@ void RunModes::later(std::chrono::milliseconds delay, std::function<void(Overlay
 
 void RunModes::printStatusItemLater()
 {
-    if (!m_commandLine.has(QStringLiteral("--status-item")))
+    if (!m_options.statusItem)
         return;
     after(std::chrono::seconds(2), [this] {
         if (const std::optional<QString> line = m_targets.statusLine())
@@ -87,7 +79,7 @@ void RunModes::printStatusItemLater()
 
 void RunModes::scheduleSpeechTest()
 {
-    if (!m_commandLine.has(QStringLiteral("--speech-test")))
+    if (!m_options.speechTest)
         return;
     after(std::chrono::seconds(4), [this] {
         if (DepartureStore *store = m_targets.store())
@@ -99,11 +91,11 @@ void RunModes::scheduleSpeechTest()
 void RunModes::scheduleDelayedModes()
 {
     using namespace std::chrono_literals;
-    if (m_commandLine.has(QStringLiteral("--check-updates"))) {
+    if (m_options.checkUpdates) {
+        // The entry point answers this before anything starts; a delegate
+        // made some other way says it here.
         if (!m_targets.hasUpdater || !m_targets.hasUpdater()) {
-            printLine(
-                L::pick(QStringLiteral("Tato verze Velba nemá zdroj aktualizací, aktualizace nehledá."),
-                        QStringLiteral("This build of Velbo has no update feed; it does not check for updates.")));
+            printLine(noUpdateFeed());
             exit(0);
             return;
         }
@@ -112,23 +104,25 @@ void RunModes::scheduleDelayedModes()
                 m_targets.checkForUpdates();
         });
     }
-    if (m_commandLine.has(QStringLiteral("--demo")))
+    if (m_options.demo)
         startDemo(Command::demoTram);
-    if (m_commandLine.has(QStringLiteral("--full-screen")))
-        later(2s, [](OverlayController &o) { o.toggleFullScreen(); });
-    if (const std::optional<QString> path = m_commandLine.pathAfter(QStringLiteral("--snapshot"))) {
-        after(snapshotDelay(m_commandLine), [this, file = *path] {
-            if (OverlayController *overlay = m_targets.overlay())
-                overlay->snapshot(file);
-            // Done, whether or not the picture could be written.
-            exit(0);
+    if (m_options.fullScreen)
+        later(2s, [](OverlayController &o) {
+            if (!o.isFullScreen())
+                o.toggleFullScreen();
+        });
+    if (const std::optional<LaunchOptions::Snapshot> &snapshot = m_options.snapshot) {
+        after(snapshotDelay(snapshot->seconds), [this, file = snapshot->path] {
+            OverlayController *overlay = m_targets.overlay();
+            // Done either way; a picture that was not written says so.
+            exit(overlay && overlay->snapshot(file) ? 0 : 1);
         });
     }
-    if (m_commandLine.has(QStringLiteral("--demo-early")))
+    if (m_options.demoEarly)
         startDemo(Command::demoEarly);
-    if (m_commandLine.has(QStringLiteral("--demo-christmas")))
+    if (m_options.demoChristmas)
         startDemo(Command::demoChristmas);
-    if (m_commandLine.has(QStringLiteral("--demo-mazacka")))
+    if (m_options.demoMazacka)
         startDemo(Command::demoLubricator);
 }
 
@@ -180,8 +174,8 @@ void RunModes::startDemo(Command demo)
 void RunModes::scheduleTestModes()
 {
     using namespace std::chrono_literals;
-    const bool polling = m_commandLine.has(QStringLiteral("--polling-test"));
-    const bool stops = m_commandLine.has(QStringLiteral("--stop-test"));
+    const bool polling = m_options.pollingTest;
+    const bool stops = m_options.stopTest;
     if (polling || stops) {
         TestModes::Output output;
         output.printLine = [this](const QString &line) { printLine(line); };
@@ -195,6 +189,6 @@ void RunModes::scheduleTestModes()
         if (DepartureStore *store = m_targets.store())
             m_testModes->runStopTest(*store, m_targets.client);
     }
-    if (m_commandLine.has(QStringLiteral("--demo-delay")))
+    if (m_options.demoDelay)
         startDemo(Command::demoDelay);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Command.h"
-#include "CommandLine.h"
 #include "DepartureStore.h"
+#include "LaunchOptions.h"
 #include "TestModes.h"
 
 #include <QObject>
@@ -46,14 +46,14 @@ public:
         TestModes::PollingActions polling;
     };
 
-    RunModes(CommandLine commandLine, Targets targets, Output output, QObject *parent = nullptr);
+    RunModes(LaunchOptions options, Targets targets, Output output, QObject *parent = nullptr);
     ~RunModes() override;
 
-    // How long --snapshot waits: its seconds after the path, or 5 s when
-    // they are missing or no usable number.
-    static std::chrono::milliseconds snapshotDelay(const CommandLine &commandLine);
-    // A run that photographs a window or the overlay: no relocation offer.
-    static bool isSnapshotRun(const CommandLine &commandLine);
+    // How long --snapshot waits: its seconds, or 5 s when they are missing
+    // or no usable wait; a day at most.
+    static std::chrono::milliseconds snapshotDelay(std::optional<double> seconds);
+    // What --check-updates says in a build without an update feed.
+    static QString noUpdateFeed();
 
     // Each is armed at its own point of the start-up, in this order.
     // --status-item: the tray's line after 2 s, then the end.
@@ -61,7 +61,8 @@ public:
     // --speech-test: the spoken board after 4 s, then the end.
     void scheduleSpeechTest();
     // The demo, full-screen, update-check and snapshot flags. --check-updates
-    // in a build without an updater says so and ends at once.
+    // in a build without an updater says so and ends at once; a snapshot
+    // that could not be written ends the run with status 1.
     void scheduleDelayedModes();
     // The scripted tests and --demo-delay.
     void scheduleTestModes();
@@ -78,7 +79,7 @@ private:
     // Runs `action` on the overlay after `delay`, unless it is gone.
     void later(std::chrono::milliseconds delay, std::function<void(OverlayController &)> action);
 
-    CommandLine m_commandLine;
+    LaunchOptions m_options;
     Targets m_targets;
     Output m_output;
     std::unique_ptr<TestModes> m_testModes;

@@ -1,7 +1,6 @@
 #include "SingleInstance.h"
 
 #include "AppIdentity.h"
-#include "CommandLine.h"
 #include "ShellLog.h"
 
 #include <QDBusAbstractAdaptor>
@@ -72,7 +71,7 @@ public Q_SLOTS:
         }
         // The caller hears that nothing ran.
         message.setDelayedReply(true);
-        m_bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such action")));
+        m_bus.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("no such action or parameter")));
     }
 
     void Open(const QStringList &uris, const QVariantMap &platformData)
@@ -88,30 +87,29 @@ private:
     QDBusConnection m_bus;
 };
 
-const QString welcomeStepFlag = QStringLiteral("--welcome-step");
-const QString welcomeAppearanceFlag = QStringLiteral("--welcome-appearance");
-// The move offer's flags: the running copy owns the offer, so a launch with
-// them is a plain launch.
-const QString acceptMoveFlag = QStringLiteral("--accept-move");
-const QString applicationsFolderFlag = QStringLiteral("--applications-folder");
+const QString stepKey = QStringLiteral("step");
+const QString appearanceKey = QStringLiteral("appearance");
 
-// The welcome action's parameter: a list of text, or nothing usable.
-QStringList textList(const QVariantList &parameter)
+std::optional<int> wholeNumber(const QVariant &value)
 {
-    constexpr qsizetype most = 4;
-    if (parameter.size() != 1)
-        return {};
-    QVariant value = parameter.first();
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const QDBusArgument argument = value.value<QDBusArgument>();
-        if (argument.currentSignature() != QLatin1String("as"))
-            return {};
-        value = QVariant::fromValue(qdbus_cast<QStringList>(argument));
+    switch (value.metaType().id()) {
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        // Read unsigned where it is: a large one must not wrap into the range.
+        const bool isUnsigned = value.metaType().id() == QMetaType::ULongLong;
+        const qlonglong n = isUnsigned ? qlonglong(std::min<qulonglong>(value.toULongLong(), 5)) : value.toLongLong();
+        if (n < 1 || n > 4)
+            return std::nullopt;
+        return int(n);
     }
-    if (value.metaType().id() != QMetaType::QStringList)
-        return {};
-    const QStringList list = value.toStringList();
-    return list.size() <= most ? list : QStringList();
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -149,40 +147,75 @@ QString SingleInstance::actionName(Command command)
     return {};
 }
 
-std::optional<SingleInstance::Request> SingleInstance::handOverRequest(const CommandLine &commandLine,
+std::optional<SingleInstance::Request> SingleInstance::handOverRequest(const LaunchOptions &options,
                                                                        const QVariantMap &platformData)
 {
-    const auto isFlag = [](const QString &name) {
-        return std::any_of(actions.begin(), actions.end(), [&name](const NamedAction &action) {
-            return action.launchFlag && name == QLatin1String(action.name);
-        });
+    // Tools, tests and pictures run in their own process; so does a launch
+    // with Qt's own options (another display, another platform).
+    if (options.wantsArtTool() || options.wantsDataTool() || options.isSnapshotRun() || options.pollingTest
+        || options.stopTest || options.statusItem || options.speechTest || options.ravloTest || options.qtOptions)
+        return std::nullopt;
+    const std::pair<bool, Command> asked[] = {
+        {options.settings, Command::showSettings},        {options.fullScreen, Command::fullScreen},
+        {options.chooseStop, Command::chooseStop},        {options.welcome, Command::showWelcome},
+        {options.checkUpdates, Command::checkForUpdates}, {options.demo, Command::demoTram},
+        {options.demoDelay, Command::demoDelay},          {options.demoEarly, Command::demoEarly},
+        {options.demoMazacka, Command::demoLubricator},   {options.demoChristmas, Command::demoChristmas},
     };
     Request request;
     request.platformData = platformData;
-    const QStringList &arguments = commandLine.arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == welcomeStepFlag || argument == welcomeAppearanceFlag || argument == applicationsFolderFlag) {
-            // Read as a first run reads them: the first occurrence's value.
-            ++i;
-            continue;
-        }
-        if (argument == acceptMoveFlag)
-            continue;
-        if (!argument.startsWith(QLatin1String("--")) || !isFlag(argument.mid(2)))
-            return std::nullopt;
-        if (!request.actions.contains(argument.mid(2)))
-            request.actions.append(argument.mid(2));
+    for (const auto &[on, command] : asked) {
+        if (on)
+            request.actions.append(actionName(command));
     }
     // A welcomed install shows the onboarding only when asked: without
-    // --welcome its step and look go unused, as in a run of its own.
-    if (request.actions.contains(actionName(Command::showWelcome))) {
-        for (const QString &flag : {welcomeStepFlag, welcomeAppearanceFlag}) {
-            if (const std::optional<QString> value = commandLine.valueAfter(flag))
-                request.welcomeArguments << flag << *value;
-        }
+    // --welcome its step and look go unused, as in a run of its own. The
+    // move offer's flags belong to the running copy's own offer.
+    if (options.welcome) {
+        if (options.welcomeStep)
+            request.welcome.insert(stepKey, *options.welcomeStep);
+        if (options.welcomeAppearance)
+            request.welcome.insert(appearanceKey,
+                                   *options.welcomeAppearance == LaunchOptions::Appearance::dark
+                                       ? QStringLiteral("dark")
+                                       : QStringLiteral("light"));
     }
     return request;
+}
+
+std::optional<LaunchOptions> SingleInstance::welcomeAsked(const QVariantList &parameter)
+{
+    LaunchOptions asked;
+    if (parameter.isEmpty())
+        return asked;
+    if (parameter.size() != 1)
+        return std::nullopt;
+    QVariantMap map;
+    const QVariant &value = parameter.first();
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        if (argument.currentSignature() != QLatin1String("a{sv}"))
+            return std::nullopt;
+        map = qdbus_cast<QVariantMap>(argument);
+    } else if (value.metaType() == QMetaType::fromType<QVariantMap>()) {
+        map = value.toMap();
+    } else {
+        return std::nullopt;
+    }
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.key() == stepKey) {
+            asked.welcomeStep = wholeNumber(it.value());
+            if (!asked.welcomeStep)
+                return std::nullopt;
+        } else if (it.key() == appearanceKey && it.value().metaType().id() == QMetaType::QString
+                   && (it.value().toString() == u"dark" || it.value().toString() == u"light")) {
+            asked.welcomeAppearance =
+                it.value().toString() == u"dark" ? LaunchOptions::Appearance::dark : LaunchOptions::Appearance::light;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return asked;
 }
 
 bool SingleInstance::isOwned(const QDBusConnection &bus, const QString &name)
@@ -219,8 +252,8 @@ bool SingleInstance::ask(const QDBusConnection &bus, const QString &name, const 
     for (const QString &action : request.actions) {
         QDBusMessage call = QDBusMessage::createMethodCall(name, path, interface, QStringLiteral("ActivateAction"));
         QVariantList parameter;
-        if (action == actionName(Command::showWelcome) && !request.welcomeArguments.isEmpty())
-            parameter.append(request.welcomeArguments);
+        if (action == actionName(Command::showWelcome) && !request.welcome.isEmpty())
+            parameter.append(request.welcome);
         call << action << parameter << request.platformData;
         calls.append(call);
     }
@@ -310,13 +343,21 @@ bool SingleInstance::runAction(const QString &name, const QVariantList &paramete
     const std::optional<Command> command = commandNamed(name);
     if (!command)
         return false;
+    // Only the welcome window reads its parameter; what the others are sent
+    // is never read at all.
+    const std::optional<LaunchOptions> asked =
+        *command == Command::showWelcome ? welcomeAsked(parameter) : std::optional(LaunchOptions());
+    if (!asked) {
+        qCInfo(lcInstance) << "refused the welcome action: its parameter is no step or look";
+        return false;
+    }
     // A copy moving itself over this one asks it to end first.
     if (*command == Command::quit)
         qCInfo(lcInstance) << "asked to quit by another launch";
     else
         qCInfo(lcInstance) << "action" << name << "asked by another launch";
     if (m_actions.action)
-        m_actions.action(*command, *command == Command::showWelcome ? textList(parameter) : QStringList());
+        m_actions.action(*command, *asked);
     return true;
 }
 

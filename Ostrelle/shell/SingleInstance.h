@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Command.h"
+#include "LaunchOptions.h"
 
 #include <QDBusConnection>
 #include <QVariantMap>
@@ -11,8 +12,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-class CommandLine;
 
 // One running application per user: the first instance owns a well-known
 // name on the session bus and serves org.freedesktop.Application under it;
@@ -43,20 +42,27 @@ public:
     // What a launch asks of the running instance.
     struct Request
     {
-        // The action names of its flags; none for a plain launch (Activate).
+        // The action names of its flags, in the order of `actions`; none for
+        // a plain launch (Activate).
         QStringList actions;
-        // "--welcome-step N" and "--welcome-appearance NAME" as given: the
-        // parameter of the "welcome" action.
-        QStringList welcomeArguments;
+        // The welcome window's step and look, as the "welcome" action's
+        // parameter: {"step": 1-4, "appearance": "dark" or "light"}, each
+        // only when asked.
+        QVariantMap welcome;
         // The launch's startup id and activation token.
         QVariantMap platformData;
 
         bool operator==(const Request &) const = default;
     };
 
-    // What a launch with this command line asks of a running instance. None
-    // when the launch runs in its own process: tool, test and snapshot runs.
-    static std::optional<Request> handOverRequest(const CommandLine &commandLine, const QVariantMap &platformData = {});
+    // What a launch with these options asks of a running instance. None when
+    // the launch runs in its own process: tool, test and snapshot runs.
+    static std::optional<Request> handOverRequest(const LaunchOptions &options, const QVariantMap &platformData = {});
+    // The "welcome" action's parameter as it arrives, read strictly: nothing,
+    // or one map of a step (a whole number 1-4) and a look ("dark",
+    // "light"), each optional. None for anything else: the call is refused
+    // and nothing runs.
+    static std::optional<LaunchOptions> welcomeAsked(const QVariantList &parameter);
     // Whether a process holds `name`: a run of its own then keeps out of
     // that instance's way.
     static bool isOwned(const QDBusConnection &bus, const QString &name);
@@ -72,9 +78,9 @@ public:
     struct Actions
     {
         std::function<void()> activate;
-        // The command of a served action, with the launch's arguments that
-        // go with it (the welcome window's step and look).
-        std::function<void(Command, const QStringList &arguments)> action;
+        // The command of a served action, with what the launch asked of it:
+        // the welcome window's step and look, nothing else.
+        std::function<void(Command, const LaunchOptions &asked)> action;
         // The launch that asked handed its startup id over: end its feedback.
         std::function<void(const QByteArray &startupId)> launchDone;
     };
@@ -93,7 +99,7 @@ public:
 
     // Called by the served interface.
     void activate();
-    // False for an unknown action.
+    // False for an unknown action, or a parameter it does not take.
     bool runAction(const QString &name, const QVariantList &parameter = {});
     // After a call was served: completes the startup id in its platform data.
     void launchDone(const QVariantMap &platformData);

@@ -1,9 +1,14 @@
 #include "TrayItem.h"
 
+#include "AppIconEngine.h"
+#include "AppIdentity.h"
 #include "DataTools.h"
+#include "MenuLook.h"
 
 #include <QAction>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +16,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QWidgetAction>
@@ -174,6 +180,8 @@ TrayItem::TrayItem(Hooks hooks, QObject *parent)
     m_tray.setIcon(icon());
     m_tray.setToolTip(QStringLiteral("Velbo"));
     m_tray.setContextMenu(m_menu.get());
+    // Drawn by Qt where the panel docks the icon: in the windows' look.
+    MenuLook::followSystem(*m_menu);
     // Both a popup and a host's menu over D-Bus (its AboutToShow and its
     // "closed" event) announce themselves here.
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayItem::opening);
@@ -192,10 +200,30 @@ TrayItem::~TrayItem() = default;
 
 QIcon TrayItem::icon()
 {
-    const QIcon themed = QIcon::fromTheme(iconName);
-    if (!themed.isNull() && !themed.availableSizes().isEmpty())
-        return themed;
+    if (iconInstalled()) {
+        const QIcon themed = QIcon::fromTheme(iconName);
+        if (!themed.isNull() && !themed.availableSizes().isEmpty())
+            return themed;
+    }
+    // Pixmaps only: an icon without a theme name hands the panel no name.
+    QMap<int, QString> files = AppIconEngine::themeFiles(AppIdentity::iconDirectory(), iconName, {16, 22, 24, 32, 48});
+    if (!files.isEmpty())
+        return QIcon(new AppIconEngine(std::move(files)));
     return tramSymbol();
+}
+
+bool TrayItem::iconInstalled()
+{
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        const QDir theme(data + QStringLiteral("/icons/hicolor"));
+        for (const QString &folder : theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            for (const QString &suffix : {QStringLiteral(".png"), QStringLiteral(".svg")}) {
+                if (QFileInfo::exists(theme.filePath(folder + QStringLiteral("/apps/") + iconName + suffix)))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 QIcon TrayItem::tramSymbol()

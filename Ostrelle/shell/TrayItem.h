@@ -40,9 +40,15 @@ public:
     explicit TrayItem(Hooks hooks, QObject *parent = nullptr);
     ~TrayItem() override;
 
-    // The project's arrow from the icon theme, as a symbolic icon the panel
-    // may tint; the tram symbol when the theme has no arrow.
+    // The project's arrow, as a symbolic icon the panel may tint. Named to
+    // the panel only where the arrow is installed in the desktop's icon theme
+    // folders: a panel that cannot find a name it was given may show nothing
+    // at all, while every panel shows the pixmaps. The tram symbol when this
+    // copy has no arrow.
     static QIcon icon();
+    // Whether the arrow is in the hicolor theme of the desktop's data folders
+    // ($XDG_DATA_HOME, $XDG_DATA_DIRS), where panels look names up.
+    static bool iconInstalled();
     // The tram symbol, drawn.
     static QIcon tramSymbol();
     static inline const QString iconName = QStringLiteral("velbo-arrow-symbolic");

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "LaunchOptions.h"
 
 #include <QString>
 
 #include <optional>
 
 // The first-run onboarding decision and how the onboarding is shown, as the
-// command line and the stored flags ask.
+// launch's options and the stored flags ask.
 namespace WelcomeLaunch {
 
 struct Decision
@@ -23,7 +23,7 @@ struct Decision
 // Shown when not yet welcomed, or with --welcome. --welcome-snapshot also
 // shows it on a welcomed install: a snapshot run that showed nothing would
 // wait for its picture for ever. --snapshot (the board's picture) shows none.
-Decision decide(bool welcomed, bool loginItemDefaulted, const CommandLine &commandLine);
+Decision decide(bool welcomed, bool loginItemDefaulted, const LaunchOptions &options);
 
 enum class Appearance { system, light, dark };
 
@@ -37,14 +37,8 @@ struct Showing
     bool operator==(const Showing &) const = default;
 };
 
-// --welcome-step n (from 1) gives clamp(n − 1, 0, 3); absent, without a
-// value or not a decimal number: the first step. --welcome-appearance "dark"
-// is dark, any other value light; without it a snapshot is light.
-Showing showing(const CommandLine &commandLine);
-
-// The step and look another launch hands over: its --welcome-step and
-// --welcome-appearance pairs, read as above; nothing else it sends counts
-// (no snapshot of the running instance's window).
-Showing forwarded(const QStringList &arguments);
+// The step (from 1) asked gives step − 1; none the first. The look asked, or
+// light for a snapshot, else the system's.
+Showing showing(const LaunchOptions &options);
 
 } // namespace WelcomeLaunch

@@ -22,9 +22,10 @@ constexpr double gap = 1.5;
 constexpr double outset = gap + width;
 
 QColor colour(const WindowPalette &palette, bool onAccentFill);
-// Whether `control` shows its ring: it has the focus and the focus came
-// from the keyboard (Tab, Backtab or a shortcut), as the styles decide it.
-// A window's first focus on opening, and a click, show none.
+// Whether `control` shows its ring: it has the focus and the keyboard has
+// moved the focus in its window (Tab, Backtab, arrows, a shortcut) since the
+// window opened or was last clicked, as the styles decide it. A window's
+// first focus on opening, and a click, show none.
 bool shows(const QWidget &control);
 // `shape`: the control's outline, whose inside the ring follows.
 void paint(QPainter &painter, const QPainterPath &shape, const QColor &colour);

@@ -6,9 +6,11 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,12 +37,24 @@ public:
         setText(title);
         setAccessibleName(title);
         setCheckable(true);
-        setFocusPolicy(Qt::TabFocus);
         Canvas::Fonts::ensureRegistered();
         QFont font = Canvas::Fonts::font(Canvas::FontWeight::Medium);
         font.setPixelSize(fontSize);
         setFont(font);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    static bool isArrow(const QKeyEvent &event)
+    {
+        switch (event.key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        default:
+            return false;
+        }
     }
 
     QSize sizeHint() const override
@@ -51,6 +65,15 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // The control chooses the next segment.
+        if (isArrow(*event))
+            event->ignore();
+        else
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         const WindowPalette palette = WindowPalette::of(*this);
@@ -100,6 +123,8 @@ SegmentedControl::SegmentedControl(const QStringList &titles, QWidget *parent)
         row->addWidget(segment, 1);
     }
     setFixedHeight(controlHeight);
+    keepOneTabStop();
+    connect(m_group, &QButtonGroup::idToggled, this, [this] { keepOneTabStop(); });
     connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
         update();
         Q_EMIT activated(index);
@@ -134,6 +159,39 @@ QSize SegmentedControl::sizeHint() const
     for (QAbstractButton *button : m_group->buttons())
         widest = std::max(widest, button->sizeHint().width());
     return {widest * count(), controlHeight};
+}
+
+void SegmentedControl::keepOneTabStop()
+{
+    const int stop = std::max(currentIndex(), 0);
+    QWidget *focused = nullptr;
+    for (QAbstractButton *button : m_group->buttons()) {
+        button->setFocusPolicy(m_group->id(button) == stop ? Qt::TabFocus : Qt::NoFocus);
+        if (button->hasFocus())
+            focused = button;
+    }
+    // A choice made elsewhere takes the focus along.
+    if (focused && focused != segment(stop))
+        segment(stop)->setFocus(Qt::OtherFocusReason);
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent *event)
+{
+    if (!Segment::isArrow(*event) || count() == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    bool forward = event->key() == Qt::Key_Right || event->key() == Qt::Key_Down;
+    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && isRightToLeft())
+        forward = !forward;
+    const int next = std::clamp(currentIndex() + (forward ? 1 : -1), 0, count() - 1);
+    // As in a group of radio buttons: the focus moves as from the keyboard, and chooses.
+    if (next != currentIndex()) {
+        QAbstractButton *button = segment(next);
+        button->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        button->click();
+    }
+    event->accept();
 }
 
 void SegmentedControl::paintEvent(QPaintEvent *)

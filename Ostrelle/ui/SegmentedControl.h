@@ -8,8 +8,9 @@ class QButtonGroup;
 
 // One joined control of a few exclusive segments, as the size choice is
 // drawn: a tinted capsule track with the chosen segment raised on it and
-// hairlines between the others. Colours from the window's palette; each
-// segment takes the keyboard focus on its own and shows the focus ring.
+// hairlines between the others. Colours from the window's palette. Like a
+// group of radio buttons it is one stop of the Tab chain, on the chosen
+// segment; the arrow keys choose the one beside it.
 class SegmentedControl : public QWidget
 {
     Q_OBJECT
@@ -32,7 +33,11 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Only the chosen segment (the first while none is) takes Tab.
+    void keepOneTabStop();
+
     QButtonGroup *m_group;
 };

@@ -2,10 +2,9 @@
 
 #include "L.h"
 #include "WelcomeView.h"
+#include "WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QVBoxLayout>
 
 WelcomeWindow::WelcomeWindow(QWidget *parent)
@@ -20,7 +19,7 @@ WelcomeWindow::WelcomeWindow(QWidget *parent)
 
 QString WelcomeWindow::title()
 {
-    return L::pick(QStringLiteral("Vítejte v Velbo"), QStringLiteral("Welcome to Velbo"));
+    return L::pick(QStringLiteral("Vítejte ve Velbu"), QStringLiteral("Welcome to Velbo"));
 }
 
 void WelcomeWindow::setView(WelcomeView *view)
@@ -35,11 +34,7 @@ void WelcomeWindow::setView(WelcomeView *view)
 void WelcomeWindow::showCentred()
 {
     resize(WelcomeView::minimumSize);
-    if (const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(where->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowPlacement::centre(*this);
     show();
     raise();
     activateWindow();

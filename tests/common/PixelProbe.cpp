@@ -1,8 +1,11 @@
 #include "PixelProbe.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 PixelProbe::PixelProbe(QImage image, double pixelsPerUnit)
@@ -52,4 +55,32 @@ double PixelProbe::contrast(const QColor &a, const QColor &b)
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+PixelProbe::Text PixelProbe::textIn(const QImage &image, const QRect &box)
+{
+    const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+    const QRect pixels = box.intersected(opaque.rect());
+    std::map<QRgb, int> counts;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            ++counts[opaque.pixel(x, y)];
+    }
+    if (counts.empty())
+        return {};
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    QRgb ink = ground;
+    for (const auto &entry : counts) {
+        if (contrast(QColor(entry.first), QColor(ground)) > contrast(QColor(ink), QColor(ground)))
+            ink = entry.first;
+    }
+    return {QColor(ground), QColor(ink)};
+}
+
+void PixelProbe::keep(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELBO_SHOTS");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
 // Reads pictures the way the drawings are written: in points (or any unit
@@ -27,6 +28,21 @@ public:
     static QString describe(const QColor &c);
     // The contrast ratio of two opaque colours, 1 to 21 (WCAG 2).
     static double contrast(const QColor &a, const QColor &b);
+
+    // What a text in `box` (pixels of `image`) is drawn on and in: the ground
+    // is the colour most of the box shows, the ink the one that stands out
+    // most from it.
+    struct Text
+    {
+        QColor ground;
+        QColor ink;
+        double contrast() const { return PixelProbe::contrast(ink, ground); }
+    };
+    static Text textIn(const QImage &image, const QRect &box);
+
+    // Saves `image` as `name`.png in the folder VELBO_SHOTS names, for
+    // people to look at; nothing when it names none.
+    static void keep(const QImage &image, const QString &name);
 
 private:
     QImage m_image;

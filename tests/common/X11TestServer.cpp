@@ -3,7 +3,9 @@
 #include "X11Probe.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
@@ -72,7 +74,7 @@ bool X11TestServer::isRunning() const
 }
 
 std::unique_ptr<QProcess> X11TestServer::launch(const QString &program, const QStringList &arguments,
-                                                const QByteArray &readyLine)
+                                                const QByteArray &readyLine, const QProcessEnvironment &environment)
 {
     if (!isRunning())
         return nullptr;
@@ -84,6 +86,7 @@ std::unique_ptr<QProcess> X11TestServer::launch(const QString &program, const QS
         env.insert(QStringLiteral("HOME"), m_home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
     }
+    env.insert(environment);
     process->setProcessEnvironment(env);
     process->setStandardErrorFile(QProcess::nullDevice());
     process->start(program, arguments);
@@ -160,6 +163,48 @@ std::unique_ptr<QProcess> X11TestServer::launchPanel(const QStringList &argument
 std::unique_ptr<QProcess> X11TestServer::launchTint2()
 {
     return launch(QStringLiteral("tint2"), {QStringLiteral("-c"), QStringLiteral("/etc/xdg/tint2/tint2rc")});
+}
+
+QString X11TestServer::xfconfDaemon()
+{
+    // A library folder of its own, per architecture on Debian.
+    const QString inside = QStringLiteral("xfce4/xfconf/xfconfd");
+    QStringList folders{QStringLiteral("/usr/libexec"), QStringLiteral("/usr/lib")};
+    const QDir lib(QStringLiteral("/usr/lib"));
+    for (const QString &arch : lib.entryList({QStringLiteral("*-linux-*")}, QDir::Dirs))
+        folders.append(lib.filePath(arch));
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfo daemon(QDir(folder).filePath(inside));
+        if (daemon.isExecutable())
+            return daemon.filePath();
+    }
+    return {};
+}
+
+std::unique_ptr<QProcess> X11TestServer::launchXfconf(const QString &busAddress)
+{
+    const QString daemon = xfconfDaemon();
+    if (daemon.isEmpty() || !m_home.isValid())
+        return nullptr;
+    const QDir channels(m_home.filePath(QStringLiteral(".config/xfce4/xfconf/xfce-perchannel-xml")));
+    const QString layout = channels.filePath(QStringLiteral("xfce4-panel.xml"));
+    if (!channels.mkpath(QStringLiteral(".")))
+        return nullptr;
+    QFile::remove(layout);
+    if (!QFile::copy(QStringLiteral("/etc/xdg/xfce4/panel/default.xml"), layout))
+        return nullptr;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    return launch(daemon, {}, {}, env);
+}
+
+std::unique_ptr<QProcess> X11TestServer::launchXfcePanel(const QString &busAddress)
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    // No accessibility bus on the private one: GTK would wait for it.
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    return launch(QStringLiteral("xfce4-panel"), {}, {}, env);
 }
 
 std::unique_ptr<QProcess> X11TestServer::readyWhen(std::unique_ptr<QProcess> process,

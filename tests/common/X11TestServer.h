@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -35,8 +36,10 @@ public:
 
     // Starts `program` on this display. `readyLine`, when given, is awaited on
     // its standard output. Null when it does not start (or never gets ready).
+    // `environment` adds to (or overrides) the test's own.
     std::unique_ptr<QProcess> launch(const QString &program, const QStringList &arguments,
-                                     const QByteArray &readyLine = {});
+                                     const QByteArray &readyLine = {},
+                                     const QProcessEnvironment &environment = QProcessEnvironment());
 
     // The desktop's parts, each returned once it does its job. Null when it
     // does not start or never gets there.
@@ -53,6 +56,18 @@ public:
     // tint2 with the configuration it ships (a bar along the bottom edge).
     // Returned once started; its window follows.
     std::unique_ptr<QProcess> launchTint2();
+    // Xfce's settings daemon (xfconfd) on the session bus at `busAddress`,
+    // holding the layout xfce4-panel's package installs as the panel's
+    // settings (so the panel skips its first-start question). Returned once
+    // started; it owns its name on the bus a moment later.
+    std::unique_ptr<QProcess> launchXfconf(const QString &busAddress);
+    // xfce4-panel on the session bus at `busAddress`, where launchXfconf()
+    // serves its settings: a panel along the top edge and a launcher dock at
+    // the bottom that reserves no space. Returned once started; its windows
+    // follow.
+    std::unique_ptr<QProcess> launchXfcePanel(const QString &busAddress);
+    // Where xfconfd is installed (not on PATH); empty when it is not.
+    static QString xfconfDaemon();
 
     void stop();
 

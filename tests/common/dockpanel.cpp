@@ -4,14 +4,20 @@
 //   velbo-dockpanel dock X WIDTH HEIGHT   a dock-type window WIDTH × HEIGHT at
 //                                          x = X on the bottom edge of the root
 //                                          window, reserving HEIGHT there
+//   velbo-dockpanel launcher X WIDTH HEIGHT
+//                                          the same without reserving anything,
+//                                          as a launcher dock
 //   velbo-dockpanel normal CLASS           an ordinary window of WM_CLASS CLASS
 //
 // Prints "mapped" once the window is on the server, then reads commands on
 // its standard input, one a line, and prints "done" once each is on the
 // server:
 //
-//   move X WIDTH HEIGHT   moves and resizes it, and reserves the new height
-//                         along the bottom edge
+//   move X WIDTH HEIGHT   moves and resizes it onto the bottom edge, and
+//                         reserves the new height there (not a launcher)
+//   place X Y             moves it to X, Y (top-down root pixels), anywhere,
+//                         reserving what it did
+//   hide, show            unmaps it, maps it again
 //   dock                  gives it the dock type, as it stands
 
 #include <xcb/xcb.h>
@@ -42,8 +48,13 @@ void setCardinals(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 32, uint32_t(values.size()), values.data());
 }
 
+// A launcher reserves nothing.
+bool reserves = true;
+
 void setStruts(xcb_connection_t *c, xcb_window_t w, int x, int width, int height)
 {
+    if (!reserves)
+        return;
     static const xcb_atom_t partial = intern(c, "_NET_WM_STRUT_PARTIAL");
     static const xcb_atom_t strut = intern(c, "_NET_WM_STRUT");
     const uint32_t first = uint32_t(x), last = uint32_t(x + width - 1);
@@ -60,7 +71,7 @@ void sync(xcb_connection_t *c)
 // Runs one command line; false for one it does not know.
 bool command(xcb_connection_t *c, const xcb_screen_t *screen, xcb_window_t w, const std::string &line)
 {
-    int x = 0, width = 0, height = 0;
+    int x = 0, y = 0, width = 0, height = 0;
     if (line == "dock") {
         setCardinals(c, w, intern(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, {intern(c, "_NET_WM_WINDOW_TYPE_DOCK")});
     } else if (std::sscanf(line.c_str(), "move %d %d %d", &x, &width, &height) == 3 && width > 0 && height > 0) {
@@ -70,6 +81,13 @@ bool command(xcb_connection_t *c, const xcb_screen_t *screen, xcb_window_t w, co
             c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
             geometry);
         setStruts(c, w, x, width, height);
+    } else if (std::sscanf(line.c_str(), "place %d %d", &x, &y) == 2) {
+        const int32_t position[] = {x, y};
+        xcb_configure_window(c, w, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    } else if (line == "hide") {
+        xcb_unmap_window(c, w);
+    } else if (line == "show") {
+        xcb_map_window(c, w);
     } else {
         return false;
     }
@@ -81,7 +99,7 @@ bool command(xcb_connection_t *c, const xcb_screen_t *screen, xcb_window_t w, co
 
 int usage()
 {
-    std::fputs("usage: velbo-dockpanel dock X WIDTH HEIGHT | normal CLASS\n", stderr);
+    std::fputs("usage: velbo-dockpanel dock|launcher X WIDTH HEIGHT | normal CLASS\n", stderr);
     return 2;
 }
 
@@ -92,7 +110,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return usage();
     const std::string mode = argv[1];
-    const bool dock = mode == "dock";
+    reserves = mode != "launcher";
+    const bool dock = mode == "dock" || mode == "launcher";
     if ((dock && argc != 5) || (!dock && (mode != "normal" || argc != 3)))
         return usage();
 

@@ -554,7 +554,8 @@ private Q_SLOTS:
 
         SettingsLog log;
         QCOMPARE(defaults.text(QStringLiteral("stopID")), read ? std::optional(QStringLiteral("U1")) : std::nullopt);
-        QCOMPARE(defaults.setText(QStringLiteral("installID"), QStringLiteral("id")), read);
+        // A write that shrinks the file: it goes when the file is read at all.
+        QCOMPARE(defaults.remove(QStringLiteral("pad")), read);
         if (read) {
             QVERIFY(log.lines.isEmpty());
             return;
@@ -566,6 +567,60 @@ private Q_SLOTS:
         QCOMPARE(log.lines.size(), 1);
         QCOMPARE(QFileInfo(defaults.filePath()).size(), size);
         QCOMPARE(headOf(), head);
+    }
+
+    void writePastTheCapIsRefused_data()
+    {
+        QTest::addColumn<qint64>("size"); // of the file before; 0 for none
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("saved");
+        const qint64 cap = 1024 * 1024;
+        // "installID=id\n" adds 13 bytes.
+        QTest::newRow("at the cap, a key added") << cap << QByteArray("id") << false;
+        QTest::newRow("a byte under, a key added") << cap - 1 << QByteArray("id") << false;
+        QTest::newRow("12 bytes under, a key added") << cap - 12 << QByteArray("id") << false;
+        QTest::newRow("13 bytes under, landing on the cap") << cap - 13 << QByteArray("id") << true;
+        QTest::newRow("no file, a value past the cap") << qint64(0) << QByteArray(cap, 'x') << false;
+        QTest::newRow("no file, a value that fits") << qint64(0) << QByteArray(cap - 64, 'x') << true;
+    }
+
+    // A file over the cap is refused at the next start, so no write may take
+    // it there: such a write is not saved, with one line, and the file stays
+    // as it was.
+    void writePastTheCapIsRefused()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, saved);
+        Defaults defaults(QStringLiteral("capped"));
+        if (size > 0) {
+            QByteArray text = "[General]\nstopID=U1\npad=";
+            text += QByteArray(size - text.size() - 1, 'a') + '\n';
+            QVERIFY(TestFiles::write(defaults.filePath(), text));
+            QCOMPARE(QFileInfo(defaults.filePath()).size(), size);
+        }
+        const QByteArray before = TestFiles::read(defaults.filePath());
+
+        SettingsLog log;
+        QCOMPARE(defaults.setText(QStringLiteral("installID"), QString::fromLatin1(value)), saved);
+        QVERIFY(QFileInfo(defaults.filePath()).size() <= 1024 * 1024);
+        if (saved) {
+            QVERIFY(log.lines.isEmpty());
+            QCOMPARE(defaults.text(QStringLiteral("installID")), QString::fromLatin1(value));
+            return;
+        }
+        QCOMPARE(log.count(QStringLiteral("^settings file .*capped\\.conf would grow past 1 MiB, larger than settings "
+                                          "can be: installID not saved$")),
+                 1);
+        QCOMPARE(log.lines.size(), 1);
+        QCOMPARE(QFileInfo::exists(defaults.filePath()), size > 0);
+        QCOMPARE(TestFiles::read(defaults.filePath()), before);
+        // Not read back, and the file is still read as it was.
+        QVERIFY(!defaults.contains(QStringLiteral("installID")));
+        const Defaults next(QStringLiteral("capped"));
+        QCOMPARE(next.text(QStringLiteral("stopID")), size > 0 ? std::optional(QStringLiteral("U1")) : std::nullopt);
+        QVERIFY(next.isReadable());
+        QCOMPARE(log.lines.size(), 1);
     }
 
     void unwritableFolderReportsFailure()

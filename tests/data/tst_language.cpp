@@ -36,8 +36,8 @@ Relauncher recordingRelauncher(LaunchLog &log, const QString &settingsFile, bool
                 for (const QByteArray &line : file.readAll().split('\n')) {
                     if (line.startsWith("language="))
                         log.languageOnDisk = QString::fromUtf8(line.mid(9));
-                    if (line.startsWith("AppleLanguages="))
-                        log.preferredOnDisk = QString::fromUtf8(line.mid(15)).split(QStringLiteral(", "));
+                    if (line.startsWith("preferredLanguages="))
+                        log.preferredOnDisk = QString::fromUtf8(line.mid(19)).split(QStringLiteral(", "));
                 }
             }
             return starts;
@@ -131,7 +131,7 @@ private Q_SLOTS:
         Defaults defaults(QStringLiteral("lang"));
         QFile file(defaults.filePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\n" + (stored.isNull() ? QByteArray() : "AppleLanguages=" + stored + "\n"));
+        file.write("[General]\n" + (stored.isNull() ? QByteArray() : "preferredLanguages=" + stored + "\n"));
         file.close();
         QCOMPARE(L::czechFor(L::preferredLanguages(defaults, system)), czech);
     }

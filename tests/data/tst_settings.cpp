@@ -72,15 +72,20 @@ private Q_SLOTS:
         std::apply([&](const auto &...keys) { (names.append(QString(keys.name)), ...); }, Settings::all);
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         names.sort();
-        QStringList stored{"stopID",           "stopName",           "platformCode",
-                           "platformType",     "locality",           "additionalPlatforms",
-                           "history",          "timeZones",          "boardRows",
-                           "boardSize",        "boardOnDesktop",     "boardX",
-                           "boardY",           "boardDisplay",       "showsVehicles",
-                           "runsOnScreenEdge", "cinemaMode",         "showInDock",
-                           "welcomed",         "loginItemDefaulted", "language",
-                           "AppleLanguages",   "installID",          "timeZone",
-                           "timeZoneStopID",   "sendCrashReports"};
+        QStringList stored{"stopID",         "stopName",
+                           "platformCode",   "platformType",
+                           "locality",       "additionalPlatforms",
+                           "history",        "timeZones",
+                           "boardRows",      "boardSize",
+                           "boardOnDesktop", "boardX",
+                           "boardY",         "boardDisplay",
+                           "showsVehicles",  "runsOnScreenEdge",
+                           "cinemaMode",     "showInDock",
+                           "welcomed",       "loginItemDefaulted",
+                           "language",       "preferredLanguages",
+                           "installID",      "timeZone",
+                           "timeZoneStopID", "sendCrashReports",
+                           "AppleLanguages"};
         stored.sort();
         QCOMPARE(names, stored);
     }
@@ -189,7 +194,9 @@ private Q_SLOTS:
         QVERIFY(!boardY.isStored(defaults));
         QCOMPARE(boardY.value(defaults), 0.0);
         QCOMPARE(language.value(defaults), QStringLiteral("cs"));
-        QCOMPARE(preferredLanguages.value(defaults), QStringList{QStringLiteral("cs")});
+        // The language list under its earlier name, until the migration moves it.
+        QCOMPARE(formerPreferredLanguages.value(defaults), QStringList{QStringLiteral("cs")});
+        QVERIFY(!preferredLanguages.isStored(defaults));
         QCOMPARE(history.value(defaults),
                  QByteArray("[{\"id\":\"cz_road:czbp_9a7f1c0e2b4d4e6f8a10\",\"name\":\"Náměstí Míru\"}]"));
         QCOMPARE(timeZones.value(defaults),

@@ -1,5 +1,7 @@
 #include "ConfigHome.h"
 #include "Defaults.h"
+#include "L.h"
+#include "Settings.h"
 #include "SettingsMigration.h"
 #include "TestFiles.h"
 
@@ -124,6 +126,9 @@ private Q_SLOTS:
         const QVariantMap source = contents(domainFile(copied));
         for (auto it = source.begin(); it != source.end(); ++it)
             expected.insert(it.key(), it.value());
+        // The language list under its own name.
+        if (const QVariant list = expected.take(QStringLiteral("AppleLanguages")); list.isValid())
+            expected.insert(QStringLiteral("preferredLanguages"), list);
         QCOMPARE(contents(domainFile(currentDomain)), expected);
     }
 
@@ -161,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(target.text(QStringLiteral("stopName")), QStringLiteral("Náměstí Míru"));
         QCOMPARE(target.boolean(QStringLiteral("showsVehicles")), false);
         QCOMPARE(target.number(QStringLiteral("boardX")), 120.5);
-        QCOMPARE(target.textList(QStringLiteral("AppleLanguages")), QStringList{QStringLiteral("cs")});
+        QCOMPARE(target.textList(QStringLiteral("preferredLanguages")), QStringList{QStringLiteral("cs")});
+        QVERIFY(!target.contains(QStringLiteral("AppleLanguages")));
         QCOMPARE(target.textList(QStringLiteral("additionalPlatforms")), QStringList());
         QCOMPARE(target.data(QStringLiteral("history")), former.data(QStringLiteral("history")));
         const QJsonArray history = QJsonDocument::fromJson(target.data(QStringLiteral("history")).value_or("")).array();
@@ -175,6 +181,44 @@ private Q_SLOTS:
         place(QStringLiteral("bare.conf"), formerDomain);
         QCOMPARE(SettingsMigration::run(target, {formerDomain}), std::nullopt);
         QCOMPARE(target.text(QStringLiteral("stopName")), QStringLiteral("Náměstí Míru"));
+    }
+
+    void languageListTakesItsOwnName_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // the file's lines after [General]
+        QTest::addColumn<std::optional<QStringList>>("list");
+        QTest::addColumn<bool>("czech"); // on an English system
+        const QByteArray stop = "stopID=U1\n";
+        QTest::newRow("the old name") << stop + "AppleLanguages=cs\n" << std::optional(QStringList{"cs"}) << true;
+        QTest::newRow("the old name, without a stop")
+            << QByteArray("AppleLanguages=cs\n") << std::optional(QStringList{"cs"}) << true;
+        QTest::newRow("both names: the new one wins") << stop + "AppleLanguages=cs\npreferredLanguages=en\n"
+                                                      << std::optional(QStringList{"en"}) << false;
+        QTest::newRow("the old name holding no list") << stop + "AppleLanguages=@ByteArray(cs)\n"
+                                                      << std::optional<QStringList>() << false;
+    }
+
+    // The language list was stored under the other platform's name: read once
+    // from there, kept under its own name from then on.
+    void languageListTakesItsOwnName()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(std::optional<QStringList>, list);
+        QFETCH(bool, czech);
+        QVERIFY(TestFiles::write(domainFile(currentDomain), "[General]\n" + stored));
+        Defaults target(currentDomain);
+        QCOMPARE(SettingsMigration::run(target, {formerDomain}), std::nullopt);
+
+        QCOMPARE(Settings::preferredLanguages.read(target), list);
+        QVERIFY(!target.contains(QStringLiteral("AppleLanguages")));
+        QVERIFY(!TestFiles::read(domainFile(currentDomain)).contains("AppleLanguages"));
+        QCOMPARE(L::czechFor(L::preferredLanguages(target, {QStringLiteral("en-US")})), czech);
+
+        // Once: the next start finds nothing to carry over and writes nothing.
+        const QByteArray after = TestFiles::read(domainFile(currentDomain));
+        Defaults next(currentDomain);
+        SettingsMigration::run(next, {formerDomain});
+        QCOMPARE(TestFiles::read(domainFile(currentDomain)), after);
     }
 
     void ownDomainIsNeverASource()

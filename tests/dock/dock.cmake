@@ -9,9 +9,10 @@ velbo_add_test(tst_desktopchanges_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_desk
     LIBS velbo_dock velbo_x11testserver PkgConfig::VELBO_XCB LABELS x11)
 target_compile_definitions(tst_desktopchanges_x11 PRIVATE VELBO_DOCKPANEL_PATH="$<TARGET_FILE:velbo-dockpanel>")
 add_dependencies(tst_desktopchanges_x11 velbo-dockpanel)
-# The ground on other desktops' own taskbars (icewm, fluxbox; tint2 under i3 and openbox).
+# The ground on other desktops' own taskbars (icewm, fluxbox; tint2 under i3 and openbox) and on
+# Xfce's launcher dock.
 velbo_add_test(tst_dockdesktops_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockdesktops_x11.cpp
-    LIBS velbo_dock velbo_x11testserver PkgConfig::VELBO_XCB LABELS x11)
+    LIBS velbo_dock velbo_x11testserver velbo_privatebus PkgConfig::VELBO_XCB LABELS x11)
 
 include(${CMAKE_CURRENT_LIST_DIR}/speech.cmake)
 

@@ -5,9 +5,11 @@
 // full read, so only the events can bring the changes in time; what no event
 // tells of waits for that full read.
 
+#include "DockGeometry.h"
 #include "DockProbe.h"
 #include "MissingTool.h"
 #include "X11DesktopInfo.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 
 #include <QGuiApplication>
@@ -24,6 +26,10 @@ namespace {
 
 const QSize rootSize(1440, 900);
 const QByteArray mapped("mapped");
+// A launcher dock reserving nothing: 300 × 49 at x 400 on the bottom edge.
+const QStringList launcherArguments{QStringLiteral("launcher"), QStringLiteral("400"), QStringLiteral("300"),
+                                    QStringLiteral("49")};
+const QRectF launcherFrame(400, 0, 300, 49);
 
 X11TestServer *server = nullptr;
 
@@ -93,6 +99,9 @@ private Q_SLOTS:
     void panelMovesItsStrut();
     void panelGoes();
     void windowTurnsIntoPanel();
+    void launcherDockHides_data();
+    void launcherDockHides();
+    void launcherDockUnderPointer();
     void screenChanges();
 
 private:
@@ -103,6 +112,11 @@ private:
     void expectPanel(const QRectF &frame, double reserved);
     // The primary screen as the probe's last sample saw it.
     DesktopInfo::Screen firstScreen() const;
+    // The ground as the probe's last sample gives it.
+    std::optional<DockGeometry> ground() const;
+    // Where vehicles stand on the launcher dock, and along the screen's edge.
+    DockGeometry onLauncher() const;
+    DockGeometry alongTheEdge() const;
 
     std::unique_ptr<DockProbe> m_probe;
     std::unique_ptr<QProcess> m_panel;
@@ -155,6 +169,21 @@ DesktopInfo::Screen TestDesktopChangesX11::firstScreen() const
 {
     const QList<DesktopInfo::Screen> screens = m_probe->screens();
     return screens.isEmpty() ? DesktopInfo::Screen{} : screens.first();
+}
+
+std::optional<DockGeometry> TestDesktopChangesX11::ground() const
+{
+    return DockGeometry::current(m_probe->desktop(), m_probe->last());
+}
+
+DockGeometry TestDesktopChangesX11::onLauncher() const
+{
+    return {firstScreen(), 51, 394, 706, true};
+}
+
+DockGeometry TestDesktopChangesX11::alongTheEdge() const
+{
+    return {firstScreen(), 3, 460, 980, false};
 }
 
 void TestDesktopChangesX11::expectPanel(const QRectF &frame, double reserved)
@@ -241,6 +270,68 @@ void TestDesktopChangesX11::windowTurnsIntoPanel()
     QVERIFY(probe.last().frame);
     X11TestServer::stopProcess(*window);
     QTRY_COMPARE(probe.last(), (DockProbe::Sample{false, std::nullopt}));
+}
+
+void TestDesktopChangesX11::launcherDockHides_data()
+{
+    QTest::addColumn<QByteArray>("hide");
+    QTest::addColumn<QByteArray>("show");
+    QTest::newRow("unmapped") << QByteArray("hide") << QByteArray("show");
+    QTest::newRow("moved below the screen") << QByteArray("place 400 969") << QByteArray("place 400 851");
+    QTest::newRow("lowered partly off the screen") << QByteArray("place 400 870") << QByteArray("place 400 851");
+    QTest::newRow("lifted off the bottom edge") << QByteArray("place 400 800") << QByteArray("place 400 851");
+    // What Xfce's dock leaves on the edge when it hides: a handle, not a panel.
+    QTest::newRow("shrunk to a strip") << QByteArray("move 400 300 3") << QByteArray("move 400 300 49");
+}
+
+void TestDesktopChangesX11::launcherDockHides()
+{
+    QFETCH(QByteArray, hide);
+    QFETCH(QByteArray, show);
+    const X11Probe x11(server->display());
+    QVERIFY(x11.isConnected());
+    // The pointer elsewhere: the dock shows by itself.
+    x11.warpTo(QPoint(720, 300));
+    std::unique_ptr<QProcess> launcher = launchPanel(launcherArguments);
+    QVERIFY(launcher);
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, launcherFrame}));
+    // No band reserved, and yet the vehicles stand on it.
+    QCOMPARE(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize));
+    QCOMPARE(ground(), std::optional(onLauncher()));
+
+    send(*launcher, hide);
+    QTRY_COMPARE(ground(), std::optional(alongTheEdge()));
+    send(*launcher, show);
+    QTRY_COMPARE(ground(), std::optional(onLauncher()));
+    X11TestServer::stopProcess(*launcher);
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+}
+
+void TestDesktopChangesX11::launcherDockUnderPointer()
+{
+    const X11Probe x11(server->display());
+    QVERIFY(x11.isConnected());
+    // A panel that hides whenever the pointer leaves it shows only under
+    // the pointer: seen so, the dock does not count.
+    x11.warpTo(QPoint(550, 880));
+    std::unique_ptr<QProcess> launcher = launchPanel(launcherArguments);
+    QVERIFY(launcher);
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, std::nullopt}));
+    for (int i = 0; i < 3; ++i)
+        m_probe->sample();
+    QCOMPARE(m_probe->last(), (DockProbe::Sample{true, std::nullopt}));
+    QCOMPARE(ground(), std::optional(alongTheEdge()));
+
+    // Left on screen with the pointer elsewhere, it is kept: it counts, and
+    // the pointer coming back over it changes nothing.
+    x11.warpTo(QPoint(720, 300));
+    QTRY_COMPARE(ground(), std::optional(onLauncher()));
+    x11.warpTo(QPoint(550, 880));
+    for (int i = 0; i < 3; ++i)
+        m_probe->sample();
+    QCOMPARE(ground(), std::optional(onLauncher()));
+    X11TestServer::stopProcess(*launcher);
+    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
 }
 
 void TestDesktopChangesX11::screenChanges()

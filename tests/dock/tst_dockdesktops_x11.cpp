@@ -5,15 +5,20 @@
 // Their taskbars tell of themselves in different ways: openbox lists tint2
 // as a client of the dock type; i3 lists no panel at all and frames it;
 // icewm's and fluxbox's own bars are unmanaged windows of no type that only
-// the work area's bottom band points at.
+// the work area's bottom band points at. Xfce's launcher dock reserves no
+// band at all: only its window on the bottom edge tells of it.
 
 #include "MissingTool.h"
 
+#include "BoardPlacement.h"
 #include "DockGeometry.h"
 #include "DockProbe.h"
+#include "PrivateBus.h"
 #include "X11DesktopInfo.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
+
+#include <QDBusConnectionInterface>
 
 #include <QGuiApplication>
 #include <QTest>
@@ -36,11 +41,15 @@ private Q_SLOTS:
     void cleanup();
     void boardRestsOnTaskbar_data();
     void boardRestsOnTaskbar();
+    void boardStandsOnXfceDock();
 
 private:
     std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_panel;
+    // Xfce's settings, on a session bus of the test's own.
+    std::unique_ptr<PrivateBus> m_bus;
+    std::unique_ptr<QProcess> m_settings;
 };
 
 void TestDockDesktopsX11::initTestCase()
@@ -53,11 +62,12 @@ void TestDockDesktopsX11::initTestCase()
 
 void TestDockDesktopsX11::cleanup()
 {
-    for (auto *process : {&m_panel, &m_windowManager}) {
+    for (auto *process : {&m_panel, &m_settings, &m_windowManager}) {
         if (*process)
             X11TestServer::stopProcess(**process);
         process->reset();
     }
+    m_bus.reset();
     // A manager that ends leaves its work area behind; the next one may
     // keep none.
     if (m_x11) {
@@ -117,6 +127,105 @@ void TestDockDesktopsX11::boardRestsOnTaskbar()
     QCOMPARE(g->groundY, height + 2);
     QCOMPARE(g->pillMinX, -6.0);
     QCOMPARE(g->pillMaxX, rootSize.width() + 6.0);
+}
+
+void TestDockDesktopsX11::boardStandsOnXfceDock()
+{
+    VELBO_REQUIRE_PROGRAM("xfce4-panel");
+    VELBO_REQUIRE_PROGRAM("openbox");
+    if (X11TestServer::xfconfDaemon().isEmpty())
+        VELBO_MISSING_TOOL("xfconfd is not installed");
+    m_bus = std::make_unique<PrivateBus>();
+    m_bus->start();
+    VELBO_REQUIRE_BUS(*m_bus);
+    m_windowManager = server->launchWindowManager();
+    QVERIFY(m_windowManager);
+    m_settings = server->launchXfconf(m_bus->address());
+    QVERIFY(m_settings);
+    {
+        const BusClient client(m_bus->address(), QStringLiteral("velbo-xfconf-watch"));
+        QTRY_VERIFY_WITH_TIMEOUT(client.connection.interface()->isServiceRegistered(QStringLiteral("org.xfce.Xfconf")),
+                                 startTimeoutMs);
+    }
+    m_panel = server->launchXfcePanel(m_bus->address());
+    QVERIFY(m_panel);
+
+    X11DesktopInfo::Options options;
+    options.displayName = server->display();
+    X11DesktopInfo desktop(options);
+    QVERIFY(desktop.isConnected());
+    // The launcher dock: on the bottom edge, as high as a panel.
+    const auto launcherDock = [&desktop]() -> std::optional<DesktopInfo::DockWindow> {
+        for (const DesktopInfo::DockWindow &dock : desktop.dockWindows()) {
+            if (dock.frame.y() == 0 && dock.frame.height() >= 10 && dock.frame.width() < rootSize.width())
+                return dock;
+        }
+        return std::nullopt;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(launcherDock(), startTimeoutMs);
+    // The top panel's band is the only one reserved.
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.screens().first().availableFrame, QRectF(0, 0, 1440, 873), startTimeoutMs);
+    QCOMPARE(launcherDock()->struts, DesktopInfo::Struts{});
+
+    // With the pointer elsewhere, as the user keeps it most of the time.
+    m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 2));
+    X11DesktopInfo::Options following = options;
+    following.followsChanges = true;
+    DockProbe probe(std::make_unique<X11DesktopInfo>(following), std::chrono::milliseconds(50));
+    probe.start();
+    // The dock's frame and the geometry measured from it, read together: the
+    // panel may still be laying its launchers out.
+    const auto measured = [&] {
+        const std::optional<DesktopInfo::DockWindow> dock = launcherDock();
+        const std::optional<DockGeometry> g = DockGeometry::current(desktop, probe);
+        const bool onIt = dock && g && g->isExact && g->groundY == dock->frame.y() + dock->frame.height() + 2
+            && g->pillMinX == dock->frame.x() - 6 && g->pillMaxX == dock->frame.x() + dock->frame.width() + 6;
+        return onIt ? dock : std::nullopt;
+    };
+    // What was seen instead, should the wait fail.
+    const auto seen = [&] {
+        QString text;
+        for (const DesktopInfo::DockWindow &d : desktop.dockWindows())
+            text += QStringLiteral("panel %1x%2 at %3,%4; ")
+                        .arg(d.frame.width())
+                        .arg(d.frame.height())
+                        .arg(d.frame.x())
+                        .arg(d.frame.y());
+        if (const std::optional<DockGeometry> g = DockGeometry::current(desktop, probe))
+            text += QStringLiteral("ground %1, pill %2…%3, exact %4")
+                        .arg(g->groundY)
+                        .arg(g->pillMinX)
+                        .arg(g->pillMaxX)
+                        .arg(g->isExact);
+        return text.toUtf8();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(measured(), seen().constData(), startTimeoutMs);
+    const QRectF dock = measured()->frame;
+    qInfo("Xfce's launcher dock %gx%g at %g,%g (desktop points, y up)", dock.width(), dock.height(), dock.x(),
+          dock.y());
+
+    // The board stands on the dock's top edge at its left end, clear of it.
+    BoardPlacement::Inputs inputs;
+    inputs.geometry = DockGeometry::current(desktop, probe);
+    const QRectF board(BoardPlacement::boardOrigin(inputs), BoardPlacement::boardSize(inputs));
+    QVERIFY(!board.intersects(dock));
+    const double top = dock.y() + dock.height();
+    QVERIFY2(board.y() > top && board.y() <= top + 4, qPrintable(QString::number(board.y())));
+    QVERIFY2(std::abs(board.x() - dock.x()) <= 10, qPrintable(QString::number(board.x())));
+
+    // The active window over the dock hides it (Xfce hides it
+    // "intelligently"): the ground falls back to the screen's edge, and
+    // comes back with the dock once the window moves off it.
+    const xcb_window_t cover = m_x11->createClientWindow(QRect(200, 500, 1000, 380));
+    QTRY_COMPARE_WITH_TIMEOUT(DockGeometry::current(desktop, probe),
+                              std::optional(DockGeometry{desktop.screens().first(), 3, 460, 980, false}),
+                              startTimeoutMs);
+    const uint32_t higher[] = {200, 100};
+    xcb_configure_window(m_x11->connection(), cover, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, higher);
+    m_x11->sync();
+    QTRY_VERIFY2_WITH_TIMEOUT(measured(), seen().constData(), startTimeoutMs);
+    xcb_destroy_window(m_x11->connection(), cover);
+    m_x11->sync();
 }
 
 int main(int argc, char **argv)

@@ -75,6 +75,8 @@ private Q_SLOTS:
     void on();
     void readDockFrame_data();
     void readDockFrame();
+    void standingDock_data();
+    void standingDock();
     void estimatedPillWidth_data();
     void estimatedPillWidth();
     void fromTopDown_data();
@@ -132,6 +134,33 @@ void TestDockGeometry::current_data()
         << geometry(flat, 3, 460, 980, false);
     QTest::newRow("panel not showing") << QList<Screen>{banded} << false << std::optional(QRectF(400, 0, 640, 48))
                                        << Estimate{} << geometry(banded, 3, 460, 980, false);
+
+    // A launcher dock reserves no band: standing on the bottom edge, it is
+    // measured all the same.
+    QTest::newRow("dock on the bottom edge, no band: measured")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, 0, 306, 49)) << Estimate{}
+        << geometry(flat, 51, 561, 879, true);
+    QTest::newRow("dock 2 points above the edge: measured")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, 2, 306, 49)) << Estimate{}
+        << geometry(flat, 53, 561, 879, true);
+    QTest::newRow("dock 3 points above the edge: along the edge")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, 3, 306, 49)) << Estimate{}
+        << geometry(flat, 3, 460, 980, false);
+    QTest::newRow("dock partly below the edge: along the edge")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, -20, 306, 49)) << Estimate{}
+        << geometry(flat, 3, 460, 980, false);
+    QTest::newRow("a hidden panel's strip on the edge: along the edge")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, 0, 306, 3)) << Estimate{}
+        << geometry(flat, 3, 460, 980, false);
+    QTest::newRow("dock on the edge, not showing: along the edge")
+        << QList<Screen>{flat} << false << std::optional(QRectF(567, 0, 306, 49)) << Estimate{}
+        << geometry(flat, 3, 460, 980, false);
+    QTest::newRow("dock on the edge, 50 wide: along the edge")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, 0, 50, 49)) << Estimate{}
+        << geometry(flat, 3, 460, 980, false);
+    QTest::newRow("window on the edge higher than a third of the screen: along the edge")
+        << QList<Screen>{flat} << true << std::optional(QRectF(567, 0, 306, 301)) << Estimate{}
+        << geometry(flat, 3, 460, 980, false);
     const Screen thin = screen(QStringLiteral("A"), laptop, 9.5);
     QTest::newRow("band under 10 points") << QList<Screen>{thin} << true << std::optional(QRectF(400, 0, 640, 9.5))
                                           << Estimate{} << geometry(thin, 3, 460, 980, false);
@@ -264,6 +293,11 @@ void TestDockGeometry::readDockFrame_data()
         << one << QList<Dock>{higher, lower} << true << std::optional(lower.frame);
     const Dock wider = dock(QRectF(0, 0, 900, 40));
     QTest::newRow("equally low: the widest") << one << QList<Dock>{lower, wider} << true << std::optional(wider.frame);
+    const QList<Screen> flat{screen(QStringLiteral("A"), laptop)};
+    const Dock launcher = dock(QRectF(567, 0, 306, 49));
+    const Dock strip = dock(QRectF(0, 0, 1440, 3));
+    QTest::newRow("a dock on the bottom edge wins over a wider strip")
+        << flat << QList<Dock>{strip, launcher} << true << std::optional(launcher.frame);
 
     const QList<Screen> two{screen(QStringLiteral("A"), laptop, 48),
                             screen(QStringLiteral("B"), QRectF(1440, -180, 1920, 1080), 60)};
@@ -281,6 +315,41 @@ void TestDockGeometry::readDockFrame()
     QFETCH(std::optional<QRectF>, expected);
     QCOMPARE(DockGeometry::readDockShowing(screens, docks), showing);
     QCOMPARE(DockGeometry::readDockFrame(screens, docks), expected);
+}
+
+void TestDockGeometry::standingDock_data()
+{
+    QTest::addColumn<QList<Screen>>("screens");
+    QTest::addColumn<QList<Dock>>("docks");
+    QTest::addColumn<std::optional<QRectF>>("expected");
+
+    const QList<Screen> flat{screen(QStringLiteral("A"), laptop)};
+    const Dock launcher = dock(QRectF(567, 0, 306, 49));
+    const std::optional<QRectF> none;
+
+    QTest::newRow("a launcher dock") << flat << QList<Dock>{launcher} << std::optional(launcher.frame);
+    QTest::newRow("no panel") << flat << QList<Dock>{} << none;
+    Dock top = dock(QRectF(0, 873, 1440, 27));
+    top.struts.top = 27;
+    QTest::newRow("beside a top panel's band") << QList<Screen>{screen(QStringLiteral("A"), laptop)}
+                                               << QList<Dock>{top, launcher} << std::optional(launcher.frame);
+    QTest::newRow("a bottom band reserved: its panel is the dock")
+        << QList<Screen>{screen(QStringLiteral("A"), laptop, 48)}
+        << QList<Dock>{dock(QRectF(0, 0, 1440, 48), 48), launcher} << none;
+    QTest::newRow("a strip is no dock") << flat << QList<Dock>{dock(QRectF(567, 0, 306, 3))} << none;
+    QTest::newRow("lifted off the edge") << flat << QList<Dock>{dock(QRectF(567, 40, 306, 49))} << none;
+    QTest::newRow("on another screen") << QList<Screen>{screen(QStringLiteral("A"), laptop),
+                                                        screen(QStringLiteral("B"), QRectF(1440, 0, 1440, 900))}
+                                       << QList<Dock>{dock(QRectF(2000, 0, 306, 49))} << none;
+}
+
+void TestDockGeometry::standingDock()
+{
+    QFETCH(QList<Screen>, screens);
+    QFETCH(QList<Dock>, docks);
+    QFETCH(std::optional<QRectF>, expected);
+    const std::optional<Dock> found = DockGeometry::standingDock(screens, docks);
+    QCOMPARE(found ? std::optional(found->frame) : std::nullopt, expected);
 }
 
 void TestDockGeometry::estimatedPillWidth_data()

@@ -13,6 +13,18 @@ Q_DECLARE_METATYPE(QList<Dock>)
 
 namespace {
 
+// What one sample of a desktop with a launcher dock finds.
+enum class Seen {
+    // The dock on the bottom edge, the pointer elsewhere.
+    away,
+    // The dock under the pointer.
+    over,
+    // The dock on the edge, and no pointer to be found.
+    noPointer,
+    // No dock: it hid.
+    hidden,
+};
+
 const QRectF laptop(0, 0, 1440, 900);
 const QRectF panel(400, 0, 640, 48);
 
@@ -42,6 +54,8 @@ struct Fixture
 
 } // namespace
 
+Q_DECLARE_METATYPE(QList<Seen>)
+
 class TestDockProbe : public QObject
 {
     Q_OBJECT
@@ -55,6 +69,8 @@ private Q_SLOTS:
     void changeIsAnnouncedOnce_data();
     void changeIsAnnouncedOnce();
     void sampledOnTheProbeThread();
+    void launcherDockCounts_data();
+    void launcherDockCounts();
 };
 
 void TestDockProbe::startValues()
@@ -197,6 +213,58 @@ void TestDockProbe::sampledOnTheProbeThread()
     const int reads = f.desktop->dockWindowReads();
     QTRY_VERIFY(f.desktop->dockWindowReads() > reads + 2);
     QCOMPARE(spy.count(), 1);
+}
+
+void TestDockProbe::launcherDockCounts_data()
+{
+    using enum Seen;
+    QTest::addColumn<QList<Seen>>("samples");
+    // After each sample: whether the dock counts (its frame in the sample).
+    QTest::addColumn<QList<bool>>("counts");
+
+    QTest::newRow("shown, the pointer elsewhere at the first sample") << QList{away} << QList{true};
+    QTest::newRow("no pointer to be found") << QList{noPointer} << QList{true};
+    QTest::newRow("under the pointer at first, then two samples without")
+        << QList{over, away, away} << QList{false, false, true};
+    QTest::newRow("once it counts, the pointer over it changes nothing")
+        << QList{away, over, over, away} << QList{true, true, true, true};
+    // Shown under the pointer, and for a moment after the pointer left.
+    QTest::newRow("a panel that hides when the pointer leaves")
+        << QList{hidden, over, away, hidden, over, over, away, hidden}
+        << QList{false, false, false, false, false, false, false, false};
+    QTest::newRow("hidden and shown again: counts anew")
+        << QList{away, hidden, away, away} << QList{true, false, false, true};
+    QTest::newRow("the pointer over it in between starts the count again")
+        << QList{over, away, over, away, away} << QList{false, false, false, false, true};
+}
+
+void TestDockProbe::launcherDockCounts()
+{
+    QFETCH(QList<Seen>, samples);
+    QFETCH(QList<bool>, counts);
+    QCOMPARE(samples.size(), counts.size());
+
+    Fixture f;
+    // No band reserved; the dock stands on the bottom edge.
+    f.desktop->setScreens({FakeDesktopInfo::screen(laptop, 0, 1, QStringLiteral("A"))});
+    const QRectF launcher(567, 0, 306, 49);
+    Dock dock;
+    dock.window = 7;
+    dock.frame = launcher;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const Seen seen = samples[i];
+        f.desktop->setDockWindows(seen == Seen::hidden ? QList<Dock>{} : QList<Dock>{dock});
+        f.desktop->setPointer(seen == Seen::noPointer  ? std::nullopt
+                                  : seen == Seen::over ? std::optional(QPointF(600, 20))
+                                                       : std::optional(QPointF(720, 450)));
+        f.probe->sample();
+        QVERIFY2(f.probe->last().frame == (counts[i] ? std::optional(launcher) : std::nullopt),
+                 qPrintable(QStringLiteral("sample %1").arg(i)));
+        // The geometry stands on the dock exactly when it counts.
+        const std::optional<DockGeometry> g = DockGeometry::current(f.probe->desktop(), *f.probe);
+        QVERIFY(g);
+        QCOMPARE(g->isExact, counts[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDockProbe)

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void clearButton();
     void ctrlClickToggles();
     void searchKeepsTheKeyboardAfterAClick();
+    void tabReachesBothChips();
     void modeButtonShowsRingsAtOnce();
     void rowsAreReusedByPlatform();
     void accessibleRows();
@@ -260,6 +261,45 @@ void TestStopPickerView::searchKeepsTheKeyboardAfterAClick()
     QVERIFY(edit.hasFocus());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("an"));
     QCOMPARE(edit.text(), QStringLiteral("an"));
+}
+
+// The Near You and History chips are two buttons, each a stop of the Tab
+// chain after the search field; the keyboard switches the list with them.
+void TestStopPickerView::tabReachesBothChips()
+{
+    Window w;
+    w.showActive();
+    QLineEdit &edit = w.view->searchField().edit();
+    QTRY_VERIFY(edit.hasFocus());
+    QAbstractButton *nearby = nullptr;
+    QAbstractButton *history = nullptr;
+    for (QAbstractButton *button : w.view->statusArea().findChildren<QAbstractButton *>()) {
+        if (button->text() == u"Near You")
+            nearby = button;
+        else if (button->text() == u"History")
+            history = button;
+    }
+    QVERIFY(nearby && history);
+    QVERIFY(nearby->isVisible() && history->isVisible());
+    QVERIFY(nearby->isChecked() && !history->isChecked());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), nearby);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), history);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w.model().tab(), StopPickerModel::Tab::history);
+    QVERIFY(history->isChecked() && !nearby->isChecked());
+    QCOMPARE(QApplication::focusWidget(), history);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), nearby);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), &edit);
+
+    // A click on the current chip keeps it current.
+    QTest::mouseClick(history, Qt::LeftButton, {}, history->rect().center());
+    QCOMPARE(w.model().tab(), StopPickerModel::Tab::history);
+    QVERIFY(history->isChecked() && !nearby->isChecked());
 }
 
 void TestStopPickerView::modeButtonShowsRingsAtOnce()

@@ -19,7 +19,10 @@
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
+#include <csignal>
+
 #include <poll.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -27,6 +30,8 @@ const QSize rootSize(1024, 768);
 constexpr int eventTimeoutMs = 10000;
 
 X11TestServer *server = nullptr;
+// Where a program puts the pointer.
+const QPoint board(700, 650);
 
 using X11::Reply;
 
@@ -50,8 +55,6 @@ private Q_SLOTS:
     void nativeWatchOnXcb();
     void positionIsQtGlobal_data();
     void positionIsQtGlobal();
-    // Before any device motion: a warp that comes in the same half second as
-    // device motion is told by the motion's call.
     void warpCallsBack();
     void motionCallsBack_data();
     void motionCallsBack();
@@ -59,12 +62,17 @@ private Q_SLOTS:
     void motionReadByPositionQueryCallsBack();
     void clearedCallbackIsNotCalled();
     void watchGoneWithCallDue();
+    void warpAfterMotionCallsBack_data();
+    void warpAfterMotionCallsBack();
+    void withoutInputExtensionAsksPeriodically();
 
 private:
     xcb_window_t root() const { return m_x11->root(); }
     void sync() const { m_x11->sync(); }
     void fakeInput(uint8_t type, uint8_t detail = 0, QPoint at = {}) const { m_x11->fakeInput(type, detail, at); }
     void moveTo(QPoint at) const { m_x11->moveTo(at); }
+    // Relative motion, as a mouse makes it.
+    void moveBy(QPoint delta) const { m_x11->fakeInput(XCB_MOTION_NOTIFY, 1, delta); }
     void warpTo(QPoint at) const { m_x11->warpTo(at); }
     // Raw motion reaches every client that asked for it in the same flush: once
     // the test's connection has seen `count` of them, so has the watch's socket.
@@ -124,7 +132,7 @@ void TestPointerWatchX11::init()
         return;
     m_watch = X11PointerWatch::connect(server->display());
     QVERIFY(m_watch);
-    QVERIFY(m_watch->reportsMotion());
+    QVERIFY(m_watch->reportsMoves());
     m_watch->setOnMove([this] { ++m_calls; });
 }
 
@@ -199,7 +207,7 @@ void TestPointerWatchX11::nativeWatchOnXcb()
     const std::unique_ptr<PointerWatch> watch = PointerWatch::createNative();
     const auto *x11 = dynamic_cast<const X11PointerWatch *>(watch.get());
     QVERIFY(x11);
-    QVERIFY(x11->reportsMotion());
+    QVERIFY(x11->reportsMoves());
 }
 
 void TestPointerWatchX11::positionIsQtGlobal_data()
@@ -375,6 +383,77 @@ void TestPointerWatchX11::watchGoneWithCallDue()
     for (int pass = 0; pass < 5; ++pass)
         QCoreApplication::processEvents();
     QVERIFY(!called);
+}
+
+void TestPointerWatchX11::warpAfterMotionCallsBack_data()
+{
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QList<QPoint>>("moves");
+    // Each within the half second between two of the watch's own checks.
+    QTest::newRow("a warp right after a move") << QPoint(400, 300) << QList<QPoint>{{30, 20}};
+    QTest::newRow("a warp after a nudge out and back") << QPoint(400, 300) << QList<QPoint>{{15, 0}, {-15, 0}};
+    // Back onto the board it rested on, where the watch's own check last
+    // found it.
+    QTest::newRow("a warp back to where the pointer rested") << board << QList<QPoint>{{-300, -350}};
+}
+
+void TestPointerWatchX11::warpAfterMotionCallsBack()
+{
+    if (!server || !m_hasXTest)
+        VELBO_MISSING_TOOL("needs Xvfb with XTEST");
+    QFETCH(QPoint, start);
+    QFETCH(QList<QPoint>, moves);
+    // As the overlay does: each call asks where the pointer is.
+    std::optional<QPoint> seen;
+    m_watch->setOnMove([&] { seen = m_watch->position(); });
+    const auto restore = qScopeGuard([this] { m_watch->setOnMove([this] { ++m_calls; }); });
+    QCoreApplication::processEvents();
+    drainObserver();
+    moveTo(start);
+    QVERIFY(awaitRawMotions(1));
+    QTRY_COMPARE_WITH_TIMEOUT(seen, std::optional<QPoint>(start), eventTimeoutMs);
+
+    // A mouse's motion, told at once.
+    QPoint at = start;
+    for (const QPoint delta : std::as_const(moves)) {
+        moveBy(delta);
+        at += delta;
+    }
+    QVERIFY(awaitRawMotions(int(moves.size())));
+    seen.reset();
+    QVERIFY(QTest::qWaitFor([&] { return seen == std::optional<QPoint>(at); }, eventTimeoutMs));
+
+    // Then a program puts the pointer on the board.
+    warpTo(board);
+    QTRY_COMPARE_WITH_TIMEOUT(seen, std::optional<QPoint>(board), eventTimeoutMs);
+}
+
+void TestPointerWatchX11::withoutInputExtensionAsksPeriodically()
+{
+    if (!server)
+        VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
+    // An X server whose input extension cannot send events of its version 2
+    // (it sends them as generic events, switched off here): no raw motion.
+    QProcess xvfb;
+    const auto stop = qScopeGuard([&] { X11TestServer::stopProcess(xvfb); });
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-extension"),
+                QStringLiteral("Generic Event Extension"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    QVERIFY(xvfb.waitForStarted(eventTimeoutMs));
+    QByteArray number;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            number += xvfb.readAllStandardOutput();
+            return number.contains('\n');
+        },
+        eventTimeoutMs));
+    const auto watch = X11PointerWatch::connect(':' + number.trimmed());
+    QVERIFY(watch);
+    // It still answers where the pointer is; the overlay has to ask.
+    QVERIFY(watch->position());
+    QVERIFY(!watch->reportsMoves());
 }
 
 int main(int argc, char **argv)

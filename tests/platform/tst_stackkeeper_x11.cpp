@@ -6,14 +6,21 @@
 #include "MissingTool.h"
 
 #include "FakeClock.h"
+#include "WindowShaper.h"
 #include "X11Probe.h"
 #include "X11StackKeeper.h"
 #include "X11TestServer.h"
+#include "X11WindowShaper.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
 
 #include <xcb/xcb.h>
 
@@ -58,10 +65,21 @@ private Q_SLOTS:
     void burstEndsWithBoardInPlace_data();
     void burstEndsWithBoardInPlace();
     void pausesGrowWhileEachLookStartsABurst();
+    void managerLosesDesktopLevel_data();
+    void managerLosesDesktopLevel();
+    void newWindowStandsOverBoardOnDesktop_data();
+    void newWindowStandsOverBoardOnDesktop();
 
 private:
     qsizetype stackIndex(xcb_window_t window) const { return m_x11->rootChildren().indexOf(m_x11->topLevelOf(window)); }
     xcb_window_t createBoard() const;
+    // An ordinary window, mapped without awaiting the server: the keeper
+    // hears of it while the manager takes it in, as in the application.
+    xcb_window_t openWindow() const;
+    // Runs the event loop itself until `done`, checked now and then, so that
+    // the keeper reads every event the moment it comes (a QTRY wait reads
+    // them only between its naps). False when the time runs out first.
+    static bool waitInEventLoop(const std::function<bool()> &done);
     void restackOther(xcb_window_t window, bool raise) const;
     // Pushes `window` past the board until the keeper stands back, each
     // push once the keeper has answered the one before; the pushes made.
@@ -69,6 +87,7 @@ private:
 
     std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<QProcess> m_windowManager;
+    std::unique_ptr<QProcess> m_panel;
     QList<xcb_window_t> m_windows;
 };
 
@@ -94,9 +113,21 @@ void TestStackKeeperX11::cleanup()
         xcb_destroy_window(m_x11->connection(), window);
     m_windows.clear();
     m_x11->sync();
+    if (m_panel)
+        X11TestServer::stopProcess(*m_panel);
+    m_panel.reset();
     if (m_windowManager)
         X11TestServer::stopProcess(*m_windowManager);
     m_windowManager.reset();
+    // A manager may leave a program of its own behind (fluxbox a message
+    // box), whose window would stand among the next case's.
+    xcb_connection_t *c = m_x11->connection();
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    for (const xcb_window_t window : m_x11->rootChildren()) {
+        if ((window & ~setup->resource_id_mask) != setup->resource_id_base && m_x11->isViewable(window))
+            xcb_kill_client(c, window);
+    }
+    m_x11->sync();
 }
 
 xcb_window_t TestStackKeeperX11::createBoard() const
@@ -110,6 +141,32 @@ xcb_window_t TestStackKeeperX11::createBoard() const
     xcb_map_window(c, window);
     m_x11->sync();
     return window;
+}
+
+xcb_window_t TestStackKeeperX11::openWindow() const
+{
+    xcb_connection_t *c = m_x11->connection();
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t values[] = {m_x11->screen()->white_pixel};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, m_x11->root(), 200, 500, 800, 300, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    return window;
+}
+
+bool TestStackKeeperX11::waitInEventLoop(const std::function<bool()> &done)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(50);
+    QTimer::singleShot(startTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
 }
 
 void TestStackKeeperX11::restackOther(xcb_window_t window, bool raise) const
@@ -238,6 +295,102 @@ void TestStackKeeperX11::pausesGrowWhileEachLookStartsABurst()
     QVERIFY(pushedAway());
     clock.advance(std::chrono::seconds(5));
     QTRY_VERIFY(inPlace());
+}
+
+void TestStackKeeperX11::managerLosesDesktopLevel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("loses");
+
+    // As the managers name themselves in _NET_WM_NAME.
+    QTest::newRow("metacity") << QStringLiteral("Metacity") << true;
+    QTest::newRow("mutter") << QStringLiteral("Mutter") << true;
+    QTest::newRow("gnome shell") << QStringLiteral("GNOME Shell") << true;
+    QTest::newRow("marco") << QStringLiteral("Metacity (Marco)") << false;
+    QTest::newRow("cinnamon's muffin") << QStringLiteral("Mutter (Muffin)") << false;
+    QTest::newRow("openbox") << QStringLiteral("Openbox") << false;
+    QTest::newRow("no manager") << QString() << false;
+    // Odd spellings of the same names, and names that only contain them.
+    QTest::newRow("marco, bare") << QStringLiteral("Marco") << false;
+    QTest::newRow("metacity, lower case") << QStringLiteral("metacity") << true;
+    QTest::newRow("gnome shell, upper case") << QStringLiteral("GNOME SHELL") << true;
+    QTest::newRow("metacity with a version") << QStringLiteral("Metacity 3.46") << false;
+    QTest::newRow("mutter inside a word") << QStringLiteral("Mutterless") << false;
+    QTest::newRow("gnome shell, dashed") << QStringLiteral("gnome-shell-extension") << false;
+}
+
+void TestStackKeeperX11::managerLosesDesktopLevel()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, loses);
+    QCOMPARE(X11WindowShaper::losesDesktopLevel(name), loses);
+}
+
+void TestStackKeeperX11::newWindowStandsOverBoardOnDesktop_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("panel");
+
+    QTest::newRow("no manager") << QString() << false;
+    QTest::newRow("openbox") << QStringLiteral("openbox") << false;
+    // Openbox maps a new client's frame before it lists the client.
+    QTest::newRow("openbox with tint2") << QStringLiteral("openbox") << true;
+    // Marco names itself after metacity, but keeps the level.
+    QTest::newRow("marco") << QStringLiteral("marco") << false;
+    QTest::newRow("marco with tint2") << QStringLiteral("marco") << true;
+}
+
+void TestStackKeeperX11::newWindowStandsOverBoardOnDesktop()
+{
+    QFETCH(QString, manager);
+    QFETCH(bool, panel);
+    if (!manager.isEmpty()) {
+        if (!X11TestServer::installed(manager))
+            VELBO_MISSING_TOOL("the window manager is not installed");
+        m_windowManager = server->launchWindowManager(manager);
+        QVERIFY2(m_windowManager, qPrintable(manager));
+    }
+    QList<xcb_window_t> others;
+    if (panel) {
+        VELBO_REQUIRE_PROGRAM("tint2");
+        m_panel = server->launchTint2();
+        QVERIFY(m_panel);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x11->clients().isEmpty(), startTimeoutMs);
+        others = m_x11->clients();
+    }
+    const xcb_window_t desktop =
+        m_x11->createClientWindow(QRect(QPoint(0, 0), rootSize), "_NET_WM_WINDOW_TYPE_DESKTOP");
+    m_windows.append(desktop);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(desktop), startTimeoutMs);
+    const xcb_window_t board = createBoard();
+    m_windows.append(board);
+
+    FakeClock clock;
+    const std::unique_ptr<X11StackKeeper> keeper = X11StackKeeper::connect(server->display(), clock);
+    QVERIFY(keeper);
+    stoodBack = false;
+    keeper->keep(board, X11StackKeeper::Level::desktop);
+    // Over the desktop, under every other window, the panel's included.
+    const auto levelHeld = [&] {
+        const qsizetype b = stackIndex(board);
+        if (b < 0 || stackIndex(desktop) >= b)
+            return false;
+        return std::all_of(others.cbegin(), others.cend(), [&](xcb_window_t w) { return stackIndex(w) > b; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(levelHeld(), startTimeoutMs);
+
+    // A window opened after the board goes over it.
+    const xcb_window_t window = openWindow();
+    m_windows.append(window);
+    others.append(window);
+    QVERIFY(waitInEventLoop([&] { return m_x11->isViewable(window) && levelHeld(); }));
+    // And stays there: the manager does not answer by restacking its own.
+    m_x11->sync();
+    QCoreApplication::processEvents();
+    QVERIFY(levelHeld());
+    QVERIFY(!stoodBack);
+    // Nor is the level said to fail under it.
+    QCOMPARE(WindowShaper::managerWithoutDesktopLevel(), std::nullopt);
 }
 
 int main(int argc, char **argv)

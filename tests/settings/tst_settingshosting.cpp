@@ -1,6 +1,5 @@
 #include "AppDelegate.h"
 #include "AppSettings.h"
-#include "CommandLine.h"
 #include "DepartureStore.h"
 #include "OverlayController.h"
 #include "SettingsView.h"
@@ -33,7 +32,7 @@ void TestSettingsHosting::init()
 {
     m_config = std::make_unique<QTemporaryDir>();
     qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
-    m_delegate = std::make_unique<AppDelegate>(CommandLine({QStringLiteral("velbo")}), AppDelegate::Options{});
+    m_delegate = std::make_unique<AppDelegate>(LaunchOptions{}, AppDelegate::Options{});
 }
 
 void TestSettingsHosting::cleanup()
@@ -114,7 +113,7 @@ void TestSettingsHosting::bindingsReachTheBoardAndTheSettings()
 
     // What a restart reads back.
     m_delegate.reset();
-    m_delegate = std::make_unique<AppDelegate>(CommandLine({QStringLiteral("velbo")}), AppDelegate::Options{});
+    m_delegate = std::make_unique<AppDelegate>(LaunchOptions{}, AppDelegate::Options{});
     QCOMPARE(m_delegate->overlay().boardSize(), 2);
     QVERIFY(m_delegate->overlay().runsOnScreenEdge());
     QVERIFY(!m_delegate->overlay().showsVehicles());

@@ -1,4 +1,5 @@
 #include "FakeColorSchemeSource.h"
+#include "FormGroup.h"
 #include "L.h"
 #include "Settings.h"
 #include "SettingsView.h"
@@ -7,12 +8,16 @@
 #include "TrackTile.h"
 #include "WelcomeLinks.h"
 #include "WindowPalette.h"
+#include "WindowPlacement.h"
 #include "WindowSnapshot.h"
+#include "VelboButtonStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -127,6 +132,7 @@ private Q_SLOTS:
     void tilesWriteOnlyAChange();
     void directControlsWriteOnlyAChange();
     void sizeFollowsAChangeMadeElsewhere();
+    void sizeIsOneTabStopOnTheChosenSize();
     void levelRowSaysWhereTheDesktopLevelCannotHold();
     void sameLanguageDoesNothing();
     void otherLanguageIsStoredAndRelaunchesOnce();
@@ -138,6 +144,13 @@ private Q_SLOTS:
     void formIsFixedWidthAndDrawsInBothPalettes();
     void windowFollowsTheDesktopUnlessForced_data();
     void windowFollowsTheDesktopUnlessForced();
+    void windowTitleFollowsTheLanguage_data();
+    void windowTitleFollowsTheLanguage();
+    void escapeClosesTheWindow_data();
+    void escapeClosesTheWindow();
+    void resetIsACapsuleButton();
+    void sectionsScrollAboveTheFooterOnALowScreen_data();
+    void sectionsScrollAboveTheFooterOnALowScreen();
 
 private:
     std::unique_ptr<Fixture> m_fixture;
@@ -159,6 +172,7 @@ void TestSettingsView::init()
 void TestSettingsView::cleanup()
 {
     L::overrideForTesting(false);
+    WindowPlacement::setWorkAreaForTesting(std::nullopt);
     m_fixture.reset();
 }
 
@@ -318,6 +332,45 @@ void TestSettingsView::sizeFollowsAChangeMadeElsewhere()
     QVERIFY(child<QAbstractButton>(view, "boardSize2")->isChecked());
     QVERIFY(!child<QAbstractButton>(view, "boardSize1")->isChecked());
     QVERIFY(recorder.writes.isEmpty());
+}
+
+// The size control is one stop of the Tab chain, on the chosen size: the
+// other sizes are no second choice. The arrows choose the size beside it.
+void TestSettingsView::sizeIsOneTabStopOnTheChosenSize()
+{
+    Recorder recorder;
+    recorder.boardSize = 2;
+    SettingsView view(recorder.actions(), m_fixture->services());
+    view.show();
+    view.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(QApplication::focusWidget());
+    const auto tab = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    // Once round the chain.
+    QWidget *start = QApplication::focusWidget();
+    QStringList sizeStops;
+    QWidget *stop = start;
+    for (int steps = 0; steps < 100; ++steps) {
+        if (stop->objectName().startsWith(u"boardSize"))
+            sizeStops.append(stop->objectName());
+        stop = tab();
+        QVERIFY(stop);
+        if (stop == start)
+            break;
+    }
+    QCOMPARE(stop, start);
+    QCOMPARE(sizeStops, QStringList{QStringLiteral("boardSize2")});
+
+    while (QApplication::focusWidget()->objectName() != u"boardSize2")
+        tab();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(recorder.writes, QStringList{QStringLiteral("boardSize=1")});
+    QCOMPARE(QApplication::focusWidget(), child<QAbstractButton>(view, "boardSize1"));
+    QVERIFY(child<QAbstractButton>(view, "boardSize1")->isChecked());
+    QVERIFY(!tab()->objectName().startsWith(u"boardSize"));
 }
 
 void TestSettingsView::sameLanguageDoesNothing()
@@ -500,6 +553,140 @@ void TestSettingsView::windowFollowsTheDesktopUnlessForced()
     QTRY_VERIFY(answered);
     QFETCH(WindowPalette::Scheme, shown);
     QCOMPARE(WindowPalette::of(window), WindowPalette::forScheme(shown));
+}
+
+void TestSettingsView::windowTitleFollowsTheLanguage_data()
+{
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("en") << false << QStringLiteral("Velbo Settings");
+    // The name declines: the settings of Velbo.
+    QTest::newRow("cs") << true << QStringLiteral("Nastavení Velba");
+}
+
+void TestSettingsView::windowTitleFollowsTheLanguage()
+{
+    QFETCH(bool, czech);
+    L::overrideForTesting(czech);
+    SettingsWindow window;
+    QTEST(window.windowTitle(), "title");
+}
+
+void TestSettingsView::escapeClosesTheWindow_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("nothing focused") << QString();
+    QTest::newRow("a switch") << QStringLiteral("showsVehicles");
+    QTest::newRow("the stepper") << QStringLiteral("rowsUp");
+    QTest::newRow("a closed list") << QStringLiteral("language");
+    QTest::newRow("the reset button") << QStringLiteral("resetPosition");
+}
+
+void TestSettingsView::escapeClosesTheWindow()
+{
+    QFETCH(QString, focus);
+    Recorder recorder;
+    SettingsWindow window;
+    window.present(new SettingsView(recorder.actions(true), m_fixture->services(true)));
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *target = &window;
+    if (!focus.isEmpty()) {
+        target = window.findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+    }
+    QTest::keyClick(target, Qt::Key_Escape);
+    QVERIFY(window.isHidden());
+    QVERIFY(recorder.writes.isEmpty());
+    QCOMPARE(recorder.resets, 0);
+}
+
+// "Reset to the panel" is the windows' capsule, not a square push button:
+// its corners show the row's ground.
+void TestSettingsView::resetIsACapsuleButton()
+{
+    Recorder recorder;
+    QWidget window;
+    auto *view = new SettingsView(recorder.actions(true), m_fixture->services(), &window);
+    view->adjustSize();
+    window.resize(view->size());
+    for (const auto scheme : {WindowPalette::Scheme::light, WindowPalette::Scheme::dark}) {
+        WindowPalette::forScheme(scheme).applyTo(window);
+        auto *reset = qobject_cast<VelboButtonStyle *>(child<QAbstractButton>(*view, "resetPosition"));
+        QVERIFY(reset);
+        QVERIFY(reset->options().compact);
+        QVERIFY(!reset->options().prominent);
+        const QImage image = WindowSnapshot::render(window);
+        const QRect box(reset->mapTo(&window, QPoint(0, 0)), reset->size());
+        const QColor middle = image.pixelColor(box.center().x(), box.top() + 3);
+        const QColor corner = image.pixelColor(box.topLeft() + QPoint(1, 1));
+        const QColor beside = image.pixelColor(box.left() - 3, box.center().y());
+        QCOMPARE(corner.rgb(), beside.rgb());
+        QVERIFY(middle.rgb() != corner.rgb());
+    }
+}
+
+void TestSettingsView::sectionsScrollAboveTheFooterOnALowScreen_data()
+{
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<bool>("scrolls");
+    for (const bool czech : {false, true}) {
+        const char *language = czech ? "cs" : "en";
+        QTest::addRow("%s 1920x1080, panel 30", language) << czech << QRect(0, 0, 1920, 1050) << false;
+        QTest::addRow("%s 1280x720, panel 30", language) << czech << QRect(0, 0, 1280, 690) << true;
+        QTest::addRow("%s 1280x720, panel 30 on top", language) << czech << QRect(0, 30, 1280, 690) << true;
+        QTest::addRow("%s 1024x600, panel 40", language) << czech << QRect(0, 0, 1024, 560) << true;
+    }
+}
+
+// With every optional row showing, the window with its title bar stays in
+// the screen's free area; the footer stays in view, the sections scroll, and
+// their last row can be scrolled to.
+void TestSettingsView::sectionsScrollAboveTheFooterOnALowScreen()
+{
+    QFETCH(bool, czech);
+    QFETCH(QRect, workArea);
+    QFETCH(bool, scrolls);
+    L::overrideForTesting(czech);
+    WindowPlacement::setWorkAreaForTesting(workArea);
+    Recorder recorder;
+    SettingsWindow window;
+    SettingsView::Services services = m_fixture->services(true);
+    services.shortVersion = QStringLiteral("1.0.0");
+    auto *view = new SettingsView(recorder.actions(true), std::move(services));
+    window.present(view);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QMargins frame = WindowPlacement::frameMargins(window);
+    const QRect framed = window.geometry().marginsAdded(frame);
+    QVERIFY2(
+        workArea.contains(framed),
+        qPrintable(
+            QStringLiteral("%1,%2 %3x%4").arg(framed.x()).arg(framed.y()).arg(framed.width()).arg(framed.height())));
+    QCOMPARE(window.width(), SettingsView::formWidth);
+    QScrollArea *scroll = view->scrollArea();
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), scrolls);
+    // The footer shows whole at the window's bottom.
+    auto *footer = child<QWidget>(*view, "footer");
+    const QRect footerBox(footer->mapTo(&window, QPoint(0, 0)), footer->size());
+    QVERIFY(window.rect().contains(footerBox));
+    QVERIFY(footerBox.top() >= scroll->geometry().bottom());
+    // The rows keep their width with the bar showing, and the last one is reached.
+    auto *language = child<QWidget>(*view, "language");
+    QWidget *group = language;
+    while (group && !qobject_cast<FormGroup *>(group))
+        group = group->parentWidget();
+    QVERIFY(group);
+    QCOMPARE(group->mapTo(view, QPoint(group->width(), 0)).x(), SettingsView::formWidth - SettingsView::bodyMargin);
+    scroll->ensureWidgetVisible(language, 0, 0);
+    const QRect shown(language->mapTo(scroll->viewport(), QPoint(0, 0)), language->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
+    // Rows that go make the window shorter only as far as they free room.
+    const int tall = window.height();
+    click(child<QAbstractButton>(*view, "resetPosition"));
+    QTRY_VERIFY(scrolls ? window.height() <= tall : window.height() < tall);
+    QVERIFY(workArea.contains(window.geometry().marginsAdded(WindowPlacement::frameMargins(window))));
 }
 
 QTEST_MAIN(TestSettingsView)

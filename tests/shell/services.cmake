@@ -9,7 +9,7 @@ velbo_add_test(tst_relocation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relocation.c
 velbo_add_test(tst_installlinks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installlinks.cpp LIBS velbo_shell)
 
 velbo_add_test(tst_updates SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updates.cpp
-    LIBS velbo_shell velbo_httpresponder velbo_fakeclock PkgConfig::VELBO_SODIUM)
+    LIBS velbo_shell velbo_httpresponder velbo_fakeclock velbo_platformfakes PkgConfig::VELBO_SODIUM)
 
 add_executable(velbo-crashchild ${CMAKE_CURRENT_LIST_DIR}/crashchild.cpp)
 target_link_libraries(velbo-crashchild PRIVATE velbo_shell velbo_warnings)

@@ -4,9 +4,12 @@ add_dependencies(tst_commandline velbo)
 velbo_add_test(tst_boardtesttool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_boardtesttool.cpp LIBS Qt6::Gui)
 target_compile_definitions(tst_boardtesttool PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_boardtesttool velbo)
+# Its tool runs are waited for as long as they work, which on a loaded machine
+# can be minutes each: the limits here only end one that runs away.
 velbo_add_test(tst_artexport SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_artexport.cpp LIBS velbo_boardkit
-    LABELS slow)
+    LABELS slow ENVIRONMENT QTEST_FUNCTION_TIMEOUT=1800000)
 target_compile_definitions(tst_artexport PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+set_tests_properties(tst_artexport PROPERTIES TIMEOUT 1800)
 add_dependencies(tst_artexport velbo)
 
 # The data tools, and one real dump against the stand-in service.
@@ -54,7 +57,7 @@ velbo_add_test(tst_activitygate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_activityga
 # The tray menu's rows, time texts, stale refresh and screen-reader rows; the
 # process runs far from the stops' zone, so a clock in the wrong zone shows.
 velbo_add_test(tst_statusmenu SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statusmenu.cpp
-    LIBS velbo_shell velbo_fakeclock ENVIRONMENT TZ=Pacific/Kiritimati)
+    LIBS velbo_shell velbo_fakeclock velbo_platformfakes ENVIRONMENT TZ=Pacific/Kiritimati)
 
 # The scripted test modes and the status-item line, end to end against the
 # stand-in (the polling test alone runs a minute).
@@ -110,7 +113,7 @@ target_link_libraries(tst_activitygate PRIVATE velbo_platform_linux)
 # Every launch form against a running instance on a private X server and bus:
 # handed over with its startup id, and the wait for an instance that quits.
 velbo_add_test(tst_launchforms_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_launchforms_x11.cpp
-    LIBS velbo_shelltestsupport velbo_x11testserver Qt6::DBus LABELS x11)
+    LIBS velbo_shelltestsupport velbo_x11testserver velbo_data Qt6::DBus LABELS x11)
 target_compile_definitions(tst_launchforms_x11 PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_launchforms_x11 velbo velbo-standin)
 

@@ -39,10 +39,10 @@ using namespace StoreFixture;
 
 namespace {
 
-CommandLine args(QStringList list)
+LaunchOptions args(QStringList list)
 {
     list.prepend(QStringLiteral("/usr/bin/velbo"));
-    return CommandLine(std::move(list));
+    return std::get<LaunchOptions>(LaunchOptions::read(list));
 }
 
 // A delegate over a fake service and fake presence reports, in a settings
@@ -91,6 +91,8 @@ private Q_SLOTS:
     void activateFloodKeepsOneSettingsView();
     void repeatedActionsBuildNothing_data();
     void repeatedActionsBuildNothing();
+    void handedOverWelcomeShowsTheStepAsked();
+    void handedOverFullScreenStaysOn();
     void lockStopsPolling();
     void snapshotRun_data();
     void snapshotRun();
@@ -205,16 +207,16 @@ void TestAppDelegate::activateFloodKeepsOneSettingsView()
 void TestAppDelegate::repeatedActionsBuildNothing_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("welcome") << "welcome" << QStringList{};
-    QTest::newRow("welcome at step 2") << "welcome" << QStringList{"--welcome-step", "2"};
-    QTest::newRow("choose stop") << "choose-stop" << QStringList{};
+    QTest::addColumn<QVariantList>("parameter");
+    QTest::newRow("welcome") << "welcome" << QVariantList{};
+    QTest::newRow("welcome at step 2") << "welcome" << QVariantList{QVariantMap{{QStringLiteral("step"), 2}}};
+    QTest::newRow("choose stop") << "choose-stop" << QVariantList{};
 }
 
 void TestAppDelegate::repeatedActionsBuildNothing()
 {
     QFETCH(QString, action);
-    QFETCH(QStringList, arguments);
+    QFETCH(QVariantList, parameter);
     PrivateBus bus;
     bus.start();
     VELBO_REQUIRE_BUS(bus);
@@ -231,7 +233,7 @@ void TestAppDelegate::repeatedActionsBuildNothing()
     const auto ask = [&] {
         QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
                                                            SingleInstance::interface, QStringLiteral("ActivateAction"));
-        call << action << (arguments.isEmpty() ? QVariantList() : QVariantList{arguments}) << QVariantMap();
+        call << action << parameter << QVariantMap();
         return caller.connection.call(call, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
     };
     const auto view = [&]() -> QWidget * {
@@ -265,6 +267,88 @@ void TestAppDelegate::repeatedActionsBuildNothing()
     QCOMPARE(settingsFile(), stored);
 }
 
+// A delegate serving the single-instance interface on a private bus, and a
+// caller that asks it as another launch would.
+struct ServedLaunch
+{
+    ServedLaunch()
+    {
+        if (!bus.start())
+            return;
+        launch.delegate->applicationDidFinishLaunching();
+        served = std::make_unique<BusClient>(bus.address(), QStringLiteral("served"));
+        caller = std::make_unique<BusClient>(bus.address(), QStringLiteral("caller"));
+        instance = std::make_unique<SingleInstance>(served->connection, name);
+        launch.delegate->serve(*instance);
+        owned = instance->claim() == SingleInstance::Claim::owned;
+    }
+
+    bool ask(const QString &action, const QVariantList &parameter = {}) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                           SingleInstance::interface, QStringLiteral("ActivateAction"));
+        call << action << parameter << QVariantMap();
+        return caller->connection.call(call, QDBus::BlockWithGui, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+
+    const QString name = QStringLiteral("app.velbo.test.again");
+    PrivateBus bus;
+    Launch launch;
+    std::unique_ptr<BusClient> served;
+    std::unique_ptr<BusClient> caller;
+    std::unique_ptr<SingleInstance> instance;
+    bool owned = false;
+};
+
+void TestAppDelegate::handedOverWelcomeShowsTheStepAsked()
+{
+    ServedLaunch served;
+    VELBO_REQUIRE_BUS(served.bus);
+    AppDelegate &delegate = *served.launch.delegate;
+    QTRY_VERIFY(delegate.isLaunched());
+    QVERIFY(served.owned);
+    const auto shownStep = [&delegate] {
+        const WelcomeView *view = delegate.welcomeWindow() ? delegate.welcomeWindow()->view() : nullptr;
+        return view && delegate.onboardingVisible() ? view->step() : -1;
+    };
+    const auto step = [](int n) { return QVariantList{QVariantMap{{QStringLiteral("step"), n}}}; };
+
+    QVERIFY(served.ask(QStringLiteral("welcome"), step(4)));
+    QCOMPARE(shownStep(), 3);
+    // The user goes back two steps; a launch asking for the last step shows it.
+    delegate.welcomeWindow()->view()->go(-2);
+    QCOMPARE(shownStep(), 1);
+    QVERIFY(served.ask(QStringLiteral("welcome"), step(4)));
+    QCOMPARE(shownStep(), 3);
+    QVERIFY(served.ask(QStringLiteral("welcome"), step(1)));
+    QCOMPARE(shownStep(), 0);
+    // Asked for no step (the launcher's action), it keeps the one it shows.
+    delegate.welcomeWindow()->view()->go(2);
+    QVERIFY(served.ask(QStringLiteral("welcome")));
+    QCOMPARE(shownStep(), 2);
+}
+
+void TestAppDelegate::handedOverFullScreenStaysOn()
+{
+    ServedLaunch served;
+    VELBO_REQUIRE_BUS(served.bus);
+    AppDelegate &delegate = *served.launch.delegate;
+    QTRY_VERIFY(delegate.isLaunched());
+    QVERIFY(served.owned);
+    OverlayController &board = delegate.overlay();
+    QVERIFY(!board.isFullScreen());
+    // --full-screen and the launcher's "Full Screen", asked again and again: in full screen.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(served.ask(QStringLiteral("full-screen")));
+        QVERIFY(board.isFullScreen());
+    }
+    // The menu's own item still toggles.
+    delegate.perform(Command::fullScreen, AppDelegate::Origin::trayMenu);
+    QVERIFY(!board.isFullScreen());
+    delegate.perform(Command::fullScreen, AppDelegate::Origin::trayMenu);
+    QVERIFY(board.isFullScreen());
+}
+
 void TestAppDelegate::lockStopsPolling()
 {
     Launch launch;
@@ -293,16 +377,15 @@ void TestAppDelegate::snapshotRun_data()
     QTest::newRow("plain") << QStringList{} << false;
     QTest::newRow("overlay snapshot") << QStringList{"--snapshot", "/tmp/a.png"} << true;
     QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/a.png"} << true;
-    QTest::newRow("snapshot as a value only") << QStringList{"--demo", "-snapshot"} << true;
+    QTest::newRow("touch bar snapshot") << QStringList{"--touchbar-snapshot", "/tmp/a.png"} << true;
     QTest::newRow("demo") << QStringList{"--demo"} << false;
-    QTest::newRow("a word that contains it") << QStringList{"--snapshots"} << false;
 }
 
 void TestAppDelegate::snapshotRun()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, snapshot);
-    QCOMPARE(RunModes::isSnapshotRun(args(arguments)), snapshot);
+    QCOMPARE(args(arguments).isSnapshotRun(), snapshot);
 }
 
 void TestAppDelegate::printingModes_data()

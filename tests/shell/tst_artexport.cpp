@@ -1,8 +1,10 @@
 #include "PixelProbe.h"
 #include "TramArt.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,21 +28,33 @@ private Q_SLOTS:
     void exportComesBeforeTheBoardTest();
 
 private:
-    static int run(const QStringList &arguments);
+    static int run(const QStringList &arguments, QByteArray *errors = nullptr);
     QTemporaryDir m_dir;
     QString m_export;
     QByteArray m_manifestText;
 };
 
-int TestArtExport::run(const QStringList &arguments)
+// The tool's status, -1 when it crashed or stopped working; its standard
+// error in `errors`.
+int TestArtExport::run(const QStringList &arguments, QByteArray *errors)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool picks offscreen itself
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-    if (!process.waitForFinished(240000))
+    if (!process.waitForStarted())
         return -1;
+    // A loaded machine may take minutes over the pictures: waited for as
+    // long as the tool works.
+    if (!WorkProgress::waitWhileWorking([&process] { return process.state() == QProcess::NotRunning; },
+                                        {QString::number(process.processId())})) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (errors)
+        *errors = process.readAllStandardError();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
@@ -128,21 +142,27 @@ void TestArtExport::framesAreTheFamilyTablesPictures()
     for (const QString &family : TramArt::allFamilies()) {
         if (expectedFrame(family, 0).isNull())
             continue;
-        ++drawn;
         const QSizeF points = TramArt::size(family);
+        // Every frame at its size; one frame of each family pixel for pixel,
+        // the door step going round the families, so that every step is
+        // compared without drawing the table five times over.
+        const int compared = drawn++ % TramArt::doorFrames;
         for (int k = 0; k < TramArt::doorFrames; ++k) {
             const QString path = QDir(m_export).filePath(QStringLiteral("%1_%2.png").arg(stem(family)).arg(k));
-            const QImage frame(path);
+            QImageReader reader(path);
+            QCOMPARE(reader.size(), QSize(int(points.width() * 2), int(points.height() * 2)));
+            if (k != compared)
+                continue;
+            const QImage frame = reader.read();
             QVERIFY2(!frame.isNull(), qPrintable(path));
-            QCOMPARE(frame.size(), QSize(int(points.width() * 2), int(points.height() * 2)));
             // Facing left, doors open k × 0.25: the same picture, pixel for pixel.
             QVERIFY2(frame.convertToFormat(QImage::Format_ARGB32)
                          == expectedFrame(family, k).convertToFormat(QImage::Format_ARGB32),
                      qPrintable(path));
         }
     }
-    // The generic tram and the SOR buses at least.
-    QVERIFY(drawn >= 3);
+    // The generic tram and the SOR buses at least, and every door step.
+    QVERIFY(drawn >= TramArt::doorFrames);
 }
 
 void TestArtExport::absentPicturesWriteNoFiles()
@@ -206,11 +226,21 @@ void TestArtExport::galleryAndDockSize()
 void TestArtExport::exportComesBeforeTheBoardTest()
 {
     // The tools are looked for in a fixed order, whatever the order of the
-    // arguments; the first one found runs alone.
+    // arguments; the first one found runs alone. The export goes where no
+    // folder can be made: it is seen to run, and ends at once rather than
+    // drawing the table a second time.
     const QString boards = m_dir.filePath(QStringLiteral("boards.png"));
-    const QString second = m_dir.filePath(QStringLiteral("second"));
-    QCOMPARE(run({QStringLiteral("--board-test"), boards, QStringLiteral("--export-assets"), second}), 0);
-    QVERIFY(QFile::exists(QDir(second).filePath(QStringLiteral("manifest.json"))));
+    const QString blocked = m_dir.filePath(QStringLiteral("a-file"));
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QByteArray errors;
+    QVERIFY(run({QStringLiteral("--board-test"), boards, QStringLiteral("--export-assets"),
+                 blocked + QStringLiteral("/second")},
+                &errors)
+            >= 0);
+    QVERIFY2(errors.contains("could not create the folder " + QFile::encodeName(blocked) + "/second"),
+             errors.constData());
     QVERIFY(!QFile::exists(boards));
 }
 

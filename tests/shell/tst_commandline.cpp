@@ -1,7 +1,6 @@
-#include "AppDelegate.h"
-#include "RunModes.h"
-#include "CommandLine.h"
+#include "AppInfo.h"
 #include "LaunchOptions.h"
+#include "RunModes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -9,15 +8,30 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(LaunchOptions)
+
+namespace {
+
+QStringList withProgram(QStringList arguments)
+{
+    arguments.prepend(QStringLiteral("/usr/bin/velbo"));
+    return arguments;
+}
+
+QString absolute(const QString &path)
+{
+    return QDir::current().absoluteFilePath(path);
+}
+
+} // namespace
+
 class TestCommandLine : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void valueAfter_data();
-    void valueAfter();
-    void valuesAfterNeedsEnough();
-    void relativePathsBecomeAbsolute();
+    void optionsAreRead_data();
+    void optionsAreRead();
     void snapshotDelay_data();
     void snapshotDelay();
     void optionsAreChecked_data();
@@ -26,46 +40,164 @@ private Q_SLOTS:
     void helpVersionAndMistakesEndAtOnce();
 };
 
+void TestCommandLine::optionsAreRead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<LaunchOptions>("expected");
+    LaunchOptions o;
+    QTest::newRow("none") << QStringList{} << o;
+
+    o = {};
+    o.snapshot = LaunchOptions::Snapshot{absolute(QStringLiteral("f.png")), std::nullopt};
+    o.qtOptions = true;
+    // The seconds are a number or nothing: -platform stays Qt's option.
+    QTest::newRow("snapshot before Qt's option") << QStringList{"--snapshot", "f.png", "-platform", "offscreen"} << o;
+    o = {};
+    o.snapshot = LaunchOptions::Snapshot{QStringLiteral("/tmp/a.png"), 1.5};
+    o.demo = true;
+    QTest::newRow("snapshot with seconds") << QStringList{"--snapshot", "/tmp/a.png", "1.5", "--demo"} << o;
+    o.snapshot->seconds.reset();
+    QTest::newRow("snapshot before a flag") << QStringList{"--snapshot", "/tmp/a.png", "--demo"} << o;
+    o = {};
+    o.snapshot = LaunchOptions::Snapshot{QStringLiteral("/tmp/a.png"), 2};
+    QTest::newRow("first snapshot counts")
+        << QStringList{"--snapshot", "/tmp/a.png", "2", "--snapshot", "/tmp/b.png", "3"} << o;
+
+    o = {};
+    o.welcome = true;
+    o.welcomeStep = 4;
+    o.welcomeAppearance = LaunchOptions::Appearance::dark;
+    QTest::newRow("step clamped, dark") << QStringList{"--welcome", "--welcome-step", "9", "--welcome-appearance",
+                                                       "dark"}
+                                        << o;
+    o.welcomeStep = 1;
+    o.welcomeAppearance = LaunchOptions::Appearance::light;
+    QTest::newRow("step below, any other look")
+        << QStringList{"--welcome", "--welcome-step", "-5", "--welcome-appearance", "Dark"} << o;
+    o = {};
+    o.welcomeStep = 3;
+    QTest::newRow("first step counts") << QStringList{"--welcome-step", "3", "--welcome-step", "1"} << o;
+
+    o = {};
+    o.nearby = LaunchOptions::Place{-33.86, -151.2};
+    QTest::newRow("negative coordinates") << QStringList{"--nearby", "-33.86", "-151.2"} << o;
+    o = {};
+    o.boardTest = absolute(QStringLiteral("out/b.png"));
+    QTest::newRow("relative path made absolute") << QStringList{"--board-test", "out/b.png"} << o;
+    o = {};
+    o.boardTest = QStringLiteral("/tmp/a.png");
+    QTest::newRow("repeated tool, first counts")
+        << QStringList{"--board-test", "/tmp/a.png", "--board-test", "b.png"} << o;
+    o = {};
+    o.acceptMove = true;
+    o.applicationsFolder = QStringLiteral("/tmp/apps");
+    o.settings = true;
+    QTest::newRow("move") << QStringList{"--applications-folder", "/tmp/apps", "--accept-move", "--settings"} << o;
+    o = {};
+    o.qtOptions = true;
+    QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "-reverse"} << o;
+}
+
+void TestCommandLine::optionsAreRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(LaunchOptions, expected);
+    const auto read = LaunchOptions::read(withProgram(arguments));
+    const auto *early = std::get_if<LaunchOptions::Early>(&read);
+    QVERIFY2(!early, early ? qPrintable(early->err + early->out) : "");
+    QVERIFY(std::get<LaunchOptions>(read) == expected);
+}
+
+void TestCommandLine::snapshotDelay_data()
+{
+    QTest::addColumn<std::optional<double>>("seconds");
+    QTest::addColumn<qint64>("milliseconds");
+    QTest::newRow("none") << std::optional<double>() << qint64(5000);
+    QTest::newRow("1.5 seconds") << std::optional<double>(1.5) << qint64(1500);
+    QTest::newRow("none at all") << std::optional<double>(0) << qint64(0);
+    QTest::newRow("negative") << std::optional<double>(-3) << qint64(5000);
+    QTest::newRow("beyond a day") << std::optional<double>(1e12) << qint64(86400000);
+}
+
+void TestCommandLine::snapshotDelay()
+{
+    QFETCH(std::optional<double>, seconds);
+    QTEST(qint64(RunModes::snapshotDelay(seconds).count()), "milliseconds");
+}
+
 void TestCommandLine::optionsAreChecked_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("status"); // -1: the run goes on
-    QTest::newRow("none") << QStringList{} << -1;
+    QTest::addColumn<int>("status");   // -1: the run goes on
+    QTest::addColumn<QString>("said"); // part of the usage line
     QTest::newRow("every action") << QStringList{"--settings",       "--choose-stop",  "--welcome",    "--full-screen",
                                                  "--demo",           "--demo-delay",   "--demo-early", "--demo-mazacka",
                                                  "--demo-christmas", "--check-updates"}
-                                  << -1;
-    QTest::newRow("welcome step and look") << QStringList{"--welcome-step", "2", "--welcome-appearance", "dark"} << -1;
-    QTest::newRow("negative coordinates") << QStringList{"--nearby", "-33.86", "-151.2"} << -1;
-    QTest::newRow("snapshot with seconds") << QStringList{"--snapshot", "a.png", "1.5", "--demo"} << -1;
-    QTest::newRow("snapshot with negative seconds") << QStringList{"--snapshot", "a.png", "-3"} << -1;
-    QTest::newRow("snapshot without seconds") << QStringList{"--snapshot", "a.png", "--demo"} << -1;
-    QTest::newRow("value missing at the end") << QStringList{"--link-preview"} << -1;
-    QTest::newRow("repeated tool") << QStringList{"--board-test", "a.png", "--board-test", "b.png"} << -1;
-    QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "-reverse"} << -1;
-    QTest::newRow("help") << QStringList{"--help"} << 0;
-    QTest::newRow("short help") << QStringList{"-h"} << 0;
-    QTest::newRow("version among flags") << QStringList{"--settings", "--version"} << 0;
-    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2;
-    QTest::newRow("unknown after help") << QStringList{"--help", "--bogus"} << 2;
-    QTest::newRow("value glued on") << QStringList{"--welcome-step=2"} << 2;
-    QTest::newRow("single dash") << QStringList{"-settings"} << 2;
-    QTest::newRow("stray word") << QStringList{"settings"} << 2;
-    QTest::newRow("seconds without snapshot") << QStringList{"--demo", "1.5"} << 2;
+                                  << -1 << QString();
+    QTest::newRow("help") << QStringList{"--help"} << 0 << QString();
+    QTest::newRow("short help") << QStringList{"-h"} << 0 << QString();
+    QTest::newRow("version among flags") << QStringList{"--settings", "--version"} << 0 << QString();
+    QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QStringLiteral("unknown option '--bogus'");
+    QTest::newRow("unknown after help") << QStringList{"--help", "--bogus"} << 2 << QString();
+    QTest::newRow("value glued on") << QStringList{"--welcome-step=2"} << 2 << QString();
+    QTest::newRow("single dash") << QStringList{"-settings"} << 2 << QString();
+    QTest::newRow("stray word") << QStringList{"settings"} << 2 << QString();
+    QTest::newRow("seconds without snapshot") << QStringList{"--demo", "1.5"} << 2 << QString();
+    // A value is never read as a flag, nor a flag as a value.
+    QTest::newRow("the write-and-quit line")
+        << QStringList{"--welcome", "--welcome-step", "--welcome-snapshot", "--welcome-appearance", "dark"} << 2
+        << QStringLiteral("--welcome-step needs N");
+    QTest::newRow("a flag for a path") << QStringList{"--snapshot", "--dump"} << 2
+                                       << QStringLiteral("--snapshot needs FILE");
+    QTest::newRow("a flag for a look") << QStringList{"--welcome", "--welcome-appearance", "--settings"} << 2
+                                       << QString();
+    QTest::newRow("Qt's option for a path") << QStringList{"--board-test", "-platform", "offscreen"} << 2 << QString();
+    QTest::newRow("snapshot without its file") << QStringList{"--snapshot"} << 2 << QString();
+    QTest::newRow("settings snapshot without its file") << QStringList{"--settings-snapshot"} << 2 << QString();
+    QTest::newRow("welcome snapshot without its file") << QStringList{"--welcome-snapshot"} << 2 << QString();
+    QTest::newRow("tool without its file") << QStringList{"--link-preview"} << 2 << QString();
+    QTest::newRow("step without its number") << QStringList{"--welcome-step"} << 2 << QString();
+    QTest::newRow("a step that is no number")
+        << QStringList{"--welcome-step", "x"} << 2 << QStringLiteral("'x' is no step number");
+    QTest::newRow("a step with a fraction") << QStringList{"--welcome-step", "2.5"} << 2 << QString();
+    QTest::newRow("nearby with one value")
+        << QStringList{"--nearby", "50.08"} << 2 << QStringLiteral("--nearby needs LAT LON");
+    QTest::newRow("nearby not finite") << QStringList{"--nearby", "nan", "inf"} << 2
+                                       << QStringLiteral("'nan' is no finite number");
+    QTest::newRow("nearby out of range") << QStringList{"--nearby", "1e400", "-1e400"} << 2 << QString();
+    QTest::newRow("nearby, second not finite")
+        << QStringList{"--nearby", "50", "inf"} << 2 << QStringLiteral("'inf' is no finite number");
+    QTest::newRow("nearby with a word") << QStringList{"--nearby", "north", "14.43"} << 2 << QString();
+    QTest::newRow("snapshot with negative seconds") << QStringList{"--snapshot", "a.png", "-3"} << 2 << QString();
+    QTest::newRow("snapshot with seconds not finite") << QStringList{"--snapshot", "a.png", "inf"} << 2 << QString();
+    QTest::newRow("export into an empty path")
+        << QStringList{"--export-assets", ""} << 2 << QStringLiteral("--export-assets needs a path that is not empty");
+    QTest::newRow("move into an empty path") << QStringList{"--applications-folder", ""} << 2 << QString();
+    QTest::newRow("empty snapshot path") << QStringList{"--snapshot", ""} << 2 << QString();
+    QTest::newRow("a mistake in a repeated flag")
+        << QStringList{"--board-test", "a.png", "--board-test"} << 2 << QString();
+    // The usage line stays one line, whatever the option holds.
+    QTest::newRow("line break and escape in an option")
+        << QStringList{QStringLiteral("--x\n\x1b[2J")} << 2 << QStringLiteral("unknown option \"--x\\n\\x1b[2J\"");
+    QTest::newRow("line break in a value")
+        << QStringList{"--welcome-step", QStringLiteral("1\n2")} << 2 << QStringLiteral("\"1\\n2\" is no step number");
 }
 
 void TestCommandLine::optionsAreChecked()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, status);
-    arguments.prepend(QStringLiteral("/usr/bin/velbo"));
-    const std::optional<LaunchOptions::Early> early = LaunchOptions::check(CommandLine(arguments));
+    QFETCH(QString, said);
+    const auto read = LaunchOptions::read(withProgram(arguments));
+    const auto *early = std::get_if<LaunchOptions::Early>(&read);
     QCOMPARE(early ? early->status : -1, status);
     if (status == 2) {
         // One line on standard error, nothing on standard output.
         QVERIFY(early->out.isEmpty());
         QCOMPARE(early->err.count(u'\n'), 1);
         QVERIFY(early->err.endsWith(u'\n'));
+        QVERIFY(!early->err.contains(QChar(0x1b)));
+        QVERIFY2(early->err.contains(said), qPrintable(early->err));
     }
 }
 
@@ -79,6 +211,34 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce_data()
     QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("Velbo ") << QByteArray();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray()
                                     << QByteArray("unknown option '--bogus'");
+    // Mistakes that used to start the whole application: a first start on
+    // this home would have used up the onboarding and the login item.
+    const QByteArray needs("needs");
+    QTest::newRow("the write-and-quit line")
+        << QStringList{"--welcome", "--welcome-step", "--welcome-snapshot", "--welcome-appearance", "dark"} << 2
+        << QByteArray() << needs;
+    QTest::newRow("snapshot without its file") << QStringList{"--snapshot"} << 2 << QByteArray() << needs;
+    QTest::newRow("a flag for the snapshot's file")
+        << QStringList{"--snapshot", "--dump"} << 2 << QByteArray() << needs;
+    QTest::newRow("settings snapshot without its file")
+        << QStringList{"--settings-snapshot"} << 2 << QByteArray() << needs;
+    QTest::newRow("step without its number") << QStringList{"--welcome-step"} << 2 << QByteArray() << needs;
+    QTest::newRow("nearby with one value") << QStringList{"--nearby", "50.08"} << 2 << QByteArray() << needs;
+    QTest::newRow("nearby not finite") << QStringList{"--nearby", "nan", "inf"} << 2 << QByteArray()
+                                       << QByteArray("no finite number");
+    QTest::newRow("nearby beyond a double")
+        << QStringList{"--nearby", "1e400", "-1e400"} << 2 << QByteArray() << QByteArray("no finite number");
+    QTest::newRow("export into an empty path")
+        << QStringList{"--export-assets", ""} << 2 << QByteArray() << QByteArray("not empty");
+    QTest::newRow("move into an empty path")
+        << QStringList{"--applications-folder", ""} << 2 << QByteArray() << QByteArray("not empty");
+    QTest::newRow("escape sequence in an option") << QStringList{QStringLiteral("--x\x1b[2J\n")} << 2 << QByteArray()
+                                                  << QByteArray("unknown option \"--x\\x1b[2J\\n\"");
+    // Answered before anything starts: no first start, no onboarding.
+    if (!*AppInfo::updateFeed)
+        QTest::newRow("update check without a feed")
+            << QStringList{"--check-updates"} << 0
+            << QByteArray("This build of Velbo has no update feed; it does not check for updates.\n") << QByteArray();
 }
 
 void TestCommandLine::helpVersionAndMistakesEndAtOnce()
@@ -89,13 +249,17 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce()
     QFETCH(QByteArray, err);
     // A first run's home: nothing of it may be used up or written.
     QTemporaryDir home;
+    QTemporaryDir runtime;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     QProcess velbo;
     velbo.setProcessEnvironment(env);
     velbo.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
@@ -111,76 +275,6 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce()
     QDirIterator written(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDirIterator::Subdirectories);
     QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
-}
-
-void TestCommandLine::snapshotDelay_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<qint64>("milliseconds");
-    const QString prog = QStringLiteral("/usr/bin/velbo");
-    const QString snap = QStringLiteral("--snapshot");
-    const QString path = QStringLiteral("/tmp/a.png");
-    QTest::newRow("path alone") << QStringList{prog, snap, path} << qint64(5000);
-    QTest::newRow("1.5 seconds") << QStringList{prog, snap, path, QStringLiteral("1.5")} << qint64(1500);
-    QTest::newRow("another flag follows") << QStringList{prog, snap, path, QStringLiteral("--demo")} << qint64(5000);
-    QTest::newRow("negative") << QStringList{prog, snap, path, QStringLiteral("-3")} << qint64(5000);
-    QTest::newRow("not a number") << QStringList{prog, snap, path, QStringLiteral("nan")} << qint64(5000);
-    QTest::newRow("beyond a day") << QStringList{prog, snap, path, QStringLiteral("1e12")} << qint64(86400000);
-}
-
-void TestCommandLine::snapshotDelay()
-{
-    QFETCH(QStringList, arguments);
-    QTEST(qint64(RunModes::snapshotDelay(CommandLine(arguments)).count()), "milliseconds");
-}
-
-void TestCommandLine::valueAfter_data()
-{
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("expected"); // empty: no value
-    const QString prog = QStringLiteral("/usr/bin/velbo");
-    QTest::newRow("absent") << QStringList{prog} << QString();
-    QTest::newRow("value") << QStringList{prog, QStringLiteral("--board-test"), QStringLiteral("a.png")}
-                           << QStringLiteral("a.png");
-    QTest::newRow("last argument") << QStringList{prog, QStringLiteral("--x"), QStringLiteral("--board-test")}
-                                   << QString();
-    QTest::newRow("first occurrence wins") << QStringList{prog, QStringLiteral("--board-test"), QStringLiteral("a.png"),
-                                                          QStringLiteral("--board-test"), QStringLiteral("b.png")}
-                                           << QStringLiteral("a.png");
-    QTest::newRow("first occurrence last, later one ignored")
-        << QStringList{prog, QStringLiteral("--board-test")} << QString();
-    QTest::newRow("program path is not a flag")
-        << QStringList{QStringLiteral("--board-test"), QStringLiteral("a.png")} << QString();
-    QTest::newRow("case matters") << QStringList{prog, QStringLiteral("--Board-Test"), QStringLiteral("a.png")}
-                                  << QString();
-    QTest::newRow("whole argument only") << QStringList{prog, QStringLiteral("--board-test=a.png")} << QString();
-}
-
-void TestCommandLine::valueAfter()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, expected);
-    const auto value = CommandLine(arguments).valueAfter(QStringLiteral("--board-test"));
-    QCOMPARE(value.value_or(QString()), expected);
-    QCOMPARE(value.has_value(), !expected.isEmpty());
-}
-
-void TestCommandLine::valuesAfterNeedsEnough()
-{
-    const CommandLine line({QStringLiteral("velbo"), QStringLiteral("--nearby"), QStringLiteral("50.08")});
-    QVERIFY(!line.valuesAfter(QStringLiteral("--nearby"), 2));
-    QCOMPARE(line.valuesAfter(QStringLiteral("--nearby"), 1).value(), QStringList{QStringLiteral("50.08")});
-    QVERIFY(line.has(QStringLiteral("--nearby")));
-    QVERIFY(!line.has(QStringLiteral("--dump")));
-}
-
-void TestCommandLine::relativePathsBecomeAbsolute()
-{
-    const CommandLine line({QStringLiteral("velbo"), QStringLiteral("--board-test"), QStringLiteral("out/b.png")});
-    QCOMPARE(line.pathAfter(QStringLiteral("--board-test")).value(),
-             QDir::current().absoluteFilePath(QStringLiteral("out/b.png")));
-    const CommandLine absolute({QStringLiteral("velbo"), QStringLiteral("--board-test"), QStringLiteral("/tmp/b.png")});
-    QCOMPARE(absolute.pathAfter(QStringLiteral("--board-test")).value(), QStringLiteral("/tmp/b.png"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

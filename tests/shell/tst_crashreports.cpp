@@ -3,9 +3,11 @@
 #include "Defaults.h"
 #include "FakeClock.h"
 #include "HttpResponder.h"
+#include "MissingTool.h"
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +61,13 @@ QByteArray crashFileOfSize(qint64 size)
     return text + "\nend";
 }
 
+// Any warning but the one a second client in the process gives (the
+// handler is installed once per process).
+QRegularExpression otherThanTheHandlersLine()
+{
+    return QRegularExpression(QStringLiteral("^(?!crashes of this run go unreported$)"));
+}
+
 } // namespace
 
 class TestCrashReports : public QObject
@@ -71,6 +80,8 @@ private Q_SLOTS:
     void releaseName();
     void scrub_data();
     void scrub();
+    void scrubLongestWordFirst_data();
+    void scrubLongestWordFirst();
     void scrubReachesEveryDepth_data();
     void scrubReachesEveryDepth();
     void queuedReportsAreCapped_data();
@@ -84,6 +95,10 @@ private Q_SLOTS:
     void onlyFilesAreRead_data();
     void onlyFilesAreRead();
     void sessionCountThatIsAFifoIsNotWaitedFor();
+    void sessionCountThatIsNoFileIsLeftAlone_data();
+    void sessionCountThatIsNoFileIsLeftAlone();
+    void queueThatIsNotOurFolderIsNotUsed_data();
+    void queueThatIsNotOurFolderIsNotUsed();
     void crashedChildLeavesReport_data();
     void crashedChildLeavesReport();
     void nextStartDeliversOnceScrubbed();
@@ -161,6 +176,48 @@ void TestCrashReports::scrub()
     QTEST(CrashClient::scrub(text, QStringLiteral("/home/evanovakova"), QStringLiteral("evanovakova"),
                              QStringLiteral("evas-laptop")),
           "scrubbed");
+}
+
+void TestCrashReports::scrubLongestWordFirst_data()
+{
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("scrubbed");
+    QTest::newRow("host beginning with the user") << "/home/eva"
+                                                  << "eva"
+                                                  << "EVAS-LAPTOP"
+                                                  << "/media/eva/Evas-Laptop/velbo on evas-laptop"
+                                                  << "/media/<user>/<host>/velbo on <host>";
+    QTest::newRow("user beginning with the host") << "/home/laptop-eva"
+                                                  << "laptop-eva"
+                                                  << "laptop"
+                                                  << "/media/Laptop-Eva/x on LAPTOP"
+                                                  << "/media/<user>/x on <host>";
+    QTest::newRow("home longer than both") << "/home/eva"
+                                           << "eva"
+                                           << "evas-laptop"
+                                           << "/home/eva/evas-laptop.log"
+                                           << "~/<host>.log";
+    // What stands in for one word is not searched for another: "os" is in "<host>".
+    QTest::newRow("a name inside a stand-in") << "/home/os"
+                                              << "os"
+                                              << "laptop"
+                                              << "os on laptop"
+                                              << "<user> on <host>";
+}
+
+// Names overlap: the host "EVAS-LAPTOP" begins with the user "eva". The
+// longer word goes first, or a part of it is left behind.
+void TestCrashReports::scrubLongestWordFirst()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, user);
+    QFETCH(QString, host);
+    QFETCH(QString, text);
+    QTEST(CrashClient::scrub(text, home, user, host), "scrubbed");
+    QTEST(CrashClient::scrubReport(QJsonObject{{text, text}}, home, user, host).begin().key(), "scrubbed");
 }
 
 void TestCrashReports::scrubReachesEveryDepth_data()
@@ -479,9 +536,155 @@ void TestCrashReports::sessionCountThatIsAFifoIsNotWaitedFor()
     const QString folder = m_dir.filePath(QStringLiteral("sessions-fifo"));
     QVERIFY(QDir().mkpath(folder));
     QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/sessions")).constData(), 0600), 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^session count .*/sessions is a FIFO - not a file: this "
+                                                           "run is not counted$")));
     CrashClient client(options(folder, QUrl()));
     client.start(); // returns: the FIFO is not opened for reading
-    QCOMPARE(TestFiles::read(folder + QStringLiteral("/sessions")), QByteArray("1"));
+    // Nor replaced: it is no file of ours.
+    struct stat st
+    {};
+    QCOMPARE(::lstat(QFile::encodeName(folder + QStringLiteral("/sessions")).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link to the user's notes") << QStringLiteral("notes");
+    QTest::newRow("link to another user's file") << QStringLiteral("other");
+    QTest::newRow("dangling link") << QStringLiteral("dangling");
+}
+
+// The session count is a file of the queue's own: a link there is left as it
+// is, never written through, and the run goes uncounted with one line.
+void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    const QString folder = m_dir.filePath(QStringLiteral("sessions-link-") + kind);
+    const QString target = folder + QStringLiteral("-target");
+    const QString sessions = folder + QStringLiteral("/sessions");
+    QVERIFY(QDir().mkpath(folder));
+    if (kind != QLatin1String("dangling"))
+        QVERIFY(TestFiles::write(target, "the user's notes\n"));
+    if (kind == QLatin1String("other")) {
+        VELBO_REQUIRE_ROOT("a file of another user takes root to make");
+        QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+    }
+    QVERIFY(QFile::setPermissions(target, QFile::Permissions(0x6644)) || kind == QLatin1String("dangling"));
+    QVERIFY(QFile::link(target, sessions));
+    struct stat before
+    {};
+    const bool targetExisted = ::stat(QFile::encodeName(target).constData(), &before) == 0;
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^session count .*/sessions is a link - not a file: this "
+                                                           "run is not counted$")));
+    QTest::failOnWarning(otherThanTheHandlersLine());
+    CrashClient client(options(folder, QUrl()));
+    client.start();
+    QVERIFY(client.flush(std::chrono::seconds(10)));
+
+    struct stat link
+    {};
+    QCOMPARE(::lstat(QFile::encodeName(sessions).constData(), &link), 0);
+    QVERIFY(S_ISLNK(link.st_mode));
+    struct stat after
+    {};
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &after) == 0, targetExisted);
+    if (targetExisted) {
+        QCOMPARE(TestFiles::read(target), QByteArray("the user's notes\n"));
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(int(after.st_mode & 07777), 0644);
+    }
+}
+
+void TestCrashReports::queueThatIsNotOurFolderIsNotUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("link to the user's projects") << QStringLiteral("link") << QStringLiteral("is a link");
+    QTest::newRow("dangling link") << QStringLiteral("dangling") << QStringLiteral("is a link");
+    QTest::newRow("folder of another user")
+        << QStringLiteral("other") << QStringLiteral("belongs to another user \\(uid 65534\\)");
+    QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("is a file");
+}
+
+// The queue's folder is closed to others, pruned and sent from: only a folder
+// of the user's own, reached by no link, is used. Anything else is said in
+// one line, and nothing there is changed, deleted or sent.
+void TestCrashReports::queueThatIsNotOurFolderIsNotUsed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{}"};
+    const QString base = m_dir.filePath(QStringLiteral("not-ours-") + kind);
+    const QString projects = base + QStringLiteral("/projects");
+    const QString queue = base + QStringLiteral("/state/velbo/crashes");
+    QVERIFY(QDir().mkpath(QFileInfo(queue).path()));
+    // More than the queue keeps, a report too large, and a file beside them.
+    const auto fill = [](const QString &folder) {
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i < CrashClient::maximumQueuedReports + 10; ++i) {
+            const QString path = folder + QStringLiteral("/notes-%1.json").arg(i, 3, 10, QChar(u'0'));
+            QVERIFY(TestFiles::write(path, "{\"kind\": \"message\", \"message\": \"mine\"}"));
+            QVERIFY(setAge(path, i));
+        }
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480009-z.crash"),
+                                 crashFileOfSize(CrashClient::maximumReportSize + 1)));
+        QVERIFY(TestFiles::write(folder + QStringLiteral("/sessions"), "7"));
+        QVERIFY(QFile::setPermissions(folder, QFile::Permissions(0x7755)));
+    };
+    if (kind == QLatin1String("link")) {
+        fill(projects);
+        QVERIFY(QFile::link(projects, queue));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(projects, queue));
+    } else if (kind == QLatin1String("other")) {
+        VELBO_REQUIRE_ROOT("a folder of another user takes root to make");
+        fill(queue);
+        QCOMPARE(::chown(QFile::encodeName(queue).constData(), 65534, 65534), 0);
+    } else {
+        QVERIFY(TestFiles::write(queue, "not a folder"));
+    }
+    const auto state = [&base] {
+        QStringList lines;
+        QDirIterator it(base, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            struct stat st
+            {};
+            ::lstat(QFile::encodeName(path).constData(), &st);
+            lines << QStringLiteral("%1 %2 %3 %4 %5")
+                         .arg(path)
+                         .arg(st.st_mode, 0, 8)
+                         .arg(st.st_uid)
+                         .arg(st.st_size)
+                         .arg(qint64(st.st_mtim.tv_sec));
+        }
+        lines.sort();
+        return lines;
+    };
+    const QStringList before = state();
+
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("^crash reports off: the queue .*/velbo/crashes ") + problem + u'$'));
+    QTest::failOnWarning(otherThanTheHandlersLine());
+    {
+        CrashClient client(options(queue, http.url(QStringLiteral("/store"))));
+        client.start();
+        client.captureMessage(QStringLiteral("Velbo Quay test report"));
+        // Waits for the queue's turn too, were there one.
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+        QCOMPARE(client.reportsRead(), 0);
+    }
+    QCOMPARE(http.received.size(), 0);
+    QCOMPARE(state(), before);
 }
 
 void TestCrashReports::crashedChildLeavesReport_data()

@@ -6,7 +6,7 @@
 #include "HttpResponder.h"
 
 #include "AppDelegate.h"
-#include "CommandLine.h"
+#include "EntryPoint.h"
 #include "DataTools.h"
 #include "L.h"
 #include "ServiceRoot.h"
@@ -22,9 +22,9 @@ using namespace StoreFixture;
 
 namespace {
 
-CommandLine args(const QStringList &rest)
+LaunchOptions args(const QStringList &rest)
 {
-    return CommandLine(QStringList{QStringLiteral("velbo")} + rest);
+    return std::get<LaunchOptions>(LaunchOptions::read(QStringList{QStringLiteral("velbo")} + rest));
 }
 
 Departure trainDeparture(std::optional<QString> tripName, std::optional<QString> route, std::optional<QString> carrier,
@@ -126,18 +126,13 @@ void TestDataTools::queue_data()
     using Near = std::optional<std::pair<double, double>>;
     QTest::newRow("none") << QStringList() << false << Near() << false;
     QTest::newRow("dump") << QStringList{QStringLiteral("--dump")} << false << Near() << true;
-    QTest::newRow("train test anywhere") << QStringList{QStringLiteral("-x"), QStringLiteral("--train-test")} << true
-                                         << Near() << false;
+    QTest::newRow("train test after another flag")
+        << QStringList{QStringLiteral("--settings"), QStringLiteral("--train-test")} << true << Near() << false;
     QTest::newRow("nearby") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08"), QStringLiteral("14.43")}
                             << false << Near(std::pair(50.08, 14.43)) << false;
-    QTest::newRow("nearby with one value")
-        << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08")} << false << Near() << false;
-    QTest::newRow("nearby with a word") << QStringList{QStringLiteral("--nearby"), QStringLiteral("north"),
-                                                       QStringLiteral("14.43")}
-                                        << false << Near() << false;
-    QTest::newRow("nearby not finite") << QStringList{QStringLiteral("--nearby"), QStringLiteral("nan"),
-                                                      QStringLiteral("14.43")}
-                                       << false << Near() << false;
+    QTest::newRow("nearby, southern and western")
+        << QStringList{QStringLiteral("--nearby"), QStringLiteral("-33.86"), QStringLiteral("-151.2")} << false
+        << Near(std::pair(-33.86, -151.2)) << false;
     QTest::newRow("dump and nearby") << QStringList{QStringLiteral("--dump"), QStringLiteral("--nearby"),
                                                     QStringLiteral("1"), QStringLiteral("2")}
                                      << false << Near(std::pair(1.0, 2.0)) << true;
@@ -148,7 +143,7 @@ void TestDataTools::queue()
     QFETCH(QStringList, arguments);
     QFETCH(bool, train);
     QFETCH(bool, dump);
-    const DataTools::Queue q = DataTools::Queue::from(args(arguments));
+    const DataTools::Queue q = EntryPoint::dataTools(args(arguments));
     QCOMPARE(q.trainTest, train);
     QTEST(q.nearby, "nearby");
     QCOMPARE(q.dump, dump);
@@ -471,7 +466,7 @@ void TestDataTools::tricklingServerEndsEveryTool()
         return std::make_unique<DepartureStore>(std::move(store));
     };
     DataTools tools(std::move(services));
-    tools.enqueue(DataTools::Queue::from(args(arguments)));
+    tools.enqueue(EntryPoint::dataTools(args(arguments)));
     QTRY_VERIFY(server.streamed >= 3);
     console.rig.clock.advance(setup.deadline - std::chrono::milliseconds(1));
     QCOMPARE(console.finishes, 0);

@@ -144,8 +144,7 @@ void TestInstallLinks::movedCopyGetsItsLauncherEntry()
 {
     const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
     const QString opt = m_dir->filePath(QStringLiteral("opt/velbo"));
-    MoveOffer offer(CommandLine({QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt}),
-                    services(source));
+    MoveOffer offer(MoveOffer::Asked{false, opt}, services(source));
     offer.moveNow();
     QCOMPARE(m_launched, QStringList{opt + QStringLiteral("/velbo-3.0/bin/velbo")});
 

@@ -7,6 +7,7 @@
 // own; --status-item refuses. And a launch that finds the name held by an
 // instance on its way out waits for it instead of running without the name.
 
+#include "AppInfo.h"
 #include "PrivateBus.h"
 #include "StandinProcess.h"
 #include "X11Probe.h"
@@ -15,6 +16,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,7 +146,7 @@ private:
             const xcb_window_t window = children[i];
             if (m_x11.isViewable(window) && m_x11.cardinal(window, "_NET_WM_PID") == std::optional(quint32(pid))) {
                 const QByteArray title = property(window, m_name, m_utf8);
-                if (title == "Velbo departure board" || title == QStringLiteral("Odjezdová tabule Velbo").toUtf8())
+                if (title == "Velbo departure board" || title == QStringLiteral("Odjezdová tabule Velba").toUtf8())
                     ++shown.boards;
                 else if (parent != m_x11.root())
                     ++shown.trayIcons;
@@ -187,6 +189,9 @@ private Q_SLOTS:
     void toolRunsBesideTheInstance_data();
     void toolRunsBesideTheInstance();
     void statusItemRefusesBesideTheInstance();
+    void mistakesChangeNothing_data();
+    void mistakesChangeNothing();
+    void updateCheckWithoutFeedIsSaidByTheLaunch();
     void launchWaitsForAQuittingInstance();
 
 private:
@@ -198,6 +203,9 @@ private:
     PrivateBus m_bus;
     std::unique_ptr<StandinProcess> m_standin;
     QTemporaryDir m_config;
+    // The first instance's working folder: a picture it was tricked into
+    // writing would land here.
+    QTemporaryDir m_firstFolder;
     QProcess m_first;
     QByteArray m_firstHeard;
 };
@@ -232,6 +240,7 @@ void TestLaunchFormsX11::initTestCase()
     VELBO_REQUIRE_STANDIN(*m_standin);
 
     m_first.setProcessEnvironment(environment(m_bus));
+    m_first.setWorkingDirectory(m_firstFolder.path());
     m_first.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{});
     QVERIFY(m_first.waitForStarted());
     QTRY_VERIFY2_WITH_TIMEOUT(ownerPid(m_bus.address()) == uint(m_first.processId()),
@@ -306,6 +315,96 @@ void TestLaunchFormsX11::launchIsHandedOver()
     // The launcher stops its busy feedback for this launch.
     const QByteArray removal = "remove: ID=\"" + id + '"';
     QTRY_VERIFY_WITH_TIMEOUT(root.read().contains(removal), 10000);
+}
+
+void TestLaunchFormsX11::mistakesChangeNothing_data()
+{
+    // Each as a second launch, and what a bus client may send as the welcome
+    // action's parameter (empty: no bus call for the row).
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("welcomeParameter");
+    const QStringList writeAndQuit{"--welcome-step", "--welcome-snapshot", "--welcome-appearance", "dark"};
+    QTest::newRow("the write-and-quit line") << QStringList{"--welcome"} + writeAndQuit << writeAndQuit;
+    QTest::newRow("a flag for the snapshot's file") << QStringList{"--snapshot", "--dump"} << QStringList{};
+    QTest::newRow("a flag for a look") << QStringList{"--welcome", "--welcome-appearance", "--settings"}
+                                       << QStringList{"--welcome-appearance", "--settings"};
+    QTest::newRow("snapshot without its file") << QStringList{"--snapshot"} << QStringList{};
+    QTest::newRow("settings snapshot without its file") << QStringList{"--settings-snapshot"} << QStringList{};
+    QTest::newRow("step without its number")
+        << QStringList{"--welcome", "--welcome-step"} << QStringList{"--welcome-step"};
+    QTest::newRow("nearby with one value") << QStringList{"--nearby", "50.08"} << QStringList{};
+    QTest::newRow("nearby not finite") << QStringList{"--nearby", "nan", "inf"} << QStringList{};
+    QTest::newRow("nearby beyond a double") << QStringList{"--nearby", "1e400", "-1e400"} << QStringList{};
+    QTest::newRow("export into an empty path") << QStringList{"--export-assets", ""} << QStringList{};
+    QTest::newRow("move into an empty path") << QStringList{"--applications-folder", "", "--settings"} << QStringList{};
+    QTest::newRow("a snapshot's file for a step")
+        << QStringList{"--welcome", "--welcome-step", "w.png"} << QStringList{"--welcome-snapshot", "w.png"};
+}
+
+void TestLaunchFormsX11::mistakesChangeNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, welcomeParameter);
+    QVERIFY(m_first.state() == QProcess::Running);
+    const ShownWindows windows(m_server.display());
+    QVERIFY(windows.isConnected());
+    QTemporaryDir here;
+
+    QProcess launch;
+    launch.setProcessEnvironment(environment(m_bus));
+    launch.setWorkingDirectory(here.path());
+    launch.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    QVERIFY2(launch.waitForFinished(15000), "the mistake started the application");
+    QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launch.exitCode(), 2);
+    QCOMPARE(launch.readAllStandardError().count('\n'), 1);
+
+    if (!welcomeParameter.isEmpty()) {
+        BusClient caller(m_bus.address(), QStringLiteral("hostile"));
+        QDBusMessage call = QDBusMessage::createMethodCall(busName, QStringLiteral("/app/velbo/quay/velbo"),
+                                                           QStringLiteral("org.freedesktop.Application"),
+                                                           QStringLiteral("ActivateAction"));
+        call << QStringLiteral("welcome") << QVariantList{welcomeParameter} << QVariantMap();
+        const QDBusMessage reply = caller.connection.call(call, QDBus::Block, 10000);
+        QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
+    }
+
+    // The instance stays as it was: its name, one board, one tray icon, and
+    // no picture written anywhere.
+    m_firstHeard += m_first.readAllStandardError();
+    QVERIFY2(m_first.state() == QProcess::Running, m_firstHeard.right(2000).constData());
+    QVERIFY2(!m_firstHeard.contains("action \"welcome\""), m_firstHeard.constData());
+    m_firstHeard.clear();
+    QCOMPARE(ownerPid(m_bus.address()), uint(m_first.processId()));
+    const Shown shown = windows.of(m_first.processId());
+    QCOMPARE(shown.boards, 1);
+    QCOMPARE(shown.trayIcons, 1);
+    QCOMPARE(QDir(m_firstFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void TestLaunchFormsX11::updateCheckWithoutFeedIsSaidByTheLaunch()
+{
+    if (*AppInfo::updateFeed)
+        QSKIP("this build names an update feed");
+    QVERIFY(m_first.state() == QProcess::Running);
+    QProcess launch;
+    QProcessEnvironment env = environment(m_bus);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    launch.setProcessEnvironment(env);
+    launch.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{"--check-updates"});
+    QVERIFY(launch.waitForFinished(15000));
+    QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launch.exitCode(), 0);
+    QCOMPARE(launch.readAllStandardOutput(),
+             QByteArray("This build of Velbo has no update feed; it does not check for updates.\n"));
+    // Said by the launch itself: nothing was asked of the running instance.
+    m_firstHeard += m_first.readAllStandardError();
+    QVERIFY2(!m_firstHeard.contains("check-updates"), m_firstHeard.constData());
+    m_firstHeard.clear();
+    QCOMPARE(ownerPid(m_bus.address()), uint(m_first.processId()));
 }
 
 void TestLaunchFormsX11::toolRunsBesideTheInstance_data()

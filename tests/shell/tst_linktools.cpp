@@ -136,7 +136,8 @@ void TestLinkTools::nothingIsWrittenWhereTheFolderIsMissing_data()
 void TestLinkTools::nothingIsWrittenWhereTheFolderIsMissing()
 {
     QFETCH(QString, flag);
-    QCOMPARE(run({flag, path(QStringLiteral("missing/out"))}), 0);
+    // Told, and a failed run.
+    QCOMPARE(run({flag, path(QStringLiteral("missing/out"))}), 1);
     QVERIFY(filesInFolder().isEmpty());
     QVERIFY(QDir(m_dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void settingsLock_data();
     void settingsLock();
     void largeSettingsFile();
+    void namesInAnyBytes_data();
+    void namesInAnyBytes();
 
 private:
     // Lays out what the row asks for at `path` (for a tool that writes a
@@ -263,7 +266,10 @@ Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QStr
                 ::_exit(126);
         });
     }
-    process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    if (arguments.value(0) == QLatin1String("/bin/sh"))
+        process.start(arguments.first(), arguments.mid(1));
+    else
+        process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
     Run result;
     if (!process.waitForFinished(120000)) {
         process.kill();
@@ -281,6 +287,7 @@ void TestOutputFiles::tools_data()
     QTest::addColumn<QByteArray>("magic");      // what the written bytes begin with
     QTest::addColumn<int>("magicAt");
     QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("failedStatus"); // how a run that could not write ends
 
     const QByteArray png("\x89PNG\r\n\x1a\n", 8);
     const struct
@@ -289,15 +296,16 @@ void TestOutputFiles::tools_data()
         QStringList arguments;
         QByteArray magic;
         int magicAt;
+        int failedStatus;
     } writers[] = {
-        {"link preview", {QStringLiteral("--link-preview"), QStringLiteral("%1")}, png, 0},
-        {"link video", {QStringLiteral("--link-video"), QStringLiteral("%1")}, QByteArray("ftyp"), 4},
-        {"board test", {QStringLiteral("--board-test"), QStringLiteral("%1")}, png, 0},
-        {"touch bar", {QStringLiteral("--touchbar-snapshot"), QStringLiteral("%1")}, png, 0},
-        {"settings window", {QStringLiteral("--settings-snapshot"), QStringLiteral("%1")}, png, 0},
-        {"welcome window", {QStringLiteral("--welcome-snapshot"), QStringLiteral("%1")}, png, 0},
-        {"picker window", {QStringLiteral("--picker-snapshot"), QStringLiteral("%1")}, png, 0},
-        {"overlay", {QStringLiteral("--snapshot"), QStringLiteral("%1"), QStringLiteral("0")}, png, 0},
+        {"link preview", {QStringLiteral("--link-preview"), QStringLiteral("%1")}, png, 0, 1},
+        {"link video", {QStringLiteral("--link-video"), QStringLiteral("%1")}, QByteArray("ftyp"), 4, 1},
+        {"board test", {QStringLiteral("--board-test"), QStringLiteral("%1")}, png, 0, 1},
+        {"touch bar", {QStringLiteral("--touchbar-snapshot"), QStringLiteral("%1")}, png, 0, 0},
+        {"settings window", {QStringLiteral("--settings-snapshot"), QStringLiteral("%1")}, png, 0, 0},
+        {"welcome window", {QStringLiteral("--welcome-snapshot"), QStringLiteral("%1")}, png, 0, 0},
+        {"picker window", {QStringLiteral("--picker-snapshot"), QStringLiteral("%1")}, png, 0, 0},
+        {"overlay", {QStringLiteral("--snapshot"), QStringLiteral("%1"), QStringLiteral("0")}, png, 0, 1},
     };
     const struct
     {
@@ -321,7 +329,7 @@ void TestOutputFiles::tools_data()
     for (const auto &writer : writers) {
         for (const auto &target : targets) {
             QTest::addRow("%s, %s", writer.name, target.name)
-                << writer.arguments << writer.magic << writer.magicAt << target.target;
+                << writer.arguments << writer.magic << writer.magicAt << target.target << writer.failedStatus;
         }
     }
 }
@@ -332,6 +340,7 @@ void TestOutputFiles::tools()
     QFETCH(QByteArray, magic);
     QFETCH(int, magicAt);
     QFETCH(Target, target);
+    QFETCH(int, failedStatus);
     if (needsRoot(target))
         VELBO_REQUIRE_ROOT("making a link of another user's, a file of another user's or a device node takes root");
 
@@ -339,10 +348,10 @@ void TestOutputFiles::tools()
     QVERIFY(prepare(target, path));
     arguments.replaceInStrings(QStringLiteral("%1"), path);
     const Run result = run(arguments, target == Target::readOnlyFolder);
-    // Whatever stood there, the tool ends as it always does.
-    QCOMPARE(result.exitCode, 0);
     const QStringList failures =
         QString::fromUtf8(result.errors).split(u'\n').filter(QStringLiteral("could not write"));
+    // A picture or video that could not be written is a failed run.
+    QCOMPARE(result.exitCode, failures.isEmpty() ? 0 : failedStatus);
 
     const auto expectFailure = [&](const char *reason) {
         QVERIFY2(failures.size() == 1, result.errors.constData());
@@ -487,9 +496,9 @@ void TestOutputFiles::folderTools()
     QVERIFY(prepare(target, path, true));
     arguments.replaceInStrings(QStringLiteral("%1"), path);
     const Run result = run(arguments, target == Target::readOnlyFolder);
-    QCOMPARE(result.exitCode, 0);
     const QStringList failures =
         QString::fromUtf8(result.errors).split(u'\n').filter(QRegularExpression(QStringLiteral("could not")));
+    QCOMPARE(result.exitCode, failures.isEmpty() ? 0 : 1);
     const auto expectFailure = [&](const char *reason) {
         QVERIFY2(failures.size() == 1, result.errors.constData());
         QVERIFY2(failures.first().contains(path) && failures.first().contains(QLatin1String(reason)),
@@ -708,6 +717,58 @@ void TestOutputFiles::largeSettingsFile()
     QVERIFY2(lines.first().contains(conf) && lines.first().contains(QLatin1String("larger than settings can be")),
              qPrintable(lines.first()));
     QCOMPARE(TestFiles::read(conf), text);
+}
+
+void TestOutputFiles::namesInAnyBytes_data()
+{
+    // Each tool twice, into two names that differ only in bytes that are no
+    // UTF-8: both must be written, each under its very bytes.
+    QTest::addColumn<QStringList>("arguments"); // the name goes where "%1" stands
+    QTest::addColumn<QByteArray>("written");    // what the name holds, as it holds it
+    QTest::newRow("overlay") << QStringList{"--snapshot", "%1", "0"} << QByteArray();
+    QTest::newRow("board test") << QStringList{"--board-test", "%1"} << QByteArray();
+    QTest::newRow("asset export") << QStringList{"--export-assets", "%1"} << QByteArray("manifest.json");
+}
+
+void TestOutputFiles::namesInAnyBytes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, written);
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const QList<QByteArray> names{QByteArray("a\xff\xfe.png"), QByteArray("a\xfe\xff.png")};
+    for (const QByteArray &name : names) {
+        // Handed over in its bytes, as a shell hands it: QProcess would spell
+        // it as UTF-8.
+        QString octal;
+        for (const char c : name)
+            octal += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QChar(u'0'));
+        QStringList velbo = arguments;
+        velbo.replaceInStrings(QStringLiteral("%1"), QStringLiteral("\"$(printf '%1')\"").arg(octal));
+        const QString script = QStringLiteral("cd \"$1\" && exec \"$2\" %1").arg(velbo.join(u' '));
+        const Run result = run(QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
+                                           QStringLiteral("sh"), m_dir->path(), QStringLiteral(VELBO_EXECUTABLE)},
+                               false);
+        QVERIFY2(result.exitCode == 0, result.errors.constData());
+        struct stat st
+        {};
+        const QByteArray path = folder + '/' + name + (written.isEmpty() ? QByteArray() : '/' + written);
+        QVERIFY2(::stat(path.constData(), &st) == 0, path.toHex().constData());
+        QVERIFY(S_ISREG(st.st_mode) && st.st_size > 0);
+    }
+    // Nothing else: no name with U+FFFD in place of the bytes.
+    QList<QByteArray> found;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray entryName(entry->d_name);
+            if (entryName != "." && entryName != ".." && entryName != "home")
+                found.append(entryName);
+        }
+        ::closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    QList<QByteArray> expected = names;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
 }
 
 QTEST_GUILESS_MAIN(TestOutputFiles)

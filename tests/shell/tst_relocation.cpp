@@ -1,10 +1,10 @@
 #include "AppLocation.h"
-#include "CommandLine.h"
 #include "HomeTrash.h"
 #include "L.h"
 #include "MoveOffer.h"
 #include "ReleaseFolder.h"
 #include "ReleaseMove.h"
+#include "SafeFile.h"
 #include "TestFiles.h"
 
 #include <QAbstractButton>
@@ -18,6 +18,8 @@
 #include <QUrl>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 
 using AppLocation::Misplaced;
 Q_DECLARE_METATYPE(std::optional<AppLocation::Misplaced>)
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void refusesToCopyIntoItself();
     void currentLinkSwitches();
     void moveNowInstallsRelaunchesAndTrashesDownload();
+    void moveKeepsTheFolderNameBytes();
     void failedMoveShowsFailureThenDeclinesOnce();
     void declineRunsOnce();
     void acceptMoveMovesWithoutAClick();
@@ -153,21 +156,16 @@ void TestRelocation::offerTextNamesTheReason()
 
 void TestRelocation::applicationsFolder_data()
 {
-    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("asked"); // empty: none asked
     QTest::addColumn<QString>("folder");
-    const QString prog = QStringLiteral("velbo");
-    QTest::newRow("flag with path") << QStringList{prog, QStringLiteral("--applications-folder"),
-                                                   QStringLiteral("/tmp/apps")}
-                                    << QStringLiteral("/tmp/apps");
-    QTest::newRow("flag last") << QStringList{prog, QStringLiteral("--applications-folder")}
-                               << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
-    QTest::newRow("absent") << QStringList{prog} << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
+    QTest::newRow("asked") << QStringLiteral("/tmp/apps") << QStringLiteral("/tmp/apps");
+    QTest::newRow("absent") << QString() << QDir::homePath() + QStringLiteral("/.local/opt/velbo");
 }
 
 void TestRelocation::applicationsFolder()
 {
-    QFETCH(QStringList, arguments);
-    QTEST(AppLocation::applicationsFolder(CommandLine(arguments)), "folder");
+    QFETCH(QString, asked);
+    QTEST(AppLocation::applicationsFolder(asked.isEmpty() ? std::nullopt : std::optional(asked)), "folder");
 }
 
 void TestRelocation::releaseFolderFoundAboveTheProgram()
@@ -306,10 +304,7 @@ struct MoveRig
         return s;
     }
 
-    CommandLine commandLine(const QStringList &more = {}) const
-    {
-        return CommandLine(QStringList{QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt} + more);
-    }
+    MoveOffer::Asked asked(bool acceptMove = false) const { return {acceptMove, opt}; }
 };
 
 } // namespace
@@ -317,7 +312,7 @@ struct MoveRig
 void TestRelocation::moveNowInstallsRelaunchesAndTrashesDownload()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("flow")));
-    MoveOffer offer(rig.commandLine(), rig.services());
+    MoveOffer offer(rig.asked(), rig.services());
     int declined = 0;
     offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     QVERIFY(offer.offer());
@@ -332,6 +327,36 @@ void TestRelocation::moveNowInstallsRelaunchesAndTrashesDownload()
     QCOMPARE(declined, 0);
 }
 
+void TestRelocation::moveKeepsTheFolderNameBytes()
+{
+    // Two install folders whose names differ only in bytes that are no UTF-8,
+    // as the command line hands them over: each move goes into its own.
+    const QByteArray root = QFile::encodeName(m_dir.filePath(QStringLiteral("bytes")));
+    const QList<QByteArray> folders{root + "/apps\xff", root + "/apps\xfe"};
+    int n = 0;
+    for (const QByteArray &folder : folders) {
+        MoveRig rig(m_dir.filePath(QStringLiteral("bytes-source-%1").arg(n++)));
+        rig.opt = SafeFile::decodeName(folder);
+        MoveOffer offer(rig.asked(), rig.services());
+        offer.offerMove(Misplaced::downloads, [] {});
+        offer.moveNow();
+        QVERIFY(!offer.failure());
+        struct stat st
+        {};
+        QVERIFY2(::stat(folder + "/current/bin/velbo", &st) == 0, folder.toHex().constData());
+        QCOMPARE(rig.launched.size(), 1);
+        QCOMPARE(SafeFile::encodeName(rig.launched.first()), folder + "/velbo-3.0/bin/velbo");
+    }
+    // Nothing else beside them (Qt's own listing cannot spell these names).
+    int entries = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(root.toStdString())) {
+        const std::string name = entry.path().filename().string();
+        QVERIFY2(name == "apps\xff" || name == "apps\xfe", name.c_str());
+        ++entries;
+    }
+    QCOMPARE(entries, 2);
+}
+
 void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("flowfail")));
@@ -340,7 +365,7 @@ void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
         *error = QStringLiteral("Permission denied");
         return false;
     };
-    MoveOffer offer(rig.commandLine(), std::move(services));
+    MoveOffer offer(rig.asked(), std::move(services));
     int declined = 0;
     offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     offer.moveNow();
@@ -359,7 +384,7 @@ void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
 void TestRelocation::declineRunsOnce()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("decline")));
-    MoveOffer offer(rig.commandLine(), rig.services());
+    MoveOffer offer(rig.asked(), rig.services());
     int declined = 0;
     offer.offerMove(Misplaced::diskImage, [&declined] { ++declined; });
     QVERIFY(offer.offer()->isVisible());
@@ -374,7 +399,7 @@ void TestRelocation::declineRunsOnce()
 void TestRelocation::acceptMoveMovesWithoutAClick()
 {
     MoveRig rig(m_dir.filePath(QStringLiteral("accept")));
-    MoveOffer offer(rig.commandLine({QStringLiteral("--accept-move")}), rig.services());
+    MoveOffer offer(rig.asked(true), rig.services());
     offer.offerMove(Misplaced::downloads, [] {});
     QCOMPARE(rig.quits, 0);
     QTRY_COMPARE(rig.quits, 1);
@@ -382,13 +407,13 @@ void TestRelocation::acceptMoveMovesWithoutAClick()
 
     // Declined before the two seconds are up: nothing moves.
     MoveRig declinedRig(m_dir.filePath(QStringLiteral("accept-declined")));
-    MoveOffer declining(declinedRig.commandLine({QStringLiteral("--accept-move")}), declinedRig.services());
+    MoveOffer declining(declinedRig.asked(true), declinedRig.services());
     int declined = 0;
     declining.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     declining.decline();
     // A later offer's timer shows when the first one's has fired.
     MoveRig laterRig(m_dir.filePath(QStringLiteral("accept-later")));
-    MoveOffer later(laterRig.commandLine({QStringLiteral("--accept-move")}), laterRig.services());
+    MoveOffer later(laterRig.asked(true), laterRig.services());
     later.offerMove(Misplaced::downloads, [] {});
     QTRY_COMPARE(laterRig.quits, 1);
     QCOMPARE(declinedRig.quits, 0);
@@ -411,7 +436,7 @@ void TestRelocation::offerClosedEachWay()
 {
     QFETCH(QString, how);
     MoveRig rig(m_dir.filePath(QStringLiteral("closed-") + how));
-    MoveOffer offer(rig.commandLine(), rig.services());
+    MoveOffer offer(rig.asked(), rig.services());
     int declined = 0;
     offer.offerMove(Misplaced::downloads, [&declined] { ++declined; });
     QMessageBox *box = offer.offer();

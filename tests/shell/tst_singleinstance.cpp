@@ -3,7 +3,6 @@
 // connections, and two real launches on a private bus.
 
 #include "AppIdentity.h"
-#include "CommandLine.h"
 #include "LaunchFeedback.h"
 #include "LauncherEntry.h"
 #include "PrivateBus.h"
@@ -11,28 +10,37 @@
 #include "SingleInstance.h"
 #include "StandinProcess.h"
 #include "WelcomeLaunch.h"
+#include "WorkProgress.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
 const QString name = QStringLiteral("app.velbo.test.instance");
 
-SingleInstance::Request asking(QStringList actions, QStringList welcomeArguments = {})
+SingleInstance::Request asking(QStringList actions, QVariantMap welcome = {})
 {
-    return {std::move(actions), std::move(welcomeArguments), {}};
+    return {std::move(actions), std::move(welcome), {}};
 }
 
-CommandLine args(QStringList list)
+LaunchOptions args(QStringList list)
 {
     list.prepend(QStringLiteral("/usr/bin/velbo"));
-    return CommandLine(std::move(list));
+    return std::get<LaunchOptions>(LaunchOptions::read(list));
+}
+
+QVariantMap step(int n)
+{
+    return {{QStringLiteral("step"), n}};
 }
 
 } // namespace
@@ -49,6 +57,8 @@ private Q_SLOTS:
     void launcherActionsAreServed();
     void welcomeIsShownAsAskedOnLaunch_data();
     void welcomeIsShownAsAskedOnLaunch();
+    void welcomeParameterIsReadStrictly_data();
+    void welcomeParameterIsReadStrictly();
 
     void secondClaimAsksTheFirst();
     void releasedNameIsFree();
@@ -78,48 +88,46 @@ void TestSingleInstance::handOverRequest_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("handsOver");
     QTest::addColumn<QStringList>("actions");
-    QTest::addColumn<QStringList>("welcomeArguments");
-    const QStringList none;
+    QTest::addColumn<QVariantMap>("welcome");
+    const QVariantMap none;
+    const QVariantMap dark{{QStringLiteral("appearance"), QStringLiteral("dark")}};
     QTest::newRow("plain launch") << QStringList{} << true << QStringList{} << none;
     QTest::newRow("settings") << QStringList{"--settings"} << true << QStringList{"settings"} << none;
     QTest::newRow("choose stop") << QStringList{"--choose-stop"} << true << QStringList{"choose-stop"} << none;
     QTest::newRow("welcome") << QStringList{"--welcome"} << true << QStringList{"welcome"} << none;
     QTest::newRow("welcome at a step") << QStringList{"--welcome", "--welcome-step", "2"} << true
-                                       << QStringList{"welcome"} << QStringList{"--welcome-step", "2"};
+                                       << QStringList{"welcome"} << step(2);
+    QTest::newRow("welcome beyond the last step")
+        << QStringList{"--welcome", "--welcome-step", "9"} << true << QStringList{"welcome"} << step(4);
     QTest::newRow("dark welcome, flag after its look")
-        << QStringList{"--welcome-appearance", "dark", "--welcome"} << true << QStringList{"welcome"}
-        << QStringList{"--welcome-appearance", "dark"};
+        << QStringList{"--welcome-appearance", "dark", "--welcome"} << true << QStringList{"welcome"} << dark;
     QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"} << true
-                                       << QStringList{"welcome"} << QStringList{"--welcome-step", "3"};
+                                       << QStringList{"welcome"} << step(3);
     // On a welcomed install the step alone shows nothing: a plain launch.
     QTest::newRow("step without welcome") << QStringList{"--welcome-step", "2"} << true << QStringList{} << none;
-    QTest::newRow("value that looks like a flag")
-        << QStringList{"--welcome", "--welcome-appearance", "--settings"} << true << QStringList{"welcome"}
-        << QStringList{"--welcome-appearance", "--settings"};
     QTest::newRow("demos") << QStringList{"--demo", "--demo-delay", "--demo-early", "--demo-mazacka",
                                           "--demo-christmas"}
                            << true << QStringList{"demo", "demo-delay", "demo-early", "demo-mazacka", "demo-christmas"}
                            << none;
     QTest::newRow("update check") << QStringList{"--check-updates"} << true << QStringList{"check-updates"} << none;
     QTest::newRow("two actions, one twice") << QStringList{"--full-screen", "--settings", "--full-screen"} << true
-                                            << QStringList{"full-screen", "settings"} << none;
+                                            << QStringList{"settings", "full-screen"} << none;
     QTest::newRow("dump") << QStringList{"--dump"} << false << QStringList{} << none;
     QTest::newRow("settings with a tool")
         << QStringList{"--settings", "--train-test"} << false << QStringList{} << none;
     QTest::newRow("snapshot") << QStringList{"--snapshot", "/tmp/x.png"} << false << QStringList{} << none;
     QTest::newRow("window snapshot") << QStringList{"--settings-snapshot", "/tmp/x.png"} << false << QStringList{}
                                      << none;
+    QTest::newRow("welcome snapshot") << QStringList{"--welcome", "--welcome-snapshot", "/tmp/x.png"} << false
+                                      << QStringList{} << none;
     QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{} << none;
     QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{} << none;
+    QTest::newRow("another display") << QStringList{"--settings", "-display", ":9"} << false << QStringList{} << none;
     // The running copy owns the move offer: a plain launch, or its actions.
     QTest::newRow("accept move") << QStringList{"--accept-move"} << true << QStringList{} << none;
     QTest::newRow("move to a folder, with settings")
-        << QStringList{"--applications-folder", "--settings", "--accept-move", "--settings"} << true
+        << QStringList{"--applications-folder", "/tmp/apps", "--settings", "--accept-move", "--settings"} << true
         << QStringList{"settings"} << none;
-    QTest::newRow("unknown word") << QStringList{"settings"} << false << QStringList{} << none;
-    QTest::newRow("single dash") << QStringList{"-settings"} << false << QStringList{} << none;
-    // The instance answers "quit" over the bus, but no launch asks for it.
-    QTest::newRow("quit is no launch flag") << QStringList{"--quit"} << false << QStringList{} << none;
 }
 
 void TestSingleInstance::handOverRequest()
@@ -127,14 +135,14 @@ void TestSingleInstance::handOverRequest()
     QFETCH(QStringList, arguments);
     QFETCH(bool, handsOver);
     QFETCH(QStringList, actions);
-    QFETCH(QStringList, welcomeArguments);
+    QFETCH(QVariantMap, welcome);
     const QVariantMap platformData{{QStringLiteral("desktop-startup-id"), QStringLiteral("x_TIME1")}};
     const std::optional<SingleInstance::Request> request =
         SingleInstance::handOverRequest(args(arguments), platformData);
     QCOMPARE(request.has_value(), handsOver);
     if (request) {
         QCOMPARE(request->actions, actions);
-        QCOMPARE(request->welcomeArguments, welcomeArguments);
+        QCOMPARE(request->welcome, welcome);
         QCOMPARE(request->platformData, platformData);
     }
 }
@@ -146,7 +154,7 @@ void TestSingleInstance::welcomeIsShownAsAskedOnLaunch_data()
     QTest::newRow("step 2") << QStringList{"--welcome", "--welcome-step", "2"};
     QTest::newRow("step 9, dark") << QStringList{"--welcome-step", "9", "--welcome", "--welcome-appearance", "dark"};
     QTest::newRow("light") << QStringList{"--welcome", "--welcome-appearance", "light"};
-    QTest::newRow("not a step") << QStringList{"--welcome", "--welcome-step", "x"};
+    QTest::newRow("any other look") << QStringList{"--welcome", "--welcome-appearance", "sepia"};
     QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"};
 }
 
@@ -156,7 +164,92 @@ void TestSingleInstance::welcomeIsShownAsAskedOnLaunch()
     QFETCH(QStringList, arguments);
     const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(args(arguments));
     QVERIFY(request);
-    QCOMPARE(WelcomeLaunch::forwarded(request->welcomeArguments), WelcomeLaunch::showing(args(arguments)));
+    const QVariantList parameter = request->welcome.isEmpty() ? QVariantList() : QVariantList{request->welcome};
+    const std::optional<LaunchOptions> asked = SingleInstance::welcomeAsked(parameter);
+    QVERIFY(asked);
+    QCOMPARE(WelcomeLaunch::showing(*asked), WelcomeLaunch::showing(args(arguments)));
+}
+
+void TestSingleInstance::welcomeParameterIsReadStrictly_data()
+{
+    QTest::addColumn<QVariantList>("parameter");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("step"); // 0: none
+    QTest::addColumn<QString>("look");
+    const QString dark = QStringLiteral("dark");
+    const auto map = [](std::initializer_list<std::pair<const char *, QVariant>> entries) {
+        QVariantMap m;
+        for (const auto &[key, value] : entries)
+            m.insert(QLatin1String(key), value);
+        return QVariant(m);
+    };
+    QTest::newRow("nothing") << QVariantList{} << true << 0 << QString();
+    QTest::newRow("a step") << QVariantList{map({{"step", 2}})} << true << 2 << QString();
+    QTest::newRow("the last step, dark") << QVariantList{map({{"step", 4}, {"appearance", dark}})} << true << 4 << dark;
+    QTest::newRow("light") << QVariantList{map({{"appearance", QStringLiteral("light")}})} << true << 0
+                           << QStringLiteral("light");
+    QTest::newRow("unsigned step") << QVariantList{map({{"step", 3u}})} << true << 3 << QString();
+    QTest::newRow("step 0") << QVariantList{map({{"step", 0}})} << false << 0 << QString();
+    QTest::newRow("step 5") << QVariantList{map({{"step", 5}})} << false << 0 << QString();
+    QTest::newRow("a huge unsigned step")
+        << QVariantList{map({{"step", QVariant::fromValue(Q_UINT64_C(0x8000000000000002))}})} << false << 0
+        << QString();
+    QTest::newRow("step as text") << QVariantList{map({{"step", QStringLiteral("2")}})} << false << 0 << QString();
+    QTest::newRow("step as a fraction") << QVariantList{map({{"step", 2.0}})} << false << 0 << QString();
+    QTest::newRow("an unknown look") << QVariantList{map({{"appearance", QStringLiteral("Dark")}})} << false << 0
+                                     << QString();
+    QTest::newRow("a picture to write") << QVariantList{map({{"step", 2}, {"snapshot", QStringLiteral("/tmp/w.png")}})}
+                                        << false << 0 << QString();
+    // What older copies sent, and the line that made one write and quit.
+    QTest::newRow("flags as text") << QVariantList{QStringList{"--welcome-step", "2"}} << false << 0 << QString();
+    QTest::newRow("the write-and-quit line")
+        << QVariantList{QStringList{"--welcome-step", "--welcome-snapshot", "--welcome-appearance", "dark"}} << false
+        << 0 << QString();
+    QTest::newRow("two maps") << QVariantList{map({{"step", 2}}), map({{"step", 3}})} << false << 0 << QString();
+    QTest::newRow("a number") << QVariantList{42} << false << 0 << QString();
+}
+
+void TestSingleInstance::welcomeParameterIsReadStrictly()
+{
+    // Each row also goes over the bus as any process may send it: a refused
+    // parameter is an error to the caller and runs nothing.
+    QFETCH(QVariantList, parameter);
+    QFETCH(bool, taken);
+    QFETCH(int, step);
+    QFETCH(QString, look);
+    const std::optional<LaunchOptions> asked = SingleInstance::welcomeAsked(parameter);
+    QCOMPARE(asked.has_value(), taken);
+    if (asked) {
+        QCOMPARE(asked->welcomeStep.value_or(0), step);
+        QCOMPARE(asked->welcomeAppearance.has_value(), !look.isEmpty());
+        if (!look.isEmpty())
+            QCOMPARE(*asked->welcomeAppearance == LaunchOptions::Appearance::dark, look == u"dark");
+        // Nothing but the step and the look is ever taken.
+        LaunchOptions only;
+        only.welcomeStep = asked->welcomeStep;
+        only.welcomeAppearance = asked->welcomeAppearance;
+        QVERIFY(*asked == only);
+    }
+
+    VELBO_REQUIRE_BUS(m_bus);
+    const QDBusConnection firstBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("first"));
+    const QDBusConnection secondBus = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("second"));
+    {
+        SingleInstance first(firstBus, name);
+        QList<std::optional<int>> heard;
+        first.setActions({[] {}, [&heard](Command, const LaunchOptions &a) { heard << a.welcomeStep; }, {}});
+        QCOMPARE(first.claim(), SingleInstance::Claim::owned);
+        QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
+                                                           SingleInstance::interface, QStringLiteral("ActivateAction"));
+        call << QStringLiteral("welcome") << parameter << QVariantMap();
+        const QDBusMessage reply = secondBus.call(call, QDBus::BlockWithGui, 5000);
+        QCOMPARE(reply.type(), taken ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage);
+        QCOMPARE(heard.size(), taken ? 1 : 0);
+        if (taken)
+            QCOMPARE(heard.first().value_or(0), step);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("first"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("second"));
 }
 
 void TestSingleInstance::launcherActionsAreServed()
@@ -187,8 +280,11 @@ void TestSingleInstance::secondClaimAsksTheFirst()
     {
         SingleInstance first(firstBus, name);
         first.setActions({[&] { heard << QStringLiteral("activate"); },
-                          [&](Command command, const QStringList &arguments) {
-                              heard << (QStringList{SingleInstance::actionName(command)} + arguments).join(u' ');
+                          [&](Command command, const LaunchOptions &asked) {
+                              QString said = SingleInstance::actionName(command);
+                              if (asked.welcomeStep)
+                                  said += QStringLiteral(" step %1").arg(*asked.welcomeStep);
+                              heard << said;
                           },
                           {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -202,25 +298,19 @@ void TestSingleInstance::secondClaimAsksTheFirst()
         QVERIFY(
             SingleInstance::ask(secondBus, name, asking({QStringLiteral("choose-stop"), QStringLiteral("settings")})));
         // The welcome window's step and look travel with its action.
-        QVERIFY(SingleInstance::ask(
-            secondBus, name,
-            asking({QStringLiteral("welcome")}, {QStringLiteral("--welcome-step"), QStringLiteral("2")})));
-        QCOMPARE(heard, (QStringList{"activate", "choose-stop", "settings", "welcome --welcome-step 2"}));
+        QVERIFY(SingleInstance::ask(secondBus, name, asking({QStringLiteral("welcome")}, step(2))));
+        QCOMPARE(heard, (QStringList{"activate", "choose-stop", "settings", "welcome step 2"}));
 
         // An action the application does not have is an error, and runs nothing.
         QVERIFY(!SingleInstance::ask(secondBus, name, asking({QStringLiteral("rm -rf")})));
         QCOMPARE(heard.size(), 4);
 
-        // A welcome parameter of another form is no step or look.
+        // What another action is sent is never read.
         QDBusMessage odd = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
                                                           SingleInstance::interface, QStringLiteral("ActivateAction"));
-        odd << QStringLiteral("welcome") << QVariantList{42, QStringLiteral("x")} << QVariantMap();
+        odd << QStringLiteral("settings") << QVariantList{42, QStringLiteral("x")} << QVariantMap();
         QCOMPARE(secondBus.call(odd, QDBus::BlockWithGui, 5000).type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(heard.last(), QStringLiteral("welcome"));
-        // Only the step and the look are read from what arrives: no snapshot
-        // that would end the running instance.
-        QCOMPARE(WelcomeLaunch::forwarded({QStringLiteral("--welcome-snapshot"), QStringLiteral("/tmp/w.png")}),
-                 WelcomeLaunch::Showing{});
+        QCOMPARE(heard.last(), QStringLiteral("settings"));
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("first"));
     QDBusConnection::disconnectFromBus(QStringLiteral("second"));
@@ -283,7 +373,7 @@ void TestSingleInstance::startupIdIsCompleted()
         QList<QByteArray> ended;
         SingleInstance::Actions actions;
         actions.activate = [] {};
-        actions.action = [](Command, const QStringList &) {};
+        actions.action = [](Command, const LaunchOptions &) {};
         actions.launchDone = [&ended](const QByteArray &startupId) { ended << startupId; };
         first.setActions(std::move(actions));
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
@@ -314,18 +404,25 @@ void TestSingleInstance::hugeCallLeavesTheNameServed()
     {
         SingleInstance first(firstBus, name);
         int activations = 0;
-        first.setActions({[] {}, [&activations](Command, const QStringList &) { ++activations; }, {}});
+        first.setActions({[] {}, [&activations](Command, const auto &) { ++activations; }, {}});
         QCOMPARE(first.claim(), SingleInstance::Claim::owned);
 
-        // One call larger than what the bus library reads before it pauses
-        // the connection (63 MiB), in two arguments: one array may hold at
-        // most 64 MiB.
+        // One call just past what the bus library reads before it pauses the
+        // connection (63 MiB), in two arguments: one array may hold at most
+        // 64 MiB.
         QDBusMessage call = QDBusMessage::createMethodCall(name, AppIdentity::objectPath(name),
                                                            SingleInstance::interface, QStringLiteral("ActivateAction"));
-        call << QStringLiteral("settings") << QVariantList{QByteArray(35 << 20, 'x')}
-             << QVariantMap{{QStringLiteral("padding"), QByteArray(35 << 20, 'y')}};
-        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, 60000));
-        QTRY_VERIFY_WITH_TIMEOUT(huge.isFinished(), 60000);
+        call << QStringLiteral("settings") << QVariantList{QByteArray(32 << 20, 'x')}
+             << QVariantMap{{QStringLiteral("padding"), QByteArray(32 << 20, 'y')}};
+        // The call takes as long as the bus and this process need to pass it
+        // on: no time limit of its own, a wait for as long as it moves.
+        QDBusPendingCallWatcher huge(secondBus.asyncCall(call, std::numeric_limits<int>::max()));
+        QStringList busy{QStringLiteral("self")};
+        if (const QDBusReply<uint> daemon = firstBus.interface()->servicePid(QStringLiteral("org.freedesktop.DBus"));
+            daemon.isValid())
+            busy << QString::number(daemon.value());
+        QVERIFY2(WorkProgress::waitWhileWorking([&huge] { return huge.isFinished(); }, busy),
+                 "the call stopped moving before it was answered");
         QVERIFY2(!huge.isError(), qPrintable(huge.error().message()));
         QCOMPARE(activations, 1);
 

@@ -7,19 +7,20 @@
 #include "L.h"
 #include "StatusMenu.h"
 #include "TrayItem.h"
+#include "canvas/Fonts.h"
 
+#include "DesktopScheme.h"
 #include "PixelProbe.h"
 #include "StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QStyle>
 #include <QTest>
 
 #include <functional>
-#include <map>
 
 using namespace StoreFixture;
 using namespace std::chrono_literals;
@@ -95,40 +96,7 @@ QImage rendered(QWidget &widget)
 // commonest colour there.
 double textContrast(const QImage &image, const QRect &box)
 {
-    const QRect pixels = QRect(box.topLeft() * renderScale, box.size() * renderScale).intersected(image.rect());
-    std::map<QRgb, int> counts;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            ++counts[image.pixel(x, y)];
-    }
-    const QRgb ground =
-        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
-    double best = 1;
-    for (const auto &[colour, count] : counts)
-        best = std::max(best, PixelProbe::contrast(QColor(colour), QColor(ground)));
-    return best;
-}
-
-// A dark desktop palette, greying what is disabled as desktops do.
-QPalette darkPalette()
-{
-    QPalette palette;
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, QColor(0x2f, 0x2f, 0x32));
-        palette.setColor(group, QPalette::Base, QColor(0x24, 0x24, 0x26));
-        palette.setColor(group, QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
-        palette.setColor(group, QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-        palette.setColor(group, QPalette::HighlightedText, Qt::white);
-        palette.setColor(group, QPalette::Light, QColor(0x48, 0x48, 0x4c));
-        palette.setColor(group, QPalette::Midlight, QColor(0x3e, 0x3e, 0x42));
-        palette.setColor(group, QPalette::Mid, QColor(0x2a, 0x2a, 0x2d));
-        palette.setColor(group, QPalette::Dark, QColor(0x1e, 0x1e, 0x20));
-        palette.setColor(group, QPalette::Shadow, QColor(0x12, 0x12, 0x14));
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(group, role,
-                             group == QPalette::Disabled ? QColor(0x6e, 0x6e, 0x72) : QColor(0xee, 0xee, 0xec));
-    }
-    return palette;
+    return PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale)).contrast();
 }
 
 } // namespace
@@ -164,6 +132,8 @@ private Q_SLOTS:
     void trayHoldsWhileOpen();
     void informationLinesReadable_data();
     void informationLinesReadable();
+    void menuHasTheWindowsLook_data();
+    void menuHasTheWindowsLook();
 };
 
 void TestStatusMenu::timeText_data()
@@ -531,25 +501,26 @@ void TestStatusMenu::trayHoldsWhileOpen()
 
 void TestStatusMenu::informationLinesReadable_data()
 {
-    QTest::addColumn<QPalette>("palette");
-    QTest::newRow("light") << QApplication::style()->standardPalette();
-    QTest::newRow("dark") << darkPalette();
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
 }
 
 void TestStatusMenu::informationLinesReadable()
 {
     // The stop and the next departure only inform, yet read as well as the
     // items beside them, and stay as they are under the pointer and a click.
-    QFETCH(QPalette, palette);
+    QFETCH(bool, dark);
+    const DesktopScheme desktop(dark);
     QList<Command> performed;
     TrayItem::Hooks hooks;
     hooks.state = [] { return busyState(); };
     hooks.perform = [&](Command command, const QString &) { performed.append(command); };
     TrayItem tray(std::move(hooks));
     QMenu &menu = tray.menu();
-    menu.setPalette(palette);
     menu.popup(QPoint(20, 20));
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QTRY_COMPARE(menu.palette().color(QPalette::Window), DesktopScheme::palette(dark).window);
 
     const QList<QAction *> actions = menu.actions();
     const QImage before = rendered(menu);
@@ -572,6 +543,58 @@ void TestStatusMenu::informationLinesReadable()
         QVERIFY(menu.isVisible());
     }
     QCOMPARE(performed, QList<Command>());
+    menu.hide();
+}
+
+void TestStatusMenu::menuHasTheWindowsLook_data()
+{
+    informationLinesReadable_data();
+}
+
+void TestStatusMenu::menuHasTheWindowsLook()
+{
+    // The menu Qt draws where the panel docks the icon: light or dark with the
+    // desktop, in the windows' type, every row readable, hovered or not.
+    QFETCH(bool, dark);
+    const DesktopScheme desktop(dark);
+    TrayItem::Hooks hooks;
+    hooks.state = [] { return busyState(); };
+    TrayItem tray(std::move(hooks));
+    QMenu &menu = tray.menu();
+    menu.popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QTRY_COMPARE(menu.palette().color(QPalette::Window), DesktopScheme::palette(dark).window);
+    QCOMPARE(QFontInfo(menu.font()).family(), QFontInfo(Canvas::Fonts::font(Canvas::FontWeight::Regular)).family());
+
+    const QList<QAction *> shown = shownActions(menu);
+    const auto hovered = std::find_if(shown.cbegin(), shown.cend(),
+                                      [](const QAction *a) { return a->text() == QStringLiteral("Choose Stop…"); });
+    QVERIFY(hovered != shown.cend());
+    menu.setActiveAction(*hovered);
+    const QImage image = rendered(menu);
+    PixelProbe::keep(image, QStringLiteral("tray-menu-") + QLatin1String(dark ? "dark" : "light"));
+    QColor ground;
+    for (QAction *action : shown) {
+        if (action->isSeparator())
+            continue;
+        const QRect box = menu.actionGeometry(action);
+        const PixelProbe::Text text =
+            PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale));
+        const QString what = QStringLiteral("\"%1\": %2 on %3, %4:1")
+                                 .arg(action->text(), text.ink.name(), text.ground.name())
+                                 .arg(text.contrast(), 0, 'f', 2);
+        QVERIFY2(text.contrast() >= 4.5, qPrintable(what));
+        if (action == *hovered)
+            continue;
+        // The menu's own ground, as light or as dark as the windows'.
+        QVERIFY2((text.ground.lightnessF() < 0.5) == dark, qPrintable(what));
+        ground = text.ground;
+    }
+    // The hovered row stands out from the others.
+    const QRect box = menu.actionGeometry(*hovered);
+    const PixelProbe::Text text =
+        PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale));
+    QVERIFY2(PixelProbe::contrast(text.ground, ground) >= 3, qPrintable(text.ground.name() + u' ' + ground.name()));
     menu.hide();
 }
 

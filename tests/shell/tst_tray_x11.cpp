@@ -63,7 +63,7 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     AppDelegate::Options options;
     options.client = service.client();
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
-    AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
+    AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
     // The tray comes once the board is painted.
     QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);

@@ -5,28 +5,39 @@
 // StatusNotifier whenever a watcher with a host is on the bus.
 
 #include "AppDelegate.h"
+#include "AppIdentity.h"
 #include "FakeActivityObserver.h"
 #include "PrivateBus.h"
 #include "StopPickerWindow.h"
 #include "TrayItem.h"
 #include "X11TestServer.h"
 
+#include "PixelProbe.h"
 #include "StoreFixture.h"
 
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QScopeGuard>
 #include <QMutex>
+#include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace StoreFixture;
 
@@ -210,6 +221,50 @@ public:
         return items;
     }
 
+    // The item's icon as a host reads it: a name to look up in the icon
+    // themes, and pixmaps.
+    struct Icon
+    {
+        QString name;
+        QList<QSize> pixmaps; // the sizes of those with pixels
+    };
+    Icon icon()
+    {
+        Icon icon;
+        icon.name = itemProperty(QStringLiteral("IconName")).toString();
+        const QDBusArgument images = itemProperty(QStringLiteral("IconPixmap")).value<QDBusArgument>();
+        images.beginArray();
+        while (!images.atEnd()) {
+            int width = 0;
+            int height = 0;
+            QByteArray pixels;
+            images.beginStructure();
+            images >> width >> height >> pixels;
+            images.endStructure();
+            if (width > 0 && height > 0 && pixels.size() == qsizetype(width) * height * 4)
+                icon.pixmaps.append(QSize(width, height));
+        }
+        images.endArray();
+        return icon;
+    }
+
+    // Whether a host that, given a name, takes the name alone shows the icon:
+    // the name found in the hicolor theme of the desktop's data folders, or
+    // no name and pixmaps.
+    static bool shows(const Icon &icon, const QStringList &dataFolders)
+    {
+        if (icon.name.isEmpty())
+            return !icon.pixmaps.isEmpty();
+        for (const QString &data : dataFolders) {
+            QDirIterator found(data + QStringLiteral("/icons/hicolor"),
+                               {icon.name + QStringLiteral(".png"), icon.name + QStringLiteral(".svg")}, QDir::Files,
+                               QDirIterator::Subdirectories);
+            if (found.hasNext())
+                return true;
+        }
+        return false;
+    }
+
     static QString label(const Item &item)
     {
         return item.properties.value(QStringLiteral("type")) == QLatin1String("separator")
@@ -234,6 +289,17 @@ public:
 
     int layoutUpdates = 0;
 
+private:
+    QVariant itemProperty(const QString &name)
+    {
+        const QDBusMessage reply =
+            call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), name});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+
 private Q_SLOTS:
     void layoutUpdated(uint, int) { ++layoutUpdates; }
 
@@ -249,6 +315,9 @@ class TestTrayStatusNotifier : public QObject
 
 private Q_SLOTS:
     void menuHoldsWhileAHostShowsIt();
+    void iconNamedOnlyWhereHostsFindIt_data();
+    void iconNamedOnlyWhereHostsFindIt();
+    void iconShowsInAPanelThatTakesTheNameAlone();
 };
 
 void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
@@ -266,7 +335,7 @@ void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
     AppDelegate::Options options;
     options.client = service.client();
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
-    AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
+    AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
     QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);
     QTRY_COMPARE(service.departuresSent(), 1);
@@ -327,6 +396,143 @@ void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
         QVERIFY2(same != later.cend(), qPrintable(StandinHost::label(item)));
     }
     QVERIFY2(host.layoutUpdates <= 1, qPrintable(QString::number(host.layoutUpdates)));
+}
+
+void TestTrayStatusNotifier::iconNamedOnlyWhereHostsFindIt_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("run from the build tree") << false;
+    QTest::newRow("installed for the user") << true;
+}
+
+void TestTrayStatusNotifier::iconNamedOnlyWhereHostsFindIt()
+{
+    // A panel looks a name up in the desktop's icon themes and, where it
+    // finds none, may show nothing at all: the item names its arrow only
+    // where it is installed, and always hands over the pixmaps.
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_BUS(*bus);
+    QFETCH(bool, installed);
+
+    // The desktop's data folders: the user's, with the arrow installed as an
+    // installation puts it or without, and the system's with nothing but the
+    // hicolor theme's index.
+    QTemporaryDir data;
+    const QString home = data.filePath(QStringLiteral("home"));
+    const QString system = data.filePath(QStringLiteral("system"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(system + QStringLiteral("/icons/hicolor")));
+    QByteArray index =
+        "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,22x22/apps,24x24/apps,32x32/apps,48x48/apps\n";
+    for (const QByteArray size : {"16", "22", "24", "32", "48"})
+        index += '[' + size + 'x' + size + "/apps]\nSize=" + size + "\nType=Threshold\n";
+    QFile theme(system + QStringLiteral("/icons/hicolor/index.theme"));
+    QVERIFY(theme.open(QIODevice::WriteOnly) && theme.write(index) == index.size());
+    theme.close();
+    if (installed) {
+        const QDir own(AppIdentity::iconDirectory());
+        QDirIterator arrow(own.path(), {TrayItem::iconName + QStringLiteral(".*")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        int copied = 0;
+        while (arrow.hasNext()) {
+            const QString from = arrow.next();
+            const QString to = home + QStringLiteral("/icons/") + own.relativeFilePath(from);
+            QVERIFY(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to));
+            ++copied;
+        }
+        QVERIFY(copied > 0);
+    }
+    const auto keep = [](const char *name) {
+        return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+    };
+    const auto restore =
+        qScopeGuard([home = keep("XDG_DATA_HOME"), dirs = keep("XDG_DATA_DIRS"), paths = QIcon::themeSearchPaths()] {
+            for (const auto &[name, value] : {std::pair{"XDG_DATA_HOME", home}, std::pair{"XDG_DATA_DIRS", dirs}})
+                value ? qputenv(name, *value) : qunsetenv(name);
+            QIcon::setThemeSearchPaths(paths);
+        });
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    qputenv("XDG_DATA_DIRS", system.toUtf8());
+    // The theme folders as Qt finds them on that desktop, and the project's
+    // icons after them, as the entry point adds them.
+    QIcon::setThemeSearchPaths(
+        {home + QStringLiteral("/icons"), system + QStringLiteral("/icons"), AppIdentity::iconDirectory()});
+
+    WatcherThread watcher(bus->address());
+    QVERIFY(watcher.registered());
+    TrayItem tray(TrayItem::Hooks{});
+    tray.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
+    StandinHost host(bus->address(), watcher.items().last());
+    const StandinHost::Icon icon = host.icon();
+    QCOMPARE(icon.name, installed ? TrayItem::iconName : QString());
+    QVERIFY(!icon.pixmaps.isEmpty());
+    QVERIFY2(StandinHost::shows(icon, {home, system}), qPrintable(icon.name));
+}
+
+void TestTrayStatusNotifier::iconShowsInAPanelThatTakesTheNameAlone()
+{
+    // LXQt's panel shows nothing for an item whose icon name it cannot find,
+    // not even its pixmaps. Run from the build tree, the arrow is in no theme
+    // folder the panel reads.
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_BUS(*bus);
+    VELBO_REQUIRE_PROGRAM("lxqt-panel");
+
+    QTemporaryDir home;
+    const QString settings = home.filePath(QStringLiteral(".config/lxqt/panel.conf"));
+    QVERIFY(QDir().mkpath(QFileInfo(settings).path()));
+    QFile conf(settings);
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("panels=panel1\n\n[panel1]\nplugins=statusnotifier\nposition=Top\npanelSize=32\niconSize=22\n"
+               "desktop=0\n\n[statusnotifier]\ntype=statusnotifier\nalignment=Right\n");
+    conf.close();
+    QProcess panel;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    panel.setProcessEnvironment(env);
+    panel.setStandardOutputFile(QProcess::nullDevice());
+    panel.setStandardErrorFile(QProcess::nullDevice());
+    panel.start(QStringLiteral("lxqt-panel"), {});
+    QVERIFY(panel.waitForStarted(10000));
+    const auto stop = qScopeGuard([&panel] { X11TestServer::stopProcess(panel); });
+    // The panel serves the watcher and hosts the items itself.
+    QDBusConnection session = QDBusConnection::sessionBus();
+    QTRY_VERIFY_WITH_TIMEOUT(session.interface()->isServiceRegistered(watcherService), 20000);
+
+    // This copy's data folders hold no icons; its own icon folder is in the
+    // theme search path, as the entry point puts it.
+    QTemporaryDir data;
+    const auto restore =
+        qScopeGuard([dataHome = qgetenv("XDG_DATA_HOME"), set = qEnvironmentVariableIsSet("XDG_DATA_HOME"),
+                     paths = QIcon::themeSearchPaths()] {
+            set ? qputenv("XDG_DATA_HOME", dataHome) : qunsetenv("XDG_DATA_HOME");
+            QIcon::setThemeSearchPaths(paths);
+        });
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect band(0, 0, screen->geometry().width(), 40);
+    const QImage before = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
+    TrayItem tray(TrayItem::Hooks{});
+    tray.show();
+    // The arrow's pixels in the panel's band: its grey where there was none,
+    // whatever the panel painted around it meanwhile.
+    const QColor arrow = TrayItem::icon().pixmap(22).toImage().pixelColor(11, 11);
+    QCOMPARE(arrow.alpha(), 255);
+    const auto isArrow = [&arrow](QRgb pixel) { return PixelProbe::near(QColor(pixel), arrow, 6); };
+    const auto drawn = [&] {
+        const QImage now = screen->grabWindow(0, band.x(), band.y(), band.width(), band.height()).toImage();
+        int added = 0;
+        for (int y = 0; y < now.height(); ++y) {
+            for (int x = 0; x < now.width(); ++x)
+                added += isArrow(now.pixel(x, y)) && !isArrow(before.pixel(x, y));
+        }
+        return added;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() >= 40, 20000);
 }
 
 int main(int argc, char **argv)

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "DesktopScheme.h"
 #include "FakeClock.h"
 #include "HttpResponder.h"
 #include "L.h"
@@ -12,20 +12,25 @@
 #include "UpdateFeed.h"
 #include "UpdateTexts.h"
 #include "Updates.h"
+#include "VelboButtonStyle.h"
+#include "canvas/Fonts.h"
+
+#include "PixelProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -109,9 +114,9 @@ QList<Window *> shown()
     return windows;
 }
 
-QPushButton *buttonNamed(QWidget *window, const QString &text)
+QAbstractButton *buttonNamed(QWidget *window, const QString &text)
 {
-    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (button->text() == text && button->isVisible())
             return button;
     }
@@ -171,6 +176,8 @@ private Q_SLOTS:
     void dialogWaitsForTheSessionAtMostFiftyTimes();
     void emptyVersionKeepsBothBlanks();
     void noticesCloseOneAtATime();
+    void noticesHaveTheWindowsLook_data();
+    void noticesHaveTheWindowsLook();
     // The updater against a loopback feed
     void loopbackFeedUpToDateAndNewer();
     void installSwitchesLinkOnlyAfterVerification_data();
@@ -455,6 +462,83 @@ void TestUpdates::noticesCloseOneAtATime()
     QVERIFY(second->close());
     QVERIFY(Notice::open().isEmpty());
     QTRY_VERIFY(!second);
+}
+
+void TestUpdates::noticesHaveTheWindowsLook_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("errorCode"); // 0: none
+    QTest::addColumn<bool>("sign");
+    for (const bool dark : {false, true}) {
+        const QByteArray scheme = dark ? "dark" : "light";
+        QTest::newRow(scheme + ", up to date") << dark << 0 << false;
+        QTest::newRow(scheme + ", check failed") << dark << 1 << true;
+        QTest::newRow(scheme + ", unusable information") << dark << int(UpdateFramework::unusableInformation) << true;
+    }
+}
+
+void TestUpdates::noticesHaveTheWindowsLook()
+{
+    // The notice the user's check ends in: on the windows' ground in the
+    // desktop's light or dark, in their type, with their capsule button, and
+    // the warning sign when the check went wrong.
+    QFETCH(bool, dark);
+    QFETCH(int, errorCode);
+    QFETCH(bool, sign);
+    const DesktopScheme desktop(dark);
+    const WindowPalette palette = DesktopScheme::palette(dark);
+    auto owned = std::make_unique<FakeFramework>();
+    FakeFramework &fw = *owned;
+    Updates updates(std::move(owned), QStringLiteral("1.2"));
+    updates.check();
+    std::optional<UpdateFramework::Error> error;
+    if (errorCode)
+        error = UpdateFramework::Error{UpdateFramework::errorDomain, errorCode, {}};
+    fw.onCycleFinished(UpdateFramework::Cycle::probe, error);
+    QCOMPARE(Notice::open().size(), 1);
+    QMessageBox *box = Notice::open().first();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QTRY_COMPARE(box->palette().color(QPalette::Window), palette.window);
+
+    constexpr int scale = 2; // stems of small text reach their full colour
+    QImage image(box->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    box->render(&image);
+    PixelProbe::keep(image, QStringLiteral("notice-%1-%2").arg(dark ? "dark" : "light").arg(errorCode));
+    const auto textIn = [&](const QWidget &widget) {
+        const QRect box(widget.mapTo(widget.window(), QPoint()) * scale, widget.size() * scale);
+        return PixelProbe::textIn(image, box);
+    };
+    const QString family = QFontInfo(Canvas::Fonts::font(Canvas::FontWeight::Regular)).family();
+    for (const char *name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        const auto *label = box->findChild<QLabel *>(QLatin1String(name));
+        QVERIFY2(label && label->isVisible(), name);
+        QCOMPARE(QFontInfo(label->font()).family(), family);
+        const PixelProbe::Text text = textIn(*label);
+        VELBO_COMPARE_COLOR(text.ground, palette.window, 2);
+        QVERIFY2(text.contrast() >= 4.5, qPrintable(label->text() + QStringLiteral(": %1:1").arg(text.contrast())));
+    }
+
+    // The sign, in the text's colour.
+    QCOMPARE(!box->iconPixmap().isNull(), sign);
+    if (sign) {
+        const auto *icon = box->findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+        QVERIFY(icon && icon->isVisible());
+        const PixelProbe::Text mark = textIn(*icon);
+        VELBO_COMPARE_COLOR(mark.ink, palette.primary, 2);
+        QVERIFY2(mark.contrast() >= 4.5, qPrintable(QStringLiteral("%1:1").arg(mark.contrast())));
+    }
+
+    // One "OK", the windows' prominent capsule: its label on the accent.
+    QCOMPARE(box->buttons().size(), 1);
+    QAbstractButton *ok = box->buttons().first();
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QVERIFY(qobject_cast<VelboButtonStyle *>(ok));
+    QCOMPARE(QFontInfo(ok->font()).family(), family);
+    const PixelProbe::Text label = textIn(*ok);
+    VELBO_COMPARE_COLOR(label.ground, palette.accent, 2);
+    QVERIFY2(label.contrast() >= 4.5, qPrintable(QStringLiteral("%1:1").arg(label.contrast())));
 }
 
 TestUpdates::Install TestUpdates::makeInstall(const QString &name)
@@ -1075,8 +1159,10 @@ void TestUpdates::installPressedDuringBackgroundDownloadFollowsIt()
     QCOMPARE(http.received.last().target, QByteArray("/velbo-1.3.tar.gz"));
     progress.clear();
 
-    QPushButton *go = buttonNamed(offer, QStringLiteral("Install and Relaunch"));
-    QVERIFY(go);
+    // In the windows' look: their capsule buttons, labelled in sentence case.
+    QAbstractButton *go = buttonNamed(offer, QStringLiteral("Install and relaunch"));
+    QVERIFY(qobject_cast<VelboButtonStyle *>(go));
+    QVERIFY(qobject_cast<VelboButtonStyle *>(buttonNamed(offer, QStringLiteral("Later"))));
     go->click();
     // The running download's progress shows at once.
     QVERIFY(!progress.isEmpty());
@@ -1226,7 +1312,7 @@ void TestUpdates::cancelEndsTheDownloadAndRemovesIt()
     QProgressDialog *box = shown<QProgressDialog>().first();
     QTRY_VERIFY(box->value() > 0);
     QCOMPARE(partialDownloads(install.opt), 1);
-    QPushButton *button = buttonNamed(box, cancel);
+    QAbstractButton *button = buttonNamed(box, cancel);
     QVERIFY2(button, qPrintable(cancel));
     button->click();
 
@@ -1307,7 +1393,7 @@ void TestUpdates::moveNamesTheFolderAsUpdatesDo()
     services.relauncher.quit = [] {};
     services.executable = source + QStringLiteral("/bin/velbo");
     services.desktopEntryId.clear();
-    MoveOffer move(CommandLine({QStringLiteral("velbo"), QStringLiteral("--applications-folder"), opt}), services);
+    MoveOffer move(MoveOffer::Asked{false, opt}, services);
     move.moveNow();
     QVERIFY(!move.failure());
     QCOMPARE(entriesOf(opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-2.0")}));
@@ -1324,7 +1410,9 @@ void TestUpdates::checkUpdatesWithoutFeedSaysSoAndEnds()
         RunModes::Targets targets;
         targets.checkForUpdates = [&checks] { ++checks; };
         targets.hasUpdater = [hasUpdater] { return hasUpdater; };
-        RunModes modes(CommandLine({QStringLiteral("velbo"), QStringLiteral("--check-updates")}), targets,
+        LaunchOptions checkUpdates;
+        checkUpdates.checkUpdates = true;
+        RunModes modes(checkUpdates, targets,
                        RunModes::Output{[&printed](const QString &line) { printed << line; },
                                         [&exits](int status) { exits << status; }, &clock});
         modes.scheduleDelayedModes();

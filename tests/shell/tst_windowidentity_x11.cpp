@@ -187,7 +187,7 @@ void TestWindowIdentityX11::windowsAndDialogs()
     AppDelegate::Options options;
     options.client = service.client();
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
-    AppDelegate delegate(CommandLine({QStringLiteral("velbo")}), std::move(options));
+    AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
     // The rest of the start-up, the onboarding among it, follows the first frame.
     QTRY_VERIFY(delegate.isLaunched());
@@ -197,7 +197,7 @@ void TestWindowIdentityX11::windowsAndDialogs()
                  QStringLiteral("Velbo 1.0"));
     MoveOffer::Services moveServices;
     moveServices.where = {}; // no release folder: the move fails at once
-    MoveOffer move(CommandLine({QStringLiteral("velbo")}), moveServices);
+    MoveOffer move({}, moveServices);
     move.offerMove(AppLocation::Misplaced::downloads, [] {});
     QPointer<QMessageBox> offer = move.offer();
     QVERIFY(offer);

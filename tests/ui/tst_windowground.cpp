@@ -1,14 +1,21 @@
 // The ground the windows share: capsule buttons, symbols, palettes and the
 // window snapshot.
+#include "MenuLook.h"
 #include "PopUpPicker.h"
 #include "Spring.h"
 #include "Symbols.h"
 #include "VelboButtonStyle.h"
 #include "WindowPalette.h"
 #include "WindowSnapshot.h"
+#include "canvas/Fonts.h"
+
+#include "PixelProbe.h"
 
 #include <QAbstractItemView>
 #include <QEasingCurve>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +23,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 
 using Scheme = WindowPalette::Scheme;
 Q_DECLARE_METATYPE(WindowPalette::Scheme)
@@ -34,6 +42,8 @@ private Q_SLOTS:
     void paletteRoundTrip();
     void popupsAndDisabledFollowThePalette_data();
     void popupsAndDisabledFollowThePalette();
+    void textFieldMenusFollowTheirWindow_data();
+    void textFieldMenusFollowTheirWindow();
     void noPortalMeansLight();
     void symbols_data();
     void symbols();
@@ -127,6 +137,48 @@ void TestWindowGround::paletteRoundTrip()
         // Children draw in the window's scheme.
         QCOMPARE(WindowPalette::of(child), p);
     }
+}
+
+void TestWindowGround::textFieldMenusFollowTheirWindow_data()
+{
+    popupsAndDisabledFollowThePalette_data();
+}
+
+void TestWindowGround::textFieldMenusFollowTheirWindow()
+{
+    // A text field's own menu is a window of its own, which Qt gives the
+    // application's palette: it takes its window's, hovered rows in the accent.
+    QFETCH(Scheme, scheme);
+    static const bool following = (MenuLook::followWindows(*QCoreApplication::instance()), true);
+    QVERIFY(following);
+    const WindowPalette colours = WindowPalette::forScheme(scheme);
+    QWidget window;
+    auto *field = new QLineEdit(QStringLiteral("Anděl"), &window);
+    colours.applyTo(window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    const QPalette shown = menu->palette();
+    QCOMPARE(shown.color(QPalette::Window), colours.window);
+    QCOMPARE(shown.color(QPalette::Text), colours.primary);
+    QCOMPARE(shown.color(QPalette::Highlight), colours.accent);
+    QCOMPARE(shown.color(QPalette::HighlightedText), colours.onAccent);
+    // A row that cannot be chosen now reads as faded, in light and in dark.
+    QAction *undo = menu->actions().value(0);
+    QVERIFY(undo && !undo->isEnabled());
+    const QRect box = menu->actionGeometry(undo);
+    const QImage picture = menu->grab().toImage();
+    const PixelProbe::Text faded = PixelProbe::textIn(
+        picture, QRect(box.topLeft() * picture.devicePixelRatio(), box.size() * picture.devicePixelRatio()));
+    QVERIFY2(faded.contrast() < PixelProbe::contrast(colours.primary, colours.window) / 2,
+             qPrintable(faded.ink.name() + u' ' + faded.ground.name()));
+    QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(Canvas::Fonts::font(Canvas::FontWeight::Regular)).family());
+    menu->setActiveAction(menu->actions().value(0));
+    PixelProbe::keep(menu->grab().toImage(),
+                     QStringLiteral("text-field-menu-") + QLatin1String(scheme == Scheme::dark ? "dark" : "light"));
+    menu->hide();
 }
 
 void TestWindowGround::noPortalMeansLight()

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "LaunchOptions.h"
 #include "WelcomeLaunch.h"
 
 #include <QDir>
@@ -9,9 +9,10 @@ using WelcomeLaunch::Decision;
 
 namespace {
 
-CommandLine line(const QStringList &flags)
+LaunchOptions line(const QStringList &flags)
 {
-    return CommandLine(QStringList{QStringLiteral("velbo")} + flags);
+    const auto read = LaunchOptions::read(QStringList{QStringLiteral("velbo")} + flags);
+    return std::get<LaunchOptions>(read);
 }
 
 } // namespace
@@ -51,10 +52,6 @@ void TestWelcomeLaunch::decision_data()
     QTest::newRow("first run, --welcome-snapshot") << false << false << welcomeSnapshot << true << true;
     // The snapshot must have a window to photograph, or the run never ends.
     QTest::newRow("welcomed, --welcome-snapshot") << true << true << welcomeSnapshot << false << true;
-    QTest::newRow("welcomed, --welcome-snapshot without a path")
-        << true << true << QStringList{QStringLiteral("--welcome-snapshot")} << false << false;
-    QTest::newRow("a flag that only looks alike")
-        << true << true << QStringList{QStringLiteral("--welcome=1")} << false << false;
 }
 
 void TestWelcomeLaunch::decision()
@@ -84,9 +81,6 @@ void TestWelcomeLaunch::showing_data()
     QTest::newRow("step 4") << QStringList{step, QStringLiteral("4")} << 3 << false << system;
     QTest::newRow("step 9") << QStringList{step, QStringLiteral("9")} << 3 << false << system;
     QTest::newRow("step -5") << QStringList{step, QStringLiteral("-5")} << 0 << false << system;
-    QTest::newRow("step x") << QStringList{step, QStringLiteral("x")} << 0 << false << system;
-    QTest::newRow("step 2.5") << QStringList{step, QStringLiteral("2.5")} << 0 << false << system;
-    QTest::newRow("step without a value") << QStringList{step} << 0 << false << system;
     QTest::newRow("dark") << QStringList{QStringLiteral("--welcome-appearance"), QStringLiteral("dark")} << 0 << false
                           << dark;
     QTest::newRow("any other look is light")

@@ -315,7 +315,7 @@ void TestWelcomeView::czechTexts()
     QCOMPARE(view.dots().accessibleName(), QStringLiteral("Krok 2 ze 4"));
     QCOMPARE(view.continueButton().text(), QStringLiteral("Pokračovat"));
     QCOMPARE(view.backButton().accessibleName(), QStringLiteral("Zpět"));
-    QCOMPARE(WelcomeWindow::title(), QStringLiteral("Vítejte v Velbo"));
+    QCOMPARE(WelcomeWindow::title(), QStringLiteral("Vítejte ve Velbu"));
     view.go(2);
     QCOMPARE(view.continueButton().text(), QStringLiteral("Hotovo"));
 }

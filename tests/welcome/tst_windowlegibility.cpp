@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "FakeColorSchemeSource.h"
 #include "PickerFixture.h"
+#include "RingArea.h"
 
 #include "L.h"
 #include "MoveOffer.h"
@@ -20,6 +21,7 @@
 #include "WelcomeView.h"
 #include "WelcomeWindow.h"
 #include "WindowPalette.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -30,6 +32,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QTest>
 
 #include <cmath>
@@ -107,6 +110,14 @@ QRect visiblePart(QWidget *widget, QWidget &window)
             break;
     }
     return part;
+}
+
+QScrollArea *enclosingScrollArea(QWidget *widget)
+{
+    for (QWidget *p = widget->parentWidget(); p; p = p->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(p))
+            return scroll;
+    return nullptr;
 }
 
 // The height the text needs at the widget's width, and whether it fits across.
@@ -264,7 +275,10 @@ Shown picker(Scheme scheme)
     return shown;
 }
 
-Shown settings(Scheme scheme, bool moved)
+// The panel along the bottom of the small screens the windows must fit.
+constexpr int panelHeight = 30;
+
+Shown settings(Scheme scheme, bool moved, std::optional<QString> managerWithoutDesktopLevel = std::nullopt)
 {
     Shown shown;
     auto window = std::make_unique<SettingsWindow>();
@@ -279,6 +293,7 @@ Shown settings(Scheme scheme, bool moved)
     SettingsView::Services services{
         Defaults(QStringLiteral("velbo-legibility-test")), {}, std::nullopt, {}, std::nullopt};
     services.loginItem = Binding<bool>{[] { return true; }, [](bool) {}};
+    services.managerWithoutDesktopLevel = std::move(managerWithoutDesktopLevel);
     window->present(new SettingsView(std::move(actions), std::move(services)));
     window->setScheme(scheme);
     shown.window = std::move(window);
@@ -293,16 +308,19 @@ Shown moveOffer(Scheme scheme)
     shown.desktop = std::make_unique<FakeColorSchemeSource>(scheme == Scheme::dark ? ColorSchemeSource::Scheme::dark
                                                                                    : ColorSchemeSource::Scheme::light);
     SystemColorScheme::setSource(shown.desktop.get());
-    shown.offer = std::make_unique<MoveOffer>(CommandLine({QStringLiteral("velbo")}), MoveOffer::Services{});
+    shown.offer = std::make_unique<MoveOffer>(MoveOffer::Asked{}, MoveOffer::Services{});
     shown.offer->offerMove(AppLocation::Misplaced::diskImage, [] {});
     return shown;
 }
 
 // The sizes a window takes: the welcome window from its least to maximised
-// on a 1440 x 900 screen under a panel; the others have one size.
+// on a 1440 x 900 screen under a panel; settings at their own size and on a
+// 1280 x 720 screen under a panel; the others have one size.
 QList<QSize> sizesOf(const QString &window)
 {
-    if (window == u"picker" || window == u"settings" || window == u"offer")
+    if (window == u"settings")
+        return {QSize(), QSize(1280, 720)};
+    if (window == u"picker" || window == u"offer")
         return {QSize()};
     return {WelcomeView::minimumSize, QSize(1200, 820), QSize(1440, 851)};
 }
@@ -314,8 +332,16 @@ Shown show(const QString &window, QSize size, Scheme scheme)
 {
     if (window == u"picker")
         return picker(scheme);
-    if (window == u"settings")
+    if (window == u"settings" && size.isValid()) {
+        // A small screen, and every row and the longest texts the form can have.
+        WindowPlacement::setWorkAreaForTesting(QRect(0, 0, size.width(), size.height() - panelHeight));
+        return settings(scheme, true, QStringLiteral("i3"));
+    }
+    if (window == u"settings") {
+        // A screen with room for all of it.
+        WindowPlacement::setWorkAreaForTesting(QRect(0, 0, 1920, 1080 - panelHeight));
         return settings(scheme, true);
+    }
     if (window == u"offer")
         return moveOffer(scheme);
     return welcome(int(welcomeSteps.indexOf(window)), size.isValid() ? size : WelcomeView::minimumSize, scheme);
@@ -333,13 +359,6 @@ QString controlName(const QWidget &control)
 QString sizeName(QSize size)
 {
     return size.isValid() ? QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) : QStringLiteral("own size");
-}
-
-// Where a control's focus ring can show in `window`: the control and a
-// margin around it.
-QRect ringArea(const QWidget &control, const QWidget &window)
-{
-    return QRect(control.mapTo(&window, QPoint(0, 0)), control.size()).adjusted(-14, -14, 14, 14);
 }
 
 // One row per window and palette, for the tests that take the window's
@@ -365,6 +384,7 @@ private Q_SLOTS:
     {
         L::overrideForTesting(std::nullopt);
         SystemColorScheme::setSource(nullptr);
+        WindowPlacement::setWorkAreaForTesting(std::nullopt);
     }
 
     void everyTextReads_data();
@@ -412,8 +432,25 @@ void TestWindowLegibility::everyTextReads()
     Shown shown = show(window, size, scheme);
     QWidget &w = shown.top();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    if (size.isValid())
+    if (window == u"settings") {
+        // Title bar and footer on the screen, clear of the panel; the
+        // rest is reached by scrolling.
+        const QRect area = WindowPlacement::workArea(w);
+        const QRect frame = w.frameGeometry();
+        QVERIFY2(area.contains(frame),
+                 qPrintable(QStringLiteral("framed %1x%2 at %3,%4 is not inside the free %5x%6")
+                                .arg(frame.width())
+                                .arg(frame.height())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(area.width())
+                                .arg(area.height())));
+        auto *footer = w.findChild<QWidget *>(QStringLiteral("footer"));
+        QVERIFY(footer);
+        QCOMPARE(visiblePart(footer, w), QRect(footer->mapTo(&w, QPoint(0, 0)), footer->size()));
+    } else if (size.isValid()) {
         QCOMPARE(w.size(), size);
+    }
     const WindowPalette colours = WindowPalette::forScheme(scheme);
     if (window == u"offer") {
         // The offer stands on the windows' ground, with their buttons.
@@ -424,7 +461,7 @@ void TestWindowLegibility::everyTextReads()
     // No focus ring or text cursor to stand in for a text's colour.
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
-    const QImage image = picture(w);
+    QImage image = picture(w);
     // LEGIBILITY_PICTURES=folder keeps the pictures for a look.
     if (const QString folder = qEnvironmentVariable("LEGIBILITY_PICTURES"); !folder.isEmpty())
         image.save(folder + u'/' + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')
@@ -434,6 +471,11 @@ void TestWindowLegibility::everyTextReads()
     QVERIFY(texts.size() >= 3);
     for (const Text &t : texts) {
         const QString name = nameOf(t);
+        // A text in a scrolling part is read once scrolled to.
+        if (QScrollArea *scroll = enclosingScrollArea(t.widget)) {
+            scroll->ensureWidgetVisible(t.widget, 0, 0);
+            image = picture(w);
+        }
         // Nothing cut: the frame holds the wrapped text, and what holds the
         // frame shows all of it.
         const Need need = needOf(t);

@@ -27,6 +27,12 @@ DesktopInfo::EstimateInputs FakeDesktopInfo::estimateInputs() const
     return m_estimate;
 }
 
+std::optional<QPointF> FakeDesktopInfo::pointer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_pointer;
+}
+
 void FakeDesktopInfo::setScreens(QList<Screen> screens)
 {
     QMutexLocker lock(&m_mutex);
@@ -49,6 +55,12 @@ void FakeDesktopInfo::setEstimateInputs(EstimateInputs inputs)
 {
     QMutexLocker lock(&m_mutex);
     m_estimate = inputs;
+}
+
+void FakeDesktopInfo::setPointer(std::optional<QPointF> at)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pointer = at;
 }
 
 int FakeDesktopInfo::dockWindowReads() const

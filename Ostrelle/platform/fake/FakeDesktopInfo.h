@@ -15,11 +15,13 @@ public:
     QList<DockWindow> dockWindows() const override;
     std::optional<QRectF> workArea() const override;
     EstimateInputs estimateInputs() const override;
+    std::optional<QPointF> pointer() const override;
 
     void setScreens(QList<Screen> screens);
     void setDockWindows(QList<DockWindow> docks);
     void setWorkArea(std::optional<QRectF> area);
     void setEstimateInputs(EstimateInputs inputs);
+    void setPointer(std::optional<QPointF> at);
 
     // How often dockWindows() was asked, from any thread.
     int dockWindowReads() const;
@@ -35,5 +37,6 @@ private:
     QList<DockWindow> m_docks;
     std::optional<QRectF> m_workArea;
     EstimateInputs m_estimate;
+    std::optional<QPointF> m_pointer;
     mutable int m_dockWindowReads = 0;
 };

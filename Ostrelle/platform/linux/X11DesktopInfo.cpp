@@ -499,6 +499,22 @@ std::optional<QRectF> X11DesktopInfo::workArea() const
     return d->toPoints(*area, d->primaryRect(d->screens(false)));
 }
 
+std::optional<QPointF> X11DesktopInfo::pointer() const
+{
+    if (!d->connected())
+        return std::nullopt;
+    std::optional<QMutexLocker<QMutex>> lock;
+    if (d->following())
+        lock.emplace(&d->lock);
+    auto cookie = xcb_query_pointer(d->connection, d->root);
+    // The primary screen's place turns root pixels into desktop points.
+    const QRectF primary = d->following() ? d->primaryRect(d->state().screens) : d->primaryRect(d->screens(false));
+    auto reply = X11::fetch(d->connection, xcb_query_pointer_reply, cookie);
+    if (!reply || !reply->same_screen)
+        return std::nullopt;
+    return d->toPoints(QRect(reply->root_x, reply->root_y, 1, 1), primary).center();
+}
+
 DesktopInfo::EstimateInputs X11DesktopInfo::estimateInputs() const
 {
     if (d->following()) {

@@ -69,6 +69,8 @@ public:
     std::optional<QRectF> workArea() const override;
     EstimateInputs estimateInputs() const override;
     Snapshot snapshot() const override;
+    // One round trip each time, following changes or not.
+    std::optional<QPointF> pointer() const override;
 
     // The part of `screen` that no strut reserves. The struts of panels win
     // over the work area, which an EWMH manager keeps for the whole desktop

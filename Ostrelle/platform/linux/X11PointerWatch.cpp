@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <utility>
 
 #include <poll.h>
@@ -89,6 +90,8 @@ X11PointerWatch::X11PointerWatch(X11::Connection connection, X11::Connection pos
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
     // Events read while the selection's reply was awaited.
     takeQueuedEvents();
+    // Where the pointer starts is no news.
+    setKnown(devicePosition());
     m_stopWarpWatch = ::eventfd(0, EFD_CLOEXEC);
     if (positions && m_stopWarpWatch >= 0)
         m_warpWatch = std::thread([this, p = std::move(positions)]() mutable { watchWarps(std::move(p)); });
@@ -116,7 +119,6 @@ void X11PointerWatch::watchWarps(X11::Connection positions)
 {
     xcb_connection_t *c = positions.get();
     const uint32_t root = positions.root();
-    std::optional<std::pair<int, int>> last;
     pollfd stop{m_stopWarpWatch, POLLIN, 0};
     // Where it is now, then again after each pause until told to stop;
     // between the questions nothing runs.
@@ -127,26 +129,41 @@ void X11PointerWatch::watchWarps(X11::Connection positions)
                 return;
             continue;
         }
-        const std::pair now{int(pointer->root_x), int(pointer->root_y)};
-        if (last && *last != now) {
+        std::optional<QPoint> now;
+        if (pointer->same_screen)
+            now = QPoint(pointer->root_x, pointer->root_y);
+        // Compared with what the main thread knows, not with the last
+        // answer here: a warp may end where this thread saw the pointer
+        // last, while device motion in between told the main thread of
+        // somewhere else.
+        if (now != known()) {
             // Queued to the notifier, which lives until this thread is joined.
             QMetaObject::invokeMethod(
                 m_notifier.get(), [this] { positionChanged(); }, Qt::QueuedConnection);
         }
-        last = now;
     } while (::poll(&stop, 1, warpCheckMs) == 0);
 }
 
 void X11PointerWatch::positionChanged()
 {
-    // Motion sent before the change was seen is on the socket by now. A
-    // change that motion accounts for has had its call; so has, by the
-    // same token, a warp within the same half second as a device's motion,
-    // when that motion's call came after it.
+    // Motion sent before the change was seen is on the socket by now, and
+    // its call is due. Otherwise the pointer is where it is now: a warp, or
+    // motion whose call the main thread had before a warp came after it.
     readEvents();
-    if (std::exchange(m_motionSeen, false))
-        return;
-    callSoon();
+    if (!m_callDue && devicePosition() != known())
+        callSoon();
+}
+
+std::optional<QPoint> X11PointerWatch::known() const
+{
+    const std::lock_guard lock(m_knownLock);
+    return m_known;
+}
+
+void X11PointerWatch::setKnown(std::optional<QPoint> position) const
+{
+    const std::lock_guard lock(m_knownLock);
+    m_known = position;
 }
 
 bool X11PointerWatch::selectRawMotion()
@@ -154,6 +171,13 @@ bool X11PointerWatch::selectRawMotion()
     xcb_connection_t *c = m_connection.get();
     const xcb_query_extension_reply_t *input = xcb_get_extension_data(c, &xcb_input_id);
     if (!input || !input->present)
+        return false;
+    // Version 2 events travel as generic events: a server without those
+    // takes the selection below and never sends a single one.
+    static constexpr char genericEvents[] = "Generic Event Extension";
+    Reply<xcb_query_extension_reply_t> generic(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof genericEvents - 1, genericEvents), nullptr));
+    if (!generic || !generic->present)
         return false;
     Reply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, inputMajor, inputMinor), nullptr));
@@ -189,7 +213,6 @@ void X11PointerWatch::readEvents()
     // Drain to the end: the notifier fires again only for bytes still unread.
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
         moved = isRawMotion(event.get()) || moved;
-    m_motionSeen = m_motionSeen || moved;
     if (xcb_connection_has_error(c)) {
         // A closed socket stays readable: stop listening or spin for ever.
         qCWarning(lcPointer) << "lost the X connection; the pointer is no longer watched";
@@ -204,7 +227,6 @@ void X11PointerWatch::takeQueuedEvents() const
     bool moved = false;
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_connection.get())})
         moved = isRawMotion(event.get()) || moved;
-    m_motionSeen = m_motionSeen || moved;
     if (moved)
         callSoon();
 }
@@ -222,6 +244,9 @@ void X11PointerWatch::callSoon() const
 
 void X11PointerWatch::deliver() const
 {
+    // Where this call tells of, whether or not the callback asks. Motion the
+    // question reads is in its answer: still part of this call.
+    setKnown(devicePosition());
     m_callDue = false;
     // A copy: the callback may replace itself.
     if (const std::function<void()> call = m_onMove)
@@ -235,6 +260,15 @@ void X11PointerWatch::setOnMove(std::function<void()> onMove)
 
 std::optional<QPoint> X11PointerWatch::position() const
 {
+    const std::optional<QPoint> devicePixels = devicePosition();
+    setKnown(devicePixels);
+    if (!devicePixels)
+        return std::nullopt;
+    return logicalPosition(*devicePixels, qtScreens());
+}
+
+std::optional<QPoint> X11PointerWatch::devicePosition() const
+{
     xcb_connection_t *c = m_connection.get();
     if (m_root == XCB_NONE || xcb_connection_has_error(c))
         return std::nullopt;
@@ -243,7 +277,7 @@ std::optional<QPoint> X11PointerWatch::position() const
     // On another X screen the coordinates are that screen's.
     if (!pointer || !pointer->same_screen)
         return std::nullopt;
-    return logicalPosition(QPoint(pointer->root_x, pointer->root_y), qtScreens());
+    return QPoint(pointer->root_x, pointer->root_y);
 }
 
 QPoint X11PointerWatch::logicalPosition(QPoint devicePixels, const QList<ScreenScale> &screens)

@@ -8,6 +8,8 @@
 #include <QRect>
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 class QSocketNotifier;
@@ -22,8 +24,9 @@ struct xcb_connection_t;
 // Costs nothing per event beyond reading it. A pointer put somewhere by a
 // program (a warp: remote desktops, pointer keys, xdotool) makes no motion
 // at all: a thread of its own, on one more connection, asks where the pointer
-// is twice a second and tells the main thread only when it moved without a
-// raw event, so the main thread sleeps through it all.
+// is twice a second and wakes the main thread only when the pointer is
+// elsewhere than the main thread last learned (from a call or position()), so
+// the main thread sleeps through it all.
 class X11PointerWatch final : public PointerWatch
 {
 public:
@@ -44,11 +47,9 @@ public:
 
     std::optional<QPoint> position() const override;
     void setOnMove(std::function<void()> onMove) override;
-    bool reportsMoves() const override { return true; }
-
-    // Whether the server reports motion to us; without the input extension
-    // 2.x only position() works.
-    bool reportsMotion() const { return m_notifier != nullptr; }
+    // Both motion and warps: without the input extension 2.x (or without
+    // the warp watch) the pointer has to be asked now and then.
+    bool reportsMoves() const override { return m_warpWatch.joinable(); }
 
     // The X server's pixel position as Qt's global logical position: Qt keeps
     // each screen's top-left corner in device pixels and divides distances
@@ -62,9 +63,14 @@ private:
     void readEvents();
     // The warp watch's loop, on its own thread, on `positions`.
     void watchWarps(X11::Connection positions);
-    // The warp watch found the pointer moved: a warp unless raw motion
-    // told of it (which is read first, in case it waits unread).
+    // The warp watch found the pointer moved: a call unless raw motion has
+    // one due or the main thread already knows where it is.
     void positionChanged();
+    // The pointer's position in root pixels; none on another screen.
+    std::optional<QPoint> devicePosition() const;
+    // Where the main thread last learned the pointer was; read by both threads.
+    std::optional<QPoint> known() const;
+    void setKnown(std::optional<QPoint> position) const;
     // Events a reply wait has read into the connection's queue raise no
     // socket notification: take them on the spot.
     void takeQueuedEvents() const;
@@ -79,8 +85,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_onMove;
     mutable bool m_callDue = false;
-    // Raw motion read since the warp watch last told of a change.
-    mutable bool m_motionSeen = false;
+    mutable std::mutex m_knownLock;
+    mutable std::optional<QPoint> m_known;
     // Written to end the warp watch.
     int m_stopWarpWatch = -1;
     std::thread m_warpWatch;

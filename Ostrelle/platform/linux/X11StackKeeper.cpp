@@ -70,9 +70,12 @@ X11StackKeeper::X11StackKeeper(X11::Connection connection, Clock &clock)
         return;
     xcb_connection_t *c = m_connection.get();
     m_managerSelection = atom(("WM_S" + QByteArray::number(m_connection.screenNumber())).constData());
-    // Only the children's mapping and stacking: the root's own properties
-    // and pointer are other watchers' business.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    // The children's mapping and stacking, and the root's properties for the
+    // manager's client lists: a manager may map a new client's frame before
+    // it lists the client, and the look the map started then missed it.
+    m_clientList = atom("_NET_CLIENT_LIST");
+    m_clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
@@ -131,6 +134,12 @@ bool X11StackKeeper::takeEvents()
         case XCB_CIRCULATE_NOTIFY:
             look = true;
             break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+            if (change->window == m_root && (change->atom == m_clientList || change->atom == m_clientListStacking))
+                look = true;
+            break;
+        }
         default:
             break;
         }
@@ -235,7 +244,7 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
     // The window manager's clients. Its frames are no guide by themselves:
     // some managers make them override-redirect, and their own panels are
     // no clients. Without a manager the root's children are the clients.
-    QList<uint32_t> clients = windowList(c, m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    QList<uint32_t> clients = windowList(c, m_root, m_clientList, XCB_ATOM_WINDOW);
     // A manager that ended leaves its list behind; its check window, which
     // names itself while it runs, goes with it.
     if (!clients.isEmpty()) {

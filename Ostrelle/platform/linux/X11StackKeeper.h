@@ -26,10 +26,11 @@ class QSocketNotifier;
 // has no frame. So the overlay stays unmanaged and its stacking is kept here.
 //
 // Listens on a connection of its own for the root's children being mapped,
-// moved and restacked, and checks the order only then: nothing runs while the
-// desktop stands still. A program that keeps restacking over ours gets no
-// duel: the keeper stands back for a pause and looks once more when it ends,
-// whether or not anything changed meanwhile.
+// moved and restacked, and for the manager's lists of its clients changing,
+// and checks the order only then: nothing runs while the desktop stands
+// still. A program that keeps restacking over ours gets no duel: the keeper
+// stands back for a pause and looks once more when it ends, whether or not
+// anything changed meanwhile.
 class X11StackKeeper final
 {
 public:
@@ -70,6 +71,9 @@ private:
     uint32_t m_root = 0;
     // WM_S<n>: owned while a window manager runs.
     uint32_t m_managerSelection = 0;
+    // _NET_CLIENT_LIST and _NET_CLIENT_LIST_STACKING.
+    uint32_t m_clientList = 0;
+    uint32_t m_clientListStacking = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<QByteArray, uint32_t> m_atoms;
     uint32_t m_window = 0;

@@ -71,15 +71,24 @@ std::optional<QString> WindowShaper::managerWithoutDesktopLevel()
         return std::nullopt;
     const X11WindowShaper shaper(c, X11WindowShaper::screenNumber(qgetenv("DISPLAY")));
     const QString name = shaper.windowManagerName();
+    if (X11WindowShaper::losesDesktopLevel(name))
+        return name;
+    return std::nullopt;
+}
+
+bool X11WindowShaper::losesDesktopLevel(const QString &managerName)
+{
     // Measured: both restack their windows under the board each time the
     // keeper lowers it, also when it goes to the very bottom (metacity) or
     // only there (mutter, whose full-screen guard window then takes every
-    // click meant for the board). GNOME Shell is mutter.
-    for (const char *defeats : {"metacity", "mutter", "gnome shell"}) {
-        if (name.contains(QLatin1String(defeats), Qt::CaseInsensitive))
-            return name;
+    // click meant for the board). GNOME Shell is mutter. The whole name:
+    // managers derived from them name themselves after them ("Metacity
+    // (Marco)") and keep the level.
+    for (const char *defeats : {"Metacity", "Mutter", "GNOME Shell"}) {
+        if (managerName.compare(QLatin1String(defeats), Qt::CaseInsensitive) == 0)
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 X11WindowShaper::X11WindowShaper(xcb_connection_t *connection, int screenNumber)

@@ -42,6 +42,8 @@ public:
 
     // The running EWMH manager's _NET_WM_NAME; empty without one.
     QString windowManagerName() const;
+    // Whether the desktop level fails under the manager of that name.
+    static bool losesDesktopLevel(const QString &managerName);
 
 private:
     uint32_t atom(const char *name) const;

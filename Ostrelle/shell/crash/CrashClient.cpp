@@ -16,12 +16,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
 #include <fcntl.h>
@@ -37,21 +38,69 @@ const QString sessionsFile = QStringLiteral("sessions");
 constexpr qint64 sessionsFileRead = 32;
 
 constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
-constexpr QFile::Permissions privateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 bool pidAlive(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-// Names and host names are typed in any case ("Eva", "EVAS-LAPTOP"); a
-// name in a path is the same person whatever its case.
-QString replaceWord(QString text, const QString &word, const QString &with)
+// The home folder, the user name and the host name, each with what stands
+// in its place. Names are typed in any case ("Eva", "EVAS-LAPTOP"); a name in
+// a path is the same person whatever its case. One pass, the longest word
+// first: user "eva" must not take the start of "Evas-Laptop" before the host
+// does, nor is a word looked for inside what replaced another.
+class Scrubber
 {
-    if (word.size() < 2)
-        return text; // a one-letter name would scrub half the backtrace
-    return text.replace(word, with, Qt::CaseInsensitive);
-}
+public:
+    Scrubber(const QString &home, const QString &user, const QString &host)
+    {
+        if (home.size() > 1)
+            m_words.append({QDir::cleanPath(home), QStringLiteral("~")});
+        // A one-letter name would scrub half the backtrace.
+        if (user.size() > 1)
+            m_words.append({user, QStringLiteral("<user>")});
+        if (host.size() > 1)
+            m_words.append({host, QStringLiteral("<host>")});
+        std::stable_sort(m_words.begin(), m_words.end(),
+                         [](const Word &a, const Word &b) { return a.text.size() > b.text.size(); });
+        QStringList alternatives;
+        for (const Word &word : std::as_const(m_words))
+            alternatives << u'(' + QRegularExpression::escape(word.text) + u')';
+        m_pattern = QRegularExpression(alternatives.join(u'|'), QRegularExpression::CaseInsensitiveOption);
+    }
+
+    QString operator()(const QString &text) const
+    {
+        if (m_words.isEmpty())
+            return text;
+        QString out;
+        qsizetype from = 0;
+        for (QRegularExpressionMatchIterator it = m_pattern.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            out += QStringView(text).mid(from, match.capturedStart() - from);
+            for (int i = 0; i < m_words.size(); ++i) {
+                if (match.hasCaptured(i + 1)) {
+                    out += m_words[i].with;
+                    break;
+                }
+            }
+            from = match.capturedEnd();
+        }
+        if (from == 0)
+            return text;
+        out += QStringView(text).mid(from);
+        return out;
+    }
+
+private:
+    struct Word
+    {
+        QString text;
+        QString with;
+    };
+    QList<Word> m_words;
+    QRegularExpression m_pattern;
+};
 
 // A file of the queue as read: its bytes, or why not.
 struct QueuedFile
@@ -110,22 +159,66 @@ struct Listed
     qint64 modified = 0; // nanoseconds since the epoch
 };
 
-QJsonValue scrubValue(const QJsonValue &value, const QString &home, const QString &user, const QString &host)
+QJsonObject scrubObject(const QJsonObject &object, const Scrubber &scrub);
+
+QJsonValue scrubValue(const QJsonValue &value, const Scrubber &scrub)
 {
     switch (value.type()) {
     case QJsonValue::String:
-        return CrashClient::scrub(value.toString(), home, user, host);
+        return scrub(value.toString());
     case QJsonValue::Array: {
         QJsonArray items;
         for (const QJsonValue &item : value.toArray())
-            items.append(scrubValue(item, home, user, host));
+            items.append(scrubValue(item, scrub));
         return items;
     }
     case QJsonValue::Object:
-        return CrashClient::scrubReport(value.toObject(), home, user, host);
+        return scrubObject(value.toObject(), scrub);
     default:
         return value;
     }
+}
+
+QJsonObject scrubObject(const QJsonObject &object, const Scrubber &scrub)
+{
+    QJsonObject out;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        out.insert(scrub(it.key()), scrubValue(it.value(), scrub));
+    return out;
+}
+
+// Why the queue folder cannot be used, none when it can; made when absent.
+// Only a folder of this user's own, reached by no link, is the queue: a link
+// to another folder would have that one closed to others, its oldest files
+// deleted and some of them sent. One of an earlier version, still open to
+// others, is closed.
+std::optional<QString> openQueue(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).path());
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("cannot be made: ") + QString::fromLocal8Bit(std::strerror(errno));
+    // Looked at through the descriptor: what is checked is what is changed.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<QString> what = SafeFile::otherThanFile(path))
+            return QStringLiteral("is ") + *what;
+        if (error == ENOTDIR)
+            return QStringLiteral("is a file");
+        return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    std::optional<QString> problem;
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0)
+        problem = QStringLiteral("cannot be looked at: ") + QString::fromLocal8Bit(std::strerror(errno));
+    else if (st.st_uid != ::geteuid())
+        problem = QStringLiteral("belongs to another user (uid %1)").arg(st.st_uid);
+    else if ((st.st_mode & 07777) != 0700)
+        ::fchmod(fd, 0700);
+    ::close(fd);
+    return problem;
 }
 
 } // namespace
@@ -237,19 +330,13 @@ QString CrashClient::releaseName(const QString &version, const QString &build)
 
 QString CrashClient::scrub(QString text, const QString &home, const QString &user, const QString &host)
 {
-    if (home.size() > 1)
-        text.replace(QDir::cleanPath(home), QStringLiteral("~"), Qt::CaseInsensitive);
-    text = replaceWord(std::move(text), user, QStringLiteral("<user>"));
-    return replaceWord(std::move(text), host, QStringLiteral("<host>"));
+    return Scrubber(home, user, host)(text);
 }
 
 QJsonObject CrashClient::scrubReport(const QJsonObject &report, const QString &home, const QString &user,
                                      const QString &host)
 {
-    QJsonObject out;
-    for (auto it = report.begin(); it != report.end(); ++it)
-        out.insert(scrub(it.key(), home, user, host), scrubValue(it.value(), home, user, host));
-    return out;
+    return scrubObject(report, Scrubber(home, user, host));
 }
 
 QJsonObject CrashClient::crashReport(const QByteArray &file)
@@ -290,7 +377,8 @@ void CrashClient::start()
     if (m_started)
         return;
     m_started = true;
-    makeFolder();
+    if (!queueIsUsable())
+        return;
     const QDir folder(m_options.folder);
 
     // This run's crash file, opened now: the handler may not open anything.
@@ -302,12 +390,15 @@ void CrashClient::start()
     if (m_crashFd < 0 || !CrashHandler::install(m_crashFd, header))
         qCWarning(lcCrash) << "crashes of this run go unreported";
 
-    // One more session, sent with the next report.
-    const int count = readCount(folder.filePath(sessionsFile));
-    QSaveFile sessions(folder.filePath(sessionsFile));
-    if (sessions.open(QIODevice::WriteOnly) && sessions.setPermissions(privateFile)) {
-        sessions.write(QByteArray::number(count + 1));
-        sessions.commit();
+    // One more session, sent with the next report. Only a file of ours is
+    // replaced: a link would have its target replaced.
+    const QString sessions = folder.filePath(sessionsFile);
+    if (const std::optional<QString> what = SafeFile::otherThanFile(sessions)) {
+        qCWarning(lcCrash).noquote() << "session count" << SafeFile::shown(sessions) << "is" << *what
+                                     << "- not a file: this run is not counted";
+    } else {
+        QString reason;
+        SafeFile::replace(sessions, QByteArray::number(readCount(sessions) + 1), privateFile, &reason);
     }
     // The queue waits until the event loop runs: however large it has grown,
     // the program's first frame does not wait for it.
@@ -350,14 +441,16 @@ void CrashClient::stockTaken(const Stock &stock)
     sendNext();
 }
 
-bool CrashClient::makeFolder() const
+bool CrashClient::queueIsUsable()
 {
-    const QFileInfo folder(m_options.folder);
-    QDir().mkpath(folder.path());
-    if (!folder.isDir() && !QDir().mkdir(m_options.folder, privateFolder))
+    if (m_queueRefused)
         return false;
-    // A queue made by an earlier version may still be open to others.
-    return QFile::setPermissions(m_options.folder, privateFolder);
+    const std::optional<QString> problem = openQueue(m_options.folder);
+    if (!problem)
+        return true;
+    m_queueRefused = true;
+    qCWarning(lcCrash).noquote() << "crash reports off: the queue" << SafeFile::shown(m_options.folder) << *problem;
+    return false;
 }
 
 void CrashClient::drop(const QString &path, const char *what, qint64 cap)
@@ -471,7 +564,8 @@ void CrashClient::finished(QNetworkReply *reply, const QString &path, bool queue
 
 void CrashClient::captureMessage(const QString &message)
 {
-    makeFolder();
+    if (!queueIsUsable())
+        return;
     const QString path =
         QDir(m_options.folder)
             .filePath(QStringLiteral("message-%1%2").arg(QUuid::createUuid().toString(QUuid::Id128), messageSuffix));
@@ -479,9 +573,8 @@ void CrashClient::captureMessage(const QString &message)
                              {QStringLiteral("message"), message},
                              {QStringLiteral("release"), m_options.release},
                              {QStringLiteral("time"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFile)
-        || file.write(QJsonDocument(report).toJson()) < 0 || !file.commit())
+    QString reason;
+    if (!SafeFile::replace(path, QJsonDocument(report).toJson(), privateFile, &reason))
         return;
     m_ownMessages.insert(QFileInfo(path).fileName());
     send(path, report, false);

@@ -28,7 +28,8 @@ class QNetworkReply;
 // personal leaves the machine: the home folder, the user name and the host
 // name are scrubbed from every text, whatever their case. The queue is the
 // user's alone (a 0700 folder of 0600 files), and only regular files in it
-// are read. The endpoint and its key are never printed.
+// are read; a queue folder that is a link, or not the user's, is not used
+// at all. The endpoint and its key are never printed.
 class CrashClient : public QObject
 {
     Q_OBJECT
@@ -116,7 +117,8 @@ private:
     bool send(const QString &path, QJsonObject report, bool queued);
     void finished(QNetworkReply *reply, const QString &path, bool queued, bool carriesSessions);
     void drop(const QString &path, const char *what, qint64 cap);
-    bool makeFolder() const;
+    // Makes the queue or checks it; says once why it cannot be used.
+    bool queueIsUsable();
     bool isBusy() const { return m_inFlight > 0 || m_turn != Turn::none; }
 
     Options m_options;
@@ -128,6 +130,7 @@ private:
     int m_reportsRead = 0;
     int m_waiting = 0; // not taken by the server since the client was last idle
     bool m_started = false;
+    bool m_queueRefused = false;
     // The session count goes with one report at a time and is reset only
     // once a report carrying it was taken.
     bool m_sessionsSent = false;

@@ -1,10 +1,22 @@
 #include "AppIconEngine.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 AppIconEngine::AppIconEngine(QMap<int, QString> files)
     : m_files(std::move(files))
 {
+}
+
+QMap<int, QString> AppIconEngine::themeFiles(const QString &themeFolder, const QString &name, const QList<int> &sides)
+{
+    QMap<int, QString> files;
+    for (const int side : sides) {
+        const QString file = themeFolder + QStringLiteral("/hicolor/%1x%1/apps/%2.png").arg(side).arg(name);
+        if (QFileInfo::exists(file))
+            files.insert(side, file);
+    }
+    return files;
 }
 
 int AppIconEngine::sideFor(const QSize &size) const

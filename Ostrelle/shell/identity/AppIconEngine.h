@@ -15,6 +15,10 @@ public:
     // PNG files by their side in pixels.
     explicit AppIconEngine(QMap<int, QString> files);
 
+    // The PNG files of the icon `name` in a hicolor theme under
+    // `themeFolder` (its "NxN/apps" folders), by side, for the sides given.
+    static QMap<int, QString> themeFiles(const QString &themeFolder, const QString &name, const QList<int> &sides);
+
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
     QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;

@@ -5,7 +5,6 @@
 #include "Defaults.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace AppIdentity {
@@ -68,12 +67,7 @@ QIcon applicationIcon()
     const QString name = QString::fromUtf8(AppInfo::identifier);
     // Up to 128 pixels: each window hands every size offered to the window
     // manager, decoded as the window is made (the board's at start-up too).
-    QMap<int, QString> files;
-    for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
-        const QString file = iconDirectory() + QStringLiteral("/hicolor/%1x%1/apps/%2.png").arg(side).arg(name);
-        if (QFileInfo::exists(file))
-            files.insert(side, file);
-    }
+    QMap<int, QString> files = AppIconEngine::themeFiles(iconDirectory(), name, {16, 22, 24, 32, 48, 64, 128});
     if (files.isEmpty())
         return QIcon::fromTheme(name);
     return QIcon(new AppIconEngine(std::move(files)));

@@ -1,6 +1,5 @@
 #include "AppLocation.h"
 
-#include "CommandLine.h"
 #include "Defaults.h"
 #include "L.h"
 #include "ReleaseFolder.h"
@@ -53,11 +52,9 @@ Where current()
     return where;
 }
 
-QString applicationsFolder(const CommandLine &commandLine)
+QString applicationsFolder(const std::optional<QString> &asked)
 {
-    if (const auto folder = commandLine.pathAfter(QStringLiteral("--applications-folder")))
-        return *folder;
-    return ReleaseFolder::perUserInstallFolder();
+    return asked.value_or(ReleaseFolder::perUserInstallFolder());
 }
 
 QString offerTitle()

@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class CommandLine;
-
 // Whether the running copy sits where it should not stay, and where it goes.
 // What moves is the release folder the program runs from: on removable media
 // it runs "from removable media", inside the download folder "from
@@ -33,9 +31,9 @@ std::optional<Misplaced> misplaced(const Where &where);
 // This process's place.
 Where current();
 
-// The install folder: the path after --applications-folder, else the
+// The install folder: the one asked for (--applications-folder), else the
 // per-user install folder.
-QString applicationsFolder(const CommandLine &commandLine);
+QString applicationsFolder(const std::optional<QString> &asked);
 
 // The offer's texts in the process's language.
 QString offerTitle();

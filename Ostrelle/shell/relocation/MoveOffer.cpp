@@ -2,70 +2,19 @@
 
 #include "LauncherEntry.h"
 #include "ReleaseFolder.h"
+#include "SafeFile.h"
 #include "ShellLog.h"
 
-#include "VelboButtonStyle.h"
-#include "WindowPalette.h"
-#include "canvas/Fonts.h"
+#include "WindowMessageBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMessageBox>
-#include <QShortcut>
 
-namespace {
-
-constexpr int titleSize = 15;
-constexpr int textSize = 13;
-
-QFont boxFont(int size, Canvas::FontWeight weight)
-{
-    Canvas::Fonts::ensureRegistered();
-    QFont font = Canvas::Fonts::font(weight);
-    font.setPixelSize(size);
-    return font;
-}
-
-// A box on the windows' ground, in their palette (the desktop's light or
-// dark) and font, with their capsule buttons.
-QMessageBox *floatingBox(const QString &title, const QString &text)
-{
-    auto *box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->setWindowModality(Qt::NonModal);
-    box->setFont(boxFont(textSize, Canvas::FontWeight::Regular));
-    box->setText(title);
-    box->setInformativeText(text);
-    if (auto *heading = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        heading->setFont(boxFont(titleSize, Canvas::FontWeight::Semibold));
-    WindowPalette::light().applyTo(*box);
-    SystemColorScheme::request(box,
-                               [box](WindowPalette::Scheme scheme) { WindowPalette::forScheme(scheme).applyTo(*box); });
-    return box;
-}
-
-// A capsule button in `box`; the prominent one answers Return and Enter, as
-// a dialog's default button does.
-VelboButtonStyle *addButton(QMessageBox &box, const QString &title, QMessageBox::ButtonRole role, bool prominent)
-{
-    auto *button = new VelboButtonStyle(title, VelboButtonOptions{prominent, true, std::nullopt});
-    box.addButton(button, role);
-    if (prominent) {
-        for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-            QObject::connect(new QShortcut(QKeySequence(key), &box), &QShortcut::activated, button,
-                             &QAbstractButton::click);
-    }
-    return button;
-}
-
-} // namespace
-
-MoveOffer::MoveOffer(CommandLine commandLine, Services services, QObject *parent)
+MoveOffer::MoveOffer(Asked asked, Services services, QObject *parent)
     : QObject(parent)
-    , m_commandLine(std::move(commandLine))
+    , m_asked(std::move(asked))
     , m_services(std::move(services))
 {
 }
@@ -79,9 +28,10 @@ MoveOffer::~MoveOffer()
 void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> declined)
 {
     delete m_offer.data();
-    QMessageBox *box = floatingBox(AppLocation::offerTitle(), AppLocation::offerText(reason));
-    QAbstractButton *move = addButton(*box, AppLocation::moveButton(), QMessageBox::AcceptRole, true);
-    QAbstractButton *notNow = addButton(*box, AppLocation::declineButton(), QMessageBox::RejectRole, false);
+    QMessageBox *box = WindowMessageBox::create(AppLocation::offerTitle(), AppLocation::offerText(reason));
+    QAbstractButton *move = WindowMessageBox::addButton(*box, AppLocation::moveButton(), QMessageBox::AcceptRole, true);
+    QAbstractButton *notNow =
+        WindowMessageBox::addButton(*box, AppLocation::declineButton(), QMessageBox::RejectRole, false);
     box->setEscapeButton(notNow);
     // Every way the box closes ends here, a button or the window manager's
     // close: only the move button moves, anything else is "Not now".
@@ -99,7 +49,7 @@ void MoveOffer::offerMove(AppLocation::Misplaced reason, std::function<void()> d
     box->raise();
     box->activateWindow();
     // As if the move button were pressed: only while the offer still shows.
-    if (m_commandLine.has(QStringLiteral("--accept-move"))) {
+    if (m_asked.acceptMove) {
         Clock &clock = m_services.clock ? *m_services.clock : Clock::system();
         m_acceptLater = clock.singleShot(std::chrono::seconds(2), [this] {
             if (m_offer)
@@ -135,7 +85,7 @@ void MoveOffer::moveNow()
         failed(QStringLiteral("not running from a release folder"));
         return;
     }
-    const QString installFolder = AppLocation::applicationsFolder(m_commandLine);
+    const QString installFolder = AppLocation::applicationsFolder(m_asked.applicationsFolder);
     // Named as an update names it; a release whose marker names no version
     // keeps its own name.
     const std::optional<QString> version = ReleaseFolder::markerVersion(*source);
@@ -161,7 +111,7 @@ void MoveOffer::moveNow()
         const QString stable =
             QDir(installFolder).filePath(QString::fromLatin1(ReleaseFolder::currentLink) + u'/' + relative);
         if (const auto failure = LauncherEntry::install(m_services.dataHome, m_services.desktopEntryId, destination,
-                                                        QFile::encodeName(stable)))
+                                                        SafeFile::encodeName(stable)))
             qCWarning(lcRelocation).noquote() << "no launcher entry:" << *failure;
     }
     if (AppLocation::misplaced(m_services.where) == AppLocation::Misplaced::downloads
@@ -179,9 +129,9 @@ void MoveOffer::failed(const QString &why)
 {
     qCWarning(lcRelocation) << "move failed:" << why;
     delete m_failure.data();
-    QMessageBox *box = floatingBox(AppLocation::failureTitle(), AppLocation::failureText());
-    box->setIcon(QMessageBox::Warning);
-    addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
+    QMessageBox *box = WindowMessageBox::create(AppLocation::failureTitle(), AppLocation::failureText());
+    WindowMessageBox::showWarningSign(*box);
+    WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     m_failure = box;
     connect(box, &QMessageBox::finished, this, &MoveOffer::takeDeclined);
     box->show();

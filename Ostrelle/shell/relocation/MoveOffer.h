@@ -3,7 +3,6 @@
 #include "AppIdentity.h"
 #include "AppLocation.h"
 #include "Clock.h"
-#include "CommandLine.h"
 #include "LauncherEntry.h"
 #include "Relauncher.h"
 #include "ReleaseMove.h"
@@ -44,7 +43,16 @@ public:
         Clock *clock = nullptr;
     };
 
-    MoveOffer(CommandLine commandLine, Services services, QObject *parent = nullptr);
+    // What the launch asked of the move (--accept-move, --applications-folder).
+    struct Asked
+    {
+        // Move as if the button were pressed, 2 s after the offer shows.
+        bool acceptMove = false;
+        // Where the move goes; the per-user install folder when absent.
+        std::optional<QString> applicationsFolder;
+    };
+
+    MoveOffer(Asked asked, Services services, QObject *parent = nullptr);
     ~MoveOffer() override;
 
     // Shows the offer; `declined` runs once when it is declined or the move fails.
@@ -62,7 +70,7 @@ private:
     void failed(const QString &why);
     void takeDeclined();
 
-    CommandLine m_commandLine;
+    Asked m_asked;
     Services m_services;
     QPointer<QMessageBox> m_offer;
     QPointer<QMessageBox> m_failure;

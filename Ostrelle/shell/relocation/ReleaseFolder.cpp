@@ -2,6 +2,7 @@
 
 #include "L.h"
 #include "ProgramPath.h"
+#include "SafeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,7 +59,7 @@ QString perUserInstallFolder()
 bool switchCurrent(const QString &installFolder, const QString &releaseName, QString *error)
 {
     namespace fs = std::filesystem;
-    const fs::path folder = installFolder.toStdString();
+    const fs::path folder = SafeFile::encodeName(installFolder).toStdString();
     const fs::path temporary =
         folder / ("." + std::string(currentLink) + "-" + QUuid::createUuid().toString(QUuid::Id128).toStdString());
     std::error_code ec;
@@ -78,11 +79,11 @@ bool switchCurrent(const QString &installFolder, const QString &releaseName, QSt
             if (error)
                 *error = L::pick(QStringLiteral("%1 není odkaz od Velba; zůstává, jak je"),
                                  QStringLiteral("%1 is not a link of ours; it stays as it is"))
-                             .arg(QString::fromStdString(link.string()));
+                             .arg(SafeFile::decodeName(QByteArray::fromStdString(link.string())));
             return false;
         }
     }
-    fs::create_directory_symlink(releaseName.toStdString(), temporary, ec);
+    fs::create_directory_symlink(SafeFile::encodeName(releaseName).toStdString(), temporary, ec);
     if (!ec)
         fs::rename(temporary, link, ec);
     if (ec) {

@@ -1,6 +1,7 @@
 #include "ReleaseMove.h"
 
 #include "HomeTrash.h"
+#include "SafeFile.h"
 #include "ShellLog.h"
 
 #include <QDir>
@@ -15,12 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Paths as the file system spells them: a name in bytes that are no UTF-8
+// keeps them (SafeFile::encodeName).
+fs::path native(const QString &path)
+{
+    return fs::path(SafeFile::encodeName(path).toStdString());
+}
+
+QString fromNative(const fs::path &path)
+{
+    return SafeFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 fs::path sibling(const fs::path &folder, const QString &name, const char *what)
 {
     return folder
-        / QStringLiteral(".%1.%2-%3")
-              .arg(name, QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128))
-              .toStdString();
+        / native(
+               QStringLiteral(".%1.%2-%3").arg(name, QLatin1String(what), QUuid::createUuid().toString(QUuid::Id128)));
 }
 
 } // namespace
@@ -37,8 +49,7 @@ ReleaseMove ReleaseMove::system()
     };
     move.copyTree = [](const QString &from, const QString &to, QString *error) {
         std::error_code ec;
-        fs::copy(from.toStdString(), to.toStdString(), fs::copy_options::recursive | fs::copy_options::copy_symlinks,
-                 ec);
+        fs::copy(native(from), native(to), fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
         if (ec && error)
             *error = QString::fromStdString(ec.message());
         return !ec;
@@ -50,9 +61,9 @@ ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &i
 {
     Result result;
     const QString folderName = name.isEmpty() ? QFileInfo(QDir::cleanPath(source)).fileName() : name;
-    const fs::path folder = QDir::cleanPath(installFolder).toStdString();
-    const fs::path destination = folder / folderName.toStdString();
-    result.destination = QString::fromStdString(destination.string());
+    const fs::path folder = native(QDir::cleanPath(installFolder));
+    const fs::path destination = folder / native(folderName);
+    result.destination = fromNative(destination);
 
     // Into itself or below itself a copy would never end.
     const QString from = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
@@ -69,7 +80,7 @@ ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &i
         return result;
     }
     const fs::path partial = sibling(folder, folderName, "partial");
-    if (!copyTree(source, QString::fromStdString(partial.string()), &result.error)) {
+    if (!copyTree(source, fromNative(partial), &result.error)) {
         fs::remove_all(partial, ec);
         return result;
     }
@@ -94,8 +105,8 @@ ReleaseMove::Result ReleaseMove::install(const QString &source, const QString &i
         return result;
     }
     result.ok = true;
-    if (!aside.empty() && !moveToTrash(QString::fromStdString(aside.string()))) {
-        result.leftOver = QString::fromStdString(aside.string());
+    if (!aside.empty() && !moveToTrash(fromNative(aside))) {
+        result.leftOver = fromNative(aside);
         qCWarning(lcRelocation) << "the replaced copy could not go to the Trash; it stays at" << result.leftOver;
     }
     return result;

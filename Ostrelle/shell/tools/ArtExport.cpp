@@ -30,10 +30,10 @@ QJsonObject vehicleEntry(const QString &family, const QString &stem)
 
 } // namespace
 
-void exportAssets(const QString &directory)
+bool exportAssets(const QString &directory)
 {
     if (!SafeFile::makeFolder(directory))
-        return;
+        return false;
     const QDir dir(directory);
 
     // The first file that cannot be written ends the export: the next would
@@ -46,7 +46,7 @@ void exportAssets(const QString &directory)
                 TramArt::image(family, QString(), QString(), std::nullopt, k * 0.25, true, exportScale, std::nullopt);
             if (!frame.isNull()
                 && !SafeFile::writePng(dir.filePath(QStringLiteral("%1_%2.png").arg(stem).arg(k)), frame))
-                return;
+                return false;
         }
         vehicles.append(vehicleEntry(family, stem));
     }
@@ -59,8 +59,8 @@ void exportAssets(const QString &directory)
         {QStringLiteral("vehicles"), vehicles},
     };
     // QJsonObject keeps its keys sorted, so every object is written in key order.
-    SafeFile::write(dir.filePath(QStringLiteral("manifest.json")),
-                    QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+    return SafeFile::write(dir.filePath(QStringLiteral("manifest.json")),
+                           QJsonDocument(manifest).toJson(QJsonDocument::Indented));
 }
 
 } // namespace ArtPreview

@@ -174,11 +174,11 @@ bool renderGalleryRow(const QDir &dir, const GalleryRow &row)
 }
 
 // Many vehicles facing left at scale 2, as large as they run along the panel.
-void renderDockSize(const QDir &dir)
+bool renderDockSize(const QDir &dir)
 {
     std::optional<QImage> bitmap = Canvas::Bitmap::create(1680, 8511);
     if (!bitmap)
-        return;
+        return false;
     {
         Canvas::Context context(*bitmap, 2);
         context.setFillColor(Canvas::srgb(0.16, 0.22, 0.20));
@@ -197,23 +197,23 @@ void renderDockSize(const QDir &dir)
             context.drawImage(picture, QRectF(8, (last - k) * rowPitch + 2, size.width(), size.height()));
         }
     }
-    SafeFile::writePng(dir.filePath(QStringLiteral("dock-size.png")), *bitmap);
+    return SafeFile::writePng(dir.filePath(QStringLiteral("dock-size.png")), *bitmap);
 }
 
 } // namespace
 
-void render(const QString &directory)
+bool render(const QString &directory)
 {
     if (!SafeFile::makeFolder(directory))
-        return;
+        return false;
     const QDir dir(directory);
     // The first file that cannot be written ends the gallery: the next would
     // fail alike, each with its own line.
     for (const GalleryRow &row : gallery) {
         if (!renderGalleryRow(dir, row))
-            return;
+            return false;
     }
-    renderDockSize(dir);
+    return renderDockSize(dir);
 }
 
 } // namespace ArtPreview

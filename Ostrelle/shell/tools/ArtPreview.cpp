@@ -52,12 +52,12 @@ std::array<BoardContent, 4> sampleBoards()
 
 } // namespace
 
-void boardTest(const QString &path)
+bool boardTest(const QString &path)
 {
     constexpr double scale = 4;
     std::optional<QImage> bitmap = Canvas::Bitmap::create(1080, 2228);
     if (!bitmap)
-        return;
+        return false;
     {
         Canvas::Context context(*bitmap, scale);
         context.setFillColor(Canvas::srgb(0.20, 0.28, 0.36));
@@ -71,7 +71,7 @@ void boardTest(const QString &path)
                 context.drawImage(picture, {10, tops[i], 250, 126.76});
         }
     }
-    SafeFile::writePng(path, *bitmap);
+    return SafeFile::writePng(path, *bitmap);
 }
 
 } // namespace ArtPreview

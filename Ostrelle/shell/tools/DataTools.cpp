@@ -1,6 +1,5 @@
 #include "DataTools.h"
 
-#include "CommandLine.h"
 #include "ServiceText.h"
 #include "VehicleCasting.h"
 
@@ -27,23 +26,6 @@ QString truncated(double value)
 } // namespace
 
 const QString DataTools::trainTestStopID = QStringLiteral("cz_rail:czsp_2f1446fa75074b09978d");
-
-DataTools::Queue DataTools::Queue::from(const CommandLine &commandLine)
-{
-    Queue queue;
-    queue.trainTest = commandLine.has(QStringLiteral("--train-test"));
-    if (const auto values = commandLine.valuesAfter(QStringLiteral("--nearby"), 2)) {
-        bool latOk = false;
-        bool lonOk = false;
-        const double latitude = values->at(0).toDouble(&latOk);
-        const double longitude = values->at(1).toDouble(&lonOk);
-        // Coordinates must be finite: "nan" reads as a number, but is no place.
-        if (latOk && lonOk && std::isfinite(latitude) && std::isfinite(longitude))
-            queue.nearby = std::pair(latitude, longitude);
-    }
-    queue.dump = commandLine.has(QStringLiteral("--dump"));
-    return queue;
-}
 
 DataTools::DataTools(Services services, QObject *parent)
     : QObject(parent)

@@ -12,8 +12,6 @@
 #include <optional>
 #include <utility>
 
-class CommandLine;
-
 // The command-line tools that ask the departures service and print what it
 // answers: a train-family check, a nearby-platforms query and a dump of the
 // live board. They run from the event loop while the application starts,
@@ -36,10 +34,6 @@ public:
         // A query tool only reads: the start-up must then change nothing
         // that belongs to the user (first-run decisions included).
         bool any() const { return trainTest || nearby || dump; }
-
-        // "--train-test", "--nearby LAT LON" (both decimal numbers, else
-        // ignored) and "--dump".
-        static Queue from(const CommandLine &commandLine);
     };
 
     struct Services

@@ -135,11 +135,11 @@ void drawLinkBoard(Canvas::Context &context, bool ring)
     context.fillRects(squares);
 }
 
-void linkPreview(const QString &path, double tramHeight, bool ring)
+bool linkPreview(const QString &path, double tramHeight, bool ring)
 {
     std::optional<QImage> bitmap = Canvas::Bitmap::create(LinkBoard::pictureSize);
     if (!bitmap)
-        return;
+        return false;
     {
         Canvas::Context context(*bitmap);
         drawLinkBoard(context, ring);
@@ -151,7 +151,7 @@ void linkPreview(const QString &path, double tramHeight, bool ring)
             context.restore();
         }
     }
-    SafeFile::writePng(path, *bitmap);
+    return SafeFile::writePng(path, *bitmap);
 }
 
 } // namespace ArtPreview

@@ -135,21 +135,21 @@ bool linkVideo(const QString &path)
     const SafeFile::Target target = SafeFile::inspect(path);
     const QString folder = SafeFile::workFolder(target);
     if (folder.isEmpty())
-        return true;
+        return false;
     QTemporaryDir work(folder + QStringLiteral("/.velbo-video-XXXXXX"));
     if (!work.isValid()) {
         SafeFile::reportFailure(path, work.errorString());
-        return true;
+        return false;
     }
     const QString finished = work.filePath(QStringLiteral("video.mp4"));
     VideoEncoder encoder;
     if (!encoder.open(finished, {LinkBoard::pictureSize, LinkVideo::framesPerSecond})) {
         SafeFile::reportFailure(path, encoder.errorString());
-        return true;
+        return false;
     }
     const LinkVideo::Frames frames;
     if (!frames.isValid())
-        return true; // the unfinished file goes with the encoder
+        return false; // the unfinished file goes with the encoder
     for (int n = 0; n < LinkVideo::frameCount; ++n) {
         // A frame that cannot be made ends the video early, still playable.
         const QImage frame = frames.frame(n);
@@ -157,10 +157,9 @@ bool linkVideo(const QString &path)
             break;
     }
     if (encoder.finish())
-        SafeFile::place(finished, target);
-    else
-        SafeFile::reportFailure(path, encoder.errorString());
-    return true;
+        return SafeFile::place(finished, target);
+    SafeFile::reportFailure(path, encoder.errorString());
+    return false;
 }
 
 } // namespace ArtPreview

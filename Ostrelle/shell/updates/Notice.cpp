@@ -1,8 +1,9 @@
 #include "Notice.h"
 
+#include "WindowMessageBox.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace Notice {
 namespace {
@@ -28,16 +29,14 @@ const QList<QMessageBox *> &open()
     return list();
 }
 
-void show(const QString &title, const QString &text)
+void show(const QString &title, const QString &text, Sign sign)
 {
-    auto *box = new QMessageBox();
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    box->setWindowModality(Qt::NonModal);
-    box->setText(title);
-    box->setInformativeText(text);
-    QPushButton *ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QMessageBox *box = WindowMessageBox::create(title, text);
+    if (sign == Sign::warning)
+        WindowMessageBox::showWarningSign(*box);
+    QAbstractButton *ok = WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     // The button closes its own notice, nothing else.
-    QObject::connect(ok, &QPushButton::clicked, box, [ok] { close(ok); });
+    QObject::connect(ok, &QAbstractButton::clicked, box, [ok] { close(ok); });
     // Closed through the window manager (or Escape): released the same way.
     QObject::connect(box, &QDialog::finished, box, [box] { release(box); });
     list().append(box);

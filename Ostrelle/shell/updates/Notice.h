@@ -6,11 +6,15 @@
 class QAbstractButton;
 class QMessageBox;
 
-// The shell's non-modal message box: a floating box with one "OK" button,
-// listed while it shows. Several can be open at once; each closes alone.
+// The shell's non-modal message box: a floating box in the windows' look with
+// one "OK" button, listed while it shows. Several can be open at once; each
+// closes alone.
 namespace Notice {
 
-void show(const QString &title, const QString &text);
+// A notice of something that went wrong carries the warning sign.
+enum class Sign { none, warning };
+
+void show(const QString &title, const QString &text, Sign sign = Sign::none);
 
 // The notices showing, oldest first.
 const QList<QMessageBox *> &open();

@@ -8,6 +8,7 @@
 #include "ReleaseSignature.h"
 #include "ShellLog.h"
 #include "UpdateTexts.h"
+#include "WindowMessageBox.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QTemporaryFile>
 
 namespace {
@@ -92,11 +92,11 @@ ReleaseUpdater::ReleaseUpdater(Config config, QObject *parent)
 {
     showDialog = [this](const Offer &offer) { defaultDialog(offer); };
     showFailure = [](const QString &why) {
-        auto *box = new QMessageBox(QMessageBox::Warning, QString(), UpdateTexts::notInstalled(), QMessageBox::Ok);
         // The reason goes in the body, as a sentence: a window manager may cut a long title.
-        box->setInformativeText(why.left(1).toUpper() + why.mid(1) + u'.');
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::NonModal);
+        QMessageBox *box =
+            WindowMessageBox::create(UpdateTexts::notInstalled(), why.left(1).toUpper() + why.mid(1) + u'.');
+        WindowMessageBox::showWarningSign(*box);
+        WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
         box->show();
     };
     showProgress = [this](const Progress &progress) { defaultProgress(progress); };
@@ -588,39 +588,37 @@ void ReleaseUpdater::failInstall(const QString &why)
 
 void ReleaseUpdater::defaultDialog(const Offer &offer)
 {
-    auto *box = new QMessageBox();
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    QMessageBox *box = nullptr;
     if (offer.error || !offer.release) {
         const UpdateTexts::Message message = !offer.error ? UpdateTexts::upToDate(m_config.currentVersion)
             : offer.error->code == unusableInformation    ? UpdateTexts::unusable()
                                                           : UpdateTexts::checkFailed();
-        if (offer.error)
-            box->setIcon(QMessageBox::Warning);
-        box->setText(message.title);
-        box->setInformativeText(message.text);
-        box->addButton(QMessageBox::Ok);
+        box = WindowMessageBox::create(message.title, message.text);
+        if (message.failure)
+            WindowMessageBox::showWarningSign(*box);
+        WindowMessageBox::addButton(*box, QStringLiteral("OK"), QMessageBox::AcceptRole, true);
     } else {
         const UpdateFeed::Release release = *offer.release;
-        box->setText(L::pick(QStringLiteral("Je k dispozici Velbo %1").arg(release.version),
-                             QStringLiteral("Velbo %1 is available").arg(release.version)));
-        box->setInformativeText(L::pick(QStringLiteral("Máte verzi %1."), QStringLiteral("You have version %1."))
-                                    .arg(m_config.currentVersion));
+        QString text = L::pick(QStringLiteral("Máte verzi %1."), QStringLiteral("You have version %1."))
+                           .arg(m_config.currentVersion);
         if (offer.downloaded)
-            box->setInformativeText(box->informativeText() + u' '
-                                    + L::pick(QStringLiteral("Nová verze je stažená a ověřená."),
-                                              QStringLiteral("The new version is downloaded and verified.")));
-        QPushButton *go = offer.installable ? box->addButton(L::pick(QStringLiteral("Nainstalovat a spustit znovu"),
-                                                                     QStringLiteral("Install and Relaunch")),
-                                                             QMessageBox::AcceptRole)
-                                            : box->addButton(L::pick(QStringLiteral("Otevřít stránku ke stažení"),
-                                                                     QStringLiteral("Open Download Page")),
-                                                             QMessageBox::AcceptRole);
-        box->addButton(L::pick(QStringLiteral("Později"), QStringLiteral("Later")), QMessageBox::RejectRole);
+            text += u' '
+                + L::pick(QStringLiteral("Nová verze je stažená a ověřená."),
+                          QStringLiteral("The new version is downloaded and verified."));
+        box = WindowMessageBox::create(L::pick(QStringLiteral("Je k dispozici Velbo %1").arg(release.version),
+                                               QStringLiteral("Velbo %1 is available").arg(release.version)),
+                                       text);
+        QAbstractButton *go = WindowMessageBox::addButton(
+            *box,
+            offer.installable
+                ? L::pick(QStringLiteral("Nainstalovat a spustit znovu"), QStringLiteral("Install and relaunch"))
+                : L::pick(QStringLiteral("Otevřít stránku ke stažení"), QStringLiteral("Open download page")),
+            QMessageBox::AcceptRole, true);
+        WindowMessageBox::addButton(*box, L::pick(QStringLiteral("Později"), QStringLiteral("Later")),
+                                    QMessageBox::RejectRole, false);
         const bool installable = offer.installable;
         const QPointer<ReleaseUpdater> self(this);
-        connect(go, &QPushButton::clicked, this, [self, release, installable] {
+        connect(go, &QAbstractButton::clicked, this, [self, release, installable] {
             if (!self)
                 return;
             if (installable)

@@ -8,7 +8,8 @@ Message checkFailed()
 {
     return {L::pick(QStringLiteral("Aktualizace se nepodařilo ověřit"), QStringLiteral("Couldn't check for updates")),
             L::pick(QStringLiteral("Zkontrolujte připojení a zkuste to znovu."),
-                    QStringLiteral("Check your connection and try again."))};
+                    QStringLiteral("Check your connection and try again.")),
+            true};
 }
 
 Message upToDate(const QString &version)
@@ -25,7 +26,8 @@ Message unusable()
             L::pick(QStringLiteral("Údaje serveru aktualizací o nových verzích nejdou použít, a tak se nic nestáhlo. "
                                    "Zkuste to později."),
                     QStringLiteral("The update server's information about new versions can't be used, so nothing "
-                                   "was downloaded. Try again later."))};
+                                   "was downloaded. Try again later.")),
+            true};
 }
 
 QString notInstalled()

@@ -10,6 +10,7 @@ struct Message
 {
     QString title;
     QString text;
+    bool failure = false; // something went wrong: shown with the warning sign
 };
 
 // The feed could not be reached or read.

@@ -87,7 +87,7 @@ void Updates::askedCheckFinished(bool found, bool failed)
     const UpdateTexts::Message message = unusable ? UpdateTexts::unusable()
         : failed                                  ? UpdateTexts::checkFailed()
                                                   : UpdateTexts::upToDate(m_version);
-    Notice::show(message.title, message.text);
+    Notice::show(message.title, message.text, message.failure ? Notice::Sign::warning : Notice::Sign::none);
 }
 
 void Updates::showUpdate(int attempt)
