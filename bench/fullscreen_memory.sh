@@ -7,8 +7,10 @@
 #
 #   bench/fullscreen_memory.sh BUILD_DIR [PAIRS] [DEMO_EVERY] [FLAGS]
 #
-# PAIRS (240): how many times full screen is entered and left, each through
-# ActivateAction("full-screen"). DEMO_EVERY (0: never): every this many pairs
+# PAIRS (240): how many times full screen is entered and left. The bus's
+# ActivateAction("full-screen") enters it (asked again, it stays), and the
+# Escape key, sent with xdotool to the window that full screen made active,
+# leaves it. DEMO_EVERY (0: never): every this many pairs
 # the "demo-early" action sends three more early vehicles. FLAGS ("--demo
 # --demo-early"): the program's own flags, which put vehicles on stage before
 # the first pair. Set COMPOSITOR=1 to run xcompmgr, WM=openbox (or any window
@@ -25,7 +27,7 @@ demoEvery=${3:-0}
 flags=${4:---demo --demo-early}
 app=$build/Ostrelle/velbo
 standin=$build/tools/velbo-standin
-for tool in Xvfb dbus-daemon gdbus "$app" "$standin"; do
+for tool in Xvfb dbus-daemon gdbus xdotool "$app" "$standin"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -102,16 +104,23 @@ action() {
         --method org.freedesktop.Application.ActivateAction "$1" '[]' '{}' >/dev/null
 }
 
+# The key reaches the program through the X server and the bus call through
+# the bus, in no set order: a pause lets Escape land before the next entry.
+leave() {
+    xdotool key Escape
+    sleep 0.1
+}
+
 echo "start: RSS $(rss) kB"
 for i in $(seq "$pairs"); do
-    for _ in 1 2; do
-        if [ -n "${NO_TOGGLE:-}" ]; then
-            gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-                --method org.freedesktop.DBus.GetId >/dev/null
-        else
-            action full-screen
-        fi
-    done
+    if [ -n "${NO_TOGGLE:-}" ]; then
+        gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetId >/dev/null
+        sleep 0.1
+    else
+        action full-screen
+        leave
+    fi
     if [ "$demoEvery" -gt 0 ] && [ $((i % demoEvery)) -eq 0 ]; then
         action demo-early
     fi
