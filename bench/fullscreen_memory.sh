@@ -10,15 +10,16 @@
 # PAIRS (240): how many times full screen is entered and left. The bus's
 # ActivateAction("full-screen") enters it (asked again, it stays), and the
 # Escape key, sent with xdotool to the window that full screen made active,
-# leaves it. DEMO_EVERY (0: never): every this many pairs
-# the "demo-early" action sends three more early vehicles. FLAGS ("--demo
-# --demo-early"): the program's own flags, which put vehicles on stage before
-# the first pair. Set COMPOSITOR=1 to run xcompmgr, WM=openbox (or any window
-# manager) to run one, NO_TOGGLE=1 to make the same bus calls to the bus
-# itself instead (the same pace without full screen).
+# leaves it. DEMO_EVERY (0: never): every this many pairs the "demo-early"
+# action, sent while in full screen, sends three more early vehicles. FLAGS
+# ("--demo --demo-early"): the program's own flags, which put vehicles on stage
+# before the first pair. Set COMPOSITOR=1 to run xcompmgr, WM=openbox (or any
+# window manager) to run one, NO_TOGGLE=1 to make a call to the bus itself
+# instead of each pair (the same pace and vehicles without full screen).
 #
-# Prints the resident memory (VmRSS) at the start, every 40 pairs, at the end
-# and after 20 s without calls.
+# Checks once that full screen is entered and left (the overlay takes clicks
+# only in full screen), then prints the resident memory (VmRSS) at the start,
+# every 40 pairs, at the end and after 20 s without calls.
 set -euo pipefail
 
 build=${1:?build directory}
@@ -27,7 +28,7 @@ demoEvery=${3:-0}
 flags=${4:---demo --demo-early}
 app=$build/Ostrelle/velbo
 standin=$build/tools/velbo-standin
-for tool in Xvfb dbus-daemon gdbus xdotool "$app" "$standin"; do
+for tool in Xvfb dbus-daemon gdbus xdotool xwininfo "$app" "$standin"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -111,18 +112,40 @@ leave() {
     sleep 0.1
 }
 
+# The window under a screen corner: the overlay's only while it takes clicks,
+# which it does in full screen alone.
+under() { xdotool mousemove 3 3 getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
+if [ -z "${NO_TOGGLE:-}" ]; then
+    root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ { print $4 }')")
+    action full-screen
+    sleep 0.3
+    entered=$(under)
+    leave
+    sleep 0.3
+    left=$(under)
+    echo "under the pointer: $entered in full screen, $left after (root $root)"
+    if [ "$entered" = "$root" ] || [ "$left" != "$root" ]; then
+        echo "full screen did not switch: under the pointer $entered, then $left (root $root)" >&2
+        exit 1
+    fi
+fi
+
 echo "start: RSS $(rss) kB"
 for i in $(seq "$pairs"); do
+    demo=
+    if [ "$demoEvery" -gt 0 ] && [ $((i % demoEvery)) -eq 0 ]; then
+        demo=1
+    fi
     if [ -n "${NO_TOGGLE:-}" ]; then
         gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
             --method org.freedesktop.DBus.GetId >/dev/null
+        [ -n "$demo" ] && action demo-early
         sleep 0.1
     else
         action full-screen
+        # Sent in full screen, the early vehicles are drawn for it.
+        [ -n "$demo" ] && action demo-early
         leave
-    fi
-    if [ "$demoEvery" -gt 0 ] && [ $((i % demoEvery)) -eq 0 ]; then
-        action demo-early
     fi
     if [ $((i % 40)) -eq 0 ]; then
         echo "pairs $i: RSS $(rss) kB"

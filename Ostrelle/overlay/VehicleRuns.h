@@ -100,8 +100,8 @@ private:
     // Stops the frames until the next instant anything on stage changes.
     void restUntilNextChange(const QDateTime &now);
     void removeRun(const TramRun &run);
-    // Redraws the run's pictures, smoothly downscaled, for the vehicle scale
-    // `s`, below the one they were drawn for.
+    // Reduces the run's pictures, smoothly, to those drawn for the vehicle
+    // scale `s`, below the one they were drawn for.
     void shrink(TramRun &run, double s);
     double groundY() const;
     double screenWidth() const;
