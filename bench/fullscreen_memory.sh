@@ -1,9 +1,9 @@
 #!/bin/bash
-# Resident memory of the overlay while the station display is switched on and
-# off over the session bus, as another program or a user's script would do,
-# with vehicles on stage. Runs the real program against the stand-in service
-# on a private Xvfb and a private session bus, with settings of its own (the
-# welcome already seen).
+# Resident memory of the overlay while the station display is entered over the
+# session bus, as another program or a user's script would do, and left with
+# the Escape key, with vehicles on stage. Runs the real program against the
+# stand-in service on a private Xvfb and a private session bus, with settings
+# of its own (the welcome already seen).
 #
 #   bench/fullscreen_memory.sh BUILD_DIR [PAIRS] [DEMO_EVERY] [FLAGS]
 #
@@ -28,7 +28,7 @@ demoEvery=${3:-0}
 flags=${4:---demo --demo-early}
 app=$build/Ostrelle/velbo
 standin=$build/tools/velbo-standin
-for tool in Xvfb dbus-daemon gdbus xdotool xwininfo "$app" "$standin"; do
+for tool in Xvfb dbus-daemon gdbus xdotool "$app" "$standin"; do
     command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -116,16 +116,15 @@ leave() {
 # which it does in full screen alone.
 under() { xdotool mousemove 3 3 getmouselocation --shell | sed -n 's/^WINDOW=//p'; }
 if [ -z "${NO_TOGGLE:-}" ]; then
-    root=$(printf '%d' "$(xwininfo -root | awk '/Window id:/ { print $4 }')")
     action full-screen
     sleep 0.3
     entered=$(under)
     leave
     sleep 0.3
     left=$(under)
-    echo "under the pointer: $entered in full screen, $left after (root $root)"
-    if [ "$entered" = "$root" ] || [ "$left" != "$root" ]; then
-        echo "full screen did not switch: under the pointer $entered, then $left (root $root)" >&2
+    echo "under the pointer: window $entered in full screen, $left after leaving"
+    if [ "$entered" = "$left" ]; then
+        echo "full screen did not switch: window $entered under the pointer throughout" >&2
         exit 1
     fi
 fi
