@@ -192,6 +192,7 @@ public:
     // What the overlay shows now, for tests and the snapshot.
     OverlayScene &scene() { return *m_scene; }
     const std::vector<TramRun> &runs() const { return m_runs->runs(); }
+    qsizetype vehiclePictureBytes() const { return m_runs->pictureBytes(); }
     // Vehicles are on stage: moving, or resting until the timeline's next change.
     bool isAnimating() const { return m_runs->isAnimating(); }
     // The 60 Hz frames run (not resting).

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,6 +29,33 @@ constexpr double fadeOutSeconds = 0.4;
 // measured screen.
 constexpr double roomMargin = 24;
 constexpr double widthWithoutGeometry = 1400;
+// Keeps a side that is a whole number of pixels at the smaller scale from
+// losing a pixel to rounding when it is worked out from the larger one.
+constexpr double truncationSlack = 1e-6;
+
+// Smoothly reduced to `pixels`, placed at the same pixels per point.
+QImage reduced(const QImage &picture, const QSize &pixels)
+{
+    if (picture.isNull() || picture.size() == pixels)
+        return picture;
+    QImage smaller = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    smaller.setDevicePixelRatio(picture.devicePixelRatio());
+    return smaller;
+}
+
+void reduceAll(QList<QImage> &pictures, const QSize &pixels)
+{
+    for (QImage &picture : pictures)
+        picture = reduced(picture, pixels);
+}
+
+qsizetype bytesOf(const QList<QImage> &pictures)
+{
+    qsizetype bytes = 0;
+    for (const QImage &picture : pictures)
+        bytes += picture.sizeInBytes();
+    return bytes;
+}
 
 } // namespace
 
@@ -162,6 +190,9 @@ void VehicleRuns::addRun(SpawnQueue::Spawn &spawn)
         lights.shadow.reset();
         run.lightsLayer = m_scene.add(lights);
     }
+    // Drawn for full screen, which has been left meanwhile.
+    if (vehicleScale() < run.drawnScale)
+        shrink(run, vehicleScale());
     m_runs.push_back(std::move(run));
 
     m_motion->add(request.id, request.departure, request.passesThrough, request.queuesClosely, request.handedOutAt);
@@ -379,11 +410,74 @@ void VehicleRuns::drawBadge(const TramRun &run, const VehicleMotion::DelayNotice
 void VehicleRuns::rescale()
 {
     const double s = vehicleScale();
-    for (const TramRun &run : m_runs) {
+    for (TramRun &run : m_runs) {
+        // Pictures are scaled up as they are painted. Those drawn for a larger
+        // scale are shrunk once: kept as they are, a vehicle spawned in full
+        // screen would hold nearly three times the pixels until it leaves.
+        if (s < run.drawnScale)
+            shrink(run, s);
         for (const std::optional<OverlayScene::LayerID> &id : {std::optional(run.layer), run.lightsLayer})
             if (id)
                 m_scene.modify(*id, [&](OverlayScene::Layer &l) { l.scale = s / run.drawnScale; });
     }
+}
+
+void VehicleRuns::shrink(TramRun &run, double s)
+{
+    if (run.frames.isEmpty() || !(s > 0))
+        return;
+    const OverlayScene::Layer layer = m_scene.layer(run.layer);
+    const double dpr = run.frames.first().devicePixelRatio();
+    const double ratio = s / run.drawnScale;
+    // The sides a picture drawn now would have: its size at scale 1, times
+    // the scale in pixels, each truncated.
+    const QSizeF points = layer.bounds / run.drawnScale * s;
+    const QSize pixels(int(points.width() * dpr + truncationSlack), int(points.height() * dpr + truncationSlack));
+    if (pixels.isEmpty())
+        return;
+    reduceAll(run.frames, pixels);
+    if (run.greyFrames)
+        reduceAll(*run.greyFrames, pixels);
+    reduceAll(run.lights, pixels);
+    run.drawnScale = s;
+
+    const QList<QImage> &shown = run.shownGrey && run.greyFrames ? *run.greyFrames : run.frames;
+    const QImage picture = shown.at(std::clamp(run.shownFrame, 0, int(shown.size()) - 1));
+    std::optional<OverlayScene::Shadow> shadow = layer.shadow;
+    if (shadow && !shadow->image.isNull()) {
+        const QSize shadowPixels(std::max(1, qRound(shadow->image.width() * ratio)),
+                                 std::max(1, qRound(shadow->image.height() * ratio)));
+        shadow->image = reduced(shadow->image, shadowPixels);
+        shadow->offset *= ratio;
+    }
+    const double layerScale = vehicleScale() / s;
+    m_scene.modify(run.layer, [&](OverlayScene::Layer &l) {
+        l.bounds = points;
+        l.scale = layerScale;
+        l.image = picture;
+        l.shadow = shadow;
+    });
+    if (run.lightsLayer && !run.lights.isEmpty()) {
+        const QImage lights = run.lights.at(std::clamp(run.shownLights, 0, int(run.lights.size()) - 1));
+        m_scene.modify(*run.lightsLayer, [&](OverlayScene::Layer &l) {
+            l.bounds = points;
+            l.scale = layerScale;
+            l.image = lights;
+        });
+    }
+}
+
+qsizetype VehicleRuns::pictureBytes() const
+{
+    qsizetype bytes = 0;
+    for (const TramRun &run : m_runs) {
+        bytes += bytesOf(run.frames) + bytesOf(run.lights);
+        if (run.greyFrames)
+            bytes += bytesOf(*run.greyFrames);
+        if (const std::optional<OverlayScene::Shadow> shadow = m_scene.layer(run.layer).shadow)
+            bytes += shadow->image.sizeInBytes();
+    }
+    return bytes;
 }
 
 void VehicleRuns::redrawSigns()

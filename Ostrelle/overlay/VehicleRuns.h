@@ -72,12 +72,16 @@ public:
     // Removes every vehicle, fading it out.
     void fadeOut();
     // The mode changed: running vehicles keep their pictures, scaled to the
-    // new size.
+    // new size. Pictures drawn larger than the vehicles now stand are shrunk
+    // to it, so that leaving full screen gives back what they took.
     void rescale();
     // Signs are drawn for one scale: a mode change draws them anew.
     void redrawSigns();
 
     const std::vector<TramRun> &runs() const { return m_runs; }
+    // Bytes of the pictures the runs hold: door frames, greyed frames, light
+    // strings and shadows.
+    qsizetype pictureBytes() const;
     bool isAnimating() const { return m_animator != nullptr || m_frameRest != nullptr; }
     bool isDrawingFrames() const { return m_animator != nullptr; }
     int pendingSpawns() const { return m_spawns.size(); }
@@ -96,6 +100,9 @@ private:
     // Stops the frames until the next instant anything on stage changes.
     void restUntilNextChange(const QDateTime &now);
     void removeRun(const TramRun &run);
+    // Reduces the run's pictures, smoothly, to those drawn for the vehicle
+    // scale `s`, below the one they were drawn for.
+    void shrink(TramRun &run, double s);
     double groundY() const;
     double screenWidth() const;
     double vehicleRoom() const;

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void worksTramLights();
     void earlyVehiclesNeverRepeat();
     void nothingWhileVehiclesOff();
+    void fullScreenPicturesShrinkOnLeaving_data();
+    void fullScreenPicturesShrinkOnLeaving();
     void snapshot_data();
     void snapshot();
     void snapshotToUnwritablePath();
@@ -412,6 +414,91 @@ void TestOverlayVehicles::nothingWhileVehiclesOff()
     bench.overlay->sendEarlyVehicle();
     QVERIFY(bench.overlay->runs().empty());
     QVERIFY(bench.pictures.isEmpty());
+}
+
+void TestOverlayVehicles::fullScreenPicturesShrinkOnLeaving_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("lights");
+    QTest::addColumn<bool>("backsOut");
+    // How long it runs before full screen is left; 0: until it is greyed.
+    QTest::addColumn<int>("runMs");
+    // Its pictures are drawn only after full screen was left.
+    QTest::addColumn<bool>("drawnLate");
+    const QString tram = QStringLiteral("tram_skoda_15t_yellow");
+    QTest::newRow("arriving") << tram << false << false << 5000 << false;
+    QTest::newRow("standing, doors open") << tram << false << false << 28000 << false;
+    QTest::newRow("light strings") << tram << true << false << 28000 << false;
+    QTest::newRow("greyed, backing out") << QStringLiteral("tram_skoda_14t") << false << true << 0 << false;
+    QTest::newRow("drawn after leaving") << tram << false << false << 5000 << true;
+}
+
+// A vehicle spawned in full screen holds, once full screen is left, what the
+// same vehicle spawned at the dock holds.
+void TestOverlayVehicles::fullScreenPicturesShrinkOnLeaving()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, lights);
+    QFETCH(bool, backsOut);
+    QFETCH(int, runMs);
+    QFETCH(bool, drawnLate);
+    const auto stage = [&](Bench &bench, bool fullScreen) {
+        bench.overlay->start();
+        if (fullScreen)
+            bench.overlay->toggleFullScreen();
+        bench.holdDrawing = drawnLate;
+        bench.overlay->spawnTestTram(backsOut, family, lights ? std::optional(VehicleTheme::christmas) : std::nullopt);
+        if (drawnLate) {
+            if (fullScreen)
+                bench.overlay->toggleFullScreen();
+            for (const std::function<void()> &draw : std::exchange(bench.heldDrawings, {}))
+                draw();
+        }
+        QCOMPARE(bench.overlay->runs().size(), std::size_t(1));
+        if (runMs > 0)
+            bench.run(runMs);
+        for (int i = 0; runMs == 0 && i < 60 * 60 && !bench.overlay->runs().front().shownGrey; ++i)
+            bench.run(16);
+        QCOMPARE(bench.overlay->runs().size(), std::size_t(1));
+        if (fullScreen && !drawnLate)
+            bench.overlay->toggleFullScreen();
+        QVERIFY(!bench.overlay->isFullScreen());
+    };
+    Bench left;
+    stage(left, true);
+    Bench dock;
+    stage(dock, false);
+    if (QTest::currentTestFailed())
+        return;
+
+    const TramRun &run = left.overlay->runs().front();
+    const TramRun &expected = dock.overlay->runs().front();
+    QCOMPARE(run.greyFrames.has_value(), expected.greyFrames.has_value());
+    QCOMPARE(run.lights.size(), expected.lights.size());
+    QCOMPARE(run.frames.size(), expected.frames.size());
+    for (qsizetype i = 0; i < run.frames.size(); ++i) {
+        QCOMPARE(run.frames.at(i).size(), expected.frames.at(i).size());
+        QCOMPARE(run.frames.at(i).devicePixelRatio(), expected.frames.at(i).devicePixelRatio());
+    }
+    // The shadow's blur margin rounds a little differently.
+    const qsizetype bytes = left.overlay->vehiclePictureBytes();
+    const qsizetype expectedBytes = dock.overlay->vehiclePictureBytes();
+    QVERIFY2(std::abs(bytes - expectedBytes) <= expectedBytes / 50,
+             qPrintable(QStringLiteral("%1 bytes, %2 at the dock").arg(bytes).arg(expectedBytes)));
+
+    // It looks as it did: the same size on screen, the same picture shown.
+    const OverlayScene::Layer layer = left.overlay->scene().layer(run.layer);
+    const OverlayScene::Layer dockLayer = dock.overlay->scene().layer(expected.layer);
+    const QSizeF onScreen = OverlayScene::frameOf(layer).size();
+    const QSizeF dockOnScreen = OverlayScene::frameOf(dockLayer).size();
+    QVERIFY(qFuzzyCompare(onScreen.width(), dockOnScreen.width()));
+    QVERIFY(qFuzzyCompare(onScreen.height(), dockOnScreen.height()));
+    QCOMPARE(layer.image.size(), dockLayer.image.size());
+    const QPoint middle(layer.image.width() / 2, layer.image.height() / 2);
+    QCOMPARE(layer.image.pixelColor(middle), dockLayer.image.pixelColor(middle));
+    QVERIFY(layer.shadow && dockLayer.shadow);
+    QVERIFY(std::abs(layer.shadow->offset.x() - dockLayer.shadow->offset.x()) < 0.5);
+    QVERIFY(std::abs(layer.shadow->offset.y() - dockLayer.shadow->offset.y()) < 0.5);
 }
 
 void TestOverlayVehicles::snapshot_data()
