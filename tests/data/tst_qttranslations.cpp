@@ -26,7 +26,7 @@ private:
 
 void TestQtTranslations::cleanup()
 {
-    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+    for (QTranslator *translator : QCoreApplication::instance()->findChildren<QTranslator *>()) {
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
@@ -54,7 +54,7 @@ void TestQtTranslations::reasonsFollowTheLanguage()
     if (!QFile::exists(QtTranslations::systemFolder() + QStringLiteral("/qtbase_cs.qm")))
         VELBO_MISSING_TOOL("Qt's Czech translations (qt6-translations-l10n) are not installed");
     QCOMPARE(missingFileReason(), QStringLiteral("No such file or directory"));
-    QTEST(QtTranslations::install(*qApp, czech, QtTranslations::systemFolder()), "installed");
+    QTEST(QtTranslations::install(*QCoreApplication::instance(), czech, QtTranslations::systemFolder()), "installed");
     QTEST(missingFileReason(), "reason");
     // A save that cannot start says why in the same words.
     QSaveFile save(QStringLiteral("/nonexistent/velbo/departures.json"));
@@ -65,8 +65,8 @@ void TestQtTranslations::reasonsFollowTheLanguage()
 void TestQtTranslations::noCatalogueLeavesEnglish()
 {
     QVERIFY(m_empty.isValid());
-    QVERIFY(!QtTranslations::install(*qApp, true, m_empty.path()));
-    QVERIFY(qApp->findChildren<QTranslator *>().isEmpty());
+    QVERIFY(!QtTranslations::install(*QCoreApplication::instance(), true, m_empty.path()));
+    QVERIFY(QCoreApplication::instance()->findChildren<QTranslator *>().isEmpty());
     QCOMPARE(missingFileReason(), QStringLiteral("No such file or directory"));
 }
 
