@@ -386,8 +386,8 @@ void TestLaunchFormsX11::mistakesChangeNothing()
 
 void TestLaunchFormsX11::updateCheckWithoutFeedIsSaidByTheLaunch()
 {
-    if (*AppInfo::updateFeed)
-        QSKIP("this build names an update feed");
+    // A build with a feed hands the check over and says nothing itself.
+    const bool hasFeed = *AppInfo::updateFeed != '\0';
     QVERIFY(m_first.state() == QProcess::Running);
     QProcess launch;
     QProcessEnvironment env = environment(m_bus);
@@ -399,11 +399,14 @@ void TestLaunchFormsX11::updateCheckWithoutFeedIsSaidByTheLaunch()
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launch.exitCode(), 0);
     QCOMPARE(launch.readAllStandardOutput(),
-             QByteArray("This build of Velbo has no update feed; it does not check for updates.\n"));
-    // Said by the launch itself: nothing was asked of the running instance.
-    m_firstHeard += m_first.readAllStandardError();
-    QVERIFY2(!m_firstHeard.contains("check-updates"), m_firstHeard.constData());
-    m_firstHeard.clear();
+             hasFeed ? QByteArray()
+                     : QByteArray("This build of Velbo has no update feed; it does not check for updates.\n"));
+    if (!hasFeed) {
+        // Said by the launch itself: nothing was asked of the running instance.
+        m_firstHeard += m_first.readAllStandardError();
+        QVERIFY2(!m_firstHeard.contains("check-updates"), m_firstHeard.constData());
+        m_firstHeard.clear();
+    }
     QCOMPARE(ownerPid(m_bus.address()), uint(m_first.processId()));
 }
 
