@@ -240,7 +240,8 @@ void TestCrashReports::scrubLongestWordFirst_data()
     QTest::newRow("lone surrogate") << "/home/eva"
                                     << "eva"
                                     << "evas-laptop"
-                                    << QStringLiteral("eva on evas-laptop ") + QChar(0xd800) + QStringLiteral(" eva") << QString();
+                                    << QStringLiteral("eva on evas-laptop ") + QChar(0xd800) + QStringLiteral(" eva")
+                                    << QString();
     // A home reached through a link shows in backtraces by its real path.
     const QString homes = m_dir.filePath(QStringLiteral("homes"));
     QTest::newRow("home as given and resolved")
@@ -459,10 +460,10 @@ void TestCrashReports::unansweredReportIsNotSentAgain()
     const QJsonObject report = QJsonDocument::fromJson(http.received.last().body).object();
     QCOMPARE(report.value(QStringLiteral("signal")).toInt(), 11);
     QCOMPARE(report.value(QStringLiteral("sessions")).toInt(), 1);
-    QCOMPARE(QDir(folder).entryList({QStringLiteral("2147480*"), QStringLiteral("message-*"),
-                                     QStringLiteral("sessions*")},
-                                    QDir::AllEntries | QDir::System),
-             QStringList());
+    QCOMPARE(
+        QDir(folder).entryList({QStringLiteral("2147480*"), QStringLiteral("message-*"), QStringLiteral("sessions*")},
+                               QDir::AllEntries | QDir::System),
+        QStringList());
 }
 
 void TestCrashReports::sessionsStayUntilAReportIsTaken()
@@ -699,8 +700,7 @@ void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone()
     QVERIFY(client.flush(std::chrono::seconds(10)));
     // Taken, with no count: the entry is no count of ours.
     QCOMPARE(http.received.size(), 1);
-    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(),
-             0);
+    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(), 0);
 
     struct stat link
     {};
@@ -727,8 +727,8 @@ void TestCrashReports::queueThatIsNotOurFolderIsNotUsed_data()
         << QStringLiteral("other") << QStringLiteral("belongs to another user \\(uid 65534\\)");
     QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("is a file");
     // The program's state folder a link to one that holds a "crashes" folder.
-    QTest::newRow("state folder a link")
-        << QStringLiteral("parent link") << QStringLiteral("is reached through .*/state/velbo, which is a link");
+    QTest::newRow("state folder a link") << QStringLiteral("parent link")
+                                         << QStringLiteral("is reached through .*/state/velbo, which is a link");
 }
 
 // The queue's folder is closed to others, pruned and sent from: only a folder

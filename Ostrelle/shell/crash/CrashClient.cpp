@@ -273,8 +273,7 @@ CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &
     Stock stock;
     QList<Listed> reports;
     QDirIterator names(
-        folder,
-        {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix, u'*' + postedMark + u'*'},
+        folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix, u'*' + postedMark + u'*'},
         QDir::Files | QDir::System);
     const auto remove = [&stop](const QString &path) { return !stop.stop_requested() && QFile::remove(path); };
     while (names.hasNext() && !stop.stop_requested()) {
@@ -399,8 +398,8 @@ std::optional<QString> CrashClient::scrub(const QString &text, const QString &ho
     return ReportScrubber(home, user, host)(text);
 }
 
-std::optional<QJsonObject> CrashClient::scrubReport(const QJsonObject &report, const QString &home,
-                                                    const QString &user, const QString &host)
+std::optional<QJsonObject> CrashClient::scrubReport(const QJsonObject &report, const QString &home, const QString &user,
+                                                    const QString &host)
 {
     return ReportScrubber(home, user, host).report(report);
 }

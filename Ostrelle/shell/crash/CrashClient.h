@@ -107,8 +107,8 @@ public:
                                         const QString &host);
     // Every text of the report scrubbed, at every depth, member names
     // included; none when any cannot be.
-    static std::optional<QJsonObject> scrubReport(const QJsonObject &report, const QString &home,
-                                                  const QString &user, const QString &host);
+    static std::optional<QJsonObject> scrubReport(const QJsonObject &report, const QString &home, const QString &user,
+                                                  const QString &host);
     // A crash file (key=value lines, then the backtrace) as the report sent.
     static QJsonObject crashReport(const QByteArray &file);
 
@@ -130,9 +130,9 @@ private:
     // A report posted and not yet answered.
     struct Flight
     {
-        QString queued;   // its name in the queue
-        QString posted;   // its in-flight name
-        QString sessions; // the session count it carries, in flight; empty when none
+        QString queued;     // its name in the queue
+        QString posted;     // its in-flight name
+        QString sessions;   // the session count it carries, in flight; empty when none
         bool share = false; // of this start's share of the queue
         std::unique_ptr<Clock::Timer> deadline;
     };
