@@ -873,6 +873,9 @@ void TestCrashReports::nextStartDeliversOnceScrubbed()
     {
         CrashClient client(options(folder, http.url(QStringLiteral("/api/7/store/"))));
         client.start();
+        // Nothing goes before it is asked for: once the board is up.
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+        QCOMPARE(http.received.size(), 0);
         client.sendQueue();
         QVERIFY(client.flush(std::chrono::seconds(10)));
     }

@@ -181,8 +181,8 @@ std::optional<QString> claim(const QString &path)
 }
 
 // What the queue remembers of a report's earlier tries, one line each in
-// the attempts file: refusals, when it was last tried (ms since the epoch)
-// and its name.
+// the attempts file: refusals, when it was last tried (a number that grows
+// with every try: tries come faster than a clock's ticks) and its name.
 const QString attemptsFile = QStringLiteral("attempts");
 constexpr qint64 attemptsFileRead = 64 * 1024;
 
@@ -648,8 +648,11 @@ void CrashClient::notTaken(const Flight &flight, std::optional<int> status)
     returnSessions(flight);
     const QString name = QFileInfo(flight.queued).fileName();
     QHash<QString, Attempts> attempts = readAttempts(m_options.folder);
+    qint64 latest = 0;
+    for (const Attempts &earlier : std::as_const(attempts))
+        latest = std::max(latest, earlier.lastTried);
     Attempts &attempt = attempts[name];
-    attempt.lastTried = QDateTime::currentMSecsSinceEpoch();
+    attempt.lastTried = latest + 1;
     if (status && isRefusal(*status) && ++attempt.refusals >= maximumRefusals) {
         attempts.remove(name);
         drop(flight, QStringLiteral("a report the server refused %1 times").arg(maximumRefusals));
