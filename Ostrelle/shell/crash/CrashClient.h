@@ -60,8 +60,9 @@ public:
         QString home;
         QString user;
         QString host;
-        // A report still being sent this long after it started is given up
-        // and waits for the next start, however steadily the server answers.
+        // A report still being sent this long after it started is given up,
+        // however steadily the server answers; as it may have arrived, it is
+        // not sent again.
         std::chrono::milliseconds deadline = std::chrono::seconds(30);
         // What the deadlines and the deferred queue wait on; the system's
         // clock when none.
@@ -145,8 +146,8 @@ private:
     void sendNext();
     void becameIdle();
     // Posts the report that stands, in flight, at `flight.posted`. False
-    // when nothing was posted (no endpoint, a text that cannot be scrubbed,
-    // or the body too large): then the report is dropped.
+    // when nothing was posted (a text that cannot be scrubbed, or the body
+    // too large): then the report is dropped.
     bool send(Flight flight, QJsonObject report);
     void finished(QNetworkReply *reply);
     // What became of a report that was not taken.

@@ -8,8 +8,9 @@
 
 namespace {
 
-// Characters a user or host name, or a path's folder name, may hold.
-constexpr const char *nameChar = R"([\p{L}\p{N}_\-])";
+// What may stand in a user's or host's name, and in a folder's name.
+const QString nameChar = QStringLiteral(R"([\p{L}\p{N}_\-])");
+const QString folderChar = QStringLiteral(R"([\p{L}\p{N}_.\-])");
 
 struct Word
 {
@@ -23,8 +24,8 @@ struct Word
 // "/home/evanovakova" nor in "/home/eva.old").
 Word pathWord(const QString &path)
 {
-    const QString notName = QStringLiteral("(?<![\\p{L}\\p{N}_.\\-])");
-    return {path, QStringLiteral("~"), notName, QStringLiteral("(?![\\p{L}\\p{N}_.\\-])")};
+    return {path, QStringLiteral("~"), QStringLiteral("(?<!%1)").arg(folderChar),
+            QStringLiteral("(?!%1)").arg(folderChar)};
 }
 
 // A user's or host's name, not when it is a folder of the system's (right
@@ -33,10 +34,10 @@ Word pathWord(const QString &path)
 // starts the domain.
 Word nameWord(const QString &name, const QString &with, bool host)
 {
-    const QString n = QString::fromLatin1(nameChar);
     const QString systemFolder = QStringLiteral(R"((?<!^/)(?<![\s"'(=:,;\[]/)(?<!/usr/))");
-    const QString before = QStringLiteral("(?<!%1)(?<!%1\\.)").arg(n) + systemFolder;
-    const QString after = host ? QStringLiteral("(?!%1)").arg(n) : QStringLiteral("(?!%1)(?!\\.%1)").arg(n);
+    const QString before = QStringLiteral("(?<!%1)(?<!%1\\.)").arg(nameChar) + systemFolder;
+    const QString after =
+        host ? QStringLiteral("(?!%1)").arg(nameChar) : QStringLiteral("(?!%1)(?!\\.%1)").arg(nameChar);
     return {name, with, before, after};
 }
 
