@@ -214,6 +214,16 @@ int main(int argc, char **argv)
         print(stdout, RunModes::noUpdateFeed() + u'\n');
         return 0;
     }
+
+    SettingsMigration::run();
+
+    // Crash reports of a packaged build, and their test message.
+    const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
+    if (launch.ravloTest) {
+        CrashReports::sendTestReport(crashReports.get());
+        return 0;
+    }
+
     AppIdentity::setUpApplication();
     QtTranslations::install(app);
     const auto drainPool = qScopeGuard(drainWorkers);
@@ -243,15 +253,6 @@ int main(int argc, char **argv)
     if (instance)
         handOver = {[&instance] { instance->release(); }, [&instance] { instance->claim(); }};
 
-    SettingsMigration::run();
-
-    // Crash reports of a packaged build, and their test message.
-    const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
-    if (launch.ravloTest) {
-        CrashReports::sendTestReport(crashReports.get());
-        return 0;
-    }
-
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
@@ -279,6 +280,8 @@ int main(int argc, char **argv)
     if (instance)
         delegate.serve(*instance);
     delegate.overlay().afterFirstPaint(warmUpTls);
+    // Earlier runs' crash reports go once the board is up.
+    delegate.overlay().afterFirstPaint([&crashReports] { CrashReports::sendQueue(crashReports.get()); });
     delegate.applicationDidFinishLaunching();
     const int status = QApplication::exec();
     // Before the board and the store go, as nothing drawing may outlive them.

@@ -88,7 +88,8 @@ private Q_SLOTS:
     void queuedReportsAreCapped();
     void queueIsPrivate_data();
     void queueIsPrivate();
-    void stalledServerKeepsReportQueued();
+    void unansweredReportIsNotSentAgain_data();
+    void unansweredReportIsNotSentAgain();
     void sessionsStayUntilAReportIsTaken();
     void queueIsBounded_data();
     void queueIsBounded();
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void crashedChildLeavesReport();
     void nextStartDeliversOnceScrubbed();
     void refusedReportWaitsForNextStart();
+    void refusingServerHoldsNothingBack_data();
+    void refusingServerHoldsNothingBack();
     void clientStartsOnlyInPackagedBuild_data();
     void clientStartsOnlyInPackagedBuild();
     void testMessageIsFlushed();
@@ -118,6 +121,10 @@ void TestCrashReports::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+    // A home that is a link to a folder of another name.
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("homes/Eva.Novakova-real"))));
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("homes/Eva.Novakova-real")),
+                        m_dir.filePath(QStringLiteral("homes/evahome"))));
 }
 
 CrashClient::Options TestCrashReports::options(const QString &folder, const QUrl &endpoint) const
@@ -174,7 +181,8 @@ void TestCrashReports::scrub()
 {
     QFETCH(QString, text);
     QTEST(CrashClient::scrub(text, QStringLiteral("/home/evanovakova"), QStringLiteral("evanovakova"),
-                             QStringLiteral("evas-laptop")),
+                             QStringLiteral("evas-laptop"))
+              .value_or(QString()),
           "scrubbed");
 }
 
@@ -206,6 +214,42 @@ void TestCrashReports::scrubLongestWordFirst_data()
                                               << "laptop"
                                               << "os on laptop"
                                               << "<user> on <host>";
+    // Names are replaced whole: a name inside a longer one is someone else's.
+    QTest::newRow("fully qualified host") << "/home/eva"
+                                          << "eva"
+                                          << "EVAS-LAPTOP.example.org"
+                                          << "Evas-Laptop, evas-laptop.example.org, EVAS-LAPTOP.local; eva."
+                                          << "<host>, <host>, <host>.local; <user>.";
+    QTest::newRow("user the start of the host") << "/home/eva"
+                                                << "eva"
+                                                << "vasek-pc"
+                                                << "evasek-pc, vasek-pc, eva-pc, eva"
+                                                << "evasek-pc, <host>, eva-pc, <user>";
+    QTest::newRow("user lib and library paths")
+        << "/home/lib"
+        << "lib"
+        << "pc"
+        << "/usr/lib/x86_64-linux-gnu/libQt6Core.so.6(+0x1234) [0x55] /lib/ld.so LD=/lib:/usr/lib /media/lib/x"
+        << "/usr/lib/x86_64-linux-gnu/libQt6Core.so.6(+0x1234) [0x55] /lib/ld.so LD=/lib:/usr/lib /media/<user>/x";
+    QTest::newRow("home a prefix of another") << "/home/eva"
+                                              << "evanovakova"
+                                              << "pc"
+                                              << "/home/eva/a /home/evanovakova/b /home/eva.old/c"
+                                              << "~/a /home/<user>/b /home/eva.old/c";
+    // A broken character would stop the search and leave the rest as it is.
+    QTest::newRow("lone surrogate") << "/home/eva"
+                                    << "eva"
+                                    << "evas-laptop"
+                                    << QStringLiteral("eva on evas-laptop ") + QChar(0xd800) + QStringLiteral(" eva")
+                                    << QString();
+    // A home reached through a link shows in backtraces by its real path.
+    const QString homes = m_dir.filePath(QStringLiteral("homes"));
+    QTest::newRow("home as given and resolved")
+        << homes + "/evahome"
+        << "eva"
+        << "evas-laptop"
+        << homes + "/Eva.Novakova-real/.local/opt/velbo/current/bin/velbo(+0x107b65) " + homes + "/evahome/x"
+        << "~/.local/opt/velbo/current/bin/velbo(+0x107b65) ~/x";
 }
 
 // Names overlap: the host "EVAS-LAPTOP" begins with the user "eva". The
@@ -216,8 +260,9 @@ void TestCrashReports::scrubLongestWordFirst()
     QFETCH(QString, user);
     QFETCH(QString, host);
     QFETCH(QString, text);
-    QTEST(CrashClient::scrub(text, home, user, host), "scrubbed");
-    QTEST(CrashClient::scrubReport(QJsonObject{{text, text}}, home, user, host).begin().key(), "scrubbed");
+    QTEST(CrashClient::scrub(text, home, user, host).value_or(QString()), "scrubbed");
+    const std::optional<QJsonObject> report = CrashClient::scrubReport(QJsonObject{{text, text}}, home, user, host);
+    QTEST(report ? report->begin().key() : QString(), "scrubbed");
 }
 
 void TestCrashReports::scrubReachesEveryDepth_data()
@@ -250,7 +295,8 @@ void TestCrashReports::scrubReachesEveryDepth()
     QFETCH(QJsonObject, report);
     QVERIFY(!report.isEmpty());
     QTEST(CrashClient::scrubReport(report, QStringLiteral("/home/evanovakova"), QStringLiteral("evanovakova"),
-                                   QStringLiteral("evas-laptop")),
+                                   QStringLiteral("evas-laptop"))
+              .value_or(QJsonObject()),
           "scrubbed");
 }
 
@@ -276,6 +322,10 @@ void TestCrashReports::queuedReportsAreCapped_data()
     QTest::newRow("message grown by scrubbing")
         << QStringLiteral("message-a.json") << QByteArray("{\"kind\": \"message\", \"message\": \"" + names + "\"}")
         << qint64(0) << false << QStringLiteral("^dropped a report to send over 512 KiB: message-a.json$");
+    // A text that cannot be scrubbed is not sent at all, nor tried again.
+    QTest::newRow("message that cannot be scrubbed")
+        << QStringLiteral("message-a.json") << QByteArray(R"({"kind": "message", "message": "ab \ud800 ab"})")
+        << qint64(0) << false << QStringLiteral("^dropped a report whose text cannot be scrubbed: message-a.json$");
 }
 
 void TestCrashReports::queuedReportsAreCapped()
@@ -303,6 +353,7 @@ void TestCrashReports::queuedReportsAreCapped()
     for (int start = 0; start < 2; ++start) {
         CrashClient client(o);
         client.start();
+        client.sendQueue();
         QVERIFY(client.flush(std::chrono::seconds(10)));
     }
     QCOMPARE(http.received.size(), sent ? 1 : 0);
@@ -344,36 +395,82 @@ void TestCrashReports::queueIsPrivate()
     QCOMPARE(mode(folder + u'/' + messages.first()), 0600);
 }
 
-void TestCrashReports::stalledServerKeepsReportQueued()
+void TestCrashReports::unansweredReportIsNotSentAgain_data()
 {
-    // The server takes the report and never finishes its answer.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("dropped"); // lines said for reports that may have arrived
+    QTest::newRow("answer begun, never finished") << QStringLiteral("unfinished") << 0;
+    QTest::newRow("no answer by the deadline") << QStringLiteral("deadline") << 2;
+    QTest::newRow("quit while waiting") << QStringLiteral("quit") << 2;
+}
+
+// A report posted may have reached the server whatever became of the answer:
+// it is never posted again, nor is the session count it carried counted
+// twice.
+void TestCrashReports::unansweredReportIsNotSentAgain()
+{
+    QFETCH(QString, how);
+    QFETCH(int, dropped);
     HttpResponder http;
     QVERIFY(http.listen());
-    http.answers["/store"] = HttpResponder::Answer::endless("{", 1000);
-    const QString folder = m_dir.filePath(QStringLiteral("stalled"));
-    const QString report = folder + QStringLiteral("/2147480003-d.crash");
-    QVERIFY(TestFiles::write(report, "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    http.answers["/store"] =
+        how == QLatin1String("unfinished") ? HttpResponder::Answer::endless("{", 1000) : HttpResponder::Answer::held();
+    const QString folder = m_dir.filePath(QStringLiteral("unanswered-") + how);
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480003-d.crash"),
+                             "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/sessions"), "5"));
     FakeClock clock;
     CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
     o.clock = &clock;
-    CrashClient client(o);
-    client.start();
+    for (int i = 0; i < dropped; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^dropped a report sent without an answer, which the "
+                                                               "server may have: .*(crash|json)$")));
+    {
+        CrashClient client(o);
+        client.start();
+        client.sendQueue();
+        client.captureMessage(QStringLiteral("test"));
+        clock.advance(std::chrono::milliseconds(0));
+        QTRY_COMPARE(http.received.size(), 2);
+        QCOMPARE(client.pending(), 2);
+        if (how != QLatin1String("quit")) {
+            // The deadline is the client's clock's: it has not passed yet.
+            clock.advance(o.deadline - std::chrono::milliseconds(1));
+            QCOMPARE(client.pending(), 2);
+            clock.advance(std::chrono::milliseconds(1));
+            QTRY_COMPARE(client.pending(), 0);
+        }
+    }
+    int sessions = 0;
+    for (const HttpResponder::Received &request : std::as_const(http.received))
+        sessions += QJsonDocument::fromJson(request.body).object().value(QStringLiteral("sessions")).toInt();
+    QCOMPARE(sessions, 6);
+
+    // The next start sends only what is new, counting only itself.
+    http.answers["/store"] = {200, "{}"};
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480013-n.crash"),
+                             "signal=11\ntime=1\nrelease=r\nbacktrace:\nend\n"));
+    CrashClient again(o);
+    again.start();
+    again.sendQueue();
     clock.advance(std::chrono::milliseconds(0));
-    QTRY_COMPARE(http.received.size(), 1);
-    QCOMPARE(client.pending(), 1);
-    // The deadline is the client's clock's: it has not passed yet.
-    clock.advance(o.deadline - std::chrono::milliseconds(1));
-    QCOMPARE(client.pending(), 1);
-    clock.advance(std::chrono::milliseconds(1));
-    QTRY_COMPARE(client.pending(), 0);
-    QVERIFY(QFile::exists(report));
+    QVERIFY(again.flush(std::chrono::seconds(10)));
+    QCOMPARE(http.received.size(), 3);
+    const QJsonObject report = QJsonDocument::fromJson(http.received.last().body).object();
+    QCOMPARE(report.value(QStringLiteral("signal")).toInt(), 11);
+    QCOMPARE(report.value(QStringLiteral("sessions")).toInt(), 1);
+    QCOMPARE(
+        QDir(folder).entryList({QStringLiteral("2147480*"), QStringLiteral("message-*"), QStringLiteral("sessions*")},
+                               QDir::AllEntries | QDir::System),
+        QStringList());
 }
 
 void TestCrashReports::sessionsStayUntilAReportIsTaken()
 {
     HttpResponder http;
     QVERIFY(http.listen());
-    http.answers["/store"] = HttpResponder::Answer::endless("{", 1000);
+    http.answers["/store"] = {503, "busy"};
     const QString folder = m_dir.filePath(QStringLiteral("sessions"));
     QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480004-e.crash"),
                              "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
@@ -381,9 +478,10 @@ void TestCrashReports::sessionsStayUntilAReportIsTaken()
     CrashClient::Options o = options(folder, http.url(QStringLiteral("/store")));
     o.clock = &clock;
     {
-        // The first run's report is cut by its deadline.
+        // The first run's report is turned away for now.
         CrashClient client(o);
         client.start();
+        client.sendQueue();
         clock.advance(std::chrono::milliseconds(0));
         QTRY_COMPARE(http.received.size(), 1);
         clock.advance(o.deadline);
@@ -395,6 +493,7 @@ void TestCrashReports::sessionsStayUntilAReportIsTaken()
     {
         CrashClient client(o);
         client.start();
+        client.sendQueue();
         clock.advance(std::chrono::milliseconds(0));
         QTRY_COMPARE(http.received.size(), 2);
         QTRY_COMPARE(client.pending(), 0);
@@ -447,6 +546,7 @@ void TestCrashReports::queueIsBounded()
     }
 
     client.start();
+    client.sendQueue();
     // Nothing of the queue is touched before the event loop runs.
     QCOMPARE(client.reportsRead(), 0);
     const auto messages = [&o] {
@@ -520,6 +620,7 @@ void TestCrashReports::onlyFilesAreRead()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^dropped 1 queued report: 1 not files$")));
     CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
     client.start();
+    client.sendQueue();
     QVERIFY(client.flush(std::chrono::seconds(10)));
     QCOMPARE(client.reportsRead(), 1);
     QCOMPARE(http.received.size(), 1);
@@ -554,10 +655,12 @@ void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone_data()
     QTest::newRow("link to the user's notes") << QStringLiteral("notes");
     QTest::newRow("link to another user's file") << QStringLiteral("other");
     QTest::newRow("dangling link") << QStringLiteral("dangling");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
 }
 
-// The session count is a file of the queue's own: a link there is left as it
-// is, never written through, and the run goes uncounted with one line.
+// The session count is a file of the queue's own: a link or a FIFO there is
+// left as it is, never written through nor removed when a report is taken,
+// and the run goes uncounted with one line.
 void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone()
 {
     QFETCH(QString, kind);
@@ -565,6 +668,8 @@ void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone()
     const QString target = folder + QStringLiteral("-target");
     const QString sessions = folder + QStringLiteral("/sessions");
     QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestFiles::write(folder + QStringLiteral("/2147480007-h.crash"),
+                             "signal=6\ntime=1\nrelease=r\nbacktrace:\nend\n"));
     if (kind != QLatin1String("dangling"))
         QVERIFY(TestFiles::write(target, "the user's notes\n"));
     if (kind == QLatin1String("other")) {
@@ -572,23 +677,35 @@ void TestCrashReports::sessionCountThatIsNoFileIsLeftAlone()
         QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
     }
     QVERIFY(QFile::setPermissions(target, QFile::Permissions(0x6644)) || kind == QLatin1String("dangling"));
-    QVERIFY(QFile::link(target, sessions));
+    const bool fifo = kind == QLatin1String("fifo");
+    if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(sessions).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target, sessions));
     struct stat before
     {};
     const bool targetExisted = ::stat(QFile::encodeName(target).constData(), &before) == 0;
 
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{}"};
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^session count .*/sessions is a link - not a file: this "
-                                                           "run is not counted$")));
+                         QRegularExpression(QStringLiteral("^session count .*/sessions is %1 - not a file: this "
+                                                           "run is not counted$")
+                                                .arg(fifo ? "a FIFO" : "a link")));
     QTest::failOnWarning(otherThanTheHandlersLine());
-    CrashClient client(options(folder, QUrl()));
+    CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
     client.start();
+    client.sendQueue();
     QVERIFY(client.flush(std::chrono::seconds(10)));
+    // Taken, with no count: the entry is no count of ours.
+    QCOMPARE(http.received.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(), 0);
 
     struct stat link
     {};
     QCOMPARE(::lstat(QFile::encodeName(sessions).constData(), &link), 0);
-    QVERIFY(S_ISLNK(link.st_mode));
+    QVERIFY(fifo ? S_ISFIFO(link.st_mode) : S_ISLNK(link.st_mode));
     struct stat after
     {};
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &after) == 0, targetExisted);
@@ -609,6 +726,9 @@ void TestCrashReports::queueThatIsNotOurFolderIsNotUsed_data()
     QTest::newRow("folder of another user")
         << QStringLiteral("other") << QStringLiteral("belongs to another user \\(uid 65534\\)");
     QTest::newRow("a file") << QStringLiteral("file") << QStringLiteral("is a file");
+    // The program's state folder a link to one that holds a "crashes" folder.
+    QTest::newRow("state folder a link") << QStringLiteral("parent link")
+                                         << QStringLiteral("is reached through .*/state/velbo, which is a link");
 }
 
 // The queue's folder is closed to others, pruned and sent from: only a folder
@@ -624,7 +744,11 @@ void TestCrashReports::queueThatIsNotOurFolderIsNotUsed()
     const QString base = m_dir.filePath(QStringLiteral("not-ours-") + kind);
     const QString projects = base + QStringLiteral("/projects");
     const QString queue = base + QStringLiteral("/state/velbo/crashes");
-    QVERIFY(QDir().mkpath(QFileInfo(queue).path()));
+    const QString stateHome = base + QStringLiteral("/state");
+    if (kind == QLatin1String("parent link"))
+        QVERIFY(QDir().mkpath(stateHome));
+    else
+        QVERIFY(QDir().mkpath(QFileInfo(queue).path()));
     // More than the queue keeps, a report too large, and a file beside them.
     const auto fill = [](const QString &folder) {
         QVERIFY(QDir().mkpath(folder));
@@ -641,6 +765,9 @@ void TestCrashReports::queueThatIsNotOurFolderIsNotUsed()
     if (kind == QLatin1String("link")) {
         fill(projects);
         QVERIFY(QFile::link(projects, queue));
+    } else if (kind == QLatin1String("parent link")) {
+        fill(projects + QStringLiteral("/crashes"));
+        QVERIFY(QFile::link(projects, stateHome + QStringLiteral("/velbo")));
     } else if (kind == QLatin1String("dangling")) {
         QVERIFY(QFile::link(projects, queue));
     } else if (kind == QLatin1String("other")) {
@@ -676,8 +803,11 @@ void TestCrashReports::queueThatIsNotOurFolderIsNotUsed()
         QRegularExpression(QStringLiteral("^crash reports off: the queue .*/velbo/crashes ") + problem + u'$'));
     QTest::failOnWarning(otherThanTheHandlersLine());
     {
-        CrashClient client(options(queue, http.url(QStringLiteral("/store"))));
+        CrashClient::Options o = options(queue, http.url(QStringLiteral("/store")));
+        o.root = stateHome;
+        CrashClient client(o);
         client.start();
+        client.sendQueue();
         client.captureMessage(QStringLiteral("Velbo Quay test report"));
         // Waits for the queue's turn too, were there one.
         QVERIFY(client.flush(std::chrono::seconds(10)));
@@ -743,6 +873,10 @@ void TestCrashReports::nextStartDeliversOnceScrubbed()
     {
         CrashClient client(options(folder, http.url(QStringLiteral("/api/7/store/"))));
         client.start();
+        // Nothing goes before it is asked for: once the board is up.
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+        QCOMPARE(http.received.size(), 0);
+        client.sendQueue();
         QVERIFY(client.flush(std::chrono::seconds(10)));
     }
     QCOMPARE(http.received.size(), 1);
@@ -765,6 +899,7 @@ void TestCrashReports::nextStartDeliversOnceScrubbed()
     // The next start sends nothing again.
     CrashClient again(options(folder, http.url(QStringLiteral("/api/7/store/"))));
     again.start();
+    again.sendQueue();
     QVERIFY(again.flush(std::chrono::seconds(10)));
     QCOMPARE(http.received.size(), 1);
 }
@@ -780,15 +915,83 @@ void TestCrashReports::refusedReportWaitsForNextStart()
     {
         CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
         client.start();
+        client.sendQueue();
         QVERIFY(client.flush(std::chrono::seconds(10)));
     }
     QVERIFY(QFile::exists(report));
     http.answers["/store"] = {200, "{}"};
     CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
     client.start();
+    client.sendQueue();
     QVERIFY(client.flush(std::chrono::seconds(10)));
     QCOMPARE(http.received.size(), 2);
     QVERIFY(!QFile::exists(report));
+}
+
+void TestCrashReports::refusingServerHoldsNothingBack_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("dropped"); // after maximumRefusals answers
+    QTest::newRow("bad request") << 400 << true;
+    QTest::newRow("unprocessable") << 422 << true;
+    // "Later": tried again, but behind the others.
+    QTest::newRow("unavailable") << 503 << false;
+    QTest::newRow("too many requests") << 429 << false;
+}
+
+// Seven reports queued and every one turned away: each start takes those
+// tried least recently first, so the newest and a new crash go at the
+// second start; a refused report is tried a bounded number of times.
+void TestCrashReports::refusingServerHoldsNothingBack()
+{
+    QFETCH(int, status);
+    QFETCH(bool, dropped);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {status, "no"};
+    const QString folder = m_dir.filePath(QStringLiteral("refusing-%1").arg(status));
+    const auto queue = [&folder](const QString &name, int age) {
+        const QString path = folder + u'/' + name;
+        QVERIFY(TestFiles::write(path, "{\"kind\": \"message\", \"message\": \"" + name.toUtf8() + "\"}"));
+        QVERIFY(setAge(path, age));
+    };
+    for (int i = 0; i < 7; ++i)
+        queue(QStringLiteral("message-%1.json").arg(i), i);
+    QHash<QString, int> tries;
+    const auto start = [&] {
+        CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+        client.start();
+        client.sendQueue();
+        QVERIFY(client.flush(std::chrono::seconds(10)));
+        for (const HttpResponder::Received &request : std::as_const(http.received))
+            ++tries[QJsonDocument::fromJson(request.body).object().value(QStringLiteral("message")).toString()];
+        http.received.clear();
+    };
+    // One line for each report once it is given up.
+    for (int i = 0; dropped && i < 8; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^dropped a report the server refused 3 times: ")));
+    start();
+    QCOMPARE(tries.size(), CrashClient::maximumSentPerStart);
+    queue(QStringLiteral("message-new.json"), 100);
+    start();
+    // Everything queued has been tried once, the oldest twice.
+    QCOMPARE(tries.size(), 8);
+    QCOMPARE(tries.value(QStringLiteral("message-5.json")), 1);
+    QCOMPARE(tries.value(QStringLiteral("message-new.json")), 1);
+    QCOMPARE(tries.value(QStringLiteral("message-0.json")), 2);
+
+    for (int i = 0; i < 4; ++i)
+        start();
+    const int most = std::ranges::max(tries.values());
+    const QStringList left = QDir(folder).entryList({QStringLiteral("message-*")}, QDir::Files);
+    if (dropped) {
+        QCOMPARE(most, CrashClient::maximumRefusals);
+        QCOMPARE(left, QStringList());
+    } else {
+        QCOMPARE(left.size(), 8);
+        QCOMPARE(std::ranges::min(tries.values()), most - 1); // taken in turn
+    }
 }
 
 void TestCrashReports::clientStartsOnlyInPackagedBuild_data()

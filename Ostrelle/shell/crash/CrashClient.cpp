@@ -16,7 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QRegularExpression>
+#include <QHash>
 #include <QUuid>
 
 #include <algorithm>
@@ -43,64 +43,6 @@ bool pidAlive(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
-
-// The home folder, the user name and the host name, each with what stands
-// in its place. Names are typed in any case ("Eva", "EVAS-LAPTOP"); a name in
-// a path is the same person whatever its case. One pass, the longest word
-// first: user "eva" must not take the start of "Evas-Laptop" before the host
-// does, nor is a word looked for inside what replaced another.
-class Scrubber
-{
-public:
-    Scrubber(const QString &home, const QString &user, const QString &host)
-    {
-        if (home.size() > 1)
-            m_words.append({QDir::cleanPath(home), QStringLiteral("~")});
-        // A one-letter name would scrub half the backtrace.
-        if (user.size() > 1)
-            m_words.append({user, QStringLiteral("<user>")});
-        if (host.size() > 1)
-            m_words.append({host, QStringLiteral("<host>")});
-        std::stable_sort(m_words.begin(), m_words.end(),
-                         [](const Word &a, const Word &b) { return a.text.size() > b.text.size(); });
-        QStringList alternatives;
-        for (const Word &word : std::as_const(m_words))
-            alternatives << u'(' + QRegularExpression::escape(word.text) + u')';
-        m_pattern = QRegularExpression(alternatives.join(u'|'), QRegularExpression::CaseInsensitiveOption);
-    }
-
-    QString operator()(const QString &text) const
-    {
-        if (m_words.isEmpty())
-            return text;
-        QString out;
-        qsizetype from = 0;
-        for (QRegularExpressionMatchIterator it = m_pattern.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            out += QStringView(text).mid(from, match.capturedStart() - from);
-            for (int i = 0; i < m_words.size(); ++i) {
-                if (match.hasCaptured(i + 1)) {
-                    out += m_words[i].with;
-                    break;
-                }
-            }
-            from = match.capturedEnd();
-        }
-        if (from == 0)
-            return text;
-        out += QStringView(text).mid(from);
-        return out;
-    }
-
-private:
-    struct Word
-    {
-        QString text;
-        QString with;
-    };
-    QList<Word> m_words;
-    QRegularExpression m_pattern;
-};
 
 // A file of the queue as read: its bytes, or why not.
 struct QueuedFile
@@ -159,54 +101,53 @@ struct Listed
     qint64 modified = 0; // nanoseconds since the epoch
 };
 
-QJsonObject scrubObject(const QJsonObject &object, const Scrubber &scrub);
-
-QJsonValue scrubValue(const QJsonValue &value, const Scrubber &scrub)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return scrub(value.toString());
-    case QJsonValue::Array: {
-        QJsonArray items;
-        for (const QJsonValue &item : value.toArray())
-            items.append(scrubValue(item, scrub));
-        return items;
-    }
-    case QJsonValue::Object:
-        return scrubObject(value.toObject(), scrub);
-    default:
-        return value;
-    }
-}
-
-QJsonObject scrubObject(const QJsonObject &object, const Scrubber &scrub)
-{
-    QJsonObject out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(scrub(it.key()), scrubValue(it.value(), scrub));
-    return out;
-}
-
 // Why the queue folder cannot be used, none when it can; made when absent.
-// Only a folder of this user's own, reached by no link, is the queue: a link
-// to another folder would have that one closed to others, its oldest files
-// deleted and some of them sent. One of an earlier version, still open to
-// others, is closed.
-std::optional<QString> openQueue(const QString &path)
+// Only a folder of this user's own, reached by no link below `root`, is the
+// queue: a link to another folder would have that one closed to others, its
+// oldest files deleted and some of them sent. Each folder on the way is
+// opened by its name in the one before, never following a link. One of an
+// earlier version, still open to others, is closed.
+std::optional<QString> openQueue(const QString &root, const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    QDir().mkpath(QFileInfo(path).path());
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("cannot be made: ") + QString::fromLocal8Bit(std::strerror(errno));
-    // Looked at through the descriptor: what is checked is what is changed.
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    const QString parent = QFileInfo(path).path();
+    const QString base = QDir::cleanPath(root.isEmpty() ? parent : root);
+    const QString below = QDir(base).relativeFilePath(path);
+    QStringList steps = below.split(u'/', Qt::SkipEmptyParts);
+    if (steps.isEmpty() || steps.contains(QStringLiteral("..")))
+        steps = {QFileInfo(path).fileName()}; // not below the root: the queue's own name alone
+    const QString start = steps.size() == 1 ? parent : base;
+    // The root itself may be reached through a link (a home that is one).
+    QDir().mkpath(start);
+    int fd = ::open(QFile::encodeName(start).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(errno));
+    QString reached = start;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const bool last = i + 1 == steps.size();
+        const QByteArray name = QFile::encodeName(steps[i]);
+        reached += u'/' + steps[i];
+        if (::mkdirat(fd, name.constData(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(fd);
+            return QStringLiteral("cannot be made: ") + QString::fromLocal8Bit(std::strerror(error));
+        }
+        // Looked at through the descriptor: what is checked is what is changed.
+        const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
-        if (const std::optional<QString> what = SafeFile::otherThanFile(path))
-            return QStringLiteral("is ") + *what;
-        if (error == ENOTDIR)
-            return QStringLiteral("is a file");
-        return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error));
+        ::close(fd);
+        fd = next;
+        if (fd >= 0)
+            continue;
+        QString problem;
+        if (const std::optional<QString> what = SafeFile::otherThanFile(reached))
+            problem = QStringLiteral("is ") + *what;
+        else if (error == ENOTDIR)
+            problem = QStringLiteral("is a file");
+        else
+            return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(error));
+        if (last)
+            return problem;
+        return QStringLiteral("is reached through %1, which %2").arg(SafeFile::shown(reached), problem);
     }
     std::optional<QString> problem;
     struct stat st
@@ -221,28 +162,119 @@ std::optional<QString> openQueue(const QString &path)
     return problem;
 }
 
+// A report's in-flight name: its own, marked with the process that posts it.
+const QString postedMark = QStringLiteral(".posted-");
+
+// Renames a regular file of the queue to its in-flight name, which is what
+// makes it this process's to send; none when it is gone, no regular file, or
+// taken by another process meanwhile.
+std::optional<QString> claim(const QString &path)
+{
+    struct stat st
+    {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const QString posted = path + postedMark + QString::number(QCoreApplication::applicationPid());
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(posted).constData()) != 0)
+        return std::nullopt;
+    return posted;
+}
+
+// What the queue remembers of a report's earlier tries, one line each in
+// the attempts file: refusals, when it was last tried (a number that grows
+// with every try: tries come faster than a clock's ticks) and its name.
+const QString attemptsFile = QStringLiteral("attempts");
+constexpr qint64 attemptsFileRead = 64 * 1024;
+
+struct Attempts
+{
+    int refusals = 0;
+    qint64 lastTried = 0; // never tried: first in line
+};
+
+QHash<QString, Attempts> readAttempts(const QString &folder)
+{
+    QHash<QString, Attempts> attempts;
+    const QueuedFile file = readQueued(QDir(folder).filePath(attemptsFile), attemptsFileRead);
+    if (!file.bytes)
+        return attempts;
+    for (const QByteArray &line : file.bytes->split('\n')) {
+        const qsizetype first = line.indexOf(' ');
+        const qsizetype second = line.indexOf(' ', first + 1);
+        if (first <= 0 || second <= first + 1 || second + 1 >= line.size())
+            continue;
+        attempts.insert(QFile::decodeName(line.mid(second + 1)),
+                        {line.left(first).toInt(), line.mid(first + 1, second - first - 1).toLongLong()});
+    }
+    return attempts;
+}
+
+// Written without the reports that are gone.
+void writeAttempts(const QString &folder, const QHash<QString, Attempts> &attempts)
+{
+    const QString path = QDir(folder).filePath(attemptsFile);
+    if (SafeFile::otherThanFile(path))
+        return; // no file of ours: the order goes unremembered
+    QByteArray text;
+    for (auto it = attempts.begin(); it != attempts.end(); ++it) {
+        struct stat st
+        {};
+        if (::lstat(QFile::encodeName(QDir(folder).filePath(it.key())).constData(), &st) == 0)
+            text += QByteArray::number(it->refusals) + ' ' + QByteArray::number(it->lastTried) + ' '
+                + QFile::encodeName(it.key()) + '\n';
+    }
+    QString reason;
+    SafeFile::replace(path, text, privateFile, &reason);
+}
+
+// Errors that come before anything was sent: the report surely did not
+// arrive.
+bool neverConnected(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A 4xx answer says the report itself is refused and would be again; 408
+// and 429, like the 5xx answers, ask for later.
+bool isRefusal(int status)
+{
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
 } // namespace
 
 // What one look at the queue found and did.
 struct CrashClient::Stock
 {
-    QStringList toSend; // this start's share: the oldest kept, oldest first
+    QStringList toSend; // this start's share: the least recently tried, then the oldest
     int tooLarge = 0;
     int beyondBound = 0;
     int notFiles = 0;
+    int unanswered = 0;
 };
 
-// Lists the queue by lstat() alone, drops what is no report, too large or
-// beyond the queue's bound (the oldest first), and picks this start's share.
-// Files only: it runs on a thread of its own, as deleting thousands of files
-// can take a minute on a busy disk; asked to stop, it leaves the rest to the
-// next start.
+// Lists the queue by lstat() alone, drops what is no report, too large,
+// beyond the queue's bound (the oldest first) or was posted by a run that
+// ended before its answer came, and picks this start's share. Files only: it
+// runs on a thread of its own, as deleting thousands of files can take a
+// minute on a busy disk; asked to stop, it leaves the rest to the next start.
 CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &ownCrashFile, std::stop_token stop)
 {
     Stock stock;
     QList<Listed> reports;
-    QDirIterator names(folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix},
-                       QDir::Files | QDir::System);
+    QDirIterator names(
+        folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix, u'*' + postedMark + u'*'},
+        QDir::Files | QDir::System);
     const auto remove = [&stop](const QString &path) { return !stop.stop_requested() && QFile::remove(path); };
     while (names.hasNext() && !stop.stop_requested()) {
         const QString path = names.next();
@@ -254,6 +286,14 @@ CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &
         if (!S_ISREG(st.st_mode)) {
             // No report of ours: a link, a FIFO or a socket is only a name here.
             stock.notFiles += remove(path);
+            continue;
+        }
+        if (const qsizetype mark = name.lastIndexOf(postedMark); mark > 0) {
+            // Posted by a run that ended before the answer came: the server
+            // may have it, so it is never sent again.
+            if (!pidAlive(name.mid(mark + postedMark.size()).toLongLong()) && remove(path)
+                && !name.startsWith(sessionsFile + u'.'))
+                ++stock.unanswered;
             continue;
         }
         if (name.endsWith(crashSuffix) && st.st_size == 0) {
@@ -279,7 +319,21 @@ CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &
         bytes += reports[kept++].size;
     for (qsizetype i = kept; i < reports.size(); ++i)
         stock.beyondBound += remove(reports[i].path);
-    for (qsizetype i = kept - 1; i >= 0 && stock.toSend.size() < maximumSentPerStart; --i)
+    reports.resize(kept);
+
+    // A report the server turned away goes behind those not tried since:
+    // none holds the others back.
+    const QHash<QString, Attempts> attempts = readAttempts(folder);
+    const auto lastTried = [&attempts](const Listed &report) {
+        return attempts.value(QFileInfo(report.path).fileName()).lastTried;
+    };
+    std::stable_sort(reports.begin(), reports.end(), [&lastTried](const Listed &a, const Listed &b) {
+        const qint64 ta = lastTried(a), tb = lastTried(b);
+        if (ta != tb)
+            return ta < tb;
+        return a.modified != b.modified ? a.modified < b.modified : a.path < b.path;
+    });
+    for (qsizetype i = 0; i < reports.size() && stock.toSend.size() < maximumSentPerStart; ++i)
         stock.toSend << reports[i].path;
     return stock;
 }
@@ -287,7 +341,7 @@ CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &
 // One line for all that one look at the queue dropped.
 void CrashClient::tellDropped(const Stock &stock)
 {
-    const int dropped = stock.tooLarge + stock.beyondBound + stock.notFiles;
+    const int dropped = stock.tooLarge + stock.beyondBound + stock.notFiles + stock.unanswered;
     if (dropped == 0)
         return;
     QStringList why;
@@ -300,6 +354,8 @@ void CrashClient::tellDropped(const Stock &stock)
                    .arg(maximumQueuedBytes / 1024);
     if (stock.notFiles > 0)
         why << QStringLiteral("%1 not files").arg(stock.notFiles);
+    if (stock.unanswered > 0)
+        why << QStringLiteral("%1 sent before without an answer").arg(stock.unanswered);
     qCWarning(lcCrash).noquote() << QStringLiteral("dropped %1 queued report%2: %3")
                                         .arg(dropped)
                                         .arg(dropped == 1 ? "" : "s", why.join(QStringLiteral(", ")));
@@ -308,14 +364,22 @@ void CrashClient::tellDropped(const Stock &stock)
 CrashClient::CrashClient(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
+    , m_scrub(m_options.home, m_options.user, m_options.host)
     , m_clock(m_options.clock ? *m_options.clock : Clock::system())
 {
 }
 
 // The crash file stays open to the end of the process, when a crash is still
 // possible; an empty one is removed by the next start. A look at the queue
-// still going is stopped (m_stockTaker).
-CrashClient::~CrashClient() = default;
+// still going is stopped (m_stockTaker). What is still on its way may have
+// arrived: it is not sent again.
+CrashClient::~CrashClient()
+{
+    for (auto &[reply, flight] : m_flights) {
+        reply->disconnect(this);
+        noAnswer(flight);
+    }
+}
 
 bool CrashClient::isAllowedEndpoint(const QUrl &url)
 {
@@ -328,15 +392,16 @@ QString CrashClient::releaseName(const QString &version, const QString &build)
         + (build.isEmpty() ? QStringLiteral("0") : build);
 }
 
-QString CrashClient::scrub(QString text, const QString &home, const QString &user, const QString &host)
+std::optional<QString> CrashClient::scrub(const QString &text, const QString &home, const QString &user,
+                                          const QString &host)
 {
-    return Scrubber(home, user, host)(text);
+    return ReportScrubber(home, user, host)(text);
 }
 
-QJsonObject CrashClient::scrubReport(const QJsonObject &report, const QString &home, const QString &user,
-                                     const QString &host)
+std::optional<QJsonObject> CrashClient::scrubReport(const QJsonObject &report, const QString &home, const QString &user,
+                                                    const QString &host)
 {
-    return scrubObject(report, Scrubber(home, user, host));
+    return ReportScrubber(home, user, host).report(report);
 }
 
 QJsonObject CrashClient::crashReport(const QByteArray &file)
@@ -400,8 +465,15 @@ void CrashClient::start()
         QString reason;
         SafeFile::replace(sessions, QByteArray::number(readCount(sessions) + 1), privateFile, &reason);
     }
-    // The queue waits until the event loop runs: however large it has grown,
-    // the program's first frame does not wait for it.
+}
+
+void CrashClient::sendQueue()
+{
+    if (!m_started || m_queueRefused || m_queueLooked)
+        return;
+    m_queueLooked = true;
+    // Deferred: however large the queue has grown, the caller does not wait
+    // for it.
     m_turn = Turn::waiting;
     m_turnTimer = m_clock.singleShot(std::chrono::milliseconds(0), [this] { lookAtQueue(); });
 }
@@ -445,7 +517,7 @@ bool CrashClient::queueIsUsable()
 {
     if (m_queueRefused)
         return false;
-    const std::optional<QString> problem = openQueue(m_options.folder);
+    const std::optional<QString> problem = openQueue(m_options.root, m_options.folder);
     if (!problem)
         return true;
     m_queueRefused = true;
@@ -453,12 +525,12 @@ bool CrashClient::queueIsUsable()
     return false;
 }
 
-void CrashClient::drop(const QString &path, const char *what, qint64 cap)
+void CrashClient::drop(const Flight &flight, const QString &what)
 {
     // Removed, so that the next start does not read it again.
-    QFile::remove(path);
+    QFile::remove(flight.posted);
     qCWarning(lcCrash).nospace().noquote()
-        << "dropped " << what << " over " << cap / 1024 << " KiB: " << SafeFile::shown(QFileInfo(path).fileName());
+        << "dropped " << what << ": " << SafeFile::shown(QFileInfo(flight.queued).fileName());
 }
 
 void CrashClient::sendNext()
@@ -468,17 +540,26 @@ void CrashClient::sendNext()
         const QString path = m_toSend.takeFirst();
         if (!isAllowedEndpoint(m_options.endpoint))
             break;
-        const QueuedFile file = readQueued(path, maximumReportSize);
+        Flight flight;
+        flight.queued = path;
+        flight.share = true;
+        const std::optional<QString> posted = claim(path);
+        if (!posted)
+            continue; // gone, no longer a file, or sent by another run
+        flight.posted = *posted;
+        const QueuedFile file = readQueued(flight.posted, maximumReportSize);
         if (file.tooLarge) {
-            drop(path, "a queued report", maximumReportSize);
+            drop(flight, QStringLiteral("a queued report over %1 KiB").arg(maximumReportSize / 1024));
             continue;
         }
-        if (!file.bytes)
-            continue; // gone, or no longer a file: the next start looks again
+        if (!file.bytes) {
+            ::rename(QFile::encodeName(flight.posted).constData(), QFile::encodeName(path).constData());
+            continue;
+        }
         ++m_reportsRead;
         const QJsonObject report =
             path.endsWith(crashSuffix) ? crashReport(*file.bytes) : QJsonDocument::fromJson(*file.bytes).object();
-        if (send(path, report, true))
+        if (send(std::move(flight), report))
             return; // the next one when this one is done
     }
     m_toSend.clear();
@@ -498,26 +579,31 @@ void CrashClient::becameIdle()
     Q_EMIT idle();
 }
 
-bool CrashClient::send(const QString &path, QJsonObject report, bool queued)
+bool CrashClient::send(Flight flight, QJsonObject report)
 {
-    if (!isAllowedEndpoint(m_options.endpoint))
-        return false;
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    // The session count rides on one report at a time.
-    const bool carriesSessions = !m_sessionsSent && !m_sessionsInFlight;
-    m_sessionsInFlight = m_sessionsInFlight || carriesSessions;
-    report.insert(QStringLiteral("sessions"),
-                  carriesSessions ? readCount(QDir(m_options.folder).filePath(sessionsFile)) : 0);
+    // The session count rides on one report at a time, in flight with it.
+    if (!m_sessionsSent && !m_sessionsInFlight) {
+        if (const std::optional<QString> sessions = claim(QDir(m_options.folder).filePath(sessionsFile))) {
+            flight.sessions = *sessions;
+            m_sessionsInFlight = true;
+        }
+    }
+    report.insert(QStringLiteral("sessions"), flight.sessions.isEmpty() ? 0 : readCount(flight.sessions));
     if (!report.contains(QStringLiteral("release")))
         report.insert(QStringLiteral("release"), m_options.release);
+    const std::optional<QJsonObject> scrubbed = m_scrub.report(report);
+    if (!scrubbed) {
+        returnSessions(flight);
+        drop(flight, QStringLiteral("a report whose text cannot be scrubbed"));
+        return false;
+    }
     // Scrubbing can lengthen a text ("ab" becomes "<user>"): the cap holds for what is sent.
-    const QByteArray body = QJsonDocument(scrubReport(report, m_options.home, m_options.user, m_options.host))
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(*scrubbed).toJson(QJsonDocument::Compact);
     if (body.size() > maximumBodySize) {
-        if (carriesSessions)
-            m_sessionsInFlight = false;
-        drop(path, "a report to send", maximumBodySize);
+        returnSessions(flight);
+        drop(flight, QStringLiteral("a report to send over %1 KiB").arg(maximumBodySize / 1024));
         return false;
     }
     QNetworkRequest request(m_options.endpoint);
@@ -525,41 +611,87 @@ bool CrashClient::send(const QString &path, QJsonObject report, bool queued)
     request.setRawHeader("X-Velbo-Key", m_options.key.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_network->post(request, body);
-    ++m_inFlight;
-    // Cancelled replies finish as failed: the report stays queued.
-    m_deadlines[reply] = m_clock.singleShot(m_options.deadline, [reply] { reply->abort(); });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, path, queued, carriesSessions] { finished(reply, path, queued, carriesSessions); });
+    flight.deadline = m_clock.singleShot(m_options.deadline, [reply] { reply->abort(); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
+    m_flights.emplace(reply, std::move(flight));
     return true;
 }
 
-void CrashClient::finished(QNetworkReply *reply, const QString &path, bool queued, bool carriesSessions)
+void CrashClient::finished(QNetworkReply *reply)
 {
-    m_deadlines.erase(reply);
+    auto node = m_flights.extract(reply);
     reply->deleteLater();
-    --m_inFlight;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // Only what the server took goes; the rest waits for the next start.
-    const bool taken = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-    if (taken)
-        QFile::remove(path);
-    else
-        ++m_waiting;
-    if (carriesSessions) {
-        m_sessionsInFlight = false;
-        // Counted from here on afresh; a report that did not go leaves the
-        // count for the next one.
-        if (taken) {
-            m_sessionsSent = true;
-            QFile::remove(QDir(m_options.folder).filePath(sessionsFile));
-        }
+    if (node.empty())
+        return;
+    const Flight &flight = node.mapped();
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const std::optional<int> status = code.isValid() ? std::optional(code.toInt()) : std::nullopt;
+    if (status && *status >= 200 && *status < 300) {
+        // Taken, whether or not the rest of the answer came.
+        QFile::remove(flight.posted);
+        sessionsDelivered(flight);
+    } else if (status || neverConnected(reply->error())) {
+        notTaken(flight, status);
+    } else {
+        noAnswer(flight);
     }
-    if (queued && m_turn == Turn::sending) {
+    if (flight.share && m_turn == Turn::sending) {
         sendNext();
         return;
     }
     if (!isBusy())
         becameIdle();
+}
+
+void CrashClient::notTaken(const Flight &flight, std::optional<int> status)
+{
+    returnSessions(flight);
+    const QString name = QFileInfo(flight.queued).fileName();
+    QHash<QString, Attempts> attempts = readAttempts(m_options.folder);
+    qint64 latest = 0;
+    for (const Attempts &earlier : std::as_const(attempts))
+        latest = std::max(latest, earlier.lastTried);
+    Attempts &attempt = attempts[name];
+    attempt.lastTried = latest + 1;
+    if (status && isRefusal(*status) && ++attempt.refusals >= maximumRefusals) {
+        attempts.remove(name);
+        drop(flight, QStringLiteral("a report the server refused %1 times").arg(maximumRefusals));
+    } else {
+        ::rename(QFile::encodeName(flight.posted).constData(), QFile::encodeName(flight.queued).constData());
+        ++m_waiting;
+    }
+    writeAttempts(m_options.folder, attempts);
+}
+
+void CrashClient::noAnswer(const Flight &flight)
+{
+    sessionsDelivered(flight);
+    drop(flight, QStringLiteral("a report sent without an answer, which the server may have"));
+}
+
+void CrashClient::returnSessions(const Flight &flight)
+{
+    if (flight.sessions.isEmpty())
+        return;
+    m_sessionsInFlight = false;
+    // Runs started meanwhile counted themselves afresh.
+    const QString sessions = QDir(m_options.folder).filePath(sessionsFile);
+    if (!SafeFile::otherThanFile(sessions)) {
+        QString reason;
+        SafeFile::replace(sessions, QByteArray::number(readCount(flight.sessions) + readCount(sessions)), privateFile,
+                          &reason);
+    }
+    QFile::remove(flight.sessions);
+}
+
+void CrashClient::sessionsDelivered(const Flight &flight)
+{
+    if (flight.sessions.isEmpty())
+        return;
+    // Counted from here on afresh.
+    m_sessionsInFlight = false;
+    m_sessionsSent = true;
+    QFile::remove(flight.sessions);
 }
 
 void CrashClient::captureMessage(const QString &message)
@@ -577,7 +709,15 @@ void CrashClient::captureMessage(const QString &message)
     if (!SafeFile::replace(path, QJsonDocument(report).toJson(), privateFile, &reason))
         return;
     m_ownMessages.insert(QFileInfo(path).fileName());
-    send(path, report, false);
+    if (!isAllowedEndpoint(m_options.endpoint))
+        return; // it waits in the queue
+    Flight flight;
+    flight.queued = path;
+    const std::optional<QString> posted = claim(path);
+    if (!posted)
+        return;
+    flight.posted = *posted;
+    send(std::move(flight), report);
 }
 
 bool CrashClient::flush(std::chrono::milliseconds timeout)

@@ -43,7 +43,8 @@ std::unique_ptr<CrashClient> start(Defaults &defaults, bool bareBuild, const QSt
     options.key = key;
     options.release =
         CrashClient::releaseName(QString::fromUtf8(AppInfo::shortVersion), QString::fromUtf8(AppInfo::buildNumber));
-    options.folder = stateHome() + QStringLiteral("/velbo/crashes");
+    options.root = stateHome();
+    options.folder = options.root + QStringLiteral("/velbo/crashes");
     options.home = QDir::homePath();
     options.user = userName();
     options.host = QHostInfo::localHostName();
@@ -65,6 +66,12 @@ void sendTestReport(CrashClient *client)
         return;
     client->captureMessage(QString::fromLatin1(testMessage));
     client->flush(std::chrono::seconds(5));
+}
+
+void sendQueue(CrashClient *client)
+{
+    if (client)
+        client->sendQueue();
 }
 
 } // namespace CrashReports

@@ -24,4 +24,7 @@ std::unique_ptr<CrashClient> start();
 // --ravlo-test: one test message, flushed for at most 5 s. Null client: nothing.
 void sendTestReport(CrashClient *client);
 
+// Earlier runs' reports, sent once the board is up. Null client: nothing.
+void sendQueue(CrashClient *client);
+
 } // namespace CrashReports
