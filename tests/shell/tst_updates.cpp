@@ -852,7 +852,7 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
                         [](const auto &p) { return p.stage == ReleaseUpdater::Progress::Stage::none; }));
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
 
-    // "Install and Relaunch": no second download.
+    // "Install and relaunch": no second download.
     updater.install(*offers.first().release);
     QTRY_COMPARE(launched.size(), 1);
     QCOMPARE(http.received.size(), 2);
