@@ -189,6 +189,8 @@ private Q_SLOTS:
     void checkWhileBackgroundRunsShowsProgressAndResult();
     void requestsEndAndFreeTheUpdater_data();
     void requestsEndAndFreeTheUpdater();
+    void usersCheckShowsItRunsAndLogsWhyItFailed_data();
+    void usersCheckShowsItRunsAndLogsWhyItFailed();
     void failedInstallSaysWhyInTheBody();
     void failedBackgroundDownloadOffersNothing_data();
     void failedBackgroundDownloadOffersNothing();
@@ -210,7 +212,9 @@ private:
         QString running;
     };
     Install makeInstall(const QString &name);
-    QByteArray makeArchive(const QString &version, const QString &markerVersion = {}, qint64 padding = 0);
+    // `padding` bytes of noise, `zeros` bytes of zeros beside the program.
+    QByteArray makeArchive(const QString &version, const QString &markerVersion = {}, qint64 padding = 0,
+                           qint64 zeros = 0);
     // An updater of version 1.2 that reads `feed` and trusts the suite's key.
     ReleaseUpdater::Config configFor(const QUrl &feed, QNetworkAccessManager &network);
     ReleaseUpdater::Config configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network);
@@ -551,9 +555,10 @@ TestUpdates::Install TestUpdates::makeInstall(const QString &name)
     return install;
 }
 
-QByteArray TestUpdates::makeArchive(const QString &version, const QString &markerVersion, qint64 padding)
+QByteArray TestUpdates::makeArchive(const QString &version, const QString &markerVersion, qint64 padding, qint64 zeros)
 {
-    const QString stage = m_dir.filePath(QStringLiteral("stage-%1-%2-%3").arg(version, markerVersion).arg(padding));
+    const QString stage =
+        m_dir.filePath(QStringLiteral("stage-%1-%2-%3-%4").arg(version, markerVersion).arg(padding).arg(zeros));
     const QString folder = stage + QStringLiteral("/velbo-") + version;
     // The marker as the packaging writes it.
     TestFiles::write(folder + QStringLiteral("/VELBO-RELEASE"),
@@ -565,6 +570,8 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
         randombytes_buf(noise.data(), size_t(noise.size()));
         TestFiles::write(folder + QStringLiteral("/share/noise"), noise);
     }
+    if (zeros > 0)
+        TestFiles::write(folder + QStringLiteral("/share/zeros"), QByteArray(zeros, '\0'));
     const QString archive = stage + QStringLiteral(".tar.gz");
     QProcess tar;
     tar.start(QStringLiteral("tar"),
@@ -950,6 +957,75 @@ void TestUpdates::requestsEndAndFreeTheUpdater()
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
 }
 
+void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QString>("why"); // {url}: the feed's address
+    QTest::newRow("silent") << QStringLiteral("silent") << false << QStringLiteral("no answer from {url}");
+    QTest::newRow("trickling") << QStringLiteral("trickle") << false
+                               << QStringLiteral("no complete answer in time from {url}");
+    QTest::newRow("500") << QStringLiteral("500") << false
+                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 500");
+    QTest::newRow("404") << QStringLiteral("404") << false
+                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 404");
+    QTest::newRow("3 MiB") << QStringLiteral("large") << false
+                           << QStringLiteral("the answer from {url} is longer than 1 MiB");
+    QTest::newRow("not JSON") << QStringLiteral("html") << false << QStringLiteral("the feed is not a JSON object");
+    QTest::newRow("500, Czech") << QStringLiteral("500") << true
+                                << QStringLiteral("server 127.0.0.1 odpověděl chybou HTTP 500");
+    QTest::newRow("silent, Czech") << QStringLiteral("silent") << true << QStringLiteral("server {url} neodpovídá");
+}
+
+void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, czech);
+    QFETCH(QString, why);
+    L::overrideForTesting(czech);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [&server](const HttpResponder::Received &) {
+        if (server == QLatin1String("silent"))
+            return HttpResponder::Answer::held();
+        if (server == QLatin1String("trickle")) {
+            HttpResponder::Answer answer;
+            answer.stream = [] { return QByteArray(" "); };
+            answer.every = std::chrono::milliseconds(50);
+            return answer;
+        }
+        if (server == QLatin1String("large"))
+            return HttpResponder::Answer{200, QByteArray(3 << 20, ' ')};
+        if (server == QLatin1String("html"))
+            return HttpResponder::Answer{200, "<html>Not here</html>"};
+        return HttpResponder::Answer{server.toInt(), "oops"};
+    };
+    QNetworkAccessManager network;
+    const QUrl url = http.url(QStringLiteral("/feed.json"));
+    ReleaseUpdater::Config config = configFor(url, network);
+    // Shorter than the real 30 s each, in the same relation: silence ends
+    // a silent feed, the deadline a trickling one.
+    config.silence = std::chrono::milliseconds(400);
+    config.feedDeadline = std::chrono::milliseconds(1500);
+    Updates updates(std::make_unique<ReleaseUpdater>(config), QStringLiteral("1.2"));
+    updates.activate = [] {};
+
+    // At once: the check shows that it runs.
+    updates.check();
+    QCOMPARE(shown<QProgressDialog>().size(), 1);
+    QCOMPARE(shown<QProgressDialog>().first()->labelText(),
+             czech ? QStringLiteral("Hledání aktualizací…") : QStringLiteral("Checking for updates…"));
+
+    // Then the notice with its own words, and the reason in the log.
+    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("update check failed: ")
+                                               + QString(why).replace(QStringLiteral("{url}"), url.toString())));
+    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, 20000);
+    const UpdateTexts::Message failed = UpdateTexts::checkFailed();
+    QCOMPARE(Notice::open().first()->text(), failed.title);
+    QCOMPARE(Notice::open().first()->informativeText(), failed.text);
+    QTRY_VERIFY(shown<QProgressDialog>().isEmpty());
+}
+
 void TestUpdates::failedInstallSaysWhyInTheBody()
 {
     const Install install = makeInstall(QStringLiteral("why"));
@@ -1184,33 +1260,27 @@ void TestUpdates::reasonsInTheUsersLanguage_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("czech");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<QString>("detail"); // empty: none; "*": the tool's own words
-    const QString efbig = QString::fromLocal8Bit(std::strerror(EFBIG));
-    QTest::newRow("signature, English") << QStringLiteral("signature") << false
-                                        << QStringLiteral("the archive's signature does not match") << QString();
-    QTest::newRow("signature, Czech") << QStringLiteral("signature") << true
-                                      << QStringLiteral("podpis archivu nesouhlasí") << QString();
-    QTest::newRow("short, English") << QStringLiteral("short") << false
-                                    << QStringLiteral("the archive has 100 bytes, not the %1 announced") << QString();
-    QTest::newRow("short, Czech") << QStringLiteral("short") << true
-                                  << QStringLiteral("archiv má 100 bajtů, ne ohlášených %1") << QString();
-    QTest::newRow("too large, English") << QStringLiteral("large") << false
-                                        << QStringLiteral("the archive would have %1 bytes, more than a release "
-                                                          "ever has")
-                                        << QString();
-    QTest::newRow("too large, Czech") << QStringLiteral("large") << true
-                                      << QStringLiteral("archiv by měl %1 bajtů, víc než kterékoli vydání")
-                                      << QString();
-    QTest::newRow("not written, English")
-        << QStringLiteral("write") << false << QStringLiteral("the download could not be written") << efbig;
-    QTest::newRow("not written, Czech") << QStringLiteral("write") << true
-                                        << QStringLiteral("stahovaný soubor nelze zapsat") << efbig;
-    QTest::newRow("not unpacked, English")
-        << QStringLiteral("unpack") << false << QStringLiteral("the archive could not be unpacked")
-        << QStringLiteral("*");
-    QTest::newRow("not unpacked, Czech") << QStringLiteral("unpack") << true << QStringLiteral("archiv nelze rozbalit")
-                                         << QStringLiteral("*");
+    QTest::addColumn<QString>("reason"); // {size}: the announced size, {folder}: the install folder
+    QTest::addColumn<bool>("logged");    // the system's or tar's own words go to the log
+    const auto both = [](const char *name, const char *fault, const char *english, const char *czech, bool logged) {
+        QTest::addRow("%s, English", name) << QString::fromLatin1(fault) << false << QString::fromUtf8(english) << logged;
+        QTest::addRow("%s, Czech", name) << QString::fromLatin1(fault) << true << QString::fromUtf8(czech) << logged;
+    };
+    both("signature", "signature", "the archive's signature does not match", "podpis archivu nesouhlasí", false);
+    both("short", "short", "the archive has 100 bytes, not the {size} announced",
+         "archiv má 100 bajtů, ne ohlášených {size}", false);
+    both("too large", "large", "the archive would have {size} bytes, more than a release ever has",
+         "archiv by měl {size} bajtů, víc než kterékoli vydání", false);
+    both("missing", "missing", "the server 127.0.0.1 answered with error HTTP 404",
+         "server 127.0.0.1 odpověděl chybou HTTP 404", true);
+    both("download not written", "write", "the system does not allow a file this large in {folder}",
+         "systém ve složce {folder} nedovolí tak velký soubor", true);
+    both("not gzip'd", "unpack", "the archive is damaged and could not be unpacked",
+         "archiv je poškozený a nelze ho rozbalit", true);
+    both("truncated", "truncated", "the archive is damaged and could not be unpacked",
+         "archiv je poškozený a nelze ho rozbalit", true);
+    both("disk full while unpacking", "full", "there is not enough free space in {folder}",
+         "ve složce {folder} není dost volného místa", true);
 }
 
 void TestUpdates::reasonsInTheUsersLanguage()
@@ -1218,17 +1288,22 @@ void TestUpdates::reasonsInTheUsersLanguage()
     QFETCH(QString, fault);
     QFETCH(bool, czech);
     QFETCH(QString, reason);
-    QFETCH(QString, detail);
+    QFETCH(bool, logged);
     L::overrideForTesting(czech);
     const Install install =
         makeInstall(QStringLiteral("why-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
-    // Not gzip'd at all: verified, then refused by tar. Else larger than the
-    // file-size limit the write row sets.
-    const QByteArray archive = fault == QLatin1String("unpack") ? QByteArray("signed, but no archive")
-                                                                : makeArchive(QStringLiteral("1.3"), {}, 512 << 10);
+    // Not gzip'd at all, or cut in half: verified, then refused by tar.
+    // Megabytes of zeros, a few kilobytes packed, fill the disk only as they
+    // are unpacked. Else larger than the file-size limit the write row sets.
+    QByteArray archive = fault == QLatin1String("unpack") ? QByteArray("signed, but no archive")
+        : fault == QLatin1String("full")                  ? makeArchive(QStringLiteral("1.3"), {}, 0, 4 << 20)
+                                                          : makeArchive(QStringLiteral("1.3"), {}, 512 << 10);
+    if (fault == QLatin1String("truncated"))
+        archive = archive.left(archive.size() / 2);
     HttpResponder http;
     QVERIFY(http.listen());
-    http.answers["/velbo-1.3.tar.gz"] = {200, fault == QLatin1String("short") ? archive.left(100) : archive};
+    if (fault != QLatin1String("missing"))
+        http.answers["/velbo-1.3.tar.gz"] = {200, fault == QLatin1String("short") ? archive.left(100) : archive};
     QNetworkAccessManager network;
     ReleaseUpdater updater(configFor(install, http.url(QStringLiteral("/feed.json")), network));
     QStringList failures;
@@ -1241,34 +1316,33 @@ void TestUpdates::reasonsInTheUsersLanguage()
     release.signature = m_keys.sign(archive);
     if (fault == QLatin1String("signature"))
         release.signature[5] = char(release.signature[5] ^ 1);
-    reason = reason.arg(release.size);
+    reason.replace(QStringLiteral("{size}"), QString::number(release.size));
+    reason.replace(QStringLiteral("{folder}"), install.opt);
 
-    // A file-size limit makes the system refuse the write, as a full disk would.
+    // A file-size limit makes the system refuse writes, as a full disk
+    // would: the download's own, or, below the download's size, tar's.
     rlimit before{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
     const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    if (fault == QLatin1String("write")) {
+    if (fault == QLatin1String("write") || fault == QLatin1String("full")) {
         rlimit limited = before;
-        limited.rlim_cur = 64 << 10;
+        // Not on a block's edge: one of tar's writes is cut short.
+        limited.rlim_cur = fault == QLatin1String("write") ? 64 << 10 : 100'000;
+        QVERIFY(qint64(limited.rlim_cur) > (fault == QLatin1String("full") ? archive.size() : 0));
         QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^update not installed: ")));
+    // The raw words, in whatever language they come, are logged beside the reason.
+    if (logged)
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression(u'^' + QRegularExpression::escape(reason) + QStringLiteral(": \\S")));
     updater.install(release);
     QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 20000);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousSignal);
 
-    QCOMPARE(failures.size(), 1);
-    const QString why = failures.first();
-    if (detail.isEmpty()) {
-        QCOMPARE(why, reason);
-    } else {
-        QVERIFY2(why.startsWith(reason + QStringLiteral(": ")), qPrintable(why));
-        const QString said = why.mid(reason.size() + 2);
-        QVERIFY2(!said.isEmpty() && !said.contains(u'\n'), qPrintable(why));
-        if (detail != QLatin1String("*"))
-            QCOMPARE(said, detail);
-    }
+    // The user reads the reason alone, in their language.
+    QCOMPARE(failures, QStringList{reason});
     QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
 }
 

@@ -235,7 +235,7 @@ QString requestError(const QNetworkReply &reply)
         }
         reason = reason.arg(host);
     }
-    return UpdateTexts::logged(reason, reply.errorString());
+    return UpdateTexts::logged(reason, reply.error() != QNetworkReply::NoError ? reply.errorString() : QString());
 }
 
 } // namespace
@@ -262,7 +262,10 @@ void ReleaseUpdater::fetchFeed(FeedDone done)
     };
     connect(reply, &QNetworkReply::finished, this, [this, reply, done = report] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        // All of it may have come in one piece, before any progress was told.
+        if (reply->bytesAvailable() > maxFeedBytes)
+            reply->setProperty("velbo.tooLong", true);
+        if (reply->error() != QNetworkReply::NoError || reply->property("velbo.tooLong").toBool()) {
             done(std::nullopt, failure(requestError(*reply)));
             return;
         }
