@@ -10,6 +10,7 @@
 #include "RunModes.h"
 #include "TestFiles.h"
 #include "UpdateFeed.h"
+#include "UpdateLeftovers.h"
 #include "UpdateTexts.h"
 #include "Updates.h"
 #include "VelboButtonStyle.h"
@@ -32,12 +33,16 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -142,6 +147,34 @@ int partialDownloads(const QString &folder)
     return found;
 }
 
+// Whether a process runs: false once it is gone or has ended unreaped.
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state …": the name may hold anything but ends at the last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
 // A release folder as the packaging makes it: the marker with its version.
 void makeRelease(const QString &folder, const QString &version)
 {
@@ -202,6 +235,8 @@ private Q_SLOTS:
     void cancelEndsTheDownloadAndRemovesIt_data();
     void cancelEndsTheDownloadAndRemovesIt();
     void updatesKeepCurrentAndPrevious();
+    void killedWhileUnpackingLeavesNothingAfterTheNextStart();
+    void startClearsOnlyWhatUpdatesLeft();
     void moveNamesTheFolderAsUpdatesDo();
     void checkUpdatesWithoutFeedSaysSoAndEnds();
 
@@ -1450,6 +1485,127 @@ void TestUpdates::updatesKeepCurrentAndPrevious()
     QVERIFY(OldReleases::prune(opt, {}) == QStringList{opt + QStringLiteral("/velbo-1.3")});
     QCOMPARE(entriesOf(opt),
              (QStringList{QStringLiteral("current"), QStringLiteral("notes"), QStringLiteral("velbo-1.4")}));
+}
+
+void TestUpdates::killedWhileUnpackingLeavesNothingAfterTheNextStart()
+{
+    const Install install = makeInstall(QStringLiteral("killed"));
+    // Fed through a pipe, half of it: tar unpacks what it has been given
+    // and waits for the rest.
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"), {}, 2 << 20);
+    const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("killed/archive")));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    QProcess child;
+    child.start(QStringLiteral(VELBO_UNPACKCHILD), {install.opt, QFile::decodeName(fifo)});
+    QVERIFY(child.waitForStarted());
+    const auto stopChild = qScopeGuard([&child] {
+        if (child.state() != QProcess::NotRunning)
+            ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+    });
+    // The pipe opens for writing once tar reads from it.
+    int feed = -1;
+    const auto openFeed = [&feed, &fifo] {
+        if (feed < 0)
+            feed = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return feed >= 0;
+    };
+    QTRY_VERIFY(openFeed());
+    const auto closeFeed = qScopeGuard([&feed] {
+        if (feed >= 0)
+            ::close(std::exchange(feed, -1));
+    });
+    QVERIFY(::fcntl(feed, F_SETFL, 0) == 0);
+    const QByteArray half = archive.left(archive.size() / 2);
+    QCOMPARE(::write(feed, half.constData(), size_t(half.size())), ssize_t(half.size()));
+
+    // Unpacking: the download and the unpack folder beside the versions.
+    const auto leftovers = [&install] {
+        QStringList found;
+        for (const QString &entry : entriesOf(install.opt)) {
+            if (entry.startsWith(QLatin1String(".download-")) || entry.startsWith(QLatin1String(".unpack-")))
+                found << entry;
+        }
+        return found;
+    };
+    QTRY_VERIFY(leftovers().size() == 2
+                && QFileInfo::exists(install.opt + u'/' + leftovers().last() + QStringLiteral("/tree/velbo-1.3")));
+    const QList<qint64> tar = childrenOf(child.processId());
+    QCOMPARE(tar.size(), 1);
+    const QList<qint64> tarsOwn = childrenOf(tar.first());
+    // A start meanwhile leaves a running update's files alone.
+    QVERIFY(UpdateLeftovers::clear(install.opt).isEmpty());
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    // tar ends with it, though its input is still open.
+    QTRY_VERIFY(!running(tar.first()));
+    ::close(std::exchange(feed, -1));
+    for (const qint64 pid : tarsOwn)
+        QTRY_VERIFY(!running(pid));
+    QCOMPARE(leftovers().size(), 2);
+
+    // The next start clears them, and nothing else.
+    QCOMPARE(UpdateLeftovers::clear(install.opt).size(), 2);
+    QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
+}
+
+void TestUpdates::startClearsOnlyWhatUpdatesLeft()
+{
+    const QString root = m_dir.filePath(QStringLiteral("leftovers"));
+    const QString opt = root + QStringLiteral("/opt");
+    const QString outside = root + QStringLiteral("/outside");
+    TestFiles::write(outside + QStringLiteral("/keep"), "the user's");
+    makeRelease(opt + QStringLiteral("/velbo-1.2"), QStringLiteral("1.2"));
+    QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-1.2")));
+
+    // Left by updates: a download, an unpack folder (with a link inside,
+    // which is not followed) and an old release set aside.
+    TestFiles::write(opt + QStringLiteral("/.download-a1B2c3"), "partial");
+    TestFiles::write(opt + QStringLiteral("/.unpack-Zz9Yy8/tree/velbo-1.3/share/zeros"), "zeros");
+    QVERIFY(QFile::link(outside, opt + QStringLiteral("/.unpack-Zz9Yy8/tree/velbo-1.3/elsewhere")));
+    const QString aside = QStringLiteral(".velbo-1.1.old-0123456789abcdef0123456789abcdef");
+    makeRelease(opt + u'/' + aside, QStringLiteral("1.1"));
+
+    // Not as updates name or make them: links of those names, a folder
+    // named as a download, names almost like theirs.
+    QVERIFY(QFile::link(outside, opt + QStringLiteral("/.unpack-Link01")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/keep"), opt + QStringLiteral("/.download-Link02")));
+    QVERIFY(QDir().mkpath(opt + QStringLiteral("/.download-Folder")));
+    for (const char *name : {".download-toolong1", ".download-abc", "download-abc123", ".downloads-abc123"})
+        TestFiles::write(opt + u'/' + QLatin1String(name), "mine");
+    TestFiles::write(opt + QStringLiteral("/.unpacked-abc123/x"), "mine");
+
+    // An update running now, in this or another instance: its files stay.
+    QTemporaryFile download(opt + u'/' + QLatin1String(UpdateLeftovers::downloadTemplate));
+    QVERIFY(download.open());
+    UpdateLeftovers::holdWhileOpen(int(download.handle()));
+    QVERIFY(QDir().mkpath(opt + QStringLiteral("/.unpack-Held12")));
+    const UpdateLeftovers::Hold unpacking(opt + QStringLiteral("/.unpack-Held12"));
+
+    QStringList removed = UpdateLeftovers::clear(opt);
+    removed.sort();
+    QStringList gone{opt + QStringLiteral("/.download-a1B2c3"), opt + u'/' + aside,
+                     opt + QStringLiteral("/.unpack-Zz9Yy8")};
+    gone.sort();
+    QCOMPARE(removed, gone);
+    QStringList expected{QStringLiteral(".download-Folder"),
+                         QStringLiteral(".download-Link02"),
+                         QStringLiteral(".download-abc"),
+                         QStringLiteral(".download-toolong1"),
+                         QStringLiteral(".downloads-abc123"),
+                         QStringLiteral(".unpack-Held12"),
+                         QStringLiteral(".unpack-Link01"),
+                         QStringLiteral(".unpacked-abc123"),
+                         QStringLiteral("current"),
+                         QStringLiteral("download-abc123"),
+                         QStringLiteral("velbo-1.2"),
+                         QFileInfo(download.fileName()).fileName()};
+    expected.sort();
+    QStringList left = entriesOf(opt);
+    left.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(TestFiles::read(outside + QStringLiteral("/keep")), QByteArray("the user's"));
 }
 
 void TestUpdates::moveNamesTheFolderAsUpdatesDo()
