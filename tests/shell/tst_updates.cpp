@@ -199,6 +199,8 @@ private Q_SLOTS:
     void compareVersions_data();
     void compareVersions();
     void newestIsStrictlyNewer();
+    void oversizedEntriesSayTheSizeWritten_data();
+    void oversizedEntriesSayTheSizeWritten();
     // The wrapper over a fake updater
     void withoutUpdaterNothingHappens();
     void probeEndsInNoticeOrDialog_data();
@@ -340,6 +342,29 @@ void TestUpdates::newestIsStrictlyNewer()
     QCOMPARE(UpdateFeed::newest({a, b, c}, QStringLiteral("1.2"))->version, QStringLiteral("1.4"));
     QVERIFY(!UpdateFeed::newest({a}, QStringLiteral("1.2")));
     QVERIFY(!UpdateFeed::newest({}, QStringLiteral("1.2")));
+}
+
+void TestUpdates::oversizedEntriesSayTheSizeWritten_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("one above the cap") << QByteArray("268435457") << QStringLiteral("268435457");
+    QTest::newRow("600 MB") << QByteArray("600000000") << QStringLiteral("600000000");
+    QTest::newRow("beyond any 64-bit integer") << QByteArray("9.3e18") << QStringLiteral("9.3e+18");
+    QTest::newRow("1e300") << QByteArray("1e300") << QStringLiteral("1e+300");
+}
+
+void TestUpdates::oversizedEntriesSayTheSizeWritten()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(QString, said);
+    const QByteArray json = R"({"versions": [{"version": "1.3", "archive": "https://velbo.app/a.tar.gz", "size": )"
+        + size + R"(, "signature": ")" + QByteArray(64, 'x').toBase64() + R"("}]})";
+    const UpdateFeed::Parsed parsed = UpdateFeed::parse(json);
+    QVERIFY(parsed.releases.isEmpty());
+    QCOMPARE(parsed.rejected.size(), 1);
+    QCOMPARE(parsed.rejected.first().why,
+             QStringLiteral("the archive would have %1 bytes, more than a release ever has").arg(said));
 }
 
 void TestUpdates::withoutUpdaterNothingHappens()
@@ -1217,6 +1242,11 @@ void TestUpdates::unusableEntriesAreNoUpToDate()
         QCOMPARE(expected.title,
                  czech ? QStringLiteral("Informace o aktualizaci nelze použít")
                        : QStringLiteral("Couldn't use the update information"));
+        QCOMPARE(expected.text,
+                 czech ? QStringLiteral("Údaje serveru aktualizací o nových verzích nelze použít, a tak se nic "
+                                        "nestáhlo. Zkuste to později.")
+                       : QStringLiteral("The update server's information about new versions can't be used, so "
+                                        "nothing was downloaded. Try again later."));
     }
 
     // The updater's own dialog says the same.
