@@ -1077,8 +1077,9 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
              czech ? QStringLiteral("Hledání aktualizací…") : QStringLiteral("Checking for updates…"));
 
     // Then the notice with its own words, and the reason in the log.
-    QTest::ignoreMessage(QtInfoMsg, qPrintable(QStringLiteral("update check failed: ")
-                                               + QString(why).replace(QStringLiteral("{url}"), url.toString())));
+    QTest::ignoreMessage(QtInfoMsg,
+                         qPrintable(QStringLiteral("update check failed: ")
+                                    + QString(why).replace(QStringLiteral("{url}"), url.toString())));
     QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, 20000);
     const UpdateTexts::Message failed = UpdateTexts::checkFailed();
     QCOMPARE(Notice::open().first()->text(), failed.title);
@@ -1328,7 +1329,8 @@ void TestUpdates::reasonsInTheUsersLanguage_data()
     QTest::addColumn<QString>("reason"); // {size}: the announced size, {folder}: the install folder
     QTest::addColumn<bool>("logged");    // the system's or tar's own words go to the log
     const auto both = [](const char *name, const char *fault, const char *english, const char *czech, bool logged) {
-        QTest::addRow("%s, English", name) << QString::fromLatin1(fault) << false << QString::fromUtf8(english) << logged;
+        QTest::addRow("%s, English", name)
+            << QString::fromLatin1(fault) << false << QString::fromUtf8(english) << logged;
         QTest::addRow("%s, Czech", name) << QString::fromLatin1(fault) << true << QString::fromUtf8(czech) << logged;
     };
     both("signature", "signature", "the archive's signature does not match", "podpis archivu nesouhlasí", false);
@@ -1619,18 +1621,12 @@ void TestUpdates::startClearsOnlyWhatUpdatesLeft()
                      opt + QStringLiteral("/.unpack-Zz9Yy8")};
     gone.sort();
     QCOMPARE(removed, gone);
-    QStringList expected{QStringLiteral(".download-Folder"),
-                         QStringLiteral(".download-Link02"),
-                         QStringLiteral(".download-abc"),
-                         QStringLiteral(".download-toolong1"),
-                         QStringLiteral(".downloads-abc123"),
-                         QStringLiteral(".unpack-Held12"),
-                         QStringLiteral(".unpack-Link01"),
-                         QStringLiteral(".unpacked-abc123"),
-                         QStringLiteral("current"),
-                         QStringLiteral("download-abc123"),
-                         QStringLiteral("velbo-1.2"),
-                         QFileInfo(download.fileName()).fileName()};
+    QStringList expected{QStringLiteral(".download-Folder"),  QStringLiteral(".download-Link02"),
+                         QStringLiteral(".download-abc"),     QStringLiteral(".download-toolong1"),
+                         QStringLiteral(".downloads-abc123"), QStringLiteral(".unpack-Held12"),
+                         QStringLiteral(".unpack-Link01"),    QStringLiteral(".unpacked-abc123"),
+                         QStringLiteral("current"),           QStringLiteral("download-abc123"),
+                         QStringLiteral("velbo-1.2"),         QFileInfo(download.fileName()).fileName()};
     expected.sort();
     QStringList left = entriesOf(opt);
     left.sort();

@@ -209,7 +209,8 @@ QString requestError(const QNetworkReply &reply)
     else {
         switch (reply.error()) {
         case QNetworkReply::ConnectionRefusedError:
-            reason = L::pick(QStringLiteral("server %1 odmítl spojení"), QStringLiteral("the server %1 refused the connection"));
+            reason = L::pick(QStringLiteral("server %1 odmítl spojení"),
+                             QStringLiteral("the server %1 refused the connection"));
             break;
         case QNetworkReply::HostNotFoundError:
             reason = L::pick(QStringLiteral("server %1 se nenašel"), QStringLiteral("the server %1 was not found"));
@@ -479,7 +480,8 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
         return;
     }
     // Beside the versions: the same file system, and gone with the install.
-    auto file = std::make_unique<QTemporaryFile>(QDir(*folder).filePath(QString::fromLatin1(UpdateLeftovers::downloadTemplate)));
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir(*folder).filePath(QString::fromLatin1(UpdateLeftovers::downloadTemplate)));
     // Unbuffered: the chunks go to its descriptor directly. QTemporaryFile
     // hides this open(); QFile's is the same.
     if (!static_cast<QFile &>(*file).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
@@ -526,46 +528,47 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     const QByteArray key = m_config.publicKey;
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, release, key, transfer, drain, folder = *folder, done = std::move(done)] {
-            reply->deleteLater();
-            if (reply->error() == QNetworkReply::NoError)
-                drain();
-            const auto fail = [this, &done](const QString &why) {
-                // The partial file goes with it.
-                m_archive.reset();
-                done(why);
-            };
-            if (transfer->tooLong)
-                return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
-                                    QStringLiteral("the archive is longer than the %1 bytes announced"))
-                                .arg(release.size));
-            if (transfer->writeFailed)
-                return fail(UpdateTexts::logged(
-                    UpdateTexts::cannotWrite(*transfer->writeFailed, folder,
-                                             L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
-                                                     QStringLiteral("the download could not be written"))),
-                    qt_error_string(*transfer->writeFailed)));
-            if (reply->error() != QNetworkReply::NoError)
-                return fail(requestError(*reply));
-            if (transfer->written != release.size)
-                return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
-                                    QStringLiteral("the archive has %1 bytes, not the %2 announced"))
-                                .arg(transfer->written)
-                                .arg(release.size));
-            // Verified from the file, mapped rather than read: nothing of it is unpacked before.
-            uchar *mapped = m_archive->map(0, release.size);
-            if (!mapped)
-                return fail(UpdateTexts::logged(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
-                                                        QStringLiteral("the download could not be read")),
-                                                m_archive->errorString()));
-            const bool verified = ReleaseSignature::verify(
-                QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature, key);
-            m_archive->unmap(mapped);
-            if (!verified)
-                return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
-                                    QStringLiteral("the archive's signature does not match")));
-            m_downloaded = release;
-            done(QString());
-        });
+                reply->deleteLater();
+                if (reply->error() == QNetworkReply::NoError)
+                    drain();
+                const auto fail = [this, &done](const QString &why) {
+                    // The partial file goes with it.
+                    m_archive.reset();
+                    done(why);
+                };
+                if (transfer->tooLong)
+                    return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
+                                        QStringLiteral("the archive is longer than the %1 bytes announced"))
+                                    .arg(release.size));
+                if (transfer->writeFailed)
+                    return fail(UpdateTexts::logged(
+                        UpdateTexts::cannotWrite(*transfer->writeFailed, folder,
+                                                 L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
+                                                         QStringLiteral("the download could not be written"))),
+                        qt_error_string(*transfer->writeFailed)));
+                if (reply->error() != QNetworkReply::NoError)
+                    return fail(requestError(*reply));
+                if (transfer->written != release.size)
+                    return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
+                                        QStringLiteral("the archive has %1 bytes, not the %2 announced"))
+                                    .arg(transfer->written)
+                                    .arg(release.size));
+                // Verified from the file, mapped rather than read: nothing of it is unpacked before.
+                uchar *mapped = m_archive->map(0, release.size);
+                if (!mapped)
+                    return fail(UpdateTexts::logged(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
+                                                            QStringLiteral("the download could not be read")),
+                                                    m_archive->errorString()));
+                const bool verified = ReleaseSignature::verify(
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature,
+                    key);
+                m_archive->unmap(mapped);
+                if (!verified)
+                    return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
+                                        QStringLiteral("the archive's signature does not match")));
+                m_downloaded = release;
+                done(QString());
+            });
 }
 
 void ReleaseUpdater::install(const UpdateFeed::Release &release)

@@ -37,7 +37,8 @@ Kind kindOf(const QString &name)
 // through a link) and no running update holds it; -1 otherwise.
 int openUnheld(const QByteArray &path, Kind kind)
 {
-    struct stat seen{};
+    struct stat seen
+    {};
     if (::lstat(path.constData(), &seen) != 0 || seen.st_uid != ::geteuid())
         return -1;
     if (kind == Kind::file ? !S_ISREG(seen.st_mode) : !S_ISDIR(seen.st_mode))
@@ -46,7 +47,8 @@ int openUnheld(const QByteArray &path, Kind kind)
     const int fd = ::open(path.constData(), flags);
     if (fd < 0)
         return -1;
-    struct stat opened{};
+    struct stat opened
+    {};
     // The entry looked at is the one opened, and nobody holds it; a lock
     // that cannot be had at all (some network file systems) counts as held.
     if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino
@@ -82,7 +84,8 @@ QStringList clear(const QString &installFolder)
 {
     QStringList removed;
     const QDir folder(installFolder);
-    for (const QString &name : folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString &name :
+         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const Kind kind = kindOf(name);
         if (kind == Kind::none)
             continue;
