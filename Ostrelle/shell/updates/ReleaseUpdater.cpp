@@ -206,6 +206,10 @@ QString requestError(const QNetworkReply &reply)
                          QStringLiteral("the server %1 answered with error HTTP %2"))
                      .arg(host)
                      .arg(status);
+    else if (reply.error() == QNetworkReply::TemporaryNetworkFailureError
+             || reply.error() == QNetworkReply::NetworkSessionFailedError)
+        reason = L::pick(QStringLiteral("počítač není připojen k síti"),
+                         QStringLiteral("the computer is not connected to a network"));
     else {
         switch (reply.error()) {
         case QNetworkReply::ConnectionRefusedError:
@@ -223,11 +227,6 @@ QString requestError(const QNetworkReply &reply)
         case QNetworkReply::InsecureRedirectError:
             reason = L::pick(QStringLiteral("server %1 přesměrovává, kam nesmí"),
                              QStringLiteral("the server %1 redirects where it may not"));
-            break;
-        case QNetworkReply::TemporaryNetworkFailureError:
-        case QNetworkReply::NetworkSessionFailedError:
-            reason = L::pick(QStringLiteral("počítač není připojen k síti (server %1)"),
-                             QStringLiteral("the computer is not connected to a network (server %1)"));
             break;
         default:
             reason = L::pick(QStringLiteral("spojení se serverem %1 selhalo"),

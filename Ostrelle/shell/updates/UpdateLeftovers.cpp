@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -20,6 +21,8 @@ namespace UpdateLeftovers {
 namespace {
 
 enum class Kind { none, file, folder };
+
+using Stat = struct stat;
 
 Kind kindOf(const QString &name)
 {
@@ -37,8 +40,7 @@ Kind kindOf(const QString &name)
 // through a link) and no running update holds it; -1 otherwise.
 int openUnheld(const QByteArray &path, Kind kind)
 {
-    struct stat seen
-    {};
+    Stat seen{};
     if (::lstat(path.constData(), &seen) != 0 || seen.st_uid != ::geteuid())
         return -1;
     if (kind == Kind::file ? !S_ISREG(seen.st_mode) : !S_ISDIR(seen.st_mode))
@@ -47,8 +49,7 @@ int openUnheld(const QByteArray &path, Kind kind)
     const int fd = ::open(path.constData(), flags);
     if (fd < 0)
         return -1;
-    struct stat opened
-    {};
+    Stat opened{};
     // The entry looked at is the one opened, and nobody holds it; a lock
     // that cannot be had at all (some network file systems) counts as held.
     if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino
@@ -60,6 +61,11 @@ int openUnheld(const QByteArray &path, Kind kind)
 }
 
 } // namespace
+
+QString asideName(const QString &releaseName)
+{
+    return QStringLiteral(".%1.old-%2").arg(releaseName, QUuid::createUuid().toString(QUuid::Id128));
+}
 
 void holdWhileOpen(int fd)
 {

@@ -12,6 +12,8 @@ namespace UpdateLeftovers {
 
 inline constexpr char downloadTemplate[] = ".download-XXXXXX";
 inline constexpr char unpackTemplate[] = ".unpack-XXXXXX";
+// The hidden name an old release goes under before it is removed.
+QString asideName(const QString &releaseName);
 
 // Marks the open download or unpack folder `fd` as in use for as long as it
 // stays open, so that no start clears it meanwhile.
