@@ -226,6 +226,8 @@ private Q_SLOTS:
     void requestsEndAndFreeTheUpdater();
     void usersCheckShowsItRunsAndLogsWhyItFailed_data();
     void usersCheckShowsItRunsAndLogsWhyItFailed();
+    void quittingWhileRequestsRunShowsNothing_data();
+    void quittingWhileRequestsRunShowsNothing();
     void failedInstallSaysWhyInTheBody();
     void failedBackgroundDownloadOffersNothing_data();
     void failedBackgroundDownloadOffersNothing();
@@ -1084,6 +1086,51 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
     const UpdateTexts::Message failed = UpdateTexts::checkFailed();
     QCOMPARE(Notice::open().first()->text(), failed.title);
     QCOMPARE(Notice::open().first()->informativeText(), failed.text);
+    QTRY_VERIFY(shown<QProgressDialog>().isEmpty());
+}
+
+void TestUpdates::quittingWhileRequestsRunShowsNothing_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::newRow("the user's check") << QStringLiteral("check");
+    QTest::newRow("the updater's own check") << QStringLiteral("dialog");
+    QTest::newRow("a download") << QStringLiteral("install");
+}
+
+void TestUpdates::quittingWhileRequestsRunShowsNothing()
+{
+    QFETCH(QString, session);
+    const Install install = makeInstall(QStringLiteral("quit-") + session);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
+    QNetworkAccessManager network;
+    auto owned = std::make_unique<ReleaseUpdater>(configFor(install, http.url(QStringLiteral("/feed.json")), network));
+    ReleaseUpdater &updater = *owned;
+    int told = 0;
+    updater.showDialog = [&told](const ReleaseUpdater::Offer &) { ++told; };
+    updater.showFailure = [&told](const QString &) { ++told; };
+    auto updates = std::make_unique<Updates>(std::move(owned), QStringLiteral("1.2"));
+    updates->activate = [] {};
+    if (session == QLatin1String("check")) {
+        updates->check();
+    } else if (session == QLatin1String("dialog")) {
+        updater.checkForUpdates();
+    } else {
+        UpdateFeed::Release release;
+        release.version = QStringLiteral("1.3");
+        release.archive = http.url(QStringLiteral("/velbo-1.3.tar.gz"));
+        release.size = 1000;
+        release.signature = QByteArray(64, 'x');
+        updater.install(release);
+    }
+    QTRY_COMPARE(http.received.size(), 1);
+
+    // The application quits: the request ends with its updater, and nothing more shows.
+    updates.reset();
+    QCoreApplication::processEvents();
+    QCOMPARE(told, 0);
+    QVERIFY(Notice::open().isEmpty());
     QTRY_VERIFY(shown<QProgressDialog>().isEmpty());
 }
 

@@ -121,8 +121,13 @@ void ReleaseUpdater::armCheck(std::chrono::milliseconds delay)
 
 ReleaseUpdater::~ReleaseUpdater()
 {
-    if (m_reply)
+    // The request's end would run the session's ending on a half-destroyed
+    // updater, and the wrapper's on one already gone: it ends unheard.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();
+    }
     delete m_progressBox.data();
 }
 
