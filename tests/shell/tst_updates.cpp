@@ -147,6 +147,18 @@ int partialDownloads(const QString &folder)
     return found;
 }
 
+// A server that takes the request and then says nothing ("silent"), or
+// sends a byte every 50 ms and never ends ("trickle").
+HttpResponder::Answer lateAnswer(const QString &server)
+{
+    if (server == QLatin1String("silent"))
+        return HttpResponder::Answer::held();
+    HttpResponder::Answer answer;
+    answer.stream = [] { return QByteArray(" "); };
+    answer.every = std::chrono::milliseconds(50);
+    return answer;
+}
+
 // Whether a process runs: false once it is gone or has ended unreaped.
 bool running(qint64 pid)
 {
@@ -978,14 +990,7 @@ void TestUpdates::requestsEndAndFreeTheUpdater()
     const Install install = makeInstall(QStringLiteral("late-") + server);
     HttpResponder http;
     QVERIFY(http.listen());
-    http.handler = [&server](const HttpResponder::Received &) {
-        if (server == QLatin1String("silent"))
-            return HttpResponder::Answer::held();
-        HttpResponder::Answer answer;
-        answer.stream = [] { return QByteArray(" "); };
-        answer.every = std::chrono::milliseconds(50);
-        return answer;
-    };
+    http.handler = [&server](const HttpResponder::Received &) { return lateAnswer(server); };
     QNetworkAccessManager network;
     ReleaseUpdater::Config config =
         configFor(install, QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(http.port())), network);
@@ -1048,14 +1053,8 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
     HttpResponder http;
     QVERIFY(http.listen());
     http.handler = [&server](const HttpResponder::Received &) {
-        if (server == QLatin1String("silent"))
-            return HttpResponder::Answer::held();
-        if (server == QLatin1String("trickle")) {
-            HttpResponder::Answer answer;
-            answer.stream = [] { return QByteArray(" "); };
-            answer.every = std::chrono::milliseconds(50);
-            return answer;
-        }
+        if (server == QLatin1String("silent") || server == QLatin1String("trickle"))
+            return lateAnswer(server);
         if (server == QLatin1String("large"))
             return HttpResponder::Answer{200, QByteArray(3 << 20, ' ')};
         if (server == QLatin1String("html"))
