@@ -21,6 +21,7 @@
 #include "Relauncher.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
+#include "UpdateLeftovers.h"
 #include "VelboAPI.h"
 
 #include <QApplication>
@@ -252,6 +253,11 @@ int main(int argc, char **argv)
     Relauncher::HandOver handOver;
     if (instance)
         handOver = {[&instance] { instance->release(); }, [&instance] { instance->claim(); }};
+    // What an update killed halfway left. Only the instance that holds the
+    // name clears it: a launch handed over or run beside it must not touch
+    // that instance's update; one of another session holds its files locked.
+    if (instance)
+        UpdateLeftovers::clearAtStart();
 
     // The project's icons: installed beside the executable, or in the source
     // tree for a bare build.

@@ -8,8 +8,12 @@ velbo_add_test(tst_relocation SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_relocation.c
 # moved copy's launcher entry and icons.
 velbo_add_test(tst_installlinks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_installlinks.cpp LIBS velbo_shell)
 
+add_executable(velbo-unpackchild ${CMAKE_CURRENT_LIST_DIR}/unpackchild.cpp)
+target_link_libraries(velbo-unpackchild PRIVATE velbo_updates velbo_warnings)
 velbo_add_test(tst_updates SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_updates.cpp
     LIBS velbo_shell velbo_httpresponder velbo_fakeclock velbo_platformfakes PkgConfig::VELBO_SODIUM)
+target_compile_definitions(tst_updates PRIVATE VELBO_UNPACKCHILD="$<TARGET_FILE:velbo-unpackchild>")
+add_dependencies(tst_updates velbo-unpackchild)
 
 add_executable(velbo-crashchild ${CMAKE_CURRENT_LIST_DIR}/crashchild.cpp)
 target_link_libraries(velbo-crashchild PRIVATE velbo_shell velbo_warnings)

@@ -10,6 +10,7 @@
 #include "RunModes.h"
 #include "TestFiles.h"
 #include "UpdateFeed.h"
+#include "UpdateLeftovers.h"
 #include "UpdateTexts.h"
 #include "Updates.h"
 #include "VelboButtonStyle.h"
@@ -32,12 +33,16 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -142,6 +147,46 @@ int partialDownloads(const QString &folder)
     return found;
 }
 
+// A server that takes the request and then says nothing ("silent"), or
+// sends a byte every 50 ms and never ends ("trickle").
+HttpResponder::Answer lateAnswer(const QString &server)
+{
+    if (server == QLatin1String("silent"))
+        return HttpResponder::Answer::held();
+    HttpResponder::Answer answer;
+    answer.stream = [] { return QByteArray(" "); };
+    answer.every = std::chrono::milliseconds(50);
+    return answer;
+}
+
+// Whether a process runs: false once it is gone or has ended unreaped.
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state …": the name may hold anything but ends at the last ')'.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line.at(close + 2) != 'Z' && line.at(close + 2) != 'X';
+}
+
+// The processes whose parent is `pid`.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
 // A release folder as the packaging makes it: the marker with its version.
 void makeRelease(const QString &folder, const QString &version)
 {
@@ -166,6 +211,8 @@ private Q_SLOTS:
     void compareVersions_data();
     void compareVersions();
     void newestIsStrictlyNewer();
+    void oversizedEntriesSayTheSizeWritten_data();
+    void oversizedEntriesSayTheSizeWritten();
     // The wrapper over a fake updater
     void withoutUpdaterNothingHappens();
     void probeEndsInNoticeOrDialog_data();
@@ -189,6 +236,10 @@ private Q_SLOTS:
     void checkWhileBackgroundRunsShowsProgressAndResult();
     void requestsEndAndFreeTheUpdater_data();
     void requestsEndAndFreeTheUpdater();
+    void usersCheckShowsItRunsAndLogsWhyItFailed_data();
+    void usersCheckShowsItRunsAndLogsWhyItFailed();
+    void quittingWhileRequestsRunShowsNothing_data();
+    void quittingWhileRequestsRunShowsNothing();
     void failedInstallSaysWhyInTheBody();
     void failedBackgroundDownloadOffersNothing_data();
     void failedBackgroundDownloadOffersNothing();
@@ -200,6 +251,8 @@ private Q_SLOTS:
     void cancelEndsTheDownloadAndRemovesIt_data();
     void cancelEndsTheDownloadAndRemovesIt();
     void updatesKeepCurrentAndPrevious();
+    void killedWhileUnpackingLeavesNothingAfterTheNextStart();
+    void startClearsOnlyWhatUpdatesLeft();
     void moveNamesTheFolderAsUpdatesDo();
     void checkUpdatesWithoutFeedSaysSoAndEnds();
 
@@ -210,7 +263,9 @@ private:
         QString running;
     };
     Install makeInstall(const QString &name);
-    QByteArray makeArchive(const QString &version, const QString &markerVersion = {}, qint64 padding = 0);
+    // `padding` bytes of noise, `zeros` bytes of zeros beside the program.
+    QByteArray makeArchive(const QString &version, const QString &markerVersion = {}, qint64 padding = 0,
+                           qint64 zeros = 0);
     // An updater of version 1.2 that reads `feed` and trusts the suite's key.
     ReleaseUpdater::Config configFor(const QUrl &feed, QNetworkAccessManager &network);
     ReleaseUpdater::Config configFor(const Install &install, const QUrl &feed, QNetworkAccessManager &network);
@@ -301,6 +356,29 @@ void TestUpdates::newestIsStrictlyNewer()
     QCOMPARE(UpdateFeed::newest({a, b, c}, QStringLiteral("1.2"))->version, QStringLiteral("1.4"));
     QVERIFY(!UpdateFeed::newest({a}, QStringLiteral("1.2")));
     QVERIFY(!UpdateFeed::newest({}, QStringLiteral("1.2")));
+}
+
+void TestUpdates::oversizedEntriesSayTheSizeWritten_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("one above the cap") << QByteArray("268435457") << QStringLiteral("268435457");
+    QTest::newRow("600 MB") << QByteArray("600000000") << QStringLiteral("600000000");
+    QTest::newRow("beyond any 64-bit integer") << QByteArray("9.3e18") << QStringLiteral("9.3e+18");
+    QTest::newRow("1e300") << QByteArray("1e300") << QStringLiteral("1e+300");
+}
+
+void TestUpdates::oversizedEntriesSayTheSizeWritten()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(QString, said);
+    const QByteArray json = R"({"versions": [{"version": "1.3", "archive": "https://velbo.app/a.tar.gz", "size": )"
+        + size + R"(, "signature": ")" + QByteArray(64, 'x').toBase64() + R"("}]})";
+    const UpdateFeed::Parsed parsed = UpdateFeed::parse(json);
+    QVERIFY(parsed.releases.isEmpty());
+    QCOMPARE(parsed.rejected.size(), 1);
+    QCOMPARE(parsed.rejected.first().why,
+             QStringLiteral("the archive would have %1 bytes, more than a release ever has").arg(said));
 }
 
 void TestUpdates::withoutUpdaterNothingHappens()
@@ -551,9 +629,10 @@ TestUpdates::Install TestUpdates::makeInstall(const QString &name)
     return install;
 }
 
-QByteArray TestUpdates::makeArchive(const QString &version, const QString &markerVersion, qint64 padding)
+QByteArray TestUpdates::makeArchive(const QString &version, const QString &markerVersion, qint64 padding, qint64 zeros)
 {
-    const QString stage = m_dir.filePath(QStringLiteral("stage-%1-%2-%3").arg(version, markerVersion).arg(padding));
+    const QString stage =
+        m_dir.filePath(QStringLiteral("stage-%1-%2-%3-%4").arg(version, markerVersion).arg(padding).arg(zeros));
     const QString folder = stage + QStringLiteral("/velbo-") + version;
     // The marker as the packaging writes it.
     TestFiles::write(folder + QStringLiteral("/VELBO-RELEASE"),
@@ -565,6 +644,8 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
         randombytes_buf(noise.data(), size_t(noise.size()));
         TestFiles::write(folder + QStringLiteral("/share/noise"), noise);
     }
+    if (zeros > 0)
+        TestFiles::write(folder + QStringLiteral("/share/zeros"), QByteArray(zeros, '\0'));
     const QString archive = stage + QStringLiteral(".tar.gz");
     QProcess tar;
     tar.start(QStringLiteral("tar"),
@@ -852,7 +933,7 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
                         [](const auto &p) { return p.stage == ReleaseUpdater::Progress::Stage::none; }));
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
 
-    // "Install and Relaunch": no second download.
+    // "Install and relaunch": no second download.
     updater.install(*offers.first().release);
     QTRY_COMPARE(launched.size(), 1);
     QCOMPARE(http.received.size(), 2);
@@ -909,14 +990,7 @@ void TestUpdates::requestsEndAndFreeTheUpdater()
     const Install install = makeInstall(QStringLiteral("late-") + server);
     HttpResponder http;
     QVERIFY(http.listen());
-    http.handler = [&server](const HttpResponder::Received &) {
-        if (server == QLatin1String("silent"))
-            return HttpResponder::Answer::held();
-        HttpResponder::Answer answer;
-        answer.stream = [] { return QByteArray(" "); };
-        answer.every = std::chrono::milliseconds(50);
-        return answer;
-    };
+    http.handler = [&server](const HttpResponder::Received &) { return lateAnswer(server); };
     QNetworkAccessManager network;
     ReleaseUpdater::Config config =
         configFor(install, QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(http.port())), network);
@@ -948,6 +1022,115 @@ void TestUpdates::requestsEndAndFreeTheUpdater()
     QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
     QVERIFY(!updater.sessionInProgress());
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
+}
+
+void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("czech");
+    QTest::addColumn<QString>("why"); // {url}: the feed's address
+    QTest::newRow("silent") << QStringLiteral("silent") << false << QStringLiteral("no answer from {url}");
+    QTest::newRow("trickling") << QStringLiteral("trickle") << false
+                               << QStringLiteral("no complete answer in time from {url}");
+    QTest::newRow("500") << QStringLiteral("500") << false
+                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 500");
+    QTest::newRow("404") << QStringLiteral("404") << false
+                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 404");
+    QTest::newRow("3 MiB") << QStringLiteral("large") << false
+                           << QStringLiteral("the answer from {url} is longer than 1 MiB");
+    QTest::newRow("not JSON") << QStringLiteral("html") << false << QStringLiteral("the feed is not a JSON object");
+    QTest::newRow("500, Czech") << QStringLiteral("500") << true
+                                << QStringLiteral("server 127.0.0.1 odpověděl chybou HTTP 500");
+    QTest::newRow("silent, Czech") << QStringLiteral("silent") << true << QStringLiteral("server {url} neodpovídá");
+}
+
+void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
+{
+    QFETCH(QString, server);
+    QFETCH(bool, czech);
+    QFETCH(QString, why);
+    L::overrideForTesting(czech);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [&server](const HttpResponder::Received &) {
+        if (server == QLatin1String("silent") || server == QLatin1String("trickle"))
+            return lateAnswer(server);
+        if (server == QLatin1String("large"))
+            return HttpResponder::Answer{200, QByteArray(3 << 20, ' ')};
+        if (server == QLatin1String("html"))
+            return HttpResponder::Answer{200, "<html>Not here</html>"};
+        return HttpResponder::Answer{server.toInt(), "oops"};
+    };
+    QNetworkAccessManager network;
+    const QUrl url = http.url(QStringLiteral("/feed.json"));
+    ReleaseUpdater::Config config = configFor(url, network);
+    // Shorter than the real 30 s each, in the same relation: silence ends
+    // a silent feed, the deadline a trickling one.
+    config.silence = std::chrono::milliseconds(400);
+    config.feedDeadline = std::chrono::milliseconds(1500);
+    Updates updates(std::make_unique<ReleaseUpdater>(config), QStringLiteral("1.2"));
+    updates.activate = [] {};
+
+    // At once: the check shows that it runs.
+    updates.check();
+    QCOMPARE(shown<QProgressDialog>().size(), 1);
+    QCOMPARE(shown<QProgressDialog>().first()->labelText(),
+             czech ? QStringLiteral("Hledání aktualizací…") : QStringLiteral("Checking for updates…"));
+
+    // Then the notice with its own words, and the reason in the log.
+    QTest::ignoreMessage(QtInfoMsg,
+                         qPrintable(QStringLiteral("update check failed: ")
+                                    + QString(why).replace(QStringLiteral("{url}"), url.toString())));
+    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, 20000);
+    const UpdateTexts::Message failed = UpdateTexts::checkFailed();
+    QCOMPARE(Notice::open().first()->text(), failed.title);
+    QCOMPARE(Notice::open().first()->informativeText(), failed.text);
+    QTRY_VERIFY(shown<QProgressDialog>().isEmpty());
+}
+
+void TestUpdates::quittingWhileRequestsRunShowsNothing_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::newRow("the user's check") << QStringLiteral("check");
+    QTest::newRow("the updater's own check") << QStringLiteral("dialog");
+    QTest::newRow("a download") << QStringLiteral("install");
+}
+
+void TestUpdates::quittingWhileRequestsRunShowsNothing()
+{
+    QFETCH(QString, session);
+    const Install install = makeInstall(QStringLiteral("quit-") + session);
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [](const HttpResponder::Received &) { return HttpResponder::Answer::held(); };
+    QNetworkAccessManager network;
+    auto owned = std::make_unique<ReleaseUpdater>(configFor(install, http.url(QStringLiteral("/feed.json")), network));
+    ReleaseUpdater &updater = *owned;
+    int told = 0;
+    updater.showDialog = [&told](const ReleaseUpdater::Offer &) { ++told; };
+    updater.showFailure = [&told](const QString &) { ++told; };
+    auto updates = std::make_unique<Updates>(std::move(owned), QStringLiteral("1.2"));
+    updates->activate = [] {};
+    if (session == QLatin1String("check")) {
+        updates->check();
+    } else if (session == QLatin1String("dialog")) {
+        updater.checkForUpdates();
+    } else {
+        UpdateFeed::Release release;
+        release.version = QStringLiteral("1.3");
+        release.archive = http.url(QStringLiteral("/velbo-1.3.tar.gz"));
+        release.size = 1000;
+        release.signature = QByteArray(64, 'x');
+        updater.install(release);
+    }
+    QTRY_COMPARE(http.received.size(), 1);
+
+    // The application quits: the request ends with its updater, and nothing more shows.
+    updates.reset();
+    QCoreApplication::processEvents();
+    QCOMPARE(told, 0);
+    QVERIFY(Notice::open().isEmpty());
+    QTRY_VERIFY(shown<QProgressDialog>().isEmpty());
 }
 
 void TestUpdates::failedInstallSaysWhyInTheBody()
@@ -1106,6 +1289,11 @@ void TestUpdates::unusableEntriesAreNoUpToDate()
         QCOMPARE(expected.title,
                  czech ? QStringLiteral("Informace o aktualizaci nelze použít")
                        : QStringLiteral("Couldn't use the update information"));
+        QCOMPARE(expected.text,
+                 czech ? QStringLiteral("Údaje serveru aktualizací o nových verzích nelze použít, a tak se nic "
+                                        "nestáhlo. Zkuste to později.")
+                       : QStringLiteral("The update server's information about new versions can't be used, so "
+                                        "nothing was downloaded. Try again later."));
     }
 
     // The updater's own dialog says the same.
@@ -1184,33 +1372,28 @@ void TestUpdates::reasonsInTheUsersLanguage_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("czech");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<QString>("detail"); // empty: none; "*": the tool's own words
-    const QString efbig = QString::fromLocal8Bit(std::strerror(EFBIG));
-    QTest::newRow("signature, English") << QStringLiteral("signature") << false
-                                        << QStringLiteral("the archive's signature does not match") << QString();
-    QTest::newRow("signature, Czech") << QStringLiteral("signature") << true
-                                      << QStringLiteral("podpis archivu nesouhlasí") << QString();
-    QTest::newRow("short, English") << QStringLiteral("short") << false
-                                    << QStringLiteral("the archive has 100 bytes, not the %1 announced") << QString();
-    QTest::newRow("short, Czech") << QStringLiteral("short") << true
-                                  << QStringLiteral("archiv má 100 bajtů, ne ohlášených %1") << QString();
-    QTest::newRow("too large, English") << QStringLiteral("large") << false
-                                        << QStringLiteral("the archive would have %1 bytes, more than a release "
-                                                          "ever has")
-                                        << QString();
-    QTest::newRow("too large, Czech") << QStringLiteral("large") << true
-                                      << QStringLiteral("archiv by měl %1 bajtů, víc než kterékoli vydání")
-                                      << QString();
-    QTest::newRow("not written, English")
-        << QStringLiteral("write") << false << QStringLiteral("the download could not be written") << efbig;
-    QTest::newRow("not written, Czech") << QStringLiteral("write") << true
-                                        << QStringLiteral("stahovaný soubor nelze zapsat") << efbig;
-    QTest::newRow("not unpacked, English")
-        << QStringLiteral("unpack") << false << QStringLiteral("the archive could not be unpacked")
-        << QStringLiteral("*");
-    QTest::newRow("not unpacked, Czech") << QStringLiteral("unpack") << true << QStringLiteral("archiv nelze rozbalit")
-                                         << QStringLiteral("*");
+    QTest::addColumn<QString>("reason"); // {size}: the announced size, {folder}: the install folder
+    QTest::addColumn<bool>("logged");    // the system's or tar's own words go to the log
+    const auto both = [](const char *name, const char *fault, const char *english, const char *czech, bool logged) {
+        QTest::addRow("%s, English", name)
+            << QString::fromLatin1(fault) << false << QString::fromUtf8(english) << logged;
+        QTest::addRow("%s, Czech", name) << QString::fromLatin1(fault) << true << QString::fromUtf8(czech) << logged;
+    };
+    both("signature", "signature", "the archive's signature does not match", "podpis archivu nesouhlasí", false);
+    both("short", "short", "the archive has 100 bytes, not the {size} announced",
+         "archiv má 100 bajtů, ne ohlášených {size}", false);
+    both("too large", "large", "the archive would have {size} bytes, more than a release ever has",
+         "archiv by měl {size} bajtů, víc než kterékoli vydání", false);
+    both("missing", "missing", "the server 127.0.0.1 answered with error HTTP 404",
+         "server 127.0.0.1 odpověděl chybou HTTP 404", true);
+    both("download not written", "write", "the system does not allow a file this large in {folder}",
+         "systém ve složce {folder} nedovolí tak velký soubor", true);
+    both("not gzip'd", "unpack", "the archive is damaged and could not be unpacked",
+         "archiv je poškozený a nelze ho rozbalit", true);
+    both("truncated", "truncated", "the archive is damaged and could not be unpacked",
+         "archiv je poškozený a nelze ho rozbalit", true);
+    both("disk full while unpacking", "full", "there is not enough free space in {folder}",
+         "ve složce {folder} není dost volného místa", true);
 }
 
 void TestUpdates::reasonsInTheUsersLanguage()
@@ -1218,17 +1401,22 @@ void TestUpdates::reasonsInTheUsersLanguage()
     QFETCH(QString, fault);
     QFETCH(bool, czech);
     QFETCH(QString, reason);
-    QFETCH(QString, detail);
+    QFETCH(bool, logged);
     L::overrideForTesting(czech);
     const Install install =
         makeInstall(QStringLiteral("why-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
-    // Not gzip'd at all: verified, then refused by tar. Else larger than the
-    // file-size limit the write row sets.
-    const QByteArray archive = fault == QLatin1String("unpack") ? QByteArray("signed, but no archive")
-                                                                : makeArchive(QStringLiteral("1.3"), {}, 512 << 10);
+    // Not gzip'd at all, or cut in half: verified, then refused by tar.
+    // Megabytes of zeros, a few kilobytes packed, fill the disk only as they
+    // are unpacked. Else larger than the file-size limit the write row sets.
+    QByteArray archive = fault == QLatin1String("unpack") ? QByteArray("signed, but no archive")
+        : fault == QLatin1String("full")                  ? makeArchive(QStringLiteral("1.3"), {}, 0, 4 << 20)
+                                                          : makeArchive(QStringLiteral("1.3"), {}, 512 << 10);
+    if (fault == QLatin1String("truncated"))
+        archive = archive.left(archive.size() / 2);
     HttpResponder http;
     QVERIFY(http.listen());
-    http.answers["/velbo-1.3.tar.gz"] = {200, fault == QLatin1String("short") ? archive.left(100) : archive};
+    if (fault != QLatin1String("missing"))
+        http.answers["/velbo-1.3.tar.gz"] = {200, fault == QLatin1String("short") ? archive.left(100) : archive};
     QNetworkAccessManager network;
     ReleaseUpdater updater(configFor(install, http.url(QStringLiteral("/feed.json")), network));
     QStringList failures;
@@ -1241,34 +1429,33 @@ void TestUpdates::reasonsInTheUsersLanguage()
     release.signature = m_keys.sign(archive);
     if (fault == QLatin1String("signature"))
         release.signature[5] = char(release.signature[5] ^ 1);
-    reason = reason.arg(release.size);
+    reason.replace(QStringLiteral("{size}"), QString::number(release.size));
+    reason.replace(QStringLiteral("{folder}"), install.opt);
 
-    // A file-size limit makes the system refuse the write, as a full disk would.
+    // A file-size limit makes the system refuse writes, as a full disk
+    // would: the download's own, or, below the download's size, tar's.
     rlimit before{};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
     const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    if (fault == QLatin1String("write")) {
+    if (fault == QLatin1String("write") || fault == QLatin1String("full")) {
         rlimit limited = before;
-        limited.rlim_cur = 64 << 10;
+        // Not on a block's edge: one of tar's writes is cut short.
+        limited.rlim_cur = fault == QLatin1String("write") ? 64 << 10 : 100'000;
+        QVERIFY(qint64(limited.rlim_cur) > (fault == QLatin1String("full") ? archive.size() : 0));
         QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^update not installed: ")));
+    // The raw words, in whatever language they come, are logged beside the reason.
+    if (logged)
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression(u'^' + QRegularExpression::escape(reason) + QStringLiteral(": \\S")));
     updater.install(release);
     QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 20000);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousSignal);
 
-    QCOMPARE(failures.size(), 1);
-    const QString why = failures.first();
-    if (detail.isEmpty()) {
-        QCOMPARE(why, reason);
-    } else {
-        QVERIFY2(why.startsWith(reason + QStringLiteral(": ")), qPrintable(why));
-        const QString said = why.mid(reason.size() + 2);
-        QVERIFY2(!said.isEmpty() && !said.contains(u'\n'), qPrintable(why));
-        if (detail != QLatin1String("*"))
-            QCOMPARE(said, detail);
-    }
+    // The user reads the reason alone, in their language.
+    QCOMPARE(failures, QStringList{reason});
     QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
 }
 
@@ -1376,6 +1563,121 @@ void TestUpdates::updatesKeepCurrentAndPrevious()
     QVERIFY(OldReleases::prune(opt, {}) == QStringList{opt + QStringLiteral("/velbo-1.3")});
     QCOMPARE(entriesOf(opt),
              (QStringList{QStringLiteral("current"), QStringLiteral("notes"), QStringLiteral("velbo-1.4")}));
+}
+
+void TestUpdates::killedWhileUnpackingLeavesNothingAfterTheNextStart()
+{
+    const Install install = makeInstall(QStringLiteral("killed"));
+    // Fed through a pipe, half of it: tar unpacks what it has been given
+    // and waits for the rest.
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"), {}, 2 << 20);
+    const QByteArray fifo = QFile::encodeName(m_dir.filePath(QStringLiteral("killed/archive")));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    QProcess child;
+    child.start(QStringLiteral(VELBO_UNPACKCHILD), {install.opt, QFile::decodeName(fifo)});
+    QVERIFY(child.waitForStarted());
+    const auto stopChild = qScopeGuard([&child] {
+        if (child.state() != QProcess::NotRunning)
+            ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+    });
+    // The pipe opens for writing once tar reads from it.
+    int feed = -1;
+    const auto openFeed = [&feed, &fifo] {
+        if (feed < 0)
+            feed = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        return feed >= 0;
+    };
+    QTRY_VERIFY(openFeed());
+    const auto closeFeed = qScopeGuard([&feed] {
+        if (feed >= 0)
+            ::close(std::exchange(feed, -1));
+    });
+    QVERIFY(::fcntl(feed, F_SETFL, 0) == 0);
+    const QByteArray half = archive.left(archive.size() / 2);
+    QCOMPARE(::write(feed, half.constData(), size_t(half.size())), ssize_t(half.size()));
+
+    // Unpacking: the download and the unpack folder beside the versions.
+    const auto leftovers = [&install] {
+        QStringList found;
+        for (const QString &entry : entriesOf(install.opt)) {
+            if (entry.startsWith(QLatin1String(".download-")) || entry.startsWith(QLatin1String(".unpack-")))
+                found << entry;
+        }
+        return found;
+    };
+    QTRY_VERIFY(leftovers().size() == 2
+                && QFileInfo::exists(install.opt + u'/' + leftovers().last() + QStringLiteral("/tree/velbo-1.3")));
+    const QList<qint64> tar = childrenOf(child.processId());
+    QCOMPARE(tar.size(), 1);
+    const QList<qint64> tarsOwn = childrenOf(tar.first());
+    // A start meanwhile leaves a running update's files alone.
+    QVERIFY(UpdateLeftovers::clear(install.opt).isEmpty());
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    // tar ends with it, though its input is still open.
+    QTRY_VERIFY(!running(tar.first()));
+    ::close(std::exchange(feed, -1));
+    for (const qint64 pid : tarsOwn)
+        QTRY_VERIFY(!running(pid));
+    QCOMPARE(leftovers().size(), 2);
+
+    // The next start clears them, and nothing else.
+    QCOMPARE(UpdateLeftovers::clear(install.opt).size(), 2);
+    QCOMPARE(entriesOf(install.opt), (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2")}));
+}
+
+void TestUpdates::startClearsOnlyWhatUpdatesLeft()
+{
+    const QString root = m_dir.filePath(QStringLiteral("leftovers"));
+    const QString opt = root + QStringLiteral("/opt");
+    const QString outside = root + QStringLiteral("/outside");
+    TestFiles::write(outside + QStringLiteral("/keep"), "the user's");
+    makeRelease(opt + QStringLiteral("/velbo-1.2"), QStringLiteral("1.2"));
+    QVERIFY(ReleaseFolder::switchCurrent(opt, QStringLiteral("velbo-1.2")));
+
+    // Left by updates: a download, an unpack folder (with a link inside,
+    // which is not followed) and an old release set aside.
+    TestFiles::write(opt + QStringLiteral("/.download-a1B2c3"), "partial");
+    TestFiles::write(opt + QStringLiteral("/.unpack-Zz9Yy8/tree/velbo-1.3/share/zeros"), "zeros");
+    QVERIFY(QFile::link(outside, opt + QStringLiteral("/.unpack-Zz9Yy8/tree/velbo-1.3/elsewhere")));
+    const QString aside = QStringLiteral(".velbo-1.1.old-0123456789abcdef0123456789abcdef");
+    makeRelease(opt + u'/' + aside, QStringLiteral("1.1"));
+
+    // Not as updates name or make them: links of those names, a folder
+    // named as a download, names almost like theirs.
+    QVERIFY(QFile::link(outside, opt + QStringLiteral("/.unpack-Link01")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/keep"), opt + QStringLiteral("/.download-Link02")));
+    QVERIFY(QDir().mkpath(opt + QStringLiteral("/.download-Folder")));
+    for (const char *name : {".download-toolong1", ".download-abc", "download-abc123", ".downloads-abc123"})
+        TestFiles::write(opt + u'/' + QLatin1String(name), "mine");
+    TestFiles::write(opt + QStringLiteral("/.unpacked-abc123/x"), "mine");
+
+    // An update running now, in this or another instance: its files stay.
+    QTemporaryFile download(opt + u'/' + QLatin1String(UpdateLeftovers::downloadTemplate));
+    QVERIFY(download.open());
+    UpdateLeftovers::holdWhileOpen(int(download.handle()));
+    QVERIFY(QDir().mkpath(opt + QStringLiteral("/.unpack-Held12")));
+    const UpdateLeftovers::Hold unpacking(opt + QStringLiteral("/.unpack-Held12"));
+
+    QStringList removed = UpdateLeftovers::clear(opt);
+    removed.sort();
+    QStringList gone{opt + QStringLiteral("/.download-a1B2c3"), opt + u'/' + aside,
+                     opt + QStringLiteral("/.unpack-Zz9Yy8")};
+    gone.sort();
+    QCOMPARE(removed, gone);
+    QStringList expected{QStringLiteral(".download-Folder"),  QStringLiteral(".download-Link02"),
+                         QStringLiteral(".download-abc"),     QStringLiteral(".download-toolong1"),
+                         QStringLiteral(".downloads-abc123"), QStringLiteral(".unpack-Held12"),
+                         QStringLiteral(".unpack-Link01"),    QStringLiteral(".unpacked-abc123"),
+                         QStringLiteral("current"),           QStringLiteral("download-abc123"),
+                         QStringLiteral("velbo-1.2"),         QFileInfo(download.fileName()).fileName()};
+    expected.sort();
+    QStringList left = entriesOf(opt);
+    left.sort();
+    QCOMPARE(left, expected);
+    QCOMPARE(TestFiles::read(outside + QStringLiteral("/keep")), QByteArray("the user's"));
 }
 
 void TestUpdates::moveNamesTheFolderAsUpdatesDo()

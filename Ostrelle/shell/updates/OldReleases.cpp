@@ -2,10 +2,10 @@
 
 #include "ReleaseFolder.h"
 #include "ShellLog.h"
+#include "UpdateLeftovers.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -28,11 +28,7 @@ QStringList prune(const QString &installFolder, const QStringList &keep)
         if (kept.contains(entry.canonicalFilePath()) || !ReleaseFolder::markerVersion(entry.filePath()))
             continue;
         const fs::path from = entry.filePath().toStdString();
-        const fs::path aside =
-            folder
-                .filePath(
-                    QStringLiteral(".%1.old-%2").arg(entry.fileName(), QUuid::createUuid().toString(QUuid::Id128)))
-                .toStdString();
+        const fs::path aside = folder.filePath(UpdateLeftovers::asideName(entry.fileName())).toStdString();
         std::error_code ec;
         fs::rename(from, aside, ec);
         if (!ec)

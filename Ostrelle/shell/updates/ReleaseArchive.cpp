@@ -2,6 +2,7 @@
 
 #include "L.h"
 #include "ReleaseFolder.h"
+#include "UpdateLeftovers.h"
 #include "UpdateTexts.h"
 
 #include <QDir>
@@ -9,8 +10,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <system_error>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace ReleaseArchive {
 namespace {
@@ -26,36 +32,74 @@ QString freeName(const QDir &folder, const QString &name)
     return candidate;
 }
 
+// Why tar failed, in the user's words, from what it said in the C locale.
+// The disk comes first: a tar cut short may leave gzip complaining too.
+QString tarFailure(const QString &said, const QString &installFolder)
+{
+    const auto has = [&said](const char *words) { return said.contains(QLatin1String(words)); };
+    // A short write to a file ("Wrote only 1536 of 2052 bytes") is a full disk or quota.
+    if (has("No space left on device") || has("Disk quota exceeded") || has("Wrote only"))
+        return UpdateTexts::cannotWrite(ENOSPC, installFolder, {});
+    if (has("File too large"))
+        return UpdateTexts::cannotWrite(EFBIG, installFolder, {});
+    if (has("Permission denied") || has("Read-only file system") || has("Operation not permitted"))
+        return UpdateTexts::cannotWrite(EACCES, installFolder, {});
+    if (has("gzip:") || has("does not look like a tar archive") || has("Unexpected EOF"))
+        return L::pick(QStringLiteral("archiv je poškozený a nelze ho rozbalit"),
+                       QStringLiteral("the archive is damaged and could not be unpacked"));
+    return L::pick(QStringLiteral("archiv nelze rozbalit"), QStringLiteral("the archive could not be unpacked"));
+}
+
 } // namespace
 
 Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version)
 {
     Unpacked result;
     const QDir folder(installFolder);
-    QTemporaryDir work(folder.filePath(QStringLiteral(".unpack-XXXXXX")));
+    // Held in use until the folder is gone, so that no start clears it under us.
+    std::optional<UpdateLeftovers::Hold> hold;
+    QTemporaryDir work(folder.filePath(QString::fromLatin1(UpdateLeftovers::unpackTemplate)));
     if (!work.isValid()) {
-        result.error = UpdateTexts::withDetail(L::pick(QStringLiteral("ve složce %1 nelze založit dočasnou složku"),
-                                                       QStringLiteral("no temporary folder could be made in %1"))
-                                                   .arg(installFolder),
-                                               work.errorString());
+        result.error = UpdateTexts::logged(L::pick(QStringLiteral("ve složce %1 nelze založit dočasnou složku"),
+                                                   QStringLiteral("no temporary folder could be made in %1"))
+                                               .arg(installFolder),
+                                           work.errorString());
         return result;
     }
+    hold.emplace(work.path());
     const QString tree = work.filePath(QStringLiteral("tree"));
     QDir().mkpath(tree);
     QProcess tar;
+    // Its words in the C locale, so that they can be read for the reason.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    tar.setProcessEnvironment(environment);
+    // tar ends with this process: killed while unpacking, it would go on
+    // filling the install folder with nobody to remove what it writes.
+    const pid_t parent = ::getpid();
+    tar.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+    });
     tar.start(QStringLiteral("tar"),
               {QStringLiteral("-xzf"), archivePath, QStringLiteral("-C"), tree, QStringLiteral("--no-same-owner"),
                QStringLiteral("--no-same-permissions")});
     if (!tar.waitForFinished(tarTimeoutMs) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
-        // The tool's own first line says why; without one, what is known of the process.
-        const QString said = QString::fromLocal8Bit(tar.readAllStandardError()).trimmed().section(u'\n', 0, 0);
-        const QString detail = !said.isEmpty()      ? said
+        // The tool's own words say why; without them, what is known of the process.
+        const QStringList said = QString::fromLocal8Bit(tar.readAllStandardError()).trimmed().split(u'\n');
+        const QString words = said.mid(0, 3).join(QStringLiteral(" / "));
+        const QString detail = !words.isEmpty()     ? words
             : tar.error() == QProcess::UnknownError ? QStringLiteral("tar: %1").arg(tar.exitCode())
                                                     : tar.errorString();
+        const bool started = tar.error() != QProcess::FailedToStart;
         tar.kill();
-        result.error = UpdateTexts::withDetail(
-            L::pick(QStringLiteral("archiv nelze rozbalit"), QStringLiteral("the archive could not be unpacked")),
-            detail);
+        tar.waitForFinished(1000);
+        result.error = UpdateTexts::logged(started ? tarFailure(detail, installFolder)
+                                                   : L::pick(QStringLiteral("nástroj tar nelze spustit"),
+                                                             QStringLiteral("the tool tar could not be started")),
+                                           detail);
         return result;
     }
     // One release folder at the top.
@@ -77,9 +121,9 @@ Unpacked unpack(const QString &archivePath, const QString &installFolder, const 
     std::error_code ec;
     std::filesystem::rename(top.toStdString(), target.toStdString(), ec);
     if (ec) {
-        result.error = UpdateTexts::withDetail(L::pick(QStringLiteral("novou verzi nelze dát na její místo"),
-                                                       QStringLiteral("the new version could not be put in place")),
-                                               QString::fromStdString(ec.message()));
+        result.error = UpdateTexts::logged(L::pick(QStringLiteral("novou verzi nelze dát na její místo"),
+                                                   QStringLiteral("the new version could not be put in place")),
+                                           QString::fromStdString(ec.message()));
         return result;
     }
     result.releaseFolder = target;

@@ -7,6 +7,7 @@
 #include "ReleaseFolder.h"
 #include "ReleaseSignature.h"
 #include "ShellLog.h"
+#include "UpdateLeftovers.h"
 #include "UpdateTexts.h"
 #include "WindowMessageBox.h"
 
@@ -18,6 +19,10 @@
 #include <QNetworkReply>
 #include <QProgressDialog>
 #include <QTemporaryFile>
+
+#include <cerrno>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,16 +50,18 @@ QString notPerUserInstall()
                    QStringLiteral("Velbo does not run from its own install in the applications folder"));
 }
 
-// Writes all of `chunk` to an unbuffered file; on failure the system's
-// reason. A short write is tried again, so that a full disk answers with
-// its own errno rather than a count.
-std::optional<QString> writeAll(QFile &file, const QByteArray &chunk)
+// Writes all of `chunk` to the file; on failure the system's error number.
+// A short write is tried again, so that a full disk answers with its own
+// number rather than a count.
+std::optional<int> writeAll(int fd, const QByteArray &chunk)
 {
-    qint64 written = 0;
+    qsizetype written = 0;
     while (written < chunk.size()) {
-        const qint64 n = file.write(chunk.constData() + written, chunk.size() - written);
+        const ssize_t n = ::write(fd, chunk.constData() + written, size_t(chunk.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
-            return file.errorString();
+            return n < 0 ? errno : EIO;
         written += n;
     }
     return std::nullopt;
@@ -114,8 +121,13 @@ void ReleaseUpdater::armCheck(std::chrono::milliseconds delay)
 
 ReleaseUpdater::~ReleaseUpdater()
 {
-    if (m_reply)
+    // The request's end would run the session's ending on a half-destroyed
+    // updater, and the wrapper's on one already gone: it ends unheard.
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();
+    }
     delete m_progressBox.data();
 }
 
@@ -176,18 +188,59 @@ QNetworkReply *ReleaseUpdater::startRequest(const QUrl &url, std::chrono::millis
 
 namespace {
 
+// Why a request failed, in the user's words; Qt's own words, which are
+// English whatever the user reads, go to the log.
 QString requestError(const QNetworkReply &reply)
 {
     const QString url = reply.url().toDisplayString();
+    const QString host = reply.url().host();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString reason;
     if (reply.property("velbo.late").toBool())
-        return L::pick(QStringLiteral("ze serveru %1 nepřišla včas celá odpověď"),
-                       QStringLiteral("no complete answer in time from %1"))
-            .arg(url);
-    if (reply.error() == QNetworkReply::OperationCanceledError)
-        return L::pick(QStringLiteral("server %1 neodpovídá"), QStringLiteral("no answer from %1")).arg(url);
-    return UpdateTexts::withDetail(
-        L::pick(QStringLiteral("spojení se serverem selhalo"), QStringLiteral("the connection failed")),
-        reply.errorString());
+        reason = L::pick(QStringLiteral("ze serveru %1 nepřišla včas celá odpověď"),
+                         QStringLiteral("no complete answer in time from %1"))
+                     .arg(url);
+    else if (reply.property("velbo.tooLong").toBool())
+        reason = L::pick(QStringLiteral("odpověď serveru %1 je delší než 1 MiB"),
+                         QStringLiteral("the answer from %1 is longer than 1 MiB"))
+                     .arg(url);
+    else if (reply.error() == QNetworkReply::OperationCanceledError)
+        reason = L::pick(QStringLiteral("server %1 neodpovídá"), QStringLiteral("no answer from %1")).arg(url);
+    else if (status >= 400)
+        reason = L::pick(QStringLiteral("server %1 odpověděl chybou HTTP %2"),
+                         QStringLiteral("the server %1 answered with error HTTP %2"))
+                     .arg(host)
+                     .arg(status);
+    else if (reply.error() == QNetworkReply::TemporaryNetworkFailureError
+             || reply.error() == QNetworkReply::NetworkSessionFailedError)
+        reason = L::pick(QStringLiteral("počítač není připojen k síti"),
+                         QStringLiteral("the computer is not connected to a network"));
+    else {
+        switch (reply.error()) {
+        case QNetworkReply::ConnectionRefusedError:
+            reason = L::pick(QStringLiteral("server %1 odmítl spojení"),
+                             QStringLiteral("the server %1 refused the connection"));
+            break;
+        case QNetworkReply::HostNotFoundError:
+            reason = L::pick(QStringLiteral("server %1 se nenašel"), QStringLiteral("the server %1 was not found"));
+            break;
+        case QNetworkReply::SslHandshakeFailedError:
+            reason = L::pick(QStringLiteral("totožnost serveru %1 nelze ověřit"),
+                             QStringLiteral("the identity of the server %1 could not be verified"));
+            break;
+        case QNetworkReply::TooManyRedirectsError:
+        case QNetworkReply::InsecureRedirectError:
+            reason = L::pick(QStringLiteral("server %1 přesměrovává, kam nesmí"),
+                             QStringLiteral("the server %1 redirects where it may not"));
+            break;
+        default:
+            reason = L::pick(QStringLiteral("spojení se serverem %1 selhalo"),
+                             QStringLiteral("the connection to the server %1 failed"));
+            break;
+        }
+        reason = reason.arg(host);
+    }
+    return UpdateTexts::logged(reason, reply.error() != QNetworkReply::NoError ? reply.errorString() : QString());
 }
 
 } // namespace
@@ -200,12 +253,24 @@ void ReleaseUpdater::fetchFeed(FeedDone done)
     }
     QNetworkReply *reply = startRequest(m_config.feed, m_config.feedDeadline);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxFeedBytes)
+        if (received > maxFeedBytes) {
+            reply->setProperty("velbo.tooLong", true);
             reply->abort();
+        }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
+    // Every check says in the log why it failed, whoever started it.
+    const auto report = [done = std::move(done)](std::optional<UpdateFeed::Release> release,
+                                                 std::optional<Error> error) {
+        if (error && error->code != noUpdateFound)
+            qCInfo(lcUpdates).noquote() << "update check failed:" << error->message;
+        done(std::move(release), std::move(error));
+    };
+    connect(reply, &QNetworkReply::finished, this, [this, reply, done = report] {
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
+        // All of it may have come in one piece, before any progress was told.
+        if (reply->bytesAvailable() > maxFeedBytes)
+            reply->setProperty("velbo.tooLong", true);
+        if (reply->error() != QNetworkReply::NoError || reply->property("velbo.tooLong").toBool()) {
             done(std::nullopt, failure(requestError(*reply)));
             return;
         }
@@ -285,6 +350,9 @@ void ReleaseUpdater::checkForUpdateInformation()
     if (m_busy)
         return;
     beginSession(false);
+    // Only the user's own check probes: it shows at once that it runs, and
+    // can be cancelled, as the feed may take a while to answer.
+    progress(Progress::Stage::checking);
     const QPointer<ReleaseUpdater> self(this);
     fetchFeed([self](std::optional<UpdateFeed::Release> release, std::optional<Error> error) {
         if (!self || self->endIfCancelled())
@@ -348,8 +416,6 @@ void ReleaseUpdater::backgroundFound(const std::optional<UpdateFeed::Release> &r
         return;
     const bool userWaiting = m_userWaiting;
     if (!release) {
-        if (error && error->code != noUpdateFound)
-            qCInfo(lcUpdates) << "background check failed:" << error->message;
         const std::optional<UpdateFeed::Release> asked = takeAskedInstall();
         finishSession();
         if (asked)
@@ -369,7 +435,7 @@ void ReleaseUpdater::backgroundFound(const std::optional<UpdateFeed::Release> &r
             showDialog(offer);
         return;
     }
-    // Downloaded and verified before it is offered: "Install and Relaunch" then only installs.
+    // Downloaded and verified before it is offered: "Install and relaunch" then only installs.
     const UpdateFeed::Release found = *release;
     const QPointer<ReleaseUpdater> self(this);
     download(found, [self, found](const QString &why) {
@@ -387,7 +453,7 @@ void ReleaseUpdater::backgroundFound(const std::optional<UpdateFeed::Release> &r
             return;
         }
         if (asked && *asked == found) {
-            // The user pressed "Install and Relaunch" for this very download.
+            // The user pressed "Install and relaunch" for this very download.
             self->m_background = false;
             return self->installVerified(found);
         }
@@ -409,7 +475,7 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
         return;
     }
     if (release.size <= 0 || release.size > m_config.maxArchiveBytes) {
-        done(UpdateTexts::tooLarge(release.size));
+        done(UpdateTexts::tooLarge(double(release.size)));
         return;
     }
     const std::optional<QString> folder = installFolder();
@@ -418,16 +484,19 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
         return;
     }
     // Beside the versions: the same file system, and gone with the install.
-    auto file = std::make_unique<QTemporaryFile>(QDir(*folder).filePath(QStringLiteral(".download-XXXXXX")));
-    // Unbuffered, so that a write that fails says so at once and with the
-    // system's reason. QTemporaryFile hides this open(); QFile's is the same.
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir(*folder).filePath(QString::fromLatin1(UpdateLeftovers::downloadTemplate)));
+    // Unbuffered: the chunks go to its descriptor directly. QTemporaryFile
+    // hides this open(); QFile's is the same.
     if (!static_cast<QFile &>(*file).open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        done(UpdateTexts::withDetail(L::pick(QStringLiteral("ve složce %1 nelze založit stahovaný soubor"),
-                                             QStringLiteral("the download could not be created in %1"))
-                                         .arg(*folder),
-                                     file->errorString()));
+        done(UpdateTexts::logged(L::pick(QStringLiteral("ve složce %1 nelze založit stahovaný soubor"),
+                                         QStringLiteral("the download could not be created in %1"))
+                                     .arg(*folder),
+                                 file->errorString()));
         return;
     }
+    // In use while open: a start meanwhile leaves it alone.
+    UpdateLeftovers::holdWhileOpen(file->handle());
     m_archive = std::move(file);
     progress(Progress::Stage::downloading, 0, release.size);
 
@@ -437,7 +506,7 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     {
         qint64 written = 0;
         bool tooLong = false;
-        std::optional<QString> writeFailed;
+        std::optional<int> writeFailed; // the system's error number
     };
     auto transfer = std::make_shared<Transfer>();
     const auto drain = [this, reply, transfer, expected = release.size] {
@@ -450,7 +519,7 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
                 reply->abort();
                 return;
             }
-            transfer->writeFailed = m_archive ? writeAll(*m_archive, chunk) : std::optional(QString());
+            transfer->writeFailed = m_archive ? writeAll(m_archive->handle(), chunk) : std::optional(EBADF);
             if (transfer->writeFailed) {
                 reply->abort();
                 return;
@@ -461,46 +530,49 @@ void ReleaseUpdater::download(const UpdateFeed::Release &release, DownloadDone d
     };
     connect(reply, &QNetworkReply::readyRead, this, drain);
     const QByteArray key = m_config.publicKey;
-    connect(
-        reply, &QNetworkReply::finished, this, [this, reply, release, key, transfer, drain, done = std::move(done)] {
-            reply->deleteLater();
-            if (reply->error() == QNetworkReply::NoError)
-                drain();
-            const auto fail = [this, &done](const QString &why) {
-                // The partial file goes with it.
-                m_archive.reset();
-                done(why);
-            };
-            if (transfer->tooLong)
-                return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
-                                    QStringLiteral("the archive is longer than the %1 bytes announced"))
-                                .arg(release.size));
-            if (transfer->writeFailed)
-                return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
-                                                            QStringLiteral("the download could not be written")),
-                                                    *transfer->writeFailed));
-            if (reply->error() != QNetworkReply::NoError)
-                return fail(requestError(*reply));
-            if (transfer->written != release.size)
-                return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
-                                    QStringLiteral("the archive has %1 bytes, not the %2 announced"))
-                                .arg(transfer->written)
-                                .arg(release.size));
-            // Verified from the file, mapped rather than read: nothing of it is unpacked before.
-            uchar *mapped = m_archive->map(0, release.size);
-            if (!mapped)
-                return fail(UpdateTexts::withDetail(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, release, key, transfer, drain, folder = *folder, done = std::move(done)] {
+                reply->deleteLater();
+                if (reply->error() == QNetworkReply::NoError)
+                    drain();
+                const auto fail = [this, &done](const QString &why) {
+                    // The partial file goes with it.
+                    m_archive.reset();
+                    done(why);
+                };
+                if (transfer->tooLong)
+                    return fail(L::pick(QStringLiteral("archiv je delší než ohlášených %1 bajtů"),
+                                        QStringLiteral("the archive is longer than the %1 bytes announced"))
+                                    .arg(release.size));
+                if (transfer->writeFailed)
+                    return fail(UpdateTexts::logged(
+                        UpdateTexts::cannotWrite(*transfer->writeFailed, folder,
+                                                 L::pick(QStringLiteral("stahovaný soubor nelze zapsat"),
+                                                         QStringLiteral("the download could not be written"))),
+                        qt_error_string(*transfer->writeFailed)));
+                if (reply->error() != QNetworkReply::NoError)
+                    return fail(requestError(*reply));
+                if (transfer->written != release.size)
+                    return fail(L::pick(QStringLiteral("archiv má %1 bajtů, ne ohlášených %2"),
+                                        QStringLiteral("the archive has %1 bytes, not the %2 announced"))
+                                    .arg(transfer->written)
+                                    .arg(release.size));
+                // Verified from the file, mapped rather than read: nothing of it is unpacked before.
+                uchar *mapped = m_archive->map(0, release.size);
+                if (!mapped)
+                    return fail(UpdateTexts::logged(L::pick(QStringLiteral("stažený soubor nelze přečíst"),
                                                             QStringLiteral("the download could not be read")),
                                                     m_archive->errorString()));
-            const bool verified = ReleaseSignature::verify(
-                QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature, key);
-            m_archive->unmap(mapped);
-            if (!verified)
-                return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
-                                    QStringLiteral("the archive's signature does not match")));
-            m_downloaded = release;
-            done(QString());
-        });
+                const bool verified = ReleaseSignature::verify(
+                    QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), release.size), release.signature,
+                    key);
+                m_archive->unmap(mapped);
+                if (!verified)
+                    return fail(L::pick(QStringLiteral("podpis archivu nesouhlasí"),
+                                        QStringLiteral("the archive's signature does not match")));
+                m_downloaded = release;
+                done(QString());
+            });
 }
 
 void ReleaseUpdater::install(const UpdateFeed::Release &release)
@@ -552,9 +624,9 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
     const QString name = QFileInfo(unpacked.releaseFolder).fileName();
     QString linkError;
     if (!ReleaseFolder::switchCurrent(*folder, name, &linkError)) {
-        failInstall(UpdateTexts::withDetail(L::pick(QStringLiteral("odkaz „current“ nelze přepnout"),
-                                                    QStringLiteral("the link \"current\" could not be switched")),
-                                            linkError));
+        failInstall(UpdateTexts::logged(L::pick(QStringLiteral("odkaz „current“ nelze přepnout"),
+                                                QStringLiteral("the link \"current\" could not be switched")),
+                                        linkError));
         return;
     }
     // The new version and the running one (the step back) stay; older ones go.

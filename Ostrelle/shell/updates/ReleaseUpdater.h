@@ -47,9 +47,10 @@ public:
         std::chrono::milliseconds firstCheck{0};
         std::chrono::milliseconds interval{0};
         // Every request ends after this long without a byte, and after its
-        // deadline whatever it receives.
+        // deadline whatever it receives. The feed is small (1 MiB at most):
+        // a check the user waits for ends within 30 s, silent or trickling.
         std::chrono::milliseconds silence{std::chrono::seconds(30)};
-        std::chrono::milliseconds feedDeadline{std::chrono::minutes(1)};
+        std::chrono::milliseconds feedDeadline{std::chrono::seconds(30)};
         std::chrono::milliseconds archiveDeadline{std::chrono::minutes(30)};
         qint64 maxArchiveBytes = UpdateFeed::maxArchiveBytes;
         // Times the automatic checks and the deadlines; the system clock
@@ -95,7 +96,7 @@ public:
     // removes what it had downloaded and says nothing more. Unpacking is
     // not cancelled.
     void cancel();
-    // The release whose verified archive waits for "Install and Relaunch".
+    // The release whose verified archive waits for "Install and relaunch".
     const std::optional<UpdateFeed::Release> &downloaded() const { return m_downloaded; }
     // Most bytes of an archive held in memory at once by any download so far.
     qint64 peakBytesHeld() const { return m_peakHeld; }
@@ -149,7 +150,7 @@ private:
     Progress m_progress;
     // The user asked while a background session ran: it ends in the dialog.
     bool m_userWaiting = false;
-    // "Install and Relaunch" pressed while a session ran: it follows that session.
+    // "Install and relaunch" pressed while a session ran: it follows that session.
     std::optional<UpdateFeed::Release> m_askedInstall;
     bool m_cancelled = false;
     QPointer<QNetworkReply> m_reply;

@@ -36,7 +36,7 @@ std::optional<Release> release(const QJsonValue &value, QString *why)
         *why = L::pick(QStringLiteral("velikost archivu není kladné celé číslo"),
                        QStringLiteral("the archive's size is not a positive whole number"));
     else if (size > double(maxArchiveBytes))
-        *why = UpdateTexts::tooLarge(qint64(size));
+        *why = UpdateTexts::tooLarge(size);
     else if (!signature || signature.decoded.size() != signatureBytes)
         *why = L::pick(QStringLiteral("podpis není 64 bajtů v base64"),
                        QStringLiteral("the signature is not 64 bytes of base64"));

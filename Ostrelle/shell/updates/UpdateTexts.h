@@ -23,10 +23,17 @@ Message unusable();
 // The title of the box that says why an update was not installed.
 QString notInstalled();
 
-// An archive announced above what any release has.
-QString tooLarge(qint64 bytes);
+// An archive announced above what any release has; `bytes` as the feed
+// wrote it, which may lie beyond any integer.
+QString tooLarge(double bytes);
 
-// `reason`, then the system's own words about it when there are any.
-QString withDetail(const QString &reason, const QString &detail);
+// Why files could not be written in `folder`, from the system's error
+// number: a full disk or quota, a size the file system refuses, no right to
+// write there; `otherwise` for any other number.
+QString cannotWrite(int error, const QString &folder, const QString &otherwise);
+
+// `reason`, for the user; the system's or a tool's own words about it, in
+// whatever language they come, go to the log beside it.
+QString logged(const QString &reason, const QString &detail);
 
 } // namespace UpdateTexts
