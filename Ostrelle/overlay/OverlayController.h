@@ -207,6 +207,8 @@ public:
     const VehicleMotion &motion() const { return m_runs->motion(); }
     // Spawns whose pictures are still being drawn.
     int pendingSpawns() const { return m_runs->pendingSpawns(); }
+    // Vehicles not yet at their stop, drawn or being drawn.
+    int waitingVehicles() const { return m_runs->waitingVehicles(); }
 
 Q_SIGNALS:
     // The size changed, through whichever window changed it.

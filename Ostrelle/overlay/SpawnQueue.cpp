@@ -12,9 +12,6 @@ namespace {
 
 constexpr int doorPictures = 5;
 constexpr int twinkleFrames = 16;
-// Vehicles whose pictures are still being drawn. More than a board's worth of
-// departures at once means a flood; those beyond are not drawn at all.
-constexpr std::size_t maximumPending = 32;
 // A vehicle's soft shadow, in picture points.
 constexpr double shadowOpacity = 0.3;
 constexpr double shadowBlur = 2.5;
@@ -51,8 +48,6 @@ SpawnQueue::SpawnQueue(Painters painters, std::function<void(Spawn &)> ready)
 
 void SpawnQueue::request(Request request, double vehicleScale, double backingScale)
 {
-    if (m_pending.size() >= maximumPending)
-        return;
     Pending pending;
     pending.serial = ++m_serial;
     pending.spawn.vehicleScale = vehicleScale;

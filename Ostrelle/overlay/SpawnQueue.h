@@ -81,8 +81,7 @@ public:
     // `ready` gets each vehicle whose pictures are all there, in order.
     SpawnQueue(Painters painters, std::function<void(Spawn &)> ready);
 
-    // Starts drawing; a flood beyond a board's worth of waiting vehicles is
-    // dropped.
+    // Starts drawing (how many may wait is the caller's to bound).
     void request(Request request, double vehicleScale, double backingScale);
     // Pictures still being drawn are dropped when they arrive.
     void clear() { m_pending.clear(); }

@@ -158,9 +158,19 @@ void VehicleRuns::spawn(const Departure &departure, const QDateTime &time, const
     requestSpawn(std::move(request));
 }
 
-void VehicleRuns::requestSpawn(SpawnRequest request)
+int VehicleRuns::waitingVehicles() const
 {
+    const auto onStage = std::count_if(m_runs.cbegin(), m_runs.cend(), [](const TramRun &run) { return run.cameIn; });
+    return m_spawns.size() + int(m_runs.size() - size_t(onStage));
+}
+
+bool VehicleRuns::requestSpawn(SpawnRequest request)
+{
+    // A departure refused here stays handed out, as one whose pictures fail.
+    if (!hasRoomToWait())
+        return false;
     m_spawns.request(std::move(request), vehicleScale(), m_board.backingScale());
+    return true;
 }
 
 void VehicleRuns::addRun(SpawnQueue::Spawn &spawn)
@@ -286,6 +296,10 @@ void VehicleRuns::frame()
             if (run.lightsLayer)
                 m_scene.modify(*run.lightsLayer, [](OverlayScene::Layer &l) { l.hidden = true; });
             continue;
+        }
+        if (!run.cameIn && !v->isQueued) {
+            const std::optional<QDateTime> arrival = m_motion->arrival(run.id);
+            run.cameIn = v->passesThrough || !arrival || *arrival <= now;
         }
         const int last = int(run.frames.size()) - 1;
         const int k = std::clamp(int(std::round(v->doors * last)), 0, last);

@@ -62,8 +62,15 @@ public:
     // Hands the store's upcoming departures to the timeline and spawns the
     // vehicles it asks for.
     void step();
+    // Vehicles waiting to come in, with their pictures drawn or being drawn,
+    // are at most a full board's worth: more is a flood, whoever asks.
+    static constexpr int maximumWaiting = 32;
+    // Those not yet at their stop, or still being drawn.
+    int waitingVehicles() const;
+    bool hasRoomToWait() const { return waitingVehicles() < maximumWaiting; }
     // Draws the vehicle's pictures; it joins the stage once they are ready.
-    void requestSpawn(SpawnRequest request);
+    // False, and nothing drawn, while the waiting vehicles fill the queue.
+    bool requestSpawn(SpawnRequest request);
     // The standing vehicle backs out, its departure slipped by `slip` seconds.
     void sendBack(const QString &id, std::optional<int> delayMinutes, double slip);
     // Frames again at once when resting: what the vehicles stand on moved.
