@@ -1,11 +1,13 @@
 #include "SpawnQueue.h"
 
 #include "ShadowPicture.h"
+#include "TramArt.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -50,6 +52,10 @@ void SpawnQueue::request(Request request, double vehicleScale, double backingSca
 {
     Pending pending;
     pending.serial = ++m_serial;
+    // Door frames, a shadow about as large, and the light strings' frames.
+    const QSizeF pixels = TramArt::size(request.family) * backingScale * vehicleScale;
+    pending.bytes = qsizetype(std::ceil(pixels.width())) * qsizetype(std::ceil(pixels.height())) * 4
+        * (doorPictures + 1 + (request.lights ? twinkleFrames : 0));
     pending.spawn.vehicleScale = vehicleScale;
     pending.spawn.request = request;
     m_pending.push_back(std::move(pending));
@@ -91,6 +97,14 @@ void SpawnQueue::request(Request request, double vehicleScale, double backingSca
         deliver();
     };
     m_painters.drawPictures(std::move(draw), std::move(done));
+}
+
+qsizetype SpawnQueue::pendingBytes() const
+{
+    qsizetype bytes = 0;
+    for (const Pending &pending : m_pending)
+        bytes += pending.bytes;
+    return bytes;
 }
 
 void SpawnQueue::deliver()

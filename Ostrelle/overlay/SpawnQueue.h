@@ -86,11 +86,14 @@ public:
     // Pictures still being drawn are dropped when they arrive.
     void clear() { m_pending.clear(); }
     int size() const { return int(m_pending.size()); }
+    // What the pictures being drawn will hold.
+    qsizetype pendingBytes() const;
 
 private:
     struct Pending
     {
         quint64 serial = 0;
+        qsizetype bytes = 0;
         Spawn spawn;
         bool ready = false;
     };

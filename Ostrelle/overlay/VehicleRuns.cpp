@@ -164,6 +164,16 @@ int VehicleRuns::waitingVehicles() const
     return m_spawns.size() + int(m_runs.size() - size_t(onStage));
 }
 
+qsizetype VehicleRuns::waitingBytes() const
+{
+    qsizetype bytes = m_spawns.pendingBytes();
+    for (const TramRun &run : m_runs) {
+        if (!run.cameIn)
+            bytes += runBytes(run);
+    }
+    return bytes;
+}
+
 bool VehicleRuns::requestSpawn(SpawnRequest request)
 {
     // A departure refused here stays handed out, as one whose pictures fail.
@@ -481,16 +491,21 @@ void VehicleRuns::shrink(TramRun &run, double s)
     }
 }
 
+qsizetype VehicleRuns::runBytes(const TramRun &run) const
+{
+    qsizetype bytes = bytesOf(run.frames) + bytesOf(run.lights);
+    if (run.greyFrames)
+        bytes += bytesOf(*run.greyFrames);
+    if (const std::optional<OverlayScene::Shadow> shadow = m_scene.layer(run.layer).shadow)
+        bytes += shadow->image.sizeInBytes();
+    return bytes;
+}
+
 qsizetype VehicleRuns::pictureBytes() const
 {
     qsizetype bytes = 0;
-    for (const TramRun &run : m_runs) {
-        bytes += bytesOf(run.frames) + bytesOf(run.lights);
-        if (run.greyFrames)
-            bytes += bytesOf(*run.greyFrames);
-        if (const std::optional<OverlayScene::Shadow> shadow = m_scene.layer(run.layer).shadow)
-            bytes += shadow->image.sizeInBytes();
-    }
+    for (const TramRun &run : m_runs)
+        bytes += runBytes(run);
     return bytes;
 }
 

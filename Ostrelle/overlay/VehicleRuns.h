@@ -63,11 +63,19 @@ public:
     // vehicles it asks for.
     void step();
     // Vehicles waiting to come in, with their pictures drawn or being drawn,
-    // are at most a full board's worth: more is a flood, whoever asks.
+    // are at most a full board's worth, and hold no more than a budget (long
+    // trains with light strings hold many times a tram): more is a flood,
+    // whoever asks.
     static constexpr int maximumWaiting = 32;
+    static constexpr qsizetype maximumWaitingBytes = qsizetype(64) << 20;
     // Those not yet at their stop, or still being drawn.
     int waitingVehicles() const;
-    bool hasRoomToWait() const { return waitingVehicles() < maximumWaiting; }
+    // Their pictures: as drawn, or as they will be.
+    qsizetype waitingBytes() const;
+    bool hasRoomToWait() const
+    {
+        return waitingVehicles() < maximumWaiting && waitingBytes() < maximumWaitingBytes;
+    }
     // Draws the vehicle's pictures; it joins the stage once they are ready.
     // False, and nothing drawn, while the waiting vehicles fill the queue.
     bool requestSpawn(SpawnRequest request);
@@ -107,6 +115,7 @@ private:
     // Stops the frames until the next instant anything on stage changes.
     void restUntilNextChange(const QDateTime &now);
     void removeRun(const TramRun &run);
+    qsizetype runBytes(const TramRun &run) const;
     // Reduces the run's pictures, smoothly, to those drawn for the vehicle
     // scale `s`, below the one they were drawn for.
     void shrink(TramRun &run, double s);

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void paradeWrapsAround();
     void floodOfVehiclesWaitsBounded_data();
     void floodOfVehiclesWaitsBounded();
+    void floodOfLongTrainsHoldsWithinBudget();
     void worksTramLights_data();
     void worksTramLights();
     void earlyVehiclesNeverRepeat();
@@ -384,6 +385,22 @@ void TestOverlayVehicles::floodOfVehiclesWaitsBounded()
     QCOMPARE(bench.overlay->waitingVehicles(), bound);
     if (!early)
         QCOMPARE(bench.spawnedFamilies().constLast(), TestVehicles::parade().at(bound % TestVehicles::parade().size()));
+}
+
+void TestOverlayVehicles::floodOfLongTrainsHoldsWithinBudget()
+{
+    // Seven-car trains with light strings hold many times a tram: fewer of
+    // them wait, and what they hold stays within the budget.
+    Bench bench;
+    bench.overlay->start();
+    for (int i = 0; i < 500; ++i)
+        bench.overlay->spawnTestTram(false, QStringLiteral("train_pendolino"), VehicleTheme::christmas);
+    const qsizetype runs = qsizetype(bench.overlay->runs().size());
+    QVERIFY(runs > 1 && runs < VehicleRuns::maximumWaiting);
+    QVERIFY(bench.overlay->runs().front().lights.size() > 0);
+    const qsizetype held = bench.overlay->vehiclePictureBytes();
+    QCOMPARE(bench.overlay->waitingBytes(), held);
+    QVERIFY2(held - held / runs < VehicleRuns::maximumWaitingBytes, QByteArray::number(held).constData());
 }
 
 void TestOverlayVehicles::paradeWrapsAround()
