@@ -72,10 +72,7 @@ public:
     int waitingVehicles() const;
     // Their pictures: as drawn, or as they will be.
     qsizetype waitingBytes() const;
-    bool hasRoomToWait() const
-    {
-        return waitingVehicles() < maximumWaiting && waitingBytes() < maximumWaitingBytes;
-    }
+    bool hasRoomToWait() const { return waitingVehicles() < maximumWaiting && waitingBytes() < maximumWaitingBytes; }
     // Draws the vehicle's pictures; it joins the stage once they are ready.
     // False, and nothing drawn, while the waiting vehicles fill the queue.
     bool requestSpawn(SpawnRequest request);

@@ -23,8 +23,7 @@ QtMessageHandler passOn = nullptr;
 
 void keepStoreLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (context.category && QByteArrayView(context.category) == "velbo.data.store"
-        && lcStore().isEnabled(type))
+    if (context.category && QByteArrayView(context.category) == "velbo.data.store" && lcStore().isEnabled(type))
         storeLines.append(message);
     else
         passOn(type, context, message);
@@ -133,12 +132,13 @@ private Q_SLOTS:
         QVERIFY(rig.clock.advanceToNextTimer());
         rig.service.lastDepartures().answer(failure(QStringLiteral("Connection closed")));
         qInstallMessageHandler(passOn);
-        QCOMPARE(storeLines, (QStringList{
-                                 QStringLiteral("departures unavailable: Connection closed"),
-                                 QStringLiteral("departures unavailable: Host example.invalid not found"),
-                                 QStringLiteral("departures back after 5 failed requests"),
-                                 QStringLiteral("departures unavailable: Connection closed"),
-                             }));
+        QCOMPARE(storeLines,
+                 (QStringList{
+                     QStringLiteral("departures unavailable: Connection closed"),
+                     QStringLiteral("departures unavailable: Host example.invalid not found"),
+                     QStringLiteral("departures back after 5 failed requests"),
+                     QStringLiteral("departures unavailable: Connection closed"),
+                 }));
     }
 
     void backOff_data()

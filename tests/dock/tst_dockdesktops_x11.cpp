@@ -176,7 +176,7 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
     const auto placed = [&] {
         const std::optional<DesktopInfo::DockWindow> dock = launcherDock();
         return dock && dock->struts == DesktopInfo::Struts{}
-            && desktop.screens().first().availableFrame == QRectF(0, 0, 1440, 873);
+        && desktop.screens().first().availableFrame == QRectF(0, 0, 1440, 873);
     };
     QVERIFY(settled(placed));
 
