@@ -2,6 +2,8 @@
 // the network watch.
 #include "DepartureStore.h"
 
+#include "DataLog.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -158,6 +160,9 @@ void DepartureStore::applySuccess(const DeparturesResponse &response)
         break;
     }
 
+    if (m_failures > 0)
+        qCInfo(lcStore).nospace() << "departures back after " << m_failures
+                                  << (m_failures == 1 ? " failed request" : " failed requests");
     m_lastError.reset();
     m_failures = 0;
     m_lastSuccess = m_clock->now();
@@ -168,6 +173,10 @@ void DepartureStore::applySuccess(const DeparturesResponse &response)
 
 void DepartureStore::applyFailure(const VelboAPI::Error &error)
 {
+    // Said when the service is first lost and when the reason changes: hours
+    // offline are a line or two, not one for every poll.
+    if (m_failures == 0 || m_lastError != error.description)
+        qCWarning(lcStore).noquote() << "departures unavailable:" << error.description;
     m_lastError = error.description;
     ++m_failures;
     announce();

@@ -207,6 +207,9 @@ public:
     const VehicleMotion &motion() const { return m_runs->motion(); }
     // Spawns whose pictures are still being drawn.
     int pendingSpawns() const { return m_runs->pendingSpawns(); }
+    // Vehicles not yet at their stop, drawn or being drawn.
+    int waitingVehicles() const { return m_runs->waitingVehicles(); }
+    qsizetype waitingBytes() const { return m_runs->waitingBytes(); }
 
 Q_SIGNALS:
     // The size changed, through whichever window changed it.

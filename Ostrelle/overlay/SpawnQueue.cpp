@@ -1,20 +1,19 @@
 #include "SpawnQueue.h"
 
 #include "ShadowPicture.h"
+#include "TramArt.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr int doorPictures = 5;
 constexpr int twinkleFrames = 16;
-// Vehicles whose pictures are still being drawn. More than a board's worth of
-// departures at once means a flood; those beyond are not drawn at all.
-constexpr std::size_t maximumPending = 32;
 // A vehicle's soft shadow, in picture points.
 constexpr double shadowOpacity = 0.3;
 constexpr double shadowBlur = 2.5;
@@ -51,10 +50,12 @@ SpawnQueue::SpawnQueue(Painters painters, std::function<void(Spawn &)> ready)
 
 void SpawnQueue::request(Request request, double vehicleScale, double backingScale)
 {
-    if (m_pending.size() >= maximumPending)
-        return;
     Pending pending;
     pending.serial = ++m_serial;
+    // Door frames, a shadow about as large, and the light strings' frames.
+    const QSizeF pixels = TramArt::size(request.family) * backingScale * vehicleScale;
+    pending.bytes = qsizetype(std::ceil(pixels.width())) * qsizetype(std::ceil(pixels.height())) * 4
+        * (doorPictures + 1 + (request.lights ? twinkleFrames : 0));
     pending.spawn.vehicleScale = vehicleScale;
     pending.spawn.request = request;
     m_pending.push_back(std::move(pending));
@@ -96,6 +97,14 @@ void SpawnQueue::request(Request request, double vehicleScale, double backingSca
         deliver();
     };
     m_painters.drawPictures(std::move(draw), std::move(done));
+}
+
+qsizetype SpawnQueue::pendingBytes() const
+{
+    qsizetype bytes = 0;
+    for (const Pending &pending : m_pending)
+        bytes += pending.bytes;
+    return bytes;
 }
 
 void SpawnQueue::deliver()

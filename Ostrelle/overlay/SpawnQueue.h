@@ -81,17 +81,19 @@ public:
     // `ready` gets each vehicle whose pictures are all there, in order.
     SpawnQueue(Painters painters, std::function<void(Spawn &)> ready);
 
-    // Starts drawing; a flood beyond a board's worth of waiting vehicles is
-    // dropped.
+    // Starts drawing (how many may wait is the caller's to bound).
     void request(Request request, double vehicleScale, double backingScale);
     // Pictures still being drawn are dropped when they arrive.
     void clear() { m_pending.clear(); }
     int size() const { return int(m_pending.size()); }
+    // What the pictures being drawn will hold.
+    qsizetype pendingBytes() const;
 
 private:
     struct Pending
     {
         quint64 serial = 0;
+        qsizetype bytes = 0;
         Spawn spawn;
         bool ready = false;
     };

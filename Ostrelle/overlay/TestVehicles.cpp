@@ -45,7 +45,8 @@ bool TestVehicles::isChristmasSeason(const QDateTime &now)
 void TestVehicles::spawnTestTram(bool backsOut, const std::optional<QString> &family,
                                  const std::optional<VehicleTheme> &theme, const std::optional<QDateTime> &due)
 {
-    if (!m_runs.showsVehicles())
+    // A vehicle refused for a full queue moves the rotation on no further.
+    if (!m_runs.showsVehicles() || !m_runs.hasRoomToWait())
         return;
     const QDateTime now = due ? std::min(*due, m_clock.now()) : m_clock.now();
     std::optional<Departure> model;
@@ -97,7 +98,7 @@ void TestVehicles::spawnTestTram(bool backsOut, const std::optional<QString> &fa
 
 void TestVehicles::sendEarlyVehicle()
 {
-    if (!m_runs.showsVehicles())
+    if (!m_runs.showsVehicles() || !m_runs.hasRoomToWait())
         return;
     QStringList pool;
     for (const QString &f : parade()) {

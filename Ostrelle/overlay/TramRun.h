@@ -34,4 +34,6 @@ struct TramRun
     int shownLights = -1;
     QString title;
     QString detail;
+    // It has reached its stop (or is crossing in view): no longer waiting.
+    bool cameIn = false;
 };

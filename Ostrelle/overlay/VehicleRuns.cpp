@@ -158,9 +158,29 @@ void VehicleRuns::spawn(const Departure &departure, const QDateTime &time, const
     requestSpawn(std::move(request));
 }
 
-void VehicleRuns::requestSpawn(SpawnRequest request)
+int VehicleRuns::waitingVehicles() const
 {
+    const auto onStage = std::count_if(m_runs.cbegin(), m_runs.cend(), [](const TramRun &run) { return run.cameIn; });
+    return m_spawns.size() + int(m_runs.size() - size_t(onStage));
+}
+
+qsizetype VehicleRuns::waitingBytes() const
+{
+    qsizetype bytes = m_spawns.pendingBytes();
+    for (const TramRun &run : m_runs) {
+        if (!run.cameIn)
+            bytes += runBytes(run);
+    }
+    return bytes;
+}
+
+bool VehicleRuns::requestSpawn(SpawnRequest request)
+{
+    // A departure refused here stays handed out, as one whose pictures fail.
+    if (!hasRoomToWait())
+        return false;
     m_spawns.request(std::move(request), vehicleScale(), m_board.backingScale());
+    return true;
 }
 
 void VehicleRuns::addRun(SpawnQueue::Spawn &spawn)
@@ -286,6 +306,10 @@ void VehicleRuns::frame()
             if (run.lightsLayer)
                 m_scene.modify(*run.lightsLayer, [](OverlayScene::Layer &l) { l.hidden = true; });
             continue;
+        }
+        if (!run.cameIn && !v->isQueued) {
+            const std::optional<QDateTime> arrival = m_motion->arrival(run.id);
+            run.cameIn = v->passesThrough || !arrival || *arrival <= now;
         }
         const int last = int(run.frames.size()) - 1;
         const int k = std::clamp(int(std::round(v->doors * last)), 0, last);
@@ -467,16 +491,21 @@ void VehicleRuns::shrink(TramRun &run, double s)
     }
 }
 
+qsizetype VehicleRuns::runBytes(const TramRun &run) const
+{
+    qsizetype bytes = bytesOf(run.frames) + bytesOf(run.lights);
+    if (run.greyFrames)
+        bytes += bytesOf(*run.greyFrames);
+    if (const std::optional<OverlayScene::Shadow> shadow = m_scene.layer(run.layer).shadow)
+        bytes += shadow->image.sizeInBytes();
+    return bytes;
+}
+
 qsizetype VehicleRuns::pictureBytes() const
 {
     qsizetype bytes = 0;
-    for (const TramRun &run : m_runs) {
-        bytes += bytesOf(run.frames) + bytesOf(run.lights);
-        if (run.greyFrames)
-            bytes += bytesOf(*run.greyFrames);
-        if (const std::optional<OverlayScene::Shadow> shadow = m_scene.layer(run.layer).shadow)
-            bytes += shadow->image.sizeInBytes();
-    }
+    for (const TramRun &run : m_runs)
+        bytes += runBytes(run);
     return bytes;
 }
 

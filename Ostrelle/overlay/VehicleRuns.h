@@ -62,8 +62,20 @@ public:
     // Hands the store's upcoming departures to the timeline and spawns the
     // vehicles it asks for.
     void step();
+    // Vehicles waiting to come in, with their pictures drawn or being drawn,
+    // are at most a full board's worth, and hold no more than a budget (long
+    // trains with light strings hold many times a tram): more is a flood,
+    // whoever asks.
+    static constexpr int maximumWaiting = 32;
+    static constexpr qsizetype maximumWaitingBytes = qsizetype(64) << 20;
+    // Those not yet at their stop, or still being drawn.
+    int waitingVehicles() const;
+    // Their pictures: as drawn, or as they will be.
+    qsizetype waitingBytes() const;
+    bool hasRoomToWait() const { return waitingVehicles() < maximumWaiting && waitingBytes() < maximumWaitingBytes; }
     // Draws the vehicle's pictures; it joins the stage once they are ready.
-    void requestSpawn(SpawnRequest request);
+    // False, and nothing drawn, while the waiting vehicles fill the queue.
+    bool requestSpawn(SpawnRequest request);
     // The standing vehicle backs out, its departure slipped by `slip` seconds.
     void sendBack(const QString &id, std::optional<int> delayMinutes, double slip);
     // Frames again at once when resting: what the vehicles stand on moved.
@@ -100,6 +112,7 @@ private:
     // Stops the frames until the next instant anything on stage changes.
     void restUntilNextChange(const QDateTime &now);
     void removeRun(const TramRun &run);
+    qsizetype runBytes(const TramRun &run) const;
     // Reduces the run's pictures, smoothly, to those drawn for the vehicle
     // scale `s`, below the one they were drawn for.
     void shrink(TramRun &run, double s);

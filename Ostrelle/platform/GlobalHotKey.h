@@ -8,6 +8,9 @@
 class GlobalHotKey
 {
 public:
+    // The key as the desktop names it, wherever it is shown or logged.
+    static constexpr const char *keysName = "Ctrl+Alt+Super+D";
+
     virtual ~GlobalHotKey() = default;
 
     // Takes the key; false when it cannot (no display, or another program

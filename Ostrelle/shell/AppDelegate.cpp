@@ -12,6 +12,7 @@
 #include "InstallID.h"
 #include "LoginItem.h"
 #include "OverlayController.h"
+#include "ReadHotKey.h"
 #include "RunModes.h"
 #include "Settings.h"
 #include "SettingsView.h"
@@ -162,6 +163,7 @@ void AppDelegate::setUpTray()
         AppDelegate &d = *self;
         StatusMenu::State state = StatusMenu::State::of(*d.m_store, d.clock().now());
         state.screenReader = d.m_speech->screenReaderRunning();
+        state.readAloudKeys = d.services().hotKey().shownKeys();
         OverlayController &board = d.overlay();
         state.isFullScreen = board.isFullScreen();
         state.boardVisible = board.boardVisible();

@@ -16,6 +16,11 @@ ReadHotKey::~ReadHotKey()
     setEnabled(false);
 }
 
+QString ReadHotKey::shownKeys() const
+{
+    return m_registered ? QString::fromLatin1(GlobalHotKey::keysName) : QString();
+}
+
 void ReadHotKey::setEnabled(bool on)
 {
     if (!on) {

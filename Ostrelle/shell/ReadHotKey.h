@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,8 @@ public:
 
     void setEnabled(bool on);
     bool isRegistered() const { return m_registered; }
+    // The key as menus show it while it is ours; empty otherwise.
+    QString shownKeys() const;
 
 private:
     std::unique_ptr<GlobalHotKey> m_key;

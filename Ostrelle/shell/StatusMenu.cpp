@@ -63,11 +63,6 @@ QKeySequence quitKeys()
     return QKeySequence(Qt::CTRL | Qt::Key_Q);
 }
 
-QKeySequence readAloudKeys()
-{
-    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_D);
-}
-
 QString clock(const QDateTime &time, const std::optional<QTimeZone> &zone)
 {
     const QDateTime local = time.toTimeZone(zone ? *zone : QTimeZone::systemTimeZone());
@@ -134,8 +129,9 @@ QList<Row> rows(const State &state)
             row.departureID = departure.id;
             rows.append(row);
         }
-        rows.append(item(tr2(QStringLiteral("Přečíst odjezdy"), QStringLiteral("Read Departures")), Command::readBoard,
-                         readAloudKeys()));
+        Row read = item(tr2(QStringLiteral("Přečíst odjezdy"), QStringLiteral("Read Departures")), Command::readBoard);
+        read.globalKeys = state.readAloudKeys;
+        rows.append(read);
     } else if (!state.upcoming.isEmpty() && state.upcoming.first().time()) {
         Row row;
         row.title = departureTitle(state.upcoming.first(), state.zone, state.now);

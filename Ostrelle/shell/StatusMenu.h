@@ -27,6 +27,7 @@ struct Row
     bool enabled = true;
     std::optional<bool> checked;    // a check mark row, and its state
     QKeySequence shortcut;          // shown beside the title
+    QString globalKeys;             // a system-wide key, shown beside the title
     std::optional<Command> command; // none: a row that only shows
     // readDeparture: the departure's identity, so a row reads the departure
     // it showed even after the list has moved on.
@@ -52,6 +53,9 @@ struct State
     QDateTime now;
     int rowCount = 4;
     bool screenReader = false;
+    // The read-aloud key while it is ours (ReadHotKey::shownKeys()): while
+    // another program holds it a press goes there, and none is shown.
+    QString readAloudKeys;
     bool hasNextSibling = false;
     std::optional<QString> nextSiblingBadge;
     bool isFullScreen = false;
@@ -88,7 +92,5 @@ QString clock(const QDateTime &time, const std::optional<QTimeZone> &zone);
 QKeySequence fullScreenKeys();
 QKeySequence settingsKeys();
 QKeySequence quitKeys();
-// The global read-aloud key, Ctrl+Alt+Super+D.
-QKeySequence readAloudKeys();
 
 } // namespace StatusMenu

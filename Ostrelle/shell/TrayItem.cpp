@@ -159,7 +159,8 @@ void showRow(QAction &action, const StatusMenu::Row &row)
     action.setVisible(true);
     if (row.separator)
         return;
-    action.setText(row.title);
+    // Named as the desktop names it (a key sequence would say Meta).
+    action.setText(row.globalKeys.isEmpty() ? row.title : row.title + u'\t' + row.globalKeys);
     if (!row.command)
         return;
     action.setEnabled(row.enabled);

@@ -33,6 +33,8 @@ public:
     bool isRunning() const;
     // ":N" while running.
     QByteArray display() const { return m_display; }
+    // The server's process id, for waits that follow its work.
+    QString processId() const { return m_server ? QString::number(m_server->processId()) : QString(); }
 
     // Starts `program` on this display. `readyLine`, when given, is awaited on
     // its standard output. Null when it does not start (or never gets ready).

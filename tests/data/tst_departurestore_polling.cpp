@@ -5,6 +5,8 @@
 #include "NetworkMonitor.h"
 #include "StoreFixture.h"
 
+#include "DataLog.h"
+
 #include <QNetworkInformation>
 
 using namespace StoreFixture;
@@ -12,6 +14,22 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 
 Q_DECLARE_METATYPE(std::chrono::milliseconds)
+
+namespace {
+
+// The store's log lines, as they reach stderr by default.
+QStringList storeLines;
+QtMessageHandler passOn = nullptr;
+
+void keepStoreLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArrayView(context.category) == "velbo.data.store" && lcStore().isEnabled(type))
+        storeLines.append(message);
+    else
+        passOn(type, context, message);
+}
+
+} // namespace
 
 class TestDepartureStorePolling : public QObject
 {
@@ -89,6 +107,38 @@ private Q_SLOTS:
         QCOMPARE(rig.service.departuresSent(), 2);
         settle(); // the toggle's own refresh joins it
         QCOMPARE(rig.service.departuresSent(), 2);
+    }
+
+    void failingServiceIsLoggedOnChange()
+    {
+        // A service down for hours: its first failure, each change of reason
+        // and the recovery, one line each, not one for every poll.
+        Rig rig;
+        DepartureStore &store = rig.make();
+        storeLines.clear();
+        passOn = qInstallMessageHandler(keepStoreLines);
+        const auto fail = [&](const QString &reason) {
+            rig.service.lastDepartures().answer(failure(reason));
+            QVERIFY(rig.clock.advanceToNextTimer());
+        };
+        store.refresh();
+        for (int i = 0; i < 3; ++i)
+            fail(QStringLiteral("Connection closed"));
+        for (int i = 0; i < 2; ++i)
+            fail(QStringLiteral("Host example.invalid not found"));
+        rig.service.lastDepartures().answer(response({departureAt("a", rig.clock.now().addSecs(60))}));
+        QVERIFY(rig.clock.advanceToNextTimer());
+        rig.service.lastDepartures().answer(response({departureAt("a", rig.clock.now().addSecs(60))}));
+        QVERIFY(rig.clock.advanceToNextTimer());
+        rig.service.lastDepartures().answer(failure(QStringLiteral("Connection closed")));
+        qInstallMessageHandler(passOn);
+        QCOMPARE(storeLines,
+                 (QStringList{
+                     QStringLiteral("departures unavailable: Connection closed"),
+                     QStringLiteral("departures unavailable: Host example.invalid not found"),
+                     QStringLiteral("departures back after 5 failed requests"),
+                     QStringLiteral("departures unavailable: Connection closed"),
+                 }));
     }
 
     void backOff_data()

@@ -4,6 +4,7 @@
 #include "VelboAPI.h"
 #include "FakeClock.h"
 #include "HttpResponder.h"
+#include "WorkProgress.h"
 
 #include <QFile>
 #include <QLocale>
@@ -32,9 +33,11 @@ struct Catch
             outcome.emplace(std::move(result));
         };
     }
+    // Server and client both work in this process: waits for as long as
+    // they do, however slowly a loaded machine lets a large body through.
     bool wait()
     {
-        return QTest::qWaitFor([this] { return outcome.has_value(); }, 10000);
+        return WorkProgress::waitWhileWorking([this] { return outcome.has_value(); }, {QStringLiteral("self")});
     }
     const VelboAPI::Error &error() const { return outcome->error(); }
 };

@@ -14,6 +14,7 @@
 #include "DockGeometry.h"
 #include "DockProbe.h"
 #include "PrivateBus.h"
+#include "WorkProgress.h"
 #include "X11DesktopInfo.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
@@ -162,10 +163,22 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
         }
         return std::nullopt;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(launcherDock(), startTimeoutMs);
-    // The top panel's band is the only one reserved.
-    QTRY_COMPARE_WITH_TIMEOUT(desktop.screens().first().availableFrame, QRectF(0, 0, 1440, 873), startTimeoutMs);
-    QCOMPARE(launcherDock()->struts, DesktopInfo::Struts{});
+    // Waits follow the work of the panel, its settings and the server:
+    // Xfce places its panels in steps, later on a loaded machine.
+    const auto settled = [&](const std::function<bool()> &done) {
+        QStringList pids{QStringLiteral("self"), server->processId()};
+        for (const auto *process : {&m_panel, &m_settings, &m_windowManager})
+            pids.append(QString::number((*process)->processId()));
+        return WorkProgress::waitWhileWorking(done, pids);
+    };
+    // Both panels placed: the launcher dock on the bottom edge, and the top
+    // panel's band the only one reserved.
+    const auto placed = [&] {
+        const std::optional<DesktopInfo::DockWindow> dock = launcherDock();
+        return dock && dock->struts == DesktopInfo::Struts{}
+        && desktop.screens().first().availableFrame == QRectF(0, 0, 1440, 873);
+    };
+    QVERIFY(settled(placed));
 
     // With the pointer elsewhere, as the user keeps it most of the time.
     m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 2));
@@ -199,7 +212,7 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
                         .arg(g->isExact);
         return text.toUtf8();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(measured(), seen().constData(), startTimeoutMs);
+    QVERIFY2(settled([&] { return measured().has_value(); }), seen().constData());
     const QRectF dock = measured()->frame;
     qInfo("Xfce's launcher dock %gx%g at %g,%g (desktop points, y up)", dock.width(), dock.height(), dock.x(),
           dock.y());
@@ -217,13 +230,12 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
     // "intelligently"): the ground falls back to the screen's edge, and
     // comes back with the dock once the window moves off it.
     const xcb_window_t cover = m_x11->createClientWindow(QRect(200, 500, 1000, 380));
-    QTRY_COMPARE_WITH_TIMEOUT(DockGeometry::current(desktop, probe),
-                              std::optional(DockGeometry{desktop.screens().first(), 3, 460, 980, false}),
-                              startTimeoutMs);
+    const std::optional<DockGeometry> estimate(DockGeometry{desktop.screens().first(), 3, 460, 980, false});
+    QVERIFY2(settled([&] { return DockGeometry::current(desktop, probe) == estimate; }), seen().constData());
     const uint32_t higher[] = {200, 100};
     xcb_configure_window(m_x11->connection(), cover, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, higher);
     m_x11->sync();
-    QTRY_VERIFY2_WITH_TIMEOUT(measured(), seen().constData(), startTimeoutMs);
+    QVERIFY2(settled([&] { return measured().has_value(); }), seen().constData());
     xcb_destroy_window(m_x11->connection(), cover);
     m_x11->sync();
 }

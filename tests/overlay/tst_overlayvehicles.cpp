@@ -60,7 +60,9 @@ private Q_SLOTS:
     void delayedTestVehicleBacksOutGreyed();
     void testVehicleWithoutDepartures();
     void paradeWrapsAround();
+    void floodOfVehiclesWaitsBounded_data();
     void floodOfVehiclesWaitsBounded();
+    void floodOfLongTrainsHoldsWithinBudget();
     void worksTramLights_data();
     void worksTramLights();
     void earlyVehiclesNeverRepeat();
@@ -327,20 +329,78 @@ void TestOverlayVehicles::testVehicleWithoutDepartures()
     QCOMPARE(run.detail, QStringLiteral("14T · 9135"));
 }
 
+void TestOverlayVehicles::floodOfVehiclesWaitsBounded_data()
+{
+    QTest::addColumn<bool>("early");
+    QTest::addColumn<bool>("drawnLater");
+    QTest::newRow("test vehicles") << false << false;
+    QTest::newRow("early vehicles") << true << false;
+    // Pictures drawn slower than vehicles are asked for.
+    QTest::newRow("test vehicles, drawn later") << false << true;
+    QTest::newRow("early vehicles, drawn later") << true << true;
+}
+
 void TestOverlayVehicles::floodOfVehiclesWaitsBounded()
 {
-    // Pictures drawn slower than vehicles are asked for: those waiting stay few.
+    QFETCH(bool, early);
+    QFETCH(bool, drawnLater);
+    constexpr int bound = VehicleRuns::maximumWaiting;
     Bench bench;
     bench.overlay->start();
-    bench.holdDrawing = true;
+    bench.holdDrawing = drawnLater;
+    const auto send = [&] {
+        if (early)
+            bench.overlay->sendEarlyVehicle();
+        else
+            bench.overlay->spawnTestTram(false);
+    };
+    for (int i = 0; i < bound; ++i)
+        send();
+    const auto drawHeld = [&] {
+        for (const auto &drawing : std::exchange(bench.heldDrawings, {}))
+            drawing();
+    };
+    QCOMPARE(bench.overlay->waitingVehicles(), bound);
+    drawHeld();
+    const qsizetype held = bench.overlay->vehiclePictureBytes();
+    QVERIFY(held > 0);
+
+    // A flood, as a client of the application's bus can send: nothing more
+    // is drawn or held, and the rotation stays where it was.
     for (int i = 0; i < 500; ++i)
-        bench.overlay->spawnTestTram(false);
-    QCOMPARE(bench.overlay->pendingSpawns(), 32);
-    QCOMPARE(bench.heldDrawings.size(), size_t(32));
-    for (const auto &drawing : std::exchange(bench.heldDrawings, {}))
-        drawing();
+        send();
+    QCOMPARE(bench.heldDrawings.size(), size_t(0));
     QCOMPARE(bench.overlay->pendingSpawns(), 0);
-    QCOMPARE(int(bench.overlay->runs().size()), 32);
+    QCOMPARE(int(bench.overlay->runs().size()), bound);
+    QCOMPARE(bench.overlay->vehiclePictureBytes(), held);
+    QCOMPARE(bench.spawnedFamilies().size(), bound);
+
+    // Once the first has come in to its stop, one more may wait.
+    for (int second = 0; second < 60 && bench.overlay->waitingVehicles() == bound; ++second)
+        bench.run(1000);
+    QCOMPARE(bench.overlay->waitingVehicles(), bound - 1);
+    send();
+    drawHeld();
+    QCOMPARE(int(bench.overlay->runs().size()), bound + 1);
+    QCOMPARE(bench.overlay->waitingVehicles(), bound);
+    if (!early)
+        QCOMPARE(bench.spawnedFamilies().constLast(), TestVehicles::parade().at(bound % TestVehicles::parade().size()));
+}
+
+void TestOverlayVehicles::floodOfLongTrainsHoldsWithinBudget()
+{
+    // Seven-car trains with light strings hold many times a tram: fewer of
+    // them wait, and what they hold stays within the budget.
+    Bench bench;
+    bench.overlay->start();
+    for (int i = 0; i < 500; ++i)
+        bench.overlay->spawnTestTram(false, QStringLiteral("train_pendolino"), VehicleTheme::christmas);
+    const qsizetype runs = qsizetype(bench.overlay->runs().size());
+    QVERIFY(runs > 1 && runs < VehicleRuns::maximumWaiting);
+    QVERIFY(bench.overlay->runs().front().lights.size() > 0);
+    const qsizetype held = bench.overlay->vehiclePictureBytes();
+    QCOMPARE(bench.overlay->waitingBytes(), held);
+    QVERIFY2(held - held / runs < VehicleRuns::maximumWaitingBytes, QByteArray::number(held).constData());
 }
 
 void TestOverlayVehicles::paradeWrapsAround()
@@ -390,8 +450,12 @@ void TestOverlayVehicles::earlyVehiclesNeverRepeat()
 {
     Bench bench;
     bench.overlay->start();
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
+        // Room in the queue of those waiting to come in.
+        while (bench.overlay->waitingVehicles() >= VehicleRuns::maximumWaiting)
+            bench.run(1000);
         bench.overlay->sendEarlyVehicle();
+    }
     const QStringList families = bench.spawnedFamilies();
     QCOMPARE(families.size(), 40);
     for (qsizetype i = 1; i < families.size(); ++i) {

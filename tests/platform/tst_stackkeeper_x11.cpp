@@ -6,6 +6,7 @@
 #include "MissingTool.h"
 
 #include "FakeClock.h"
+#include "WorkProgress.h"
 #include "WindowShaper.h"
 #include "X11Probe.h"
 #include "X11StackKeeper.h"
@@ -186,10 +187,13 @@ int TestStackKeeperX11::pushUntilKeeperStandsBack(xcb_window_t window, bool rais
         const int answered = restacks;
         restackOther(window, raise);
         ++pushes;
-        // Generous: on a loaded machine the keeper's round trips take a while.
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(restacks > answered, startTimeoutMs); }();
-        if (QTest::currentTestFailed())
+        // On a loaded machine the keeper's round trips take a while: waited
+        // for as long as the keeper and the server work.
+        if (!WorkProgress::waitWhileWorking([&] { return restacks > answered; },
+                                            {QStringLiteral("self"), server->processId()})) {
+            QTest::qFail("the keeper did not answer a restack", __FILE__, __LINE__);
             break;
+        }
     }
     return pushes;
 }
@@ -272,8 +276,12 @@ void TestStackKeeperX11::pausesGrowWhileEachLookStartsABurst()
     const std::unique_ptr<X11StackKeeper> keeper = X11StackKeeper::connect(server->display(), clock);
     QVERIFY(keeper);
     const auto inPlace = [&] { return stackIndex(other) < stackIndex(board); };
+    // As long as the keeper and the server work on it, however loaded the machine.
+    const auto becomesInPlace = [&] {
+        return WorkProgress::waitWhileWorking(inPlace, {QStringLiteral("self"), server->processId()});
+    };
     keeper->keep(board, X11StackKeeper::Level::aboveWindows);
-    QTRY_VERIFY(inPlace());
+    QVERIFY(becomesInPlace());
     const auto pushedAway = [&] {
         const int answered = restacks;
         restackOther(other, true);
@@ -285,7 +293,7 @@ void TestStackKeeperX11::pausesGrowWhileEachLookStartsABurst()
     QVERIFY(stoodBack);
     QVERIFY(pushedAway());
     clock.advance(std::chrono::seconds(5));
-    QTRY_VERIFY(inPlace());
+    QVERIFY(becomesInPlace());
 
     // The look starts the next burst: the next pause is twice as long.
     pushUntilKeeperStandsBack(other, true);
@@ -294,7 +302,7 @@ void TestStackKeeperX11::pausesGrowWhileEachLookStartsABurst()
     clock.advance(std::chrono::seconds(5));
     QVERIFY(pushedAway());
     clock.advance(std::chrono::seconds(5));
-    QTRY_VERIFY(inPlace());
+    QVERIFY(becomesInPlace());
 }
 
 void TestStackKeeperX11::managerLosesDesktopLevel_data()

@@ -8,6 +8,7 @@
 // is refused rather than written; so is a lock beside it that is no file,
 // and a settings file far too large to be ours.
 #include "MissingTool.h"
+#include "ParallelRows.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -771,5 +772,18 @@ void TestOutputFiles::namesInAnyBytes()
     QCOMPARE(found, expected);
 }
 
-QTEST_GUILESS_MAIN(TestOutputFiles)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    // Each row waits on the executable, mostly idle (pictures are taken after
+    // a delay): run as it is, the rows take minutes one after another.
+    if (argc == 1) {
+        return ParallelRows::run(QCoreApplication::applicationFilePath(), [](const QString &row) {
+            return row.contains(QLatin1String("gallery")) || row.contains(QLatin1String("asset export"))
+                || row.contains(QLatin1String("link video"));
+        });
+    }
+    TestOutputFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_outputfiles.moc"

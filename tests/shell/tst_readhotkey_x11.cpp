@@ -1,6 +1,7 @@
 #include "FakeGlobalHotKey.h"
 #include "MissingTool.h"
 #include "ReadHotKey.h"
+#include "StatusMenu.h"
 #include "X11GlobalHotKey.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
@@ -187,9 +188,23 @@ void TestReadHotKeyX11::keyHeldByAnotherClientFailsUntilFreed()
     ReadHotKey hotKey(X11GlobalHotKey::connect(server->display()));
     hotKey.setEnabled(true);
     QVERIFY(!hotKey.isRegistered());
+    // The menu offers no key that would reach the other program.
+    StatusMenu::State state;
+    state.screenReader = true;
+    const auto readRow = [&state] {
+        const QList<StatusMenu::Row> rows = StatusMenu::rows(state);
+        const auto row = std::find_if(rows.cbegin(), rows.cend(),
+                                      [](const StatusMenu::Row &r) { return r.command == Command::readBoard; });
+        return row == rows.cend() ? StatusMenu::Row{} : *row;
+    };
+    state.readAloudKeys = hotKey.shownKeys();
+    QCOMPARE(readRow().globalKeys, QString());
+    QVERIFY(readRow().shortcut.isEmpty());
     other->ungrab();
     hotKey.setEnabled(true);
     QVERIFY(hotKey.isRegistered());
+    state.readAloudKeys = hotKey.shownKeys();
+    QCOMPARE(readRow().globalKeys, QStringLiteral("Ctrl+Alt+Super+D"));
     // Now ours: the other client is refused in turn, and gets it once we let go.
     QVERIFY(!other->grab());
     hotKey.setEnabled(false);

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void rowsByState_data();
     void rowsByState();
     void nextDepartureRow();
+    void screenReaderRows_data();
     void screenReaderRows();
     void czech();
 
@@ -260,10 +261,22 @@ void TestStatusMenu::nextDepartureRow()
     QCOMPARE(find(rows, Command::readBoard), nullptr);
 }
 
+void TestStatusMenu::screenReaderRows_data()
+{
+    QTest::addColumn<bool>("keyHeld");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("read-aloud key held") << true << QStringLiteral("Ctrl+Alt+Super+D");
+    // Another program holds it: a press would go there.
+    QTest::newRow("read-aloud key not held") << false << QString();
+}
+
 void TestStatusMenu::screenReaderRows()
 {
+    QFETCH(bool, keyHeld);
+    QFETCH(QString, keys);
     StatusMenu::State state = plainState();
     state.screenReader = true;
+    state.readAloudKeys = keyHeld ? QStringLiteral("Ctrl+Alt+Super+D") : QString();
     state.rowCount = 2;
     state.zone = prague();
     state.upcoming = {departureAt(QStringLiteral("a"), state.now.addSecs(120)),
@@ -278,7 +291,8 @@ void TestStatusMenu::screenReaderRows()
     QCOMPARE(rows[2].departureID, QStringLiteral("b"));
     QCOMPARE(rows[3].command, std::optional(Command::readBoard));
     QCOMPARE(rows[3].title, QStringLiteral("Read Departures"));
-    QCOMPARE(rows[3].shortcut, QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_D));
+    QCOMPARE(rows[3].globalKeys, keys);
+    QVERIFY(rows[3].shortcut.isEmpty());
     QVERIFY(rows[4].separator);
 }
 

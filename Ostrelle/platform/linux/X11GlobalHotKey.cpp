@@ -135,7 +135,7 @@ bool X11GlobalHotKey::grab()
             errorCode = error->error_code;
     }
     if (errorCode != 0) {
-        qCInfo(lcHotKey) << "Ctrl+Alt+Super+D not grabbed, X error" << errorCode << "(held by another program?)";
+        qCInfo(lcHotKey).noquote() << keysName << "not grabbed, X error" << errorCode << "(held by another program?)";
         // Ungrabbing a variant held by another client does nothing: only ours go.
         for (uint16_t mods : modifierVariants())
             xcb_ungrab_key(c, m_keyCode, m_root, mods);
