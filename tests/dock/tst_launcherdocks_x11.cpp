@@ -17,7 +17,6 @@
 #include "X11TestServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -64,6 +63,9 @@ private:
         QRectF shelf;
     };
     std::optional<Seen> seen() const;
+    // Waits until the dock has finished appearing: the same shelf at many
+    // looks in a row, the dock's animation frames apart.
+    bool awaitSettledShelf() const;
     // LAUNCHERDOCKS_PICTURES=folder keeps the screen, with the board's place
     // drawn over it, for a look.
     void keepPicture(const QString &name, const QRectF &board) const;
@@ -156,6 +158,21 @@ std::optional<TestLauncherDocksX11::Seen> TestLauncherDocksX11::seen() const
     return std::nullopt;
 }
 
+bool TestLauncherDocksX11::awaitSettledShelf() const
+{
+    std::optional<QRectF> last;
+    int same = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const std::optional<Seen> now = seen();
+            const std::optional<QRectF> shelf = now ? std::optional(now->shelf) : std::nullopt;
+            same = shelf && shelf == last ? same + 1 : 0;
+            last = shelf;
+            return same >= 20;
+        },
+        startTimeoutMs);
+}
+
 void TestLauncherDocksX11::keepPicture(const QString &name, const QRectF &board) const
 {
     const QString folder = qEnvironmentVariable("LAUNCHERDOCKS_PICTURES");
@@ -195,9 +212,10 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 3));
     m_dock = launchDock(dock, hideMode);
     QVERIFY(m_dock);
+    QVERIFY(awaitSettledShelf());
     // Its window, far larger than the shelf it draws.
-    QTRY_VERIFY_WITH_TIMEOUT(seen() && seen()->shelf.width() < rootSize.width() / 2 && seen()->shelf.height() >= 10,
-                             startTimeoutMs);
+    QVERIFY(seen()->shelf.width() < rootSize.width() / 2);
+    QVERIFY(seen()->shelf.height() >= 10);
     qInfo("%s: window %s, shelf %s (desktop points, y up)", qPrintable(dock), qPrintable(describe(seen()->frame)),
           qPrintable(describe(seen()->shelf)));
 
@@ -239,13 +257,9 @@ void TestLauncherDocksX11::boardStandsOnShelf()
                         .arg(g->isExact);
         return text.toUtf8();
     };
-    QElapsedTimer took;
-    took.start();
-    // Asked once per look: the dock's shelf grows while it appears, ahead of
-    // the probe's next sample.
+    // Asked once per look: the window and the probe are read apart.
     std::optional<OnShelf> found;
     QVERIFY2(QTest::qWaitFor([&] { return bool(found = onShelf()); }, startTimeoutMs), measured().constData());
-    qInfo("on the shelf after %lld ms", took.elapsed());
     const QRectF shelf = found->shelf;
 
     // The board stands on the shelf's top edge at its left end, clear of it.
@@ -270,9 +284,7 @@ void TestLauncherDocksX11::boardStandsOnShelf()
             g->screen = {};
         return g == hiddenDock;
     };
-    took.restart();
     QVERIFY2(QTest::qWaitFor(hidden, startTimeoutMs), measured().constData());
-    qInfo("hidden after %lld ms", took.elapsed());
     QVERIFY(seen());
     inputs.geometry = DockGeometry::current(desktop, probe);
     keepPicture(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral("-hidden"),
@@ -281,7 +293,11 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     xcb_configure_window(m_x11->connection(), cover,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_HEIGHT, higher);
     m_x11->sync();
-    QVERIFY2(QTest::qWaitFor([&] { return bool(onShelf()); }, startTimeoutMs), measured().constData());
+    QVERIFY(awaitSettledShelf());
+    QVERIFY2(QTest::qWaitFor([&] { return bool(found = onShelf()); }, startTimeoutMs), measured().constData());
+    inputs.geometry = found->geometry;
+    keepPicture(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-') + QStringLiteral("-back"),
+                QRectF(BoardPlacement::boardOrigin(inputs), BoardPlacement::boardSize(inputs)));
     xcb_destroy_window(m_x11->connection(), cover);
     m_x11->sync();
 }
