@@ -346,8 +346,7 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
         pending.append({xcb_translate_coordinates(connection, w.id, root, 0, 0),
                         getProperty(connection, w.id, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12),
                         getProperty(connection, w.id, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4),
-                        getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64),
-                        std::nullopt});
+                        getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64), std::nullopt});
         // Asked with the rest, so no round trip of its own; a taskbar known
         // only by its band draws all of its window.
         if (shape && w.type == WindowType::dock)
