@@ -121,6 +121,8 @@ X11DesktopInfo::Private::Private(Options opts)
     connection = display.get();
     root = display.root();
 
+    // Travels with the atoms' round trip.
+    xcb_prefetch_extension_data(connection, &xcb_shape_id);
     std::array<xcb_intern_atom_cookie_t, atomNames.size()> cookies{};
     for (size_t i = 0; i < atomNames.size(); ++i)
         cookies[i] = xcb_intern_atom(connection, 0, uint16_t(qstrlen(atomNames[i])), atomNames[i]);
@@ -135,6 +137,7 @@ X11DesktopInfo::Private::Private(Options opts)
         randr = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 3));
         randrFirstEvent = ext->first_event;
     }
+    // A dock's input shape tells what it draws.
     if (const auto *ext = xcb_get_extension_data(connection, &xcb_shape_id); ext && ext->present) {
         shape = true;
         shapeFirstEvent = ext->first_event;
