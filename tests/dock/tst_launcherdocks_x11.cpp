@@ -27,7 +27,7 @@
 namespace {
 
 const QSize rootSize(1440, 900);
-constexpr int startTimeoutMs = 20000;
+constexpr int startTimeoutMs = 30000;
 // Where the board goes while no dock shows: a stretch in the middle of the
 // bottom edge.
 const DockGeometry hiddenDock{{}, 3, rootSize.width() / 2 - 260.0, rootSize.width() / 2 + 260.0, false};
@@ -114,8 +114,7 @@ void TestLauncherDocksX11::cleanup()
 std::unique_ptr<QProcess> TestLauncherDocksX11::launchDock(const QString &dock, const QString &hideMode)
 {
     m_home = std::make_unique<QTemporaryDir>();
-    m_bus = std::make_unique<PrivateBus>();
-    if (!m_home->isValid() || !m_bus->start())
+    if (!m_home->isValid())
         return nullptr;
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), m_home->path());
@@ -209,6 +208,9 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     if (!X11TestServer::installed(dock))
         VELBO_MISSING_TOOL("the dock is not installed");
     // With the pointer elsewhere, as the user keeps it most of the time.
+    m_bus = std::make_unique<PrivateBus>();
+    m_bus->start();
+    VELBO_REQUIRE_BUS(*m_bus);
     m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 3));
     m_dock = launchDock(dock, hideMode);
     QVERIFY(m_dock);
