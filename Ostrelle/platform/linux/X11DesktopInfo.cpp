@@ -13,6 +13,7 @@
 #include <xcb/randr.h>
 #include <xcb/shape.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -351,8 +352,9 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
                         getProperty(connection, w.id, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4),
                         getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64), std::nullopt});
         // Asked with the rest, so no round trip of its own; a taskbar known
-        // only by its band draws all of its window.
-        if (shape && w.type == WindowType::dock)
+        // only by its band draws all of its window, and a strip (a hidden
+        // panel's handle) is no panel whatever it takes input on.
+        if (shape && w.type == WindowType::dock && std::min(w.geometry.width(), w.geometry.height()) >= minimumBand)
             pending.last().input = xcb_shape_get_rectangles(connection, w.id, XCB_SHAPE_SK_INPUT);
     }
     // Asked only for a plain strut, which runs along a whole edge.
