@@ -192,12 +192,13 @@ void TestLauncherDocksX11::boardStandsOnShelf_data()
     QTest::addColumn<QString>("hideMode");
     // Whether the active window over the dock hides it.
     QTest::addColumn<bool>("hides");
+    // Whether it reserves a band as high as its shelf (its window is higher).
+    QTest::addColumn<bool>("reserves");
 
-    QTest::newRow("plank as it comes") << QStringLiteral("plank") << QString() << true;
-    // It reserves a band lower than its window.
-    QTest::newRow("plank never hiding") << QStringLiteral("plank") << QStringLiteral("none") << false;
+    QTest::newRow("plank as it comes") << QStringLiteral("plank") << QString() << true << false;
+    QTest::newRow("plank never hiding") << QStringLiteral("plank") << QStringLiteral("none") << false << true;
     // It keeps showing under Xvfb, whatever its settings.
-    QTest::newRow("cairo-dock") << QStringLiteral("cairo-dock") << QString() << false;
+    QTest::newRow("cairo-dock") << QStringLiteral("cairo-dock") << QString() << false << false;
 }
 
 void TestLauncherDocksX11::boardStandsOnShelf()
@@ -205,12 +206,13 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     QFETCH(QString, dock);
     QFETCH(QString, hideMode);
     QFETCH(bool, hides);
+    QFETCH(bool, reserves);
     if (!X11TestServer::installed(dock))
         VELBO_MISSING_TOOL("the dock is not installed");
-    // With the pointer elsewhere, as the user keeps it most of the time.
     m_bus = std::make_unique<PrivateBus>();
     m_bus->start();
     VELBO_REQUIRE_BUS(*m_bus);
+    // With the pointer elsewhere, as the user keeps it most of the time.
     m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 3));
     m_dock = launchDock(dock, hideMode);
     QVERIFY(m_dock);
@@ -225,6 +227,13 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     options.displayName = server->display();
     X11DesktopInfo desktop(options);
     QVERIFY(desktop.isConnected());
+    if (reserves) {
+        const auto band = [&] {
+            const QList<DesktopInfo::Screen> screens = desktop.screens();
+            return screens.isEmpty() ? 0.0 : screens.first().availableFrame.y() - screens.first().frame.y();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(band(), seen()->shelf.height(), startTimeoutMs);
+    }
     X11DesktopInfo::Options following = options;
     following.followsChanges = true;
     DockProbe probe(std::make_unique<X11DesktopInfo>(following), std::chrono::milliseconds(50));
