@@ -83,6 +83,27 @@ const DesktopInfo::DockWindow *bottomDock(const std::optional<DockGeometry::Scre
     return best;
 }
 
+// The panels as drawn. A dock whose window is far larger than what it draws
+// (plank, cairo-dock under a compositor) keeps its input on the drawn body,
+// which then stands for its frame; while it hides, that input shrinks to a
+// strip along the edge, and the dock counts as not there.
+QList<DesktopInfo::DockWindow> drawn(const QList<DesktopInfo::DockWindow> &docks)
+{
+    QList<DesktopInfo::DockWindow> result;
+    result.reserve(docks.size());
+    for (DesktopInfo::DockWindow dock : docks) {
+        if (dock.inputBounds) {
+            const QRectF body = dock.inputBounds->intersected(dock.frame);
+            if (std::min(body.width(), body.height()) < minimumBand)
+                continue;
+            dock.frame = body;
+            dock.inputBounds.reset();
+        }
+        result.append(dock);
+    }
+    return result;
+}
+
 DockGeometry screenEdge(const DockGeometry::Screen &screen)
 {
     return {screen, fallbackGround, edgeInset, screen.frame.width() - edgeInset, false};
@@ -163,7 +184,7 @@ DockGeometry DockGeometry::on(const Screen &screen, bool onDock, const DesktopIn
 
 bool DockGeometry::readDockShowing(const QList<Screen> &screens, const QList<DesktopInfo::DockWindow> &docks)
 {
-    if (!docks.isEmpty())
+    if (!drawn(docks).isEmpty())
         return true;
     // A band that only the work area tells of: some panel holds it whose
     // window cannot be told apart. Nothing to measure: the estimate goes by
@@ -176,7 +197,8 @@ bool DockGeometry::readDockShowing(const QList<Screen> &screens, const QList<Des
 std::optional<QRectF> DockGeometry::readDockFrame(const QList<Screen> &screens,
                                                   const QList<DesktopInfo::DockWindow> &docks)
 {
-    const DesktopInfo::DockWindow *best = bottomDock(dockScreen(screens), docks);
+    const QList<DesktopInfo::DockWindow> shown = drawn(docks);
+    const DesktopInfo::DockWindow *best = bottomDock(dockScreen(screens), shown);
     if (!best)
         return std::nullopt;
     return best->frame;
@@ -189,7 +211,8 @@ std::optional<DesktopInfo::DockWindow> DockGeometry::standingDock(const QList<Sc
     // Where a band is reserved, the panel holding it is the dock.
     if (!screen || band(*screen) >= minimumBand)
         return std::nullopt;
-    const DesktopInfo::DockWindow *best = bottomDock(screen, docks);
+    const QList<DesktopInfo::DockWindow> shown = drawn(docks);
+    const DesktopInfo::DockWindow *best = bottomDock(screen, shown);
     if (!best || !standsOnBottomEdge(relativeTo(best->frame, screen->frame), screen->frame.height()))
         return std::nullopt;
     return *best;

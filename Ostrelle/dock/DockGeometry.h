@@ -57,7 +57,9 @@ struct DockGeometry
     // the bottom of the dock's screen), and the frame of the one at the
     // bottom of the dock's screen (one that reserves a bottom band first,
     // then one standing on the bottom edge, then the lowest, then the
-    // widest).
+    // widest). A panel that takes input on less than its frame is what it
+    // takes input on, and is hidden while that is a strip lower than a
+    // panel.
     static bool readDockShowing(const QList<Screen> &screens, const QList<DesktopInfo::DockWindow> &docks);
     static std::optional<QRectF> readDockFrame(const QList<Screen> &screens,
                                                const QList<DesktopInfo::DockWindow> &docks);

@@ -57,6 +57,10 @@ public:
         quint32 window = 0;
         QRectF frame;
         Struts struts;
+        // The bounds of where it takes input, when that is less than its
+        // frame: a dock whose window is far larger than what it draws keeps
+        // input on what it draws. None: the whole frame, or not known.
+        std::optional<QRectF> inputBounds;
 
         bool operator==(const DockWindow &) const = default;
     };

@@ -13,6 +13,9 @@ add_dependencies(tst_desktopchanges_x11 velbo-dockpanel)
 # Xfce's launcher dock.
 velbo_add_test(tst_dockdesktops_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_dockdesktops_x11.cpp
     LIBS velbo_dock velbo_x11testserver velbo_privatebus PkgConfig::VELBO_XCB LABELS x11)
+# The ground on launcher docks drawn far smaller than their window (plank, cairo-dock).
+velbo_add_test(tst_launcherdocks_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_launcherdocks_x11.cpp
+    LIBS velbo_dock velbo_x11testserver velbo_privatebus PkgConfig::VELBO_XCB LABELS x11)
 
 include(${CMAKE_CURRENT_LIST_DIR}/speech.cmake)
 
@@ -28,3 +31,4 @@ target_link_libraries(tst_desktopchanges_x11 PRIVATE velbo_platform_linux)
 target_link_libraries(tst_dockgeometry PRIVATE velbo_platform_linux)
 target_link_libraries(tst_dockprobe_x11 PRIVATE velbo_platform_linux)
 target_link_libraries(tst_dockdesktops_x11 PRIVATE velbo_platform_linux)
+target_link_libraries(tst_launcherdocks_x11 PRIVATE velbo_platform_linux)

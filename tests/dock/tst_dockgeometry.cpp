@@ -47,6 +47,13 @@ Dock dock(const QRectF &frame, double bottomStrut = 0)
     return d;
 }
 
+// A dock that takes input on `input` only, inside its larger window.
+Dock inputOn(Dock d, const QRectF &input)
+{
+    d.inputBounds = input;
+    return d;
+}
+
 DockGeometry geometry(const Screen &s, double ground, double minX, double maxX, bool exact)
 {
     return {s, ground, minX, maxX, exact};
@@ -305,6 +312,26 @@ void TestDockGeometry::readDockFrame_data()
     QTest::newRow("a panel on another screen is not the dock")
         << two << QList<Dock>{onSecond, bottom} << true << std::optional(bottom.frame);
     QTest::newRow("only another screen's panel") << two << QList<Dock>{onSecond} << true << std::optional<QRectF>();
+
+    // Docks whose window spans the bottom edge, far larger than the shelf
+    // they draw and take input on.
+    const Dock shelfDock = dock(QRectF(0, 0, 1440, 140));
+    const QRectF shelf(628, 0, 184, 60);
+    QTest::newRow("a window larger than its shelf: the shelf")
+        << flat << QList<Dock>{inputOn(shelfDock, shelf)} << true << std::optional(shelf);
+    QTest::newRow("its input a strip: hidden")
+        << flat << QList<Dock>{inputOn(shelfDock, QRectF(628, 0, 184, 1))} << false << std::optional<QRectF>();
+    QTest::newRow("its input a strip, beside a panel that shows")
+        << flat << QList<Dock>{inputOn(shelfDock, QRectF(628, 0, 184, 9)), top} << true << std::optional(top.frame);
+    QTest::newRow("input as high as its window, narrower")
+        << flat << QList<Dock>{inputOn(dock(QRectF(0, 0, 1440, 96)), QRectF(454, 0, 531, 96))} << true
+        << std::optional(QRectF(454, 0, 531, 96));
+    QTest::newRow("reserving a band lower than its window")
+        << QList<Screen>{screen(QStringLiteral("A"), laptop, 60)}
+        << QList<Dock>{inputOn(dock(QRectF(0, 0, 1440, 140), 60), shelf)} << true << std::optional(shelf);
+    QTest::newRow("input reaching out of the window: the part inside")
+        << flat << QList<Dock>{inputOn(shelfDock, QRectF(-20, -5, 200, 60))} << true
+        << std::optional(QRectF(0, 0, 180, 55));
 }
 
 void TestDockGeometry::readDockFrame()
@@ -338,6 +365,10 @@ void TestDockGeometry::standingDock_data()
         << QList<Dock>{dock(QRectF(0, 0, 1440, 48), 48), launcher} << none;
     QTest::newRow("a strip is no dock") << flat << QList<Dock>{dock(QRectF(567, 0, 306, 3))} << none;
     QTest::newRow("lifted off the edge") << flat << QList<Dock>{dock(QRectF(567, 40, 306, 49))} << none;
+    const Dock shelfDock = dock(QRectF(0, 0, 1440, 140));
+    QTest::newRow("a window larger than its shelf")
+        << flat << QList<Dock>{inputOn(shelfDock, QRectF(628, 0, 184, 60))} << std::optional(QRectF(628, 0, 184, 60));
+    QTest::newRow("its shelf hidden") << flat << QList<Dock>{inputOn(shelfDock, QRectF(628, 139, 184, 1))} << none;
     QTest::newRow("on another screen") << QList<Screen>{screen(QStringLiteral("A"), laptop),
                                                         screen(QStringLiteral("B"), QRectF(1440, 0, 1440, 900))}
                                        << QList<Dock>{dock(QRectF(2000, 0, 306, 49))} << none;

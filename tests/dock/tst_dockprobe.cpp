@@ -7,6 +7,7 @@
 #include <QThread>
 
 using Dock = DesktopInfo::DockWindow;
+using Screen = DesktopInfo::Screen;
 using Sample = DockProbe::Sample;
 
 Q_DECLARE_METATYPE(QList<Dock>)
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void sampledOnTheProbeThread();
     void launcherDockCounts_data();
     void launcherDockCounts();
+    void shelfInsideLargerWindow();
 };
 
 void TestDockProbe::startValues()
@@ -265,6 +267,45 @@ void TestDockProbe::launcherDockCounts()
         QVERIFY(g);
         QCOMPARE(g->isExact, counts[i]);
     }
+}
+
+void TestDockProbe::shelfInsideLargerWindow()
+{
+    Fixture f;
+    f.desktop->setScreens({FakeDesktopInfo::screen(laptop, 0, 1, QStringLiteral("A"))});
+    f.desktop->setPointer(QPointF(720, 450));
+    // The window spans the bottom edge; the shelf it draws and takes input
+    // on is in its middle, and shrinks to a line while the dock hides.
+    Dock dock;
+    dock.window = 7;
+    dock.frame = QRectF(0, 0, 1440, 140);
+    const QRectF shelf(628, 0, 184, 60);
+    const auto inputOn = [&](const QRectF &input) {
+        Dock d = dock;
+        d.inputBounds = input;
+        return QList{d};
+    };
+    const Screen screen = f.desktop->screens().first();
+    const DockGeometry onShelf{screen, 62, 622, 818, true};
+    const DockGeometry hidden{screen, 3, 460, 980, false};
+    QSignalSpy spy(f.probe.get(), &DockProbe::changed);
+
+    f.desktop->setDockWindows(inputOn(shelf));
+    f.probe->sample();
+    QCOMPARE(DockGeometry::current(f.probe->desktop(), *f.probe), onShelf);
+
+    f.desktop->setDockWindows(inputOn(QRectF(628, 0, 184, 1)));
+    f.probe->sample();
+    QCOMPARE(f.probe->last(), (Sample{false, std::nullopt}));
+    QCOMPARE(DockGeometry::current(f.probe->desktop(), *f.probe), hidden);
+    QTRY_COMPARE(spy.count(), 1);
+
+    // Back: it counts once it has shown twice with the pointer elsewhere.
+    f.desktop->setDockWindows(inputOn(shelf));
+    f.probe->sample();
+    f.probe->sample();
+    QCOMPARE(DockGeometry::current(f.probe->desktop(), *f.probe), onShelf);
+    QTRY_COMPARE(spy.count(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestDockProbe)

@@ -33,7 +33,7 @@ inline const QRectF panel(400, 0, 640, 48);
 
 inline DesktopInfo::DockWindow panelWindow(const QRectF &frame)
 {
-    return {7, frame, {0, 0, 0, frame.height()}};
+    return {7, frame, {0, 0, 0, frame.height()}, std::nullopt};
 }
 
 // Monday 5 January 2026, 08:00:01 UTC: one second past a five-second relayout.

@@ -11,7 +11,9 @@
 #include <QSysInfo>
 
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -58,6 +60,25 @@ xcb_get_property_cookie_t getProperty(xcb_connection_t *c, xcb_window_t w, xcb_a
     return xcb_get_property(c, 0, w, property, type, 0, longs);
 }
 
+// The bounds of a window's input shape, `rect` being the window: none when
+// it takes input all over, or nowhere (which says nothing of what it draws).
+std::optional<QRect> inputBounds(const xcb_shape_get_rectangles_reply_t *reply, const QRect &rect)
+{
+    if (!reply)
+        return std::nullopt;
+    const xcb_rectangle_t *parts = xcb_shape_get_rectangles_rectangles(reply);
+    QRect bounds;
+    for (int i = 0, n = xcb_shape_get_rectangles_rectangles_length(reply); i < n; ++i)
+        bounds |= QRect(parts[i].x, parts[i].y, parts[i].width, parts[i].height);
+    if (bounds.isEmpty())
+        return std::nullopt;
+    // Relative to the window's origin, and may reach over its border.
+    const QRect inside = bounds.translated(rect.topLeft()).intersected(rect);
+    if (inside == rect)
+        return std::nullopt;
+    return inside;
+}
+
 } // namespace
 
 namespace X11 {
@@ -101,6 +122,8 @@ X11DesktopInfo::Private::Private(Options opts)
     connection = display.get();
     root = display.root();
 
+    // Travels with the atoms' round trip.
+    xcb_prefetch_extension_data(connection, &xcb_shape_id);
     std::array<xcb_intern_atom_cookie_t, atomNames.size()> cookies{};
     for (size_t i = 0; i < atomNames.size(); ++i)
         cookies[i] = xcb_intern_atom(connection, 0, uint16_t(qstrlen(atomNames[i])), atomNames[i]);
@@ -114,6 +137,11 @@ X11DesktopInfo::Private::Private(Options opts)
         auto version = X11::fetch(connection, xcb_randr_query_version_reply, xcb_randr_query_version(connection, 1, 5));
         randr = version && (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 3));
         randrFirstEvent = ext->first_event;
+    }
+    // A dock's input shape tells what it draws.
+    if (const auto *ext = xcb_get_extension_data(connection, &xcb_shape_id); ext && ext->present) {
+        shape = true;
+        shapeFirstEvent = ext->first_event;
     }
     if (options.followsChanges)
         watchRoot();
@@ -281,7 +309,7 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
         // Before its struts are read: a change after that is heard of. A
         // hidden panel too, for when it shows again.
         if (options.followsChanges)
-            watch(w.id);
+            watch(w.id, true);
         // Hidden panels often keep a placeholder of a pixel or a line.
         if (w.mapped && w.geometry.width() > 1 && w.geometry.height() > 1)
             candidates.append(w);
@@ -315,13 +343,19 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
         xcb_get_property_cookie_t partial;
         xcb_get_property_cookie_t strut;
         xcb_get_property_cookie_t machine;
+        std::optional<xcb_shape_get_rectangles_cookie_t> input;
     };
     QList<Pending> pending;
     for (const Window &w : std::as_const(candidates)) {
         pending.append({xcb_translate_coordinates(connection, w.id, root, 0, 0),
                         getProperty(connection, w.id, atom("_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL, 12),
                         getProperty(connection, w.id, atom("_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 4),
-                        getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64)});
+                        getProperty(connection, w.id, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 64), std::nullopt});
+        // Asked with the rest, so no round trip of its own; a taskbar known
+        // only by its band draws all of its window, and a strip (a hidden
+        // panel's handle) is no panel whatever it takes input on.
+        if (shape && w.type == WindowType::dock && std::min(w.geometry.width(), w.geometry.height()) >= minimumBand)
+            pending.last().input = xcb_shape_get_rectangles(connection, w.id, XCB_SHAPE_SK_INPUT);
     }
     // Asked only for a plain strut, which runs along a whole edge.
     std::optional<QSize> rootExtent;
@@ -333,6 +367,8 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
         auto partial = X11::fetch(connection, xcb_get_property_reply, pending[i].partial);
         auto strut = X11::fetch(connection, xcb_get_property_reply, pending[i].strut);
         auto machine = X11::fetch(connection, xcb_get_property_reply, pending[i].machine);
+        const auto input = pending[i].input ? X11::fetch(connection, xcb_shape_get_rectangles_reply, *pending[i].input)
+                                            : X11::Reply<xcb_shape_get_rectangles_reply_t>();
         if (!origin)
             continue;
         // Ours: the same process on the same host (a missing host is local).
@@ -355,6 +391,7 @@ QList<X11DesktopInfo::Private::RawDock> X11DesktopInfo::Private::docks(const QLi
                 rootExtent = rootSize();
             dock.strut = StrutPartial::whole(int(s[0]), int(s[1]), int(s[2]), int(s[3]), *rootExtent);
         }
+        dock.input = inputBounds(input.get(), dock.rect);
         result.append(dock);
     }
     return result;
@@ -477,6 +514,8 @@ QList<DesktopInfo::DockWindow> X11DesktopInfo::Private::dockWindowsFrom(const QL
         dock.frame = toPoints(raw.rect, primary);
         if (raw.strut)
             dock.struts = {raw.strut->left / s, raw.strut->right / s, raw.strut->top / s, raw.strut->bottom / s};
+        if (raw.input)
+            dock.inputBounds = toPoints(*raw.input, primary);
         result.append(dock);
     }
     return result;

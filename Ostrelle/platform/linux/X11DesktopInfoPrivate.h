@@ -71,6 +71,8 @@ struct X11DesktopInfo::Private
         xcb_window_t id = XCB_NONE;
         QRect rect;
         std::optional<StrutPartial> strut;
+        // The bounds of its input shape inside `rect`, when less than it.
+        std::optional<QRect> input;
     };
 
     // All that one full read learns: what the public records are made of.
@@ -89,6 +91,7 @@ struct X11DesktopInfo::Private
     xcb_connection_t *connection = nullptr;
     xcb_window_t root = XCB_NONE;
     bool randr = false;
+    bool shape = false;
     QString hostName;
     QHash<QByteArray, xcb_atom_t> atoms;
 
@@ -106,6 +109,7 @@ struct X11DesktopInfo::Private
     // the window manager's check window. Changed inside const reads.
     mutable QSet<xcb_window_t> watched;
     uint8_t randrFirstEvent = 0;
+    uint8_t shapeFirstEvent = 0;
 
     explicit Private(Options options);
     ~Private();
@@ -116,7 +120,8 @@ struct X11DesktopInfo::Private
 
     // Asks for the events that tell of changes to what a read returns.
     void watchRoot();
-    void watch(xcb_window_t window) const;
+    // `withShape`: its shape too (a panel's input shape tells what it draws).
+    void watch(xcb_window_t window, bool withShape = false) const;
     // Reads the events that came meanwhile; true when one of them may have
     // changed what a read returns, or on an error.
     bool takeEvents();

@@ -4,15 +4,16 @@
 #include "X11DesktopInfoPrivate.h"
 
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 
 #include <array>
 
 // Following the desktop's changes: the root window tells of the window
 // manager's lists, work area and check window, of top-level windows coming,
 // going and showing, and of its own size; RandR tells of screens; each panel
-// found tells of its own geometry, struts and end. Until one of those says
-// something changed, a read answers from the last full one, without a single
-// round trip to the server.
+// found tells of its own geometry, struts, shape and end. Until one of those
+// says something changed, a read answers from the last full one, without a
+// single round trip to the server.
 
 namespace {
 
@@ -51,7 +52,7 @@ void X11DesktopInfo::Private::watchRoot()
     xcb_flush(connection);
 }
 
-void X11DesktopInfo::Private::watch(xcb_window_t window) const
+void X11DesktopInfo::Private::watch(xcb_window_t window, bool withShape) const
 {
     if (window == XCB_NONE || window == root || watched.contains(window))
         return;
@@ -59,6 +60,8 @@ void X11DesktopInfo::Private::watch(xcb_window_t window) const
     // A window gone meanwhile answers with an error, which calls for a
     // fresh read: nothing is lost.
     xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &windowEvents);
+    if (withShape && shape)
+        xcb_shape_select_input(connection, window, 1);
 }
 
 bool X11DesktopInfo::Private::takeEvents()
@@ -93,6 +96,11 @@ bool X11DesktopInfo::Private::takeEvents()
             changed = true;
             break;
         default:
+            if (shape && type == shapeFirstEvent + XCB_SHAPE_NOTIFY) {
+                const auto *e = reinterpret_cast<const xcb_shape_notify_event_t *>(event.get());
+                changed = changed || watched.contains(e->affected_window);
+                break;
+            }
             if (randr
                 && (type == randrFirstEvent + XCB_RANDR_SCREEN_CHANGE_NOTIFY
                     || type == randrFirstEvent + XCB_RANDR_NOTIFY))
