@@ -430,6 +430,13 @@ void TestRelocation::offerClosedEachWay_data()
     QTest::newRow("the window manager's close") << QStringLiteral("close") << 1 << 0;
     QTest::newRow("Escape") << QStringLiteral("escape") << 1 << 0;
     QTest::newRow("Move") << QStringLiteral("move") << 0 << 1;
+    // Return presses the focused button; the move button only while no other has the focus.
+    QTest::newRow("Return as it opens") << QStringLiteral("return") << 0 << 1;
+    QTest::newRow("Return, the focus on Move") << QStringLiteral("focusMove return") << 0 << 1;
+    QTest::newRow("Return, the focus on Not now") << QStringLiteral("focusNotNow return") << 1 << 0;
+    QTest::newRow("keypad Enter, the focus on Not now") << QStringLiteral("focusNotNow enter") << 1 << 0;
+    QTest::newRow("Tab, then Return") << QStringLiteral("tab return") << 1 << 0;
+    QTest::newRow("Tab twice, then Return") << QStringLiteral("tab tab return") << 0 << 1;
 }
 
 void TestRelocation::offerClosedEachWay()
@@ -455,8 +462,24 @@ void TestRelocation::offerClosedEachWay()
         button(AppLocation::moveButton())->click();
     else if (how == QLatin1String("escape"))
         QTest::keyClick(box, Qt::Key_Escape);
-    else
+    else if (how == QLatin1String("close"))
         QVERIFY(box->close()); // what the window manager's close button asks
+    else {
+        // Keys as the user types them: to the widget with the focus.
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        for (const QString &step : how.split(u' ')) {
+            if (step == u"focusMove")
+                button(AppLocation::moveButton())->setFocus(Qt::TabFocusReason);
+            else if (step == u"focusNotNow")
+                button(AppLocation::declineButton())->setFocus(Qt::TabFocusReason);
+            else if (step == u"tab")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            else if (step == u"return")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+        }
+    }
     QTRY_VERIFY(!offer.offer());
     QTEST(declined, "declined");
     QTEST(rig.quits, "quits");
