@@ -28,7 +28,12 @@ class WelcomeView : public QWidget
 
 public:
     static constexpr int stepCount = 4;
-    static constexpr QSize minimumSize{760, 600};
+    // The size the onboarding is drawn for. A screen that leaves less room
+    // gets a shorter view, down to the smallest: the top bar moves up first,
+    // then the page area gives up height (the platform step's picker list
+    // scrolls); at the usual size and above nothing changes.
+    static constexpr QSize usualSize{760, 600};
+    static constexpr QSize smallestSize{760, 500};
 
     // The product's phone-app page.
     static const QUrl &appURL();
@@ -53,8 +58,11 @@ public:
     bool isSliding() const { return m_slide != nullptr; }
 
     static QString continueTitle(int step);
+    // The top bar's distance from the top for a view `height` tall.
+    static int barTopFor(int height);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

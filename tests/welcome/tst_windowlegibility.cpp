@@ -314,7 +314,7 @@ QList<QSize> sizesOf(const QString &window)
         return {QSize(), QSize(1280, 720)};
     if (window == u"picker" || window == u"offer")
         return {QSize()};
-    return {WelcomeView::minimumSize, QSize(1200, 820), QSize(1440, 851)};
+    return {WelcomeView::usualSize, QSize(1200, 820), QSize(1440, 851)};
 }
 
 const QStringList welcomeSteps{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
@@ -336,7 +336,7 @@ Shown show(const QString &window, QSize size, Scheme scheme)
     }
     if (window == u"offer")
         return moveOffer(scheme);
-    return welcome(int(welcomeSteps.indexOf(window)), size.isValid() ? size : WelcomeView::minimumSize, scheme);
+    return welcome(int(welcomeSteps.indexOf(window)), size.isValid() ? size : WelcomeView::usualSize, scheme);
 }
 
 // A control as a failure names it: its class and what it reads.
@@ -679,7 +679,7 @@ void TestWindowLegibility::phoneColumnFromWrappedHeights_data()
     QTest::addColumn<bool>("czech");
     QTest::addColumn<QSize>("size");
     for (const bool czech : {false, true})
-        for (const QSize size : {WelcomeView::minimumSize, QSize(960, 700), QSize(1200, 820), QSize(1600, 1000)})
+        for (const QSize size : {WelcomeView::usualSize, QSize(960, 700), QSize(1200, 820), QSize(1600, 1000)})
             QTest::addRow("%s %dx%d", czech ? "cs" : "en", size.width(), size.height()) << czech << size;
 }
 
