@@ -15,6 +15,7 @@
 #include "WelcomeView.h"
 #include "WelcomeWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -141,6 +142,12 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
         // Scrolling, it takes all the height the real frame leaves.
         QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().height(), area.height(), 10000);
         QVERIFY(area.contains(w.frameGeometry()));
+    }
+    if (auto *view = w.findChild<WelcomeView *>()) {
+        // A screen with room for it: the usual size and look, nothing shrunk.
+        QCOMPARE(view->size(), WelcomeView::usualSize);
+        QCOMPARE(view->backButton().y(), WelcomeView::barTopFor(WelcomeView::usualSize.height()));
+        QCOMPARE(WelcomeView::barTopFor(WelcomeView::usualSize.height()), 40);
     }
     if (auto *footer = w.findChild<QWidget *>(QStringLiteral("footer"))) {
         const QRect onScreen(footer->mapToGlobal(QPoint(0, 0)), footer->size());

@@ -305,8 +305,9 @@ Shown moveOffer(Scheme scheme)
     return shown;
 }
 
-// The sizes a window takes: the welcome window from its least to maximised
-// on a 1440 x 900 screen under a panel; settings at their own size and on a
+// The sizes a window takes: the welcome window from its smallest (a small
+// screen under a panel) through its usual size to maximised on a 1440 x 900
+// screen under a panel; settings at their own size and on a
 // 1280 x 720 screen under a panel; the others have one size.
 QList<QSize> sizesOf(const QString &window)
 {
@@ -314,7 +315,7 @@ QList<QSize> sizesOf(const QString &window)
         return {QSize(), QSize(1280, 720)};
     if (window == u"picker" || window == u"offer")
         return {QSize()};
-    return {WelcomeView::usualSize, QSize(1200, 820), QSize(1440, 851)};
+    return {WelcomeView::smallestSize, QSize(760, 545), WelcomeView::usualSize, QSize(1200, 820), QSize(1440, 851)};
 }
 
 const QStringList welcomeSteps{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
