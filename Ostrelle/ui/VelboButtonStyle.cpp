@@ -91,9 +91,10 @@ VelboButtonStyle::Look VelboButtonStyle::lookFor(const WindowPalette &palette, c
                                towards(palette.accent.blue(), palette.onAccent.blue()), palette.accent.alpha());
         }
     } else {
-        look.fill = WindowPalette::withOpacity(palette.accent, pressed ? tintPressed
-                                                                : hovered ? tintHovered
-                                                                          : tintResting);
+        look.fill = WindowPalette::withOpacity(palette.accent,
+                                               pressed       ? tintPressed
+                                                   : hovered ? tintHovered
+                                                             : tintResting);
     }
     if (!enabled)
         look.opacity = disabledOpacity;
@@ -120,8 +121,9 @@ VelboButtonStyle::Look VelboButtonStyle::paintedLook() const
     l.opacity = std::clamp(mix(rest.opacity, down.opacity), 0.0, 1.0);
     l.scale = mix(rest.scale, down.scale);
     const auto channel = [&mix](float a, float b) { return float(std::clamp(mix(a, b), 0.0, 1.0)); };
-    l.fill = QColor::fromRgbF(channel(rest.fill.redF(), down.fill.redF()), channel(rest.fill.greenF(), down.fill.greenF()),
-                              channel(rest.fill.blueF(), down.fill.blueF()), channel(rest.fill.alphaF(), down.fill.alphaF()));
+    l.fill = QColor::fromRgbF(
+        channel(rest.fill.redF(), down.fill.redF()), channel(rest.fill.greenF(), down.fill.greenF()),
+        channel(rest.fill.blueF(), down.fill.blueF()), channel(rest.fill.alphaF(), down.fill.alphaF()));
     return l;
 }
 

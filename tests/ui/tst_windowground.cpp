@@ -137,8 +137,8 @@ void TestWindowGround::buttonShadesUnderThePointer()
     QWidget window;
     WindowPalette::light().applyTo(window);
     window.resize(300, 120);
-    auto *button = new VelboButtonStyle(QStringLiteral("Reset to the panel"), {.prominent = false, .compact = true, .width = {}},
-                                        &window);
+    auto *button = new VelboButtonStyle(QStringLiteral("Reset to the panel"),
+                                        {.prominent = false, .compact = true, .width = {}}, &window);
     button->move(20, 20);
     auto *elsewhere = new QWidget(&window);
     elsewhere->setGeometry(20, 80, 40, 30);

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void cleanup();
     void everyStepInsideAndPressable_data();
     void everyStepInsideAndPressable();
+    void maximisedFillsTheFreeArea();
 
 private:
     std::unique_ptr<WelcomeWindow> show(int step);
@@ -162,10 +163,11 @@ void TestWelcomeSmallScreenX11::everyStepInsideAndPressable()
     // Framed: the manager's title bar is around it.
     QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 10000);
     const QRect area = window->screen()->availableGeometry();
-    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()),
-                              qPrintable(QStringLiteral("framed it is %2, the free area %3")
-                                             .arg(describe(window->frameGeometry()), describe(area))),
-                              10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        area.contains(window->frameGeometry()),
+        qPrintable(
+            QStringLiteral("framed it is %2, the free area %3").arg(describe(window->frameGeometry()), describe(area))),
+        10000);
     WelcomeView &view = *window->view();
     QTRY_COMPARE_WITH_TIMEOUT(view.size(), window->size(), 5000);
     QVERIFY(view.height() < WelcomeView::usualSize.height());
@@ -210,6 +212,23 @@ void TestWelcomeSmallScreenX11::everyStepInsideAndPressable()
         QTRY_COMPARE_WITH_TIMEOUT(m_done, 1, 5000);
     }
     m_x11->moveTo(QPoint(0, 0));
+}
+
+void TestWelcomeSmallScreenX11::maximisedFillsTheFreeArea()
+{
+    const std::unique_ptr<WelcomeWindow> window = show(3);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 10000);
+    window->showMaximized();
+    const QRect area = window->screen()->availableGeometry();
+    // The manager gives it the whole free area, frame included.
+    QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry().width(), area.width(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()),
+                              qPrintable(QStringLiteral("maximised it is %1, the free area %2")
+                                             .arg(describe(window->frameGeometry()), describe(area))),
+                              10000);
+    const QRect button = onScreen(window->view()->continueButton());
+    QVERIFY2(area.contains(button), qPrintable(QStringLiteral("Done is at ") + describe(button)));
 }
 
 int main(int argc, char **argv)
