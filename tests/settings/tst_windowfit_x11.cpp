@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "PickerFixture.h"
 #include "SettingsFixture.h"
+#include "WelcomeFixture.h"
 #include "X11TestServer.h"
 
 #include "L.h"
@@ -116,16 +117,7 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
         shown = std::move(picker);
     } else {
         auto welcome = std::make_unique<WelcomeWindow>();
-        WelcomeInputs inputs;
-        inputs.board = [] { return BoardContent(QStringLiteral("Anděl"), std::nullopt, {}, {}, {}, 4); };
-        inputs.boardSizeNames = {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
-        inputs.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-        inputs.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
-        inputs.animates = false;
-        inputs.clock = &m_clock;
-        inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-        inputs.pickerServices = [this] { return pickerServices(m_clock, m_service); };
-        welcome->setView(new WelcomeView(std::move(inputs)));
+        welcome->setView(new WelcomeView(stillWelcomeInputs(0, m_clock, m_service, false)));
         welcome->showCentred();
         shown = std::move(welcome);
     }

@@ -9,6 +9,7 @@
 #include "ReleaseUpdater.h"
 #include "RunModes.h"
 #include "TestFiles.h"
+#include "TypedKeys.h"
 #include "UpdateFeed.h"
 #include "UpdateTexts.h"
 #include "Updates.h"
@@ -1184,19 +1185,22 @@ void TestUpdates::installPressedDuringBackgroundDownloadFollowsIt()
 
 void TestUpdates::returnPressesTheFocusedOfferButton_data()
 {
+    QTest::addColumn<QString>("focus"); // the button given the focus first, if any
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<bool>("installs");
-    QTest::newRow("Return as it opens") << QStringList{QStringLiteral("return")} << true;
-    QTest::newRow("Return, the focus on Install")
-        << QStringList{QStringLiteral("focusInstall"), QStringLiteral("return")} << true;
-    QTest::newRow("Return, the focus on Later")
-        << QStringList{QStringLiteral("focusLater"), QStringLiteral("return")} << false;
-    QTest::newRow("Tab, then Return") << QStringList{QStringLiteral("tab"), QStringLiteral("return")} << false;
-    QTest::newRow("Tab, then keypad Enter") << QStringList{QStringLiteral("tab"), QStringLiteral("enter")} << false;
+    const QStringList returnKey{QStringLiteral("return")};
+    QTest::newRow("Return as it opens") << QString() << returnKey << true;
+    QTest::newRow("Return, the focus on Install") << QStringLiteral("Install and relaunch") << returnKey << true;
+    QTest::newRow("Return, the focus on Later") << QStringLiteral("Later") << returnKey << false;
+    QTest::newRow("Tab, then Return") << QString() << QStringList{QStringLiteral("tab"), QStringLiteral("return")}
+                                      << false;
+    QTest::newRow("Tab, then keypad Enter")
+        << QString() << QStringList{QStringLiteral("tab"), QStringLiteral("enter")} << false;
 }
 
 void TestUpdates::returnPressesTheFocusedOfferButton()
 {
+    QFETCH(QString, focus);
     QFETCH(QStringList, keys);
     QFETCH(bool, installs);
     static int run = 0;
@@ -1225,19 +1229,9 @@ void TestUpdates::returnPressesTheFocusedOfferButton()
     QTRY_COMPARE(shown<QMessageBox>().size(), 1);
     QMessageBox *offer = shown<QMessageBox>().first();
     QVERIFY(QTest::qWaitForWindowActive(offer));
-    // Keys as the user types them: to the widget with the focus.
-    for (const QString &key : keys) {
-        if (key == u"focusInstall")
-            buttonNamed(offer, QStringLiteral("Install and relaunch"))->setFocus(Qt::TabFocusReason);
-        else if (key == u"focusLater")
-            buttonNamed(offer, QStringLiteral("Later"))->setFocus(Qt::TabFocusReason);
-        else if (key == u"tab")
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        else if (key == u"return")
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        else
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-    }
+    if (!focus.isEmpty())
+        buttonNamed(offer, focus)->setFocus(Qt::TabFocusReason);
+    typeKeys(keys);
     QTRY_VERIFY(shown<QMessageBox>().isEmpty());
     const auto downloading = [&progress] {
         return std::ranges::any_of(progress, [](const ReleaseUpdater::Progress &p) {

@@ -4,7 +4,7 @@
 // real click (XTEST) on Back and Continue presses them.
 #include "ConfigHome.h"
 #include "FakeClock.h"
-#include "PickerFixture.h"
+#include "WelcomeFixture.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
@@ -113,20 +113,9 @@ void TestWelcomeSmallScreenX11::cleanup()
 std::unique_ptr<WelcomeWindow> TestWelcomeSmallScreenX11::show(int step)
 {
     auto window = std::make_unique<WelcomeWindow>();
-    WelcomeInputs inputs;
-    inputs.board = [] { return BoardContent(QStringLiteral("Anděl"), std::nullopt, {}, {}, {}, 4); };
-    inputs.boardSizeNames = {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
-    inputs.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-    inputs.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
     // An installed copy: the ready step's longest form, with the login row.
-    inputs.opensAtLogin = true;
-    inputs.setOpensAtLogin = [](bool) {};
+    WelcomeInputs inputs = stillWelcomeInputs(step, m_clock, m_service, true);
     inputs.onDone = [this] { ++m_done; };
-    inputs.animates = false;
-    inputs.step = step;
-    inputs.clock = &m_clock;
-    inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-    inputs.pickerServices = [this] { return pickerServices(m_clock, m_service); };
     window->setView(new WelcomeView(std::move(inputs)));
     WindowPalette::light().applyTo(*window);
     window->showCentred();

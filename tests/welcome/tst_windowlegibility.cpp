@@ -7,6 +7,7 @@
 #include "PickerFixture.h"
 #include "RingArea.h"
 #include "SettingsFixture.h"
+#include "WelcomeFixture.h"
 
 #include "L.h"
 #include "MoveOffer.h"
@@ -233,20 +234,8 @@ Shown welcome(int step, QSize size, Scheme scheme)
     shown.clock = std::make_unique<FakeClock>();
     shown.service = std::make_unique<FakePickerService>();
     auto window = std::make_unique<WelcomeWindow>();
-    WelcomeInputs inputs;
-    inputs.board = [] { return BoardContent(QStringLiteral("Anděl"), std::nullopt, {}, {}, {}, 4); };
-    inputs.boardSizeNames = {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
-    inputs.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-    inputs.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
-    inputs.opensAtLogin = true;
-    inputs.animates = false;
-    inputs.step = step;
-    inputs.clock = shown.clock.get();
+    WelcomeInputs inputs = stillWelcomeInputs(step, *shown.clock, *shown.service, true);
     inputs.history = somePlatforms();
-    inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-    FakeClock *clock = shown.clock.get();
-    FakePickerService *service = shown.service.get();
-    inputs.pickerServices = [clock, service] { return pickerServices(*clock, *service); };
     window->setView(new WelcomeView(std::move(inputs)));
     WindowPalette::forScheme(scheme).applyTo(*window);
     window->resize(size);
