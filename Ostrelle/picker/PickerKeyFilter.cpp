@@ -1,5 +1,6 @@
 #include "PickerKeyFilter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -56,6 +57,11 @@ bool PickerKeyFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
     const auto key = keyFor(*static_cast<QKeyEvent *>(event));
     if (!key || m_composing)
+        return false;
+    // A button of the window beside the picker (the onboarding's Back and
+    // Continue) that has the focus takes Return itself.
+    if (*key == StopPickerModel::Key::enter && qobject_cast<QAbstractButton *>(watched)
+        && !m_inside->isAncestorOf(static_cast<QWidget *>(watched)))
         return false;
     return m_handler(*key);
 }

@@ -15,7 +15,8 @@ class QKeyEvent;
 // also while the search field is being typed in: one application-wide event
 // filter that acts only for its own window while that window is active,
 // never with Ctrl, Alt or Meta held and never while an input method composes.
-// A key the handler does not use goes on to its normal target.
+// A key the handler does not use goes on to its normal target, and so does
+// Return while a button outside the picker has the focus.
 class PickerKeyFilter : public QObject
 {
     Q_OBJECT

@@ -96,7 +96,7 @@ void AppDelegate::showWelcome(const WelcomeLaunch::Showing &showing)
     inputs.animates = showing.animates;
     inputs.step = showing.step;
     window.setView(new WelcomeView(std::move(inputs)));
-    window.showCentred();
+    window.showCentred(showing.snapshotPath ? WelcomeWindow::Size::usual : WelcomeWindow::Size::fitsScreen);
     if (showing.snapshotPath)
         m_delayed.push_back(WindowSnapshot::writeLaterAndQuit(window, *showing.snapshotPath, 4s, clock()));
 }

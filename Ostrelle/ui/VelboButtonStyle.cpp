@@ -1,6 +1,7 @@
 #include "VelboButtonStyle.h"
 
 #include "FocusRing.h"
+#include "ReturnKey.h"
 #include "Spring.h"
 #include "canvas/Fonts.h"
 
@@ -19,6 +20,9 @@ constexpr double pressedProminentOpacity = 0.82;
 constexpr double disabledOpacity = 0.4;
 constexpr double tintPressed = 0.14;
 constexpr double tintResting = 0.08;
+constexpr double tintHovered = 0.11;
+// How far a filled ground goes towards the label's colour under the pointer.
+constexpr double fillHovered = 0.12;
 // The symbol is as tall as the label's capitals, a little more.
 constexpr double symbolToFont = 1.05;
 constexpr double symbolGap = 6;
@@ -72,12 +76,26 @@ void VelboButtonStyle::setSymbol(std::optional<Symbols::Symbol> symbol)
 }
 
 VelboButtonStyle::Look VelboButtonStyle::lookFor(const WindowPalette &palette, const Options &options, bool pressed,
-                                                 bool enabled)
+                                                 bool enabled, bool hovered)
 {
     Look look;
     look.foreground = options.prominent ? palette.onAccent : palette.accent;
-    look.fill = options.prominent ? palette.accent
-                                  : WindowPalette::withOpacity(palette.accent, pressed ? tintPressed : tintResting);
+    // Pressing wins over the pointer; a disabled button does not answer it.
+    hovered = hovered && enabled && !pressed;
+    if (options.prominent) {
+        look.fill = palette.accent;
+        if (hovered) {
+            const auto towards = [](int from, int to) { return int(std::lround(from + (to - from) * fillHovered)); };
+            look.fill = QColor(towards(palette.accent.red(), palette.onAccent.red()),
+                               towards(palette.accent.green(), palette.onAccent.green()),
+                               towards(palette.accent.blue(), palette.onAccent.blue()), palette.accent.alpha());
+        }
+    } else {
+        look.fill = WindowPalette::withOpacity(palette.accent,
+                                               pressed       ? tintPressed
+                                                   : hovered ? tintHovered
+                                                             : tintResting);
+    }
     if (!enabled)
         look.opacity = disabledOpacity;
     else if (pressed && options.prominent)
@@ -88,23 +106,24 @@ VelboButtonStyle::Look VelboButtonStyle::lookFor(const WindowPalette &palette, c
 
 VelboButtonStyle::Look VelboButtonStyle::look() const
 {
-    return lookFor(WindowPalette::of(*this), m_options, isDown(), isEnabled());
+    return lookFor(WindowPalette::of(*this), m_options, isDown(), isEnabled(), underMouse());
 }
 
 VelboButtonStyle::Look VelboButtonStyle::paintedLook() const
 {
     // Between the resting and the pressed look, where the spring stands.
     const WindowPalette palette = WindowPalette::of(*this);
-    const Look rest = lookFor(palette, m_options, false, isEnabled());
+    const Look rest = lookFor(palette, m_options, false, isEnabled(), underMouse());
     const Look down = lookFor(palette, m_options, true, isEnabled());
     const double t = m_pressed;
     const auto mix = [t](double a, double b) { return a + (b - a) * t; };
     Look l = rest;
     l.opacity = std::clamp(mix(rest.opacity, down.opacity), 0.0, 1.0);
     l.scale = mix(rest.scale, down.scale);
-    QColor fill = rest.fill;
-    fill.setAlphaF(float(std::clamp(mix(rest.fill.alphaF(), down.fill.alphaF()), 0.0, 1.0)));
-    l.fill = fill;
+    const auto channel = [&mix](float a, float b) { return float(std::clamp(mix(a, b), 0.0, 1.0)); };
+    l.fill = QColor::fromRgbF(
+        channel(rest.fill.redF(), down.fill.redF()), channel(rest.fill.greenF(), down.fill.greenF()),
+        channel(rest.fill.blueF(), down.fill.blueF()), channel(rest.fill.alphaF(), down.fill.alphaF()));
     return l;
 }
 
@@ -177,6 +196,21 @@ void VelboButtonStyle::paintEvent(QPaintEvent *)
 bool VelboButtonStyle::hitButton(const QPoint &pos) const
 {
     return capsule(capsuleRect()).contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+bool VelboButtonStyle::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+        update();
+        break;
+    default:
+        if (ReturnKey::pressesButton(*this, event))
+            return true;
+        break;
+    }
+    return QAbstractButton::event(event);
 }
 
 void VelboButtonStyle::changeEvent(QEvent *event)

@@ -18,9 +18,11 @@ struct VelboButtonOptions
 };
 
 // The windows' capsule button: filled in the accent (prominent) or tinted
-// with it, in a large and a compact size. Pressing shrinks it a little and,
-// when filled, fades it, on a spring; disabled it is drawn at 40% opacity. Colours come
-// from the window's palette (WindowPalette).
+// with it, in a large and a compact size. The pointer over it shades its
+// ground; pressing shrinks it a little and, when filled, fades it, on a
+// spring; disabled it is drawn at 40% opacity. With the keyboard focus it
+// answers Return as well as Space. Colours come from the window's palette
+// (WindowPalette).
 class VelboButtonStyle : public QAbstractButton
 {
     Q_OBJECT
@@ -49,7 +51,8 @@ public:
     static double horizontalInset(bool compact) { return compact ? 14 : 24; }
     static double minimumHeight(bool compact) { return compact ? 30 : 48; }
 
-    static Look lookFor(const WindowPalette &palette, const Options &options, bool pressed, bool enabled);
+    static Look lookFor(const WindowPalette &palette, const Options &options, bool pressed, bool enabled,
+                        bool hovered = false);
     Look look() const;
     // What is painted now: the press springs between the two looks.
     Look paintedLook() const;
@@ -58,6 +61,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     // Only the capsule takes clicks, not the corners outside it.
     bool hitButton(const QPoint &pos) const override;

@@ -1,5 +1,6 @@
 #include "WindowMessageBox.h"
 
+#include "ReturnKey.h"
 #include "WindowPalette.h"
 #include "canvas/Fonts.h"
 
@@ -84,9 +85,16 @@ VelboButtonStyle *addButton(QMessageBox &box, const QString &title, QMessageBox:
     auto *button = new VelboButtonStyle(title, VelboButtonOptions{prominent, true, std::nullopt});
     box.addButton(button, role);
     if (prominent) {
+        // The box opens with the focus on it; once the focus is on another
+        // button, Return presses that one (the buttons take it themselves).
+        button->setFocus(Qt::OtherFocusReason);
         for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
-            QObject::connect(new QShortcut(QKeySequence(key), &box), &QShortcut::activated, button,
-                             &QAbstractButton::click);
+            QObject::connect(new QShortcut(QKeySequence(key), &box), &QShortcut::activated, button, [&box, button] {
+                if (QAbstractButton *focused = ReturnKey::focusedButton(box))
+                    focused->click();
+                else
+                    button->click();
+            });
     }
     return button;
 }

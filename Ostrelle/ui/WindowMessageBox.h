@@ -12,8 +12,9 @@ namespace WindowMessageBox {
 
 QMessageBox *create(const QString &title, const QString &text);
 
-// A capsule button in `box`; the prominent one answers Return and Enter, as
-// a dialog's default button does.
+// A capsule button in `box`. The prominent one is the default: the box
+// opens with the focus on it, and Return and Enter press it while no other
+// button has the focus; a focused button takes them itself.
 VelboButtonStyle *addButton(QMessageBox &box, const QString &title, QMessageBox::ButtonRole role, bool prominent);
 
 // The warning sign beside the title, for a box that tells of something that

@@ -13,10 +13,13 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double pickerRadius = 18;
 constexpr double groundTint = 0.04; // the picker's rounded ground
+constexpr int columnSpacing = 14;
 
 // The picker's rounded ground and outline; the picker is clipped to it.
 class PickerFrame : public QWidget
@@ -33,6 +36,15 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(picker);
         setFixedSize(picker->size());
+    }
+
+    void setHeight(int height)
+    {
+        if (height == this->height())
+            return;
+        setFixedHeight(height);
+        if (QWidget *picker = layout()->itemAt(0)->widget())
+            picker->setFixedHeight(height);
     }
 
 protected:
@@ -79,8 +91,9 @@ WelcomePlatformStep::WelcomePlatformStep(Inputs inputs, Clock &clock, StopPicker
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    column->addWidget(new StyledText(title(), velboHeading(44), this));
+    column->setSpacing(columnSpacing);
+    m_heading = new StyledText(title(), velboHeading(44), this);
+    column->addWidget(m_heading);
 
     auto *row = new QHBoxLayout;
     row->setSpacing(22);
@@ -103,7 +116,7 @@ WelcomePlatformStep::WelcomePlatformStep(Inputs inputs, Clock &clock, StopPicker
     if (inputs.pickedID)
         picker.currentIDs = {*inputs.pickedID};
     picker.history = inputs.history;
-    picker.size = QSize(368, 330);
+    picker.size = pickerSize;
     picker.asksForLocationOnAppear = false;
     picker.clearList = true;
     picker.showsHistory = false;
@@ -116,9 +129,19 @@ WelcomePlatformStep::WelcomePlatformStep(Inputs inputs, Clock &clock, StopPicker
     picker.mode = std::make_shared<StopPickerMode>(false);
     picker.limit = 4;
     auto *frame = new PickerFrame(this);
+    m_frame = frame;
     m_picker = new StopPickerView(std::move(picker), std::move(pickerServices), frame);
     m_picker->list().setFadeTint(groundTint);
     frame->hold(m_picker);
     row->addWidget(frame, 0, Qt::AlignTop);
     row->addStretch(1);
+}
+
+void WelcomePlatformStep::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A page shorter than usual takes the height off the picker's list
+    // rather than letting the picker run past the page.
+    const int room = height() - m_heading->sizeHint().height() - columnSpacing;
+    static_cast<PickerFrame *>(m_frame)->setHeight(std::clamp(room, pickerLeast, pickerSize.height()));
 }

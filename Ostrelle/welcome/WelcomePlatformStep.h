@@ -37,10 +37,20 @@ public:
     static QString title();
     static QString hint();
 
+    // The picker's height on a page of the usual height, and the least it
+    // gives up to a shorter page (its list scrolls).
+    static constexpr QSize pickerSize{368, 330};
+    static constexpr int pickerLeast = 240;
+
 Q_SIGNALS:
     void picked(const QString &id);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    QWidget *m_heading;
+    QWidget *m_frame;
     StopPickerView *m_picker;
     BoardPreview *m_preview;
 };

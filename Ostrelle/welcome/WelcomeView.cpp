@@ -1,8 +1,10 @@
 #include "WelcomeView.h"
 
 #include "Clock.h"
+#include "FocusRing.h"
 #include "L.h"
 #include "PageSlide.h"
+#include "ReturnKey.h"
 #include "VelboButtonStyle.h"
 #include "WelcomeIntroStep.h"
 #include "WelcomeLinks.h"
@@ -15,6 +17,7 @@
 #include "WelcomeResources.h"
 #include "WelcomeStepDots.h"
 #include "WelcomeSymbols.h"
+#include "WindowPalette.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
@@ -30,6 +33,8 @@ namespace {
 
 constexpr int barInset = 24;
 constexpr int barTop = 40;
+// Under a title bar of the window manager's own, the bar needs little room above.
+constexpr int compactBarTop = 12;
 constexpr int barHeight = 32;
 constexpr int pageInset = 40;
 constexpr int pageTop = 8;
@@ -46,11 +51,17 @@ public:
         : QAbstractButton(parent)
     {
         setFixedSize(barHeight, barHeight);
-        setFocusPolicy(Qt::NoFocus);
+        // In the Tab chain while enabled, as a Linux keyboard user expects.
+        setFocusPolicy(Qt::TabFocus);
         setAccessibleName(L::pick(QStringLiteral("Zpět"), QStringLiteral("Back")));
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        return ReturnKey::pressesButton(*this, event) || QAbstractButton::event(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         if (!isEnabled())
@@ -62,8 +73,15 @@ protected:
         QColor colour = palette().color(QPalette::PlaceholderText);
         if (isDown())
             colour = palette().color(QPalette::WindowText);
+        painter.save();
         painter.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(WelcomeSymbols::chevronLeft(glyph));
+        painter.restore();
+        if (FocusRing::shows(*this)) {
+            painter.resetTransform();
+            FocusRing::paint(painter, QRectF(rect()), width() / 2.0,
+                             FocusRing::colour(WindowPalette::of(*this), false));
+        }
     }
 };
 
@@ -99,7 +117,7 @@ WelcomeView::WelcomeView(WelcomeInputs inputs, QWidget *parent)
     , m_resources(m_inputs.resourceFolder.isEmpty() ? WelcomeResources::folder() : m_inputs.resourceFolder)
     , m_step(std::clamp(m_inputs.step, 0, stepCount - 1))
 {
-    setMinimumSize(minimumSize);
+    setMinimumSize(smallestSize);
     m_background = new WelcomeMaterial(this);
 
     m_back = new BackButton(this);
@@ -122,8 +140,16 @@ WelcomeView::WelcomeView(WelcomeInputs inputs, QWidget *parent)
     connect(m_backKey, &QShortcut::activated, this, [this] { go(-1); });
     m_returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this);
     m_enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    // Return presses the focused button (a segment, the stepper, the
+    // switch); Continue only while no button has the focus. The capsules
+    // and Back take it themselves.
     for (QShortcut *key : {m_returnKey, m_enterKey})
-        connect(key, &QShortcut::activated, this, &WelcomeView::continueAction);
+        connect(key, &QShortcut::activated, this, [this] {
+            if (QAbstractButton *focused = ReturnKey::focusedButton(*this))
+                focused->click();
+            else
+                continueAction();
+        });
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (m_inputs.onDone)
@@ -232,9 +258,14 @@ void WelcomeView::showStep()
     slide->start();
 }
 
+int WelcomeView::barTopFor(int height)
+{
+    return std::clamp(barTop - (usualSize.height() - height), compactBarTop, barTop);
+}
+
 QRect WelcomeView::pageArea() const
 {
-    const int top = barTop + barHeight + pageTop;
+    const int top = barTopFor(height()) + barHeight + pageTop;
     const int bottom = height() - m_rail->height() - pageBottom;
     return QRect(QPoint(pageInset, top), QPoint(width() - pageInset - 1, bottom - 1));
 }
@@ -262,9 +293,10 @@ void WelcomeView::placePage()
 void WelcomeView::layOut()
 {
     m_background->setGeometry(rect());
-    m_back->move(barInset, barTop);
+    const int top = barTopFor(height());
+    m_back->move(barInset, top);
     const QSize dots = m_dots->sizeHint();
-    m_dots->setGeometry((width() - dots.width()) / 2, barTop + (barHeight - dots.height()) / 2, dots.width(),
+    m_dots->setGeometry((width() - dots.width()) / 2, top + (barHeight - dots.height()) / 2, dots.width(),
                         dots.height());
     m_rail->setGeometry(0, height() - m_rail->height(), width(), m_rail->height());
     if (m_page)
@@ -283,6 +315,16 @@ void WelcomeView::layOut()
     m_back->raise();
     m_dots->raise();
     m_continue->raise();
+}
+
+void WelcomeView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window opens with the focus on Continue rather than on Back, the
+    // first in the chain; the platform step's picker has already taken it
+    // for its search field.
+    if (!window()->focusWidget())
+        m_continue->setFocus(Qt::OtherFocusReason);
 }
 
 void WelcomeView::resizeEvent(QResizeEvent *event)

@@ -20,15 +20,21 @@ class WelcomeStepDots;
 // The onboarding's root view: the top bar with Back and the step dots, the
 // page of the current step, the rail along the bottom and the continue
 // button. Continue moves on (Done ends it on the last step), Back, Ctrl+[
-// and Alt+Left go back, Return continues on every step but the platform step
-// (where it picks in the stop picker), Escape ends the onboarding.
+// and Alt+Left go back, Escape ends the onboarding. Return presses the
+// focused button; with none focused it continues on every step but the
+// platform step (where it picks in the stop picker).
 class WelcomeView : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int stepCount = 4;
-    static constexpr QSize minimumSize{760, 600};
+    // The size the onboarding is drawn for. A screen that leaves less room
+    // gets a shorter view, down to the smallest: the top bar moves up first,
+    // then the page area gives up height (the platform step's picker list
+    // scrolls); at the usual size and above nothing changes.
+    static constexpr QSize usualSize{760, 600};
+    static constexpr QSize smallestSize{760, 520};
 
     // The product's phone-app page.
     static const QUrl &appURL();
@@ -53,8 +59,11 @@ public:
     bool isSliding() const { return m_slide != nullptr; }
 
     static QString continueTitle(int step);
+    // The top bar's distance from the top for a view `height` tall.
+    static int barTopFor(int height);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 

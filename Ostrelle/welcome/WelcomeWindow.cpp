@@ -11,10 +11,10 @@ WelcomeWindow::WelcomeWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(title());
-    setMinimumSize(WelcomeView::minimumSize);
+    setMinimumSize(WelcomeView::smallestSize);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    resize(WelcomeView::minimumSize);
+    resize(WelcomeView::usualSize);
 }
 
 QString WelcomeWindow::title()
@@ -31,13 +31,36 @@ void WelcomeWindow::setView(WelcomeView *view)
         layout()->addWidget(view);
 }
 
-void WelcomeWindow::showCentred()
+void WelcomeWindow::showCentred(Size size)
 {
-    resize(WelcomeView::minimumSize);
+    m_size = size;
+    fit();
     WindowPlacement::centre(*this);
+    m_awaitsFrame = !WindowPlacement::knownFrameMargins(*this);
     show();
     raise();
     activateWindow();
+}
+
+void WelcomeWindow::fit()
+{
+    if (m_size == Size::usual) {
+        resize(WelcomeView::usualSize);
+        return;
+    }
+    const QSize room = WindowPlacement::largestContent(*this);
+    resize(WelcomeView::usualSize.boundedTo(room).expandedTo(WelcomeView::smallestSize));
+}
+
+void WelcomeWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Framed now, just after it was placed: sized and centred for the real frame.
+    if (m_awaitsFrame && WindowPlacement::knownFrameMargins(*this)) {
+        m_awaitsFrame = false;
+        fit();
+        WindowPlacement::centre(*this);
+    }
 }
 
 void WelcomeWindow::keyPressEvent(QKeyEvent *event)

@@ -20,12 +20,21 @@ public:
     void setView(WelcomeView *view);
     WelcomeView *view() const { return m_view; }
 
-    // 760 × 600 points, centred on its screen, in front.
-    void showCentred();
+    enum class Size { fitsScreen, usual };
+    // The view's usual size, or shorter where the screen's free area leaves
+    // less room for it and the window's frame (a still picture keeps the
+    // usual size); centred there, in front.
+    void showCentred(Size size = Size::fitsScreen);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
+    void fit();
+
     WelcomeView *m_view = nullptr;
+    // Sized for a guessed frame until the window manager has framed it.
+    bool m_awaitsFrame = false;
+    Size m_size = Size::fitsScreen;
 };

@@ -21,5 +21,5 @@ add_dependencies(tst_settingssnapshot velbo)
 velbo_add_test(tst_windowfit_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_windowfit_x11.cpp
     LIBS velbo_platformfakes velbo_welcome velbo_settings velbo_fakeclock velbo_x11testserver LABELS x11
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
-target_include_directories(tst_windowfit_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
+target_include_directories(tst_windowfit_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common ${CMAKE_CURRENT_LIST_DIR}/../welcome)
 target_compile_definitions(tst_windowfit_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "PickerFixture.h"
 #include "SettingsFixture.h"
+#include "WelcomeFixture.h"
 #include "X11TestServer.h"
 
 #include "L.h"
@@ -15,6 +16,7 @@
 #include "WelcomeView.h"
 #include "WelcomeWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -115,16 +117,7 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
         shown = std::move(picker);
     } else {
         auto welcome = std::make_unique<WelcomeWindow>();
-        WelcomeInputs inputs;
-        inputs.board = [] { return BoardContent(QStringLiteral("Anděl"), std::nullopt, {}, {}, {}, 4); };
-        inputs.boardSizeNames = {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
-        inputs.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-        inputs.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
-        inputs.animates = false;
-        inputs.clock = &m_clock;
-        inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-        inputs.pickerServices = [this] { return pickerServices(m_clock, m_service); };
-        welcome->setView(new WelcomeView(std::move(inputs)));
+        welcome->setView(new WelcomeView(stillWelcomeInputs(0, m_clock, m_service, false)));
         welcome->showCentred();
         shown = std::move(welcome);
     }
@@ -141,6 +134,12 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
         // Scrolling, it takes all the height the real frame leaves.
         QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().height(), area.height(), 10000);
         QVERIFY(area.contains(w.frameGeometry()));
+    }
+    if (auto *view = w.findChild<WelcomeView *>()) {
+        // A screen with room for it: the usual size and look, nothing shrunk.
+        QCOMPARE(view->size(), WelcomeView::usualSize);
+        QCOMPARE(view->backButton().y(), WelcomeView::barTopFor(WelcomeView::usualSize.height()));
+        QCOMPARE(WelcomeView::barTopFor(WelcomeView::usualSize.height()), 40);
     }
     if (auto *footer = w.findChild<QWidget *>(QStringLiteral("footer"))) {
         const QRect onScreen(footer->mapToGlobal(QPoint(0, 0)), footer->size());

@@ -6,6 +6,7 @@
 #include "ReleaseMove.h"
 #include "SafeFile.h"
 #include "TestFiles.h"
+#include "TypedKeys.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -430,6 +431,13 @@ void TestRelocation::offerClosedEachWay_data()
     QTest::newRow("the window manager's close") << QStringLiteral("close") << 1 << 0;
     QTest::newRow("Escape") << QStringLiteral("escape") << 1 << 0;
     QTest::newRow("Move") << QStringLiteral("move") << 0 << 1;
+    // Return presses the focused button; the move button only while no other has the focus.
+    QTest::newRow("Return as it opens") << QStringLiteral("keys return") << 0 << 1;
+    QTest::newRow("Return, the focus on Move") << QStringLiteral("focusMove return") << 0 << 1;
+    QTest::newRow("Return, the focus on Not now") << QStringLiteral("focusNotNow return") << 1 << 0;
+    QTest::newRow("keypad Enter, the focus on Not now") << QStringLiteral("focusNotNow enter") << 1 << 0;
+    QTest::newRow("Tab, then Return") << QStringLiteral("keys tab return") << 1 << 0;
+    QTest::newRow("Tab twice, then Return") << QStringLiteral("keys tab tab return") << 0 << 1;
 }
 
 void TestRelocation::offerClosedEachWay()
@@ -455,8 +463,18 @@ void TestRelocation::offerClosedEachWay()
         button(AppLocation::moveButton())->click();
     else if (how == QLatin1String("escape"))
         QTest::keyClick(box, Qt::Key_Escape);
-    else
+    else if (how == QLatin1String("close"))
         QVERIFY(box->close()); // what the window manager's close button asks
+    else {
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QStringList keys = how.split(u' ');
+        const QString first = keys.takeFirst();
+        if (first == u"focusMove")
+            button(AppLocation::moveButton())->setFocus(Qt::TabFocusReason);
+        else if (first == u"focusNotNow")
+            button(AppLocation::declineButton())->setFocus(Qt::TabFocusReason);
+        typeKeys(keys);
+    }
     QTRY_VERIFY(!offer.offer());
     QTEST(declined, "declined");
     QTEST(rig.quits, "quits");

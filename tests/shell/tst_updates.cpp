@@ -9,6 +9,7 @@
 #include "ReleaseUpdater.h"
 #include "RunModes.h"
 #include "TestFiles.h"
+#include "TypedKeys.h"
 #include "UpdateFeed.h"
 #include "UpdateLeftovers.h"
 #include "UpdateTexts.h"
@@ -246,6 +247,8 @@ private Q_SLOTS:
     void unusableEntriesAreNoUpToDate_data();
     void unusableEntriesAreNoUpToDate();
     void installPressedDuringBackgroundDownloadFollowsIt();
+    void returnPressesTheFocusedOfferButton_data();
+    void returnPressesTheFocusedOfferButton();
     void reasonsInTheUsersLanguage_data();
     void reasonsInTheUsersLanguage();
     void cancelEndsTheDownloadAndRemovesIt_data();
@@ -1366,6 +1369,72 @@ void TestUpdates::installPressedDuringBackgroundDownloadFollowsIt()
     QCOMPARE(http.received.size(), 3);
     QVERIFY(shown<QMessageBox>().isEmpty());
     QCOMPARE(progress.last().stage, ReleaseUpdater::Progress::Stage::none);
+}
+
+void TestUpdates::returnPressesTheFocusedOfferButton_data()
+{
+    QTest::addColumn<QString>("focus"); // the button given the focus first, if any
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<bool>("installs");
+    const QStringList returnKey{QStringLiteral("return")};
+    QTest::newRow("Return as it opens") << QString() << returnKey << true;
+    QTest::newRow("Return, the focus on Install") << QStringLiteral("Install and relaunch") << returnKey << true;
+    QTest::newRow("Return, the focus on Later") << QStringLiteral("Later") << returnKey << false;
+    QTest::newRow("Tab, then Return") << QString() << QStringList{QStringLiteral("tab"), QStringLiteral("return")}
+                                      << false;
+    QTest::newRow("Tab, then keypad Enter")
+        << QString() << QStringList{QStringLiteral("tab"), QStringLiteral("enter")} << false;
+}
+
+void TestUpdates::returnPressesTheFocusedOfferButton()
+{
+    QFETCH(QString, focus);
+    QFETCH(QStringList, keys);
+    QFETCH(bool, installs);
+    static int run = 0;
+    const Install install = makeInstall(QStringLiteral("return-%1").arg(++run));
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"));
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/feed.json"] = {200,
+                                  feed({entry(QStringLiteral("1.3"), http.url(QStringLiteral("/velbo-1.3.tar.gz")),
+                                              archive.size(), m_keys.sign(archive))})};
+    http.answers["/velbo-1.3.tar.gz"] = {200, archive};
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
+    QStringList launched;
+    config.relauncher.launch = [&launched](const QString &program, const QStringList &) {
+        launched << program;
+        return true;
+    };
+    ReleaseUpdater updater(config);
+    QStringList failures;
+    updater.showFailure = [&failures](const QString &why) { failures << why; };
+    QList<ReleaseUpdater::Progress> progress;
+    updater.showProgress = [&progress](const ReleaseUpdater::Progress &p) { progress << p; };
+
+    updater.checkForUpdates();
+    QTRY_COMPARE(shown<QMessageBox>().size(), 1);
+    QMessageBox *offer = shown<QMessageBox>().first();
+    QVERIFY(QTest::qWaitForWindowActive(offer));
+    if (!focus.isEmpty())
+        buttonNamed(offer, focus)->setFocus(Qt::TabFocusReason);
+    typeKeys(keys);
+    QTRY_VERIFY(shown<QMessageBox>().isEmpty());
+    const auto downloading = [&progress] {
+        return std::ranges::any_of(progress, [](const ReleaseUpdater::Progress &p) {
+            return p.stage == ReleaseUpdater::Progress::Stage::downloading;
+        });
+    };
+    if (installs) {
+        QTRY_COMPARE(launched.size(), 1);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        QVERIFY(downloading());
+    } else {
+        // "Later": no download starts (the install's progress would show at once).
+        QVERIFY(!downloading());
+        QVERIFY(launched.isEmpty());
+    }
 }
 
 void TestUpdates::reasonsInTheUsersLanguage_data()

@@ -37,6 +37,9 @@ class TestWindowGround : public QObject
 private Q_SLOTS:
     void buttonLook_data();
     void buttonLook();
+    void buttonHoverLook_data();
+    void buttonHoverLook();
+    void buttonShadesUnderThePointer();
     void buttonSizes();
     void buttonClicksOnlyInsideTheCapsule();
     void paletteRoundTrip();
@@ -96,6 +99,65 @@ void TestWindowGround::buttonLook()
     QCOMPARE(look.foreground.rgba(), foreground.rgba());
     QTEST(look.opacity, "opacity");
     QTEST(look.scale, "scale");
+}
+
+void TestWindowGround::buttonHoverLook_data()
+{
+    QTest::addColumn<Scheme>("scheme");
+    QTest::addColumn<bool>("prominent");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QColor>("fill");
+
+    // Filled: 12% of the way from the accent to the label's colour.
+    QTest::newRow("light prominent") << Scheme::light << true << false << true << QColor(39, 39, 39);
+    QTest::newRow("dark prominent") << Scheme::dark << true << false << true << QColor(224, 224, 224);
+    // Tinted: between resting (8%) and pressed (14%).
+    QTest::newRow("light tinted") << Scheme::light << false << false << true << QColor(9, 9, 9, 28);
+    QTest::newRow("dark tinted") << Scheme::dark << false << false << true << QColor(255, 255, 255, 28);
+    QTest::newRow("pressing wins") << Scheme::light << false << true << true << QColor(9, 9, 9, 36);
+    QTest::newRow("disabled does not answer") << Scheme::light << true << false << false << QColor(9, 9, 9);
+}
+
+void TestWindowGround::buttonHoverLook()
+{
+    QFETCH(Scheme, scheme);
+    QFETCH(bool, prominent);
+    QFETCH(bool, pressed);
+    QFETCH(bool, enabled);
+    QFETCH(QColor, fill);
+    VelboButtonStyle::Options options;
+    options.prominent = prominent;
+    const auto look = VelboButtonStyle::lookFor(WindowPalette::forScheme(scheme), options, pressed, enabled, true);
+    QCOMPARE(look.fill.rgba(), fill.rgba());
+}
+
+void TestWindowGround::buttonShadesUnderThePointer()
+{
+    QWidget window;
+    WindowPalette::light().applyTo(window);
+    window.resize(300, 120);
+    auto *button = new VelboButtonStyle(QStringLiteral("Reset to the panel"),
+                                        {.prominent = false, .compact = true, .width = {}}, &window);
+    button->move(20, 20);
+    auto *elsewhere = new QWidget(&window);
+    elsewhere->setGeometry(20, 80, 40, 30);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The ground at the capsule's left end, clear of the label.
+    const QPoint ground(8, button->height() / 2);
+    const auto groundColour = [&] { return button->grab().toImage().pixelColor(ground * button->devicePixelRatio()); };
+    QTest::mouseMove(elsewhere);
+    QTRY_VERIFY(!button->underMouse());
+    const QColor resting = groundColour();
+    QTest::mouseMove(button);
+    QTRY_VERIFY(button->underMouse());
+    const QColor hovered = groundColour();
+    QVERIFY2(hovered.lightness() < resting.lightness(),
+             qPrintable(QStringLiteral("%1 under the pointer, %2 without").arg(hovered.name(), resting.name())));
+    QTest::mouseMove(elsewhere);
+    QTRY_VERIFY(!button->underMouse());
+    QCOMPARE(groundColour(), resting);
 }
 
 void TestWindowGround::buttonSizes()

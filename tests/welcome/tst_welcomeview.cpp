@@ -14,6 +14,7 @@
 #include "WelcomeStepDots.h"
 #include "WelcomeView.h"
 #include "WelcomeWindow.h"
+#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -26,6 +27,10 @@ namespace {
 // fake service. Still pictures unless asked: no slides, trams stand at once.
 struct Rig
 {
+    // A screen with room for the usual size.
+    Rig() { WindowPlacement::setWorkAreaForTesting(QRect(0, 0, 1280, 690)); }
+    ~Rig() { WindowPlacement::setWorkAreaForTesting(std::nullopt); }
+
     FakeClock clock;
     FakePickerService service;
     int done = 0;
@@ -79,6 +84,9 @@ private Q_SLOTS:
     void returnKey_data();
     void returnKey();
     void returnOnThePlatformStepPicksInThePicker();
+    void backIsInTheTabChain();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void pickedPlatformIsCurrentWhenComingBack();
     void showingAgainStartsAnew();
     void pagesSlideAndTheRailFollows();
@@ -242,6 +250,73 @@ void TestWelcomeView::returnOnThePlatformStepPicksInThePicker()
     QCOMPARE(view.step(), 2);
 }
 
+void TestWelcomeView::backIsInTheTabChain()
+{
+    Rig rig;
+    WelcomeView &view = rig.show(2);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    // Round the whole chain: Back is on it.
+    bool reached = false;
+    for (int i = 0; i < 12 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &rig.window, Qt::Key_Tab);
+        reached = QApplication::focusWidget() == &view.backButton();
+    }
+    QVERIFY(reached);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(view.step(), 1);
+    // Disabled on the first step, it leaves the chain.
+    view.go(-1);
+    QVERIFY(!view.backButton().isEnabled());
+    QVERIFY(!view.backButton().hasFocus());
+}
+
+void TestWelcomeView::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<int>("done");
+    QTest::newRow("Back on the phone step") << 2 << QStringLiteral("back") << 1 << 0;
+    QTest::newRow("Back on the ready step") << 3 << QStringLiteral("back") << 2 << 0;
+    QTest::newRow("Back on the platform step, a row highlighted") << 1 << QStringLiteral("back") << 0 << 0;
+    QTest::newRow("Continue on the platform step, a row highlighted") << 1 << QStringLiteral("continue") << 2 << 0;
+    QTest::newRow("Share on the phone step") << 2 << QStringLiteral("share") << 2 << 0;
+    QTest::newRow("a size on the ready step") << 3 << QStringLiteral("size") << 3 << 0;
+    QTest::newRow("Done on the ready step") << 3 << QStringLiteral("continue") << 3 << 1;
+}
+
+void TestWelcomeView::returnPressesTheFocusedButton()
+{
+    QFETCH(int, step);
+    QFETCH(QString, focus);
+    Rig rig;
+    WelcomeView &view = rig.show(step);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    if (auto *page = qobject_cast<WelcomePlatformStep *>(view.page())) {
+        // The picker has a row it would pick with Return.
+        page->picker().model().setQuery(QStringLiteral("an"));
+        rig.clock.advance(StopPickerModel::searchDelay);
+        QCOMPARE(rig.service.searches.size(), 1);
+        rig.service.searches.first().done(
+            QList<StopSearchResult>{platform(QStringLiteral("U1Z1"), QStringLiteral("Anděl"))});
+    }
+    QAbstractButton *button = &view.continueButton();
+    if (focus == u"back")
+        button = &view.backButton();
+    else if (focus == u"share")
+        button = &qobject_cast<WelcomePhoneStep *>(view.page())->shareButton();
+    else if (focus == u"size")
+        button = qobject_cast<WelcomeReadyStep *>(view.page())->sizeSegment(2);
+    QVERIFY(button);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(clicked.size(), 1);
+    QTEST(view.step(), "after");
+    QTEST(rig.done, "done");
+    QVERIFY(rig.picks.isEmpty());
+}
+
 void TestWelcomeView::pickedPlatformIsCurrentWhenComingBack()
 {
     Rig rig;
@@ -274,7 +349,7 @@ void TestWelcomeView::showingAgainStartsAnew()
     QCOMPARE(again.step(), 0);
     QVERIFY(!again.pickedID());
     QVERIFY(again.forward());
-    QCOMPARE(rig.window.size(), WelcomeView::minimumSize);
+    QCOMPARE(rig.window.size(), WelcomeView::usualSize);
 }
 
 void TestWelcomeView::pagesSlideAndTheRailFollows()

@@ -7,6 +7,7 @@
 #include "PickerFixture.h"
 #include "RingArea.h"
 #include "SettingsFixture.h"
+#include "WelcomeFixture.h"
 
 #include "L.h"
 #include "MoveOffer.h"
@@ -233,20 +234,8 @@ Shown welcome(int step, QSize size, Scheme scheme)
     shown.clock = std::make_unique<FakeClock>();
     shown.service = std::make_unique<FakePickerService>();
     auto window = std::make_unique<WelcomeWindow>();
-    WelcomeInputs inputs;
-    inputs.board = [] { return BoardContent(QStringLiteral("Anděl"), std::nullopt, {}, {}, {}, 4); };
-    inputs.boardSizeNames = {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")};
-    inputs.boardSize = Binding<int>{[] { return 1; }, [](int) {}};
-    inputs.boardRows = Binding<int>{[] { return 4; }, [](int) {}};
-    inputs.opensAtLogin = true;
-    inputs.animates = false;
-    inputs.step = step;
-    inputs.clock = shown.clock.get();
+    WelcomeInputs inputs = stillWelcomeInputs(step, *shown.clock, *shown.service, true);
     inputs.history = somePlatforms();
-    inputs.resourceFolder = QStringLiteral(VELBO_SOURCE_DIR "/Resources");
-    FakeClock *clock = shown.clock.get();
-    FakePickerService *service = shown.service.get();
-    inputs.pickerServices = [clock, service] { return pickerServices(*clock, *service); };
     window->setView(new WelcomeView(std::move(inputs)));
     WindowPalette::forScheme(scheme).applyTo(*window);
     window->resize(size);
@@ -305,8 +294,9 @@ Shown moveOffer(Scheme scheme)
     return shown;
 }
 
-// The sizes a window takes: the welcome window from its least to maximised
-// on a 1440 x 900 screen under a panel; settings at their own size and on a
+// The sizes a window takes: the welcome window from its smallest (a small
+// screen under a panel) through its usual size to maximised on a 1440 x 900
+// screen under a panel; settings at their own size and on a
 // 1280 x 720 screen under a panel; the others have one size.
 QList<QSize> sizesOf(const QString &window)
 {
@@ -314,7 +304,7 @@ QList<QSize> sizesOf(const QString &window)
         return {QSize(), QSize(1280, 720)};
     if (window == u"picker" || window == u"offer")
         return {QSize()};
-    return {WelcomeView::minimumSize, QSize(1200, 820), QSize(1440, 851)};
+    return {WelcomeView::smallestSize, QSize(760, 545), WelcomeView::usualSize, QSize(1200, 820), QSize(1440, 851)};
 }
 
 const QStringList welcomeSteps{QStringLiteral("intro"), QStringLiteral("platform"), QStringLiteral("phone"),
@@ -336,7 +326,7 @@ Shown show(const QString &window, QSize size, Scheme scheme)
     }
     if (window == u"offer")
         return moveOffer(scheme);
-    return welcome(int(welcomeSteps.indexOf(window)), size.isValid() ? size : WelcomeView::minimumSize, scheme);
+    return welcome(int(welcomeSteps.indexOf(window)), size.isValid() ? size : WelcomeView::usualSize, scheme);
 }
 
 // A control as a failure names it: its class and what it reads.
@@ -679,7 +669,7 @@ void TestWindowLegibility::phoneColumnFromWrappedHeights_data()
     QTest::addColumn<bool>("czech");
     QTest::addColumn<QSize>("size");
     for (const bool czech : {false, true})
-        for (const QSize size : {WelcomeView::minimumSize, QSize(960, 700), QSize(1200, 820), QSize(1600, 1000)})
+        for (const QSize size : {WelcomeView::usualSize, QSize(960, 700), QSize(1200, 820), QSize(1600, 1000)})
             QTest::addRow("%s %dx%d", czech ? "cs" : "en", size.width(), size.height()) << czech << size;
 }
 

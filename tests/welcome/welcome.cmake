@@ -24,3 +24,11 @@ velbo_add_test(tst_windowlegibility SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_window
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_include_directories(tst_windowlegibility PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
 target_compile_definitions(tst_windowlegibility PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The onboarding on a 1024 x 600 screen under a panel, framed by openbox:
+# every step inside the free area, its buttons pressed by real clicks.
+velbo_add_test(tst_welcomesmallscreen_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcomesmallscreen_x11.cpp
+    LIBS velbo_platformfakes velbo_welcome velbo_fakeclock velbo_x11testserver LABELS x11
+    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+target_include_directories(tst_welcomesmallscreen_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
+target_compile_definitions(tst_welcomesmallscreen_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
