@@ -16,6 +16,7 @@
 #include "Settings.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
+#include "ShellLog.h"
 #include "ShellServices.h"
 #include "SingleInstance.h"
 #include "StopPickerWindow.h"
@@ -81,6 +82,7 @@ OverlayController &AppDelegate::overlay()
 
 void AppDelegate::step(const QString &name)
 {
+    qCDebug(lcLaunch).noquote() << "start-up:" << name;
     if (m_options.trace)
         m_options.trace(name);
 }
