@@ -366,8 +366,9 @@ std::variant<LaunchOptions, LaunchOptions::Early> LaunchOptions::read(const QStr
                 const double seconds = arguments[i + 1].toDouble(&isNumber);
                 if (isNumber) {
                     if (!std::isfinite(seconds) || seconds < 0)
-                        return usageError(arguments, QStringLiteral("%1 is no number of seconds for %2")
-                                                         .arg(quoted(arguments[i + 1]), name));
+                        return usageError(
+                            arguments,
+                            QStringLiteral("%1 is no number of seconds for %2").arg(quoted(arguments[i + 1]), name));
                     if (firstSnapshot)
                         options.snapshot->seconds = seconds;
                     ++i;

@@ -174,7 +174,8 @@ private Q_SLOTS:
             << QStringLiteral("/tmp/\x1b[2J.png") << QStringLiteral("\"/tmp/\\x1b[2J.png\"");
         // C1 controls: a terminal takes U+009B for ESC [.
         QTest::newRow("control sequence introducer")
-            << (QStringLiteral("/tmp/") + QChar(0x9b) + QStringLiteral("2J.png")) << QStringLiteral("\"/tmp/\\x9b2J.png\"");
+            << (QStringLiteral("/tmp/") + QChar(0x9b) + QStringLiteral("2J.png"))
+            << QStringLiteral("\"/tmp/\\x9b2J.png\"");
         QTest::newRow("delete and next line") << (QStringLiteral("a") + QChar(0x7f) + QChar(0x85) + QStringLiteral("b"))
                                               << QStringLiteral("\"a\\x7f\\x85b\"");
         QTest::newRow("no-break space stays") << (QStringLiteral("a") + QChar(0xa0) + QStringLiteral("b"))
@@ -186,12 +187,13 @@ private Q_SLOTS:
     void namesKeepEveryByte_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("mark at the start") << QByteArray("\xef\xbb\xbf" "b.png");
-        QTest::newRow("mark after a byte that is no UTF-8") << QByteArray("a\xff\xef\xbb\xbf" "c.png");
-        QTest::newRow("mark alone") << QByteArray("\xef\xbb\xbf");
-        QTest::newRow("mark in the middle") << QByteArray("a\xef\xbb\xbf" "b");
-        QTest::newRow("broken mark") << QByteArray("\xef\xbb" "b");
-        QTest::newRow("UTF-8") << QByteArray("Sta\xc5\xbe" "en\xc3\xa9");
+        const QByteArray mark("\xef\xbb\xbf");
+        QTest::newRow("mark at the start") << mark + "b.png";
+        QTest::newRow("mark after a byte that is no UTF-8") << "a\xff" + mark + "c.png";
+        QTest::newRow("mark alone") << mark;
+        QTest::newRow("mark in the middle") << "a" + mark + "b";
+        QTest::newRow("broken mark") << mark.left(2) + "b";
+        QTest::newRow("UTF-8") << QStringLiteral("Staženě").toUtf8();
     }
 
     void namesKeepEveryByte()
@@ -209,13 +211,12 @@ private Q_SLOTS:
     void aMarkedNameIsWrittenAsItsBytes()
     {
         // "\xEF\xBB\xBFb.png" is another file than "b.png".
-        const QByteArray folder = QFile::encodeName(m_dir.path());
-        const QString marked = SafeFile::decodeName(folder + "/\xef\xbb\xbf" "b.png");
-        QVERIFY(SafeFile::write(marked, "marked"));
+        const QByteArray marked = QFile::encodeName(m_dir.path()) + "/\xef\xbb\xbf" + "b.png";
+        QVERIFY(SafeFile::write(SafeFile::decodeName(marked), "marked"));
         struct stat st
         {};
-        QCOMPARE(::stat((folder + "/\xef\xbb\xbf" "b.png").constData(), &st), 0);
-        QVERIFY(::stat((folder + "/b.png").constData(), &st) != 0);
+        QCOMPARE(::stat(marked.constData(), &st), 0);
+        QVERIFY(::stat(QFile::encodeName(m_dir.filePath(QStringLiteral("b.png"))).constData(), &st) != 0);
     }
 
     void failureOfAPathWithANewlineIsOneLine()

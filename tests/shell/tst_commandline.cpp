@@ -75,8 +75,9 @@ void TestCommandLine::optionsAreRead_data()
                                         << o;
     o.welcomeStep = 1;
     o.welcomeAppearance = LaunchOptions::Appearance::light;
-    QTest::newRow("step below, light")
-        << QStringList{"--welcome", "--welcome-step", "-5", "--welcome-appearance", "light"} << o;
+    QTest::newRow("step below, light") << QStringList{"--welcome", "--welcome-step", "-5", "--welcome-appearance",
+                                                      "light"}
+                                       << o;
     o = {};
     o.welcomeStep = 3;
     QTest::newRow("first step counts") << QStringList{"--welcome-step", "3", "--welcome-step", "1"} << o;
@@ -104,8 +105,8 @@ void TestCommandLine::optionsAreRead_data()
     o.platform = QStringLiteral("minimal");
     o.display = QStringLiteral(":7");
     QTest::newRow("Qt's spellings") << QStringList{"--platform", "offscreen", "-style=fusion", "--style=fusion",
-                                                   "-geometry", "100x100", "--reverse", "-qmljsdebugger=port:1",
-                                                   "--display", ":7", "-platform", "minimal"}
+                                                   "-geometry",  "100x100",   "--reverse",     "-qmljsdebugger=port:1",
+                                                   "--display",  ":7",        "-platform",     "minimal"}
                                     << o;
     o = {};
     QTest::newRow("a geometry counted from the lower right") << QStringList{"-geometry", "-0-0"} << o;
@@ -178,8 +179,8 @@ void TestCommandLine::optionsAreChecked_data()
     // Qt would read the next option as the value, or drop an option given last.
     QTest::newRow("Qt's option before help")
         << QStringList{"-platform", "--help"} << 2 << QStringLiteral("-platform needs a value");
-    QTest::newRow("Qt's option given last") << QStringList{"--settings", "-display"} << 2
-                                            << QStringLiteral("-display needs a value");
+    QTest::newRow("Qt's option given last")
+        << QStringList{"--settings", "-display"} << 2 << QStringLiteral("-display needs a value");
     QTest::newRow("Qt's option with two dashes, last") << QStringList{"--platform"} << 2 << QString();
     QTest::newRow("Qt's option before Qt's") << QStringList{"-style", "-reverse"} << 2 << QString();
     QTest::newRow("Qt's empty glued style") << QStringList{"-style="} << 2 << QStringLiteral("-style needs a value");
@@ -290,8 +291,8 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce_data()
     QTest::newRow("escape sequence in an option") << QStringList{QStringLiteral("--x\x1b[2J\n")} << 2 << QByteArray()
                                                   << QByteArray("unknown option \"--x\\x1b[2J\\n\"");
     // Qt took "--help" for a platform's name and aborted.
-    QTest::newRow("Qt's option before help") << QStringList{"-platform", "--help"} << 2 << QByteArray()
-                                             << QByteArray("-platform needs a value");
+    QTest::newRow("Qt's option before help")
+        << QStringList{"-platform", "--help"} << 2 << QByteArray() << QByteArray("-platform needs a value");
     QTest::newRow("a look that is none") << QStringList{"--welcome-appearance", "sepia"} << 2 << QByteArray()
                                          << QByteArray("no look");
     // Answered before anything starts: no first start, no onboarding.
@@ -343,16 +344,20 @@ void TestCommandLine::anotherDisplay_data()
     QTest::addColumn<QString>("display");  // DISPLAY
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
     QTest::addColumn<bool>("another");
-    QTest::newRow("none") << QStringList{} << ":0" << "" << false;
-    QTest::newRow("a style") << QStringList{"-style", "fusion", "-reverse"} << ":0" << "" << false;
-    QTest::newRow("the same display") << QStringList{"-display", ":0"} << ":0" << "" << false;
-    QTest::newRow("the same display, a screen") << QStringList{"-display", ":0.1"} << ":0.0" << "" << false;
-    QTest::newRow("another display") << QStringList{"--display", ":1"} << ":0" << "" << true;
-    QTest::newRow("a display without DISPLAY") << QStringList{"-display", ":0"} << "" << "" << true;
-    QTest::newRow("X11 by name") << QStringList{"-platform", "xcb"} << ":0" << "" << false;
-    QTest::newRow("the platform in effect") << QStringList{"-platform", "offscreen"} << ":0" << "offscreen" << false;
-    QTest::newRow("offscreen") << QStringList{"--platform", "offscreen"} << ":0" << "" << true;
-    QTest::newRow("X11 under another platform") << QStringList{"-platform", "xcb"} << ":0" << "offscreen" << true;
+    QTest::newRow("none") << QStringList{} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("a style") << QStringList{"-style", "fusion", "-reverse"} << QStringLiteral(":0") << QString()
+                             << false;
+    QTest::newRow("the same display") << QStringList{"-display", ":0"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("the same display, a screen")
+        << QStringList{"-display", ":0.1"} << QStringLiteral(":0.0") << QString() << false;
+    QTest::newRow("another display") << QStringList{"--display", ":1"} << QStringLiteral(":0") << QString() << true;
+    QTest::newRow("a display without DISPLAY") << QStringList{"-display", ":0"} << QString() << QString() << true;
+    QTest::newRow("X11 by name") << QStringList{"-platform", "xcb"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("the platform in effect")
+        << QStringList{"-platform", "offscreen"} << QStringLiteral(":0") << QStringLiteral("offscreen") << false;
+    QTest::newRow("offscreen") << QStringList{"--platform", "offscreen"} << QStringLiteral(":0") << QString() << true;
+    QTest::newRow("X11 under another platform")
+        << QStringList{"-platform", "xcb"} << QStringLiteral(":0") << QStringLiteral("offscreen") << true;
 }
 
 void TestCommandLine::anotherDisplay()

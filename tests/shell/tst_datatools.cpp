@@ -516,7 +516,8 @@ void TestDataTools::answersWithoutADisplay_data()
     QTest::addColumn<QByteArray>("said"); // standard error; empty: nothing of ours
     QTest::newRow("nearby") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08"), QStringLiteral("14.43")}
                             << 0 << QString() << QByteArray();
-    QTest::newRow("dump") << QStringList{QStringLiteral("--dump")} << 0 << QStringLiteral("Šumavská A ") << QByteArray();
+    QTest::newRow("dump") << QStringList{QStringLiteral("--dump")} << 0 << QStringLiteral("Šumavská A ")
+                          << QByteArray();
     if (!*AppInfo::updateFeed)
         QTest::newRow("update check without a feed")
             << QStringList{QStringLiteral("--check-updates")} << 0

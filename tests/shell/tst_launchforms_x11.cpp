@@ -544,8 +544,8 @@ void TestLaunchFormsX11::launchWithQtOptionsTakesTheName()
     VELBO_REQUIRE_BUS(bus);
     QProcess styled;
     styled.setProcessEnvironment(environment(bus));
-    styled.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("-style"), QStringLiteral("Fusion"),
-                                                     QStringLiteral("-reverse")});
+    styled.start(QStringLiteral(VELBO_EXECUTABLE),
+                 {QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-reverse")});
     QVERIFY(styled.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(ownerPid(bus.address()) == uint(styled.processId()), 30000);
 

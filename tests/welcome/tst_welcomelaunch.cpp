@@ -54,8 +54,8 @@ void TestWelcomeLaunch::decision_data()
     QTest::newRow("welcomed, --welcome --snapshot") << true << true << true << welcome + snapshot << false << false;
     QTest::newRow("first run, --settings-snapshot") << false << false << true << settingsSnapshot << false << false;
     QTest::newRow("first run, --dump") << false << false << true << QStringList{"--dump"} << false << false;
-    QTest::newRow("first run, --polling-test") << false << false << true << QStringList{"--polling-test"} << false
-                                               << false;
+    QTest::newRow("first run, --polling-test")
+        << false << false << true << QStringList{"--polling-test"} << false << false;
     // The snapshot must have a window to photograph, or the run never ends.
     QTest::newRow("first run, --welcome-snapshot") << false << false << true << welcomeSnapshot << false << true;
     QTest::newRow("welcomed, --welcome-snapshot") << true << true << true << welcomeSnapshot << false << true;
