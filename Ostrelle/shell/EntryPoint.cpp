@@ -144,6 +144,9 @@ bool displayAnswers(const LaunchOptions &launch)
     const QString platform = launch.platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
     if (!platform.isEmpty() && platform.section(u';', 0, 0).section(u':', 0, 0) != u"xcb")
         return true;
+    // Qt may choose a Wayland session's own platform by itself.
+    if (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return true;
     return DesktopInfo::displayAnswers(launch.display.value_or(QString()).toLocal8Bit());
 }
 
@@ -247,6 +250,10 @@ int main(int argc, char **argv)
         qtArgc = 1;
     }
     QApplication app(qtArgc, hasDisplay ? argv : offscreen);
+    // Before anything reads the settings: the language, fixed for the run at
+    // its first use, among them.
+    SettingsMigration::run();
+    QtTranslations::install(app);
     // A build without an update feed answers at once: neither a first start
     // (the onboarding, the login item) nor a running instance, which would
     // say it to nobody, comes in between.
@@ -293,10 +300,6 @@ int main(int argc, char **argv)
     Relauncher::HandOver handOver;
     if (instance)
         handOver = {[&instance] { instance->release(); }, [&instance] { instance->claim(); }};
-
-    // Before anything reads the settings: the language below among them.
-    SettingsMigration::run();
-    QtTranslations::install(app);
 
     // Crash reports of a packaged build, and their test message.
     const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
