@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -363,6 +364,18 @@ std::optional<QString> otherThanFile(const QString &path)
     return specialKind(st.st_mode);
 }
 
+namespace {
+
+// Valid UTF-8 as text, a byte-order mark at its start kept as U+FEFF: Qt's
+// fromUtf8() drops it, so that "\xEF\xBB\xBFb.png" would name "b.png".
+QString fromUtf8KeepingMark(const char *bytes, qsizetype size)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(bytes, size));
+}
+
+} // namespace
+
 QString decodeName(const QByteArray &bytes)
 {
     QString text;
@@ -375,11 +388,11 @@ QString decodeName(const QByteArray &bytes)
             i += length;
             continue;
         }
-        text += QString::fromUtf8(bytes.constData() + run, i - run);
+        text += fromUtf8KeepingMark(bytes.constData() + run, i - run);
         text += QChar(char16_t(keptByteBase + p[i]));
         run = ++i;
     }
-    text += QString::fromUtf8(bytes.constData() + run, size - run);
+    text += fromUtf8KeepingMark(bytes.constData() + run, size - run);
     return text;
 }
 
@@ -402,7 +415,9 @@ QByteArray encodeName(const QString &path)
 
 QString shown(const QString &path)
 {
-    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; };
+    // C1 controls too: a terminal reads U+009B as the start of an escape
+    // sequence, as it does ESC [.
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7f && c.unicode() <= 0x9f); };
     if (std::none_of(path.begin(), path.end(), isControl))
         return path;
     QString text = QStringLiteral("\"");

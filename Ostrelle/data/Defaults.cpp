@@ -363,6 +363,15 @@ bool Defaults::isReadable() const
     return settings && settings->status() == QSettings::NoError;
 }
 
+bool Defaults::savesChanges() const
+{
+    const QMutexLocker locker(&parsedMutex);
+    const QSettings *settings = parsed(m_filePath);
+    return settings && !isUnreadable(m_filePath)
+        && (settings->status() == QSettings::NoError || settings->status() == QSettings::FormatError)
+        && settings->isWritable();
+}
+
 std::optional<QVariant> Defaults::stored(const QString &key) const
 {
     const QMutexLocker locker(&parsedMutex);

@@ -51,6 +51,10 @@ public:
     // False when the file is there but cannot be read or is malformed; a
     // domain without a file reads as empty and readable.
     bool isReadable() const;
+    // Whether a change would be saved: the file is read (a malformed one
+    // too, which a write replaces) and can be written. False for a refused
+    // file.
+    bool savesChanges() const;
 
     std::optional<QString> text(const QString &key) const;
     std::optional<qint64> integer(const QString &key) const;

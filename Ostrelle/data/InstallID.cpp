@@ -12,6 +12,12 @@ bool isHexDigit(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
+// A new identifier, in lower case.
+QString freshID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+}
+
 } // namespace
 
 bool isCanonicalUUID(const QString &text)
@@ -30,9 +36,15 @@ QString loadInstallID(Defaults &defaults)
 {
     if (const auto stored = Settings::installID.read(defaults))
         return *stored;
-    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    const QString fresh = freshID();
     Settings::installID.write(defaults, fresh);
     return fresh;
+}
+
+QString installIDUnsaved()
+{
+    static const QString id = Settings::installID.read(Defaults::standard()).value_or(freshID());
+    return id;
 }
 
 QString installID()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -107,6 +108,10 @@ public:
     // display tells of a change: for a caller that asks all the time, such
     // as the dock probe.
     static std::unique_ptr<DesktopInfo> createNative(bool followingChanges = false);
+    // Whether the display named (the environment's when empty) answers,
+    // before any application object exists: a run that needs no window can
+    // then go on without it.
+    static bool displayAnswers(const QByteArray &displayName = {});
 
     // A rectangle in top-down coordinates (origin top left, y down) as
     // desktop points, given the primary screen's rectangle in the same

@@ -17,6 +17,7 @@
 #include "Settings.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
+#include "ShellLog.h"
 #include "ShellServices.h"
 #include "SingleInstance.h"
 #include "StopPickerWindow.h"
@@ -44,7 +45,7 @@ AppDelegate::AppDelegate(LaunchOptions launch, Options options, QObject *parent)
     , m_hider(std::make_unique<AppHider>())
 {
     if (!m_options.api.installID)
-        m_options.api.installID = [] { return UsageCount::installID(); };
+        m_options.api.installID = m_launch.isToolRun() ? UsageCount::installIDUnsaved : UsageCount::installID;
     DepartureStore::Services services;
     services.client = m_options.client ? *m_options.client : DepartureStore::Client::live(m_options.api);
     services.clock = m_options.clock;
@@ -82,6 +83,7 @@ OverlayController &AppDelegate::overlay()
 
 void AppDelegate::step(const QString &name)
 {
+    qCDebug(lcLaunch).noquote() << "start-up:" << name;
     if (m_options.trace)
         m_options.trace(name);
 }
@@ -90,10 +92,12 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     // The board is the first thing on screen: only what its first frame
     // needs runs now, the rest once that frame is painted, in its order.
-    // The install identifier, made and saved at the first launch; every
-    // request carries it.
+    // The install identifier, made and saved at the first launch (not by a
+    // tool run, which leaves the settings as they are); every request
+    // carries it.
     step(QStringLiteral("install identifier"));
-    UsageCount::installID();
+    if (!m_launch.isToolRun())
+        UsageCount::installID();
 
     setUpOverlayCallbacks();
     step(QStringLiteral("overlay start"));
@@ -245,19 +249,21 @@ void AppDelegate::updateActivity()
 void AppDelegate::decideOnboarding()
 {
     step(QStringLiteral("onboarding"));
-    // A query tool only reads: it must neither use up the first-run
-    // onboarding nor switch on opening at login. A tool run still takes the
-    // onboarding's picture it was asked for.
-    if (!decidesOnboarding()) {
-        if (m_options.toolRun && m_launch.welcomeSnapshot)
-            showWelcome();
-        return;
-    }
-    // A start after a move or an update: the login item follows this install.
-    LoginItem::renew();
     Defaults defaults = Defaults::standard();
-    const WelcomeLaunch::Decision decision = WelcomeLaunch::decide(
-        Settings::welcomed.value(defaults), Settings::loginItemDefaulted.value(defaults), m_launch);
+    WelcomeLaunch::Stored stored;
+    stored.welcomed = Settings::welcomed.value(defaults);
+    stored.loginItemDefaulted = Settings::loginItemDefaulted.value(defaults);
+    // Settings that keep nothing (refused, unreadable) would take the first
+    // run again at every start.
+    stored.savesChanges = defaults.savesChanges();
+    // Beside the running instance, or while a query tool runs, nothing of
+    // the first run is decided either.
+    if (!decidesOnboarding())
+        stored.savesChanges = false;
+    else if (!m_launch.isToolRun())
+        // A start after a move or an update: the login item follows this install.
+        LoginItem::renew();
+    const WelcomeLaunch::Decision decision = WelcomeLaunch::decide(stored, m_launch);
     if (decision.defaultLoginItem) {
         Settings::loginItemDefaulted.write(defaults, true);
         LoginItem::set(true);

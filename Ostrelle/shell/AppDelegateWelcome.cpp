@@ -44,7 +44,7 @@ void AppDelegate::showWelcome(const WelcomeLaunch::Showing &showing)
     using namespace std::chrono_literals;
     // First, before anything shows: a crash in the window must not bring it back at every start.
     Defaults defaults = Defaults::standard();
-    if (!Settings::welcomed.value(defaults))
+    if (showing.marksWelcomed && !Settings::welcomed.value(defaults))
         Settings::welcomed.write(defaults, true);
     m_welcomeShowing = showing;
     if (!m_welcomeWindow)

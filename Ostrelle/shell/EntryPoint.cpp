@@ -19,6 +19,7 @@
 #include "OverlayController.h"
 #include "QtTranslations.h"
 #include "Relauncher.h"
+#include "SafeFile.h"
 #include "SettingsMigration.h"
 #include "SingleInstance.h"
 #include "UpdateLeftovers.h"
@@ -55,9 +56,11 @@ enum class Meeting {
 
 // Takes the application's name on the session bus, or hands this launch to
 // the instance that holds it. A run of its own (snapshots, the scripted
-// tests) only looks whether an instance holds the name.
-std::unique_ptr<SingleInstance> claimInstance(const LaunchOptions &launch, const QVariantMap &platformData,
-                                              Meeting &meeting)
+// tests) only looks whether an instance holds the name; a board on another
+// display than the instance's runs apart, without the name, which stays
+// with the board of the user's own display.
+std::unique_ptr<SingleInstance> claimInstance(const LaunchOptions &launch, bool onAnotherDisplay,
+                                              const QVariantMap &platformData, Meeting &meeting)
 {
     meeting = Meeting::alone;
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -68,6 +71,8 @@ std::unique_ptr<SingleInstance> claimInstance(const LaunchOptions &launch, const
             meeting = Meeting::beside;
         return nullptr;
     }
+    if (onAnotherDisplay)
+        return nullptr;
     auto instance = std::make_unique<SingleInstance>(bus, name);
     // An instance that is quitting holds the name until its windows are
     // gone and answers nothing meanwhile: wait for it, a few seconds at most,
@@ -96,11 +101,12 @@ std::unique_ptr<SingleInstance> claimInstance(const LaunchOptions &launch, const
 }
 
 // The data tools print and end: no board, tray or bus name of their own,
-// only the desktop's geometry for the dump.
-int runDataTools(const DataTools::Queue &queue, const VelboAPI::Setup &api, bool demoChristmas)
+// only the desktop's geometry for the dump, where there is a display.
+int runDataTools(const DataTools::Queue &queue, const VelboAPI::Setup &api, bool demoChristmas, bool hasDisplay)
 {
-    const std::unique_ptr<DesktopInfo> desktop = DesktopInfo::createNative();
-    DockProbe probe(DesktopInfo::createNative(true));
+    const std::unique_ptr<DesktopInfo> desktop = hasDisplay ? DesktopInfo::createNative() : nullptr;
+    const std::unique_ptr<DockProbe> probe =
+        hasDisplay ? std::make_unique<DockProbe>(DesktopInfo::createNative(true)) : nullptr;
     DataTools::Services services;
     services.client = DepartureStore::Client::live(api);
     services.makeStore = [api, demoChristmas] {
@@ -109,7 +115,11 @@ int runDataTools(const DataTools::Queue &queue, const VelboAPI::Setup &api, bool
         store.demoChristmas = demoChristmas;
         return std::make_unique<DepartureStore>(std::move(store));
     };
-    services.dockGeometry = [&desktop, &probe] { return DockGeometry::current(*desktop, probe); };
+    services.dockGeometry = [&desktop, &probe]() -> std::optional<DockGeometry> {
+        if (!desktop)
+            return std::nullopt;
+        return DockGeometry::current(*desktop, *probe);
+    };
     services.printLine = [](const QString &line) {
         const QByteArray bytes = line.toUtf8() + '\n';
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -126,6 +136,28 @@ void print(FILE *stream, const QString &text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
+}
+
+// Whether the display this run would open answers. Only X11 is asked;
+// another platform (offscreen, a Wayland one) is taken at its word.
+bool displayAnswers(const LaunchOptions &launch)
+{
+    const QString platform = launch.platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!platform.isEmpty() && platform.section(u';', 0, 0).section(u':', 0, 0) != u"xcb")
+        return true;
+    // Qt may choose a Wayland session's own platform by itself.
+    if (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return true;
+    return DesktopInfo::displayAnswers(launch.display.value_or(QString()).toLocal8Bit());
+}
+
+// The one line a run that needs a display says without one.
+QString noDisplayLine(const LaunchOptions &launch)
+{
+    const QString display = launch.display.value_or(qEnvironmentVariable("DISPLAY"));
+    if (display.isEmpty())
+        return QStringLiteral("velbo: this needs an X display, and DISPLAY is not set\n");
+    return QStringLiteral("velbo: this needs an X display, and %1 does not answer\n").arg(SafeFile::shown(display));
 }
 
 // The first service request loads and sets up the TLS library and reads the
@@ -207,7 +239,29 @@ int main(int argc, char **argv)
         return runArtTool(launch).value_or(0);
     }
 
-    QApplication app(argc, argv);
+    // Without a display (a shell over SSH) the runs that need no window, the
+    // data tools and the update check's answer, go on offscreen; any other
+    // hands over to the running instance or says that it needs one. Qt's
+    // own options stay out of such a run: -platform would override.
+    const bool hasDisplay = displayAnswers(launch);
+    int qtArgc = argc;
+    char *offscreen[] = {argv[0], nullptr};
+    if (!hasDisplay) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qtArgc = 1;
+    }
+    QApplication app(qtArgc, hasDisplay ? argv : offscreen);
+    // Before anything reads the settings: the language, fixed for the run at
+    // its first use, among them.
+    SettingsMigration::run();
+    // Crash reports of a packaged build, and their test message: from here
+    // on a crash is recorded.
+    const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
+    if (launch.ravloTest) {
+        CrashReports::sendTestReport(crashReports.get());
+        return 0;
+    }
+    QtTranslations::install(app);
     // A build without an update feed answers at once: neither a first start
     // (the onboarding, the login item) nor a running instance, which would
     // say it to nobody, comes in between.
@@ -216,17 +270,7 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    SettingsMigration::run();
-
-    // Crash reports of a packaged build, and their test message.
-    const std::unique_ptr<CrashClient> crashReports = CrashReports::start();
-    if (launch.ravloTest) {
-        CrashReports::sendTestReport(crashReports.get());
-        return 0;
-    }
-
     AppIdentity::setUpApplication();
-    QtTranslations::install(app);
     const auto drainPool = qScopeGuard(drainWorkers);
     // The board is a tool window; closing windows never ends the run.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -234,9 +278,21 @@ int main(int argc, char **argv)
     // The data tools wait for the event loop; they run on their own.
     const DataTools::Queue queue = dataTools(launch);
 
+    if (!hasDisplay && !queue.any()) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        const std::optional<SingleInstance::Request> request = SingleInstance::handOverRequest(launch, platformData);
+        if (request && SingleInstance::isOwned(bus, AppIdentity::busName())
+            && SingleInstance::ask(bus, AppIdentity::busName(), *request))
+            return 0;
+        print(stderr, noDisplayLine(launch));
+        return 1;
+    }
+
     Meeting meeting = Meeting::alone;
+    const bool onAnotherDisplay =
+        launch.namesAnotherDisplay(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("QT_QPA_PLATFORM"));
     const std::unique_ptr<SingleInstance> instance =
-        queue.any() ? nullptr : claimInstance(launch, platformData, meeting);
+        queue.any() ? nullptr : claimInstance(launch, onAnotherDisplay, platformData, meeting);
     if (meeting == Meeting::handedOver)
         return 0;
     if (meeting == Meeting::blocked) {
@@ -270,9 +326,10 @@ int main(int argc, char **argv)
     QNetworkAccessManager network;
     VelboAPI::Setup api;
     api.network = &network;
-    api.installID = [] { return UsageCount::installID(); };
+    // A tool run leaves the settings as they are, the identifier among them.
+    api.installID = launch.isToolRun() ? UsageCount::installIDUnsaved : UsageCount::installID;
     if (queue.any())
-        return runDataTools(queue, api, launch.demoChristmas);
+        return runDataTools(queue, api, launch.demoChristmas, hasDisplay);
 
     AppDelegate::Options options;
     options.api = api;

@@ -20,7 +20,7 @@ enum class Kind {
     none,
     path,       // one path, not empty; made absolute against the current folder
     step,       // one whole number, clamped into 1-4
-    appearance, // one word: "dark", anything else light
+    appearance, // one word: "dark" or "light"
     place,      // two finite decimal numbers, latitude first
     snapshot,   // a path, then optional seconds: taken when the next argument reads as a number
 };
@@ -79,24 +79,41 @@ constexpr std::array flags{
     Flag{"--ravlo-test", "", Kind::none, "send a test crash report", &O::ravloTest},
 };
 
-// Options QApplication takes for itself, with the number of values each reads.
-constexpr std::array<std::pair<const char *, int>, 15> qtOptions{{
-    {"-platform", 1},
-    {"-platformpluginpath", 1},
-    {"-platformtheme", 1},
-    {"-plugin", 1},
-    {"-display", 1},
-    {"-name", 1},
-    {"-style", 1},
-    {"-stylesheet", 1},
-    {"-session", 1},
-    {"-qwindowgeometry", 1},
-    {"-qwindowtitle", 1},
-    {"-qwindowicon", 1},
-    {"-reverse", 0},
-    {"-nograb", 0},
-    {"-sync", 0},
-}};
+// Options QApplication and its X11 platform take for themselves, with the
+// number of values each reads. Qt also takes each with two dashes
+// (--platform), and -style and -stylesheet with the value glued on
+// (-style=fusion); -qmljsdebugger only so.
+struct QtOption
+{
+    const char *name;
+    int values;
+    bool glued = false;
+    std::optional<QString> LaunchOptions::*recorded = nullptr;
+};
+
+const std::array qtOptions{
+    QtOption{"-platform", 1, false, &O::platform},
+    QtOption{"-display", 1, false, &O::display},
+    QtOption{"-platformpluginpath", 1},
+    QtOption{"-platformtheme", 1},
+    QtOption{"-plugin", 1},
+    QtOption{"-name", 1},
+    QtOption{"-style", 1, true},
+    QtOption{"-stylesheet", 1, true},
+    QtOption{"-session", 1},
+    QtOption{"-qwindowgeometry", 1},
+    QtOption{"-qwindowtitle", 1},
+    QtOption{"-qwindowicon", 1},
+    QtOption{"-geometry", 1},
+    QtOption{"-title", 1},
+    QtOption{"-icon", 1},
+    QtOption{"-visual", 1},
+    QtOption{"-qmljsdebugger", 0, true},
+    QtOption{"-reverse", 0},
+    QtOption{"-nograb", 0},
+    QtOption{"-dograb", 0},
+    QtOption{"-sync", 0},
+};
 
 const Flag *flagNamed(const QString &name)
 {
@@ -105,11 +122,32 @@ const Flag *flagNamed(const QString &name)
     return found == flags.end() ? nullptr : &*found;
 }
 
-std::optional<int> qtOptionValues(const QString &name)
+// An argument's name and the value glued on after "=", if any; only an
+// option spelled with two dashes takes one (QCommandLineParser's form).
+std::pair<QString, std::optional<QString>> splitGlued(const QString &argument)
 {
-    for (const auto &[option, values] : qtOptions) {
-        if (name == QLatin1String(option))
-            return values;
+    const qsizetype equals = argument.indexOf(u'=');
+    if (!argument.startsWith(QLatin1String("--")) || equals < 3)
+        return {argument, std::nullopt};
+    return {argument.left(equals), argument.mid(equals + 1)};
+}
+
+// Qt's option spelled by `argument` (one dash of two dropped, as Qt does),
+// and the value glued on where Qt reads one.
+std::optional<std::pair<const QtOption *, std::optional<QString>>> qtOptionOf(const QString &argument)
+{
+    QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
+    std::optional<QString> glued;
+    if (const qsizetype equals = name.indexOf(u'='); equals > 1) {
+        glued = name.mid(equals + 1);
+        name.truncate(equals);
+    }
+    for (const QtOption &option : qtOptions) {
+        if (name != QLatin1String(option.name))
+            continue;
+        if (glued ? !option.glued : option.glued && option.values == 0)
+            return std::nullopt;
+        return std::pair(&option, glued);
     }
     return std::nullopt;
 }
@@ -135,7 +173,7 @@ int valueCount(Kind kind)
 bool isOption(const QString &argument)
 {
     return argument.startsWith(QLatin1String("--")) || argument == QLatin1String("-h")
-        || qtOptionValues(argument).has_value();
+        || qtOptionOf(argument).has_value();
 }
 
 // An argument as the usage line shows it: in single quotes, or escaped in
@@ -210,11 +248,16 @@ std::optional<QString> take(const Flag &flag, const QStringList &values, LaunchO
             options.welcomeStep = std::clamp(step, 1, 4);
         return std::nullopt;
     }
-    case Kind::appearance:
+    case Kind::appearance: {
+        // The same two words the running instance takes over the bus.
+        const QString &look = values.first();
+        if (look != u"dark" && look != u"light")
+            return QStringLiteral("%1 is no look for %2 (dark or light)").arg(quoted(look), name);
         if (!options.welcomeAppearance)
             options.welcomeAppearance =
-                values.first() == u"dark" ? LaunchOptions::Appearance::dark : LaunchOptions::Appearance::light;
+                look == u"dark" ? LaunchOptions::Appearance::dark : LaunchOptions::Appearance::light;
         return std::nullopt;
+    }
     case Kind::place: {
         const std::optional<double> latitude = finiteNumber(values.at(0));
         const std::optional<double> longitude = finiteNumber(values.at(1));
@@ -241,6 +284,35 @@ bool LaunchOptions::wantsArtTool() const
     return linkPreview || linkVideo || renderPreview || exportAssets || boardTest;
 }
 
+bool LaunchOptions::isToolRun() const
+{
+    return wantsArtTool() || wantsDataTool() || isSnapshotRun() || pollingTest || stopTest || statusItem || speechTest
+        || ravloTest;
+}
+
+namespace {
+
+// An X display name without its screen (":0.1" is display ":0").
+QString displayOnly(const QString &name)
+{
+    const qsizetype colon = name.lastIndexOf(u':');
+    const qsizetype dot = name.indexOf(u'.', colon + 1);
+    return colon >= 0 && dot > colon ? name.left(dot) : name;
+}
+
+} // namespace
+
+bool LaunchOptions::namesAnotherDisplay(const QString &environmentDisplay, const QString &environmentPlatform) const
+{
+    if (platform) {
+        // Without QT_QPA_PLATFORM Qt runs on X11 here.
+        const QString current = environmentPlatform.isEmpty() ? QStringLiteral("xcb") : environmentPlatform;
+        if (*platform != current)
+            return true;
+    }
+    return display && displayOnly(*display) != displayOnly(environmentDisplay);
+}
+
 QString LaunchOptions::helpText()
 {
     QString text = QStringLiteral("Usage: velbo [OPTION]...\n"
@@ -263,19 +335,30 @@ std::variant<LaunchOptions, LaunchOptions::Early> LaunchOptions::read(const QStr
     std::optional<Early> info;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments[i];
-        if (const Flag *flag = flagNamed(argument)) {
+        // The end of the options: what follows would be words of their own,
+        // and Velbo takes none.
+        if (argument == QLatin1String("--")) {
+            if (i + 1 < arguments.size())
+                return usageError(arguments, QStringLiteral("unexpected argument %1").arg(quoted(arguments[i + 1])));
+            break;
+        }
+        const auto [name, glued] = splitGlued(argument);
+        if (const Flag *flag = flagNamed(name)) {
             const int count = valueCount(flag->kind);
+            if (glued && count == 0)
+                return usageError(arguments, QStringLiteral("%1 takes no value").arg(name));
             QStringList values;
-            for (int k = 1; k <= count; ++k) {
+            if (glued)
+                values.append(*glued);
+            for (int k = 1; values.size() < count; ++k) {
                 if (i + k >= arguments.size() || isOption(arguments[i + k]))
-                    return usageError(arguments,
-                                      QStringLiteral("%1 needs %2").arg(argument, QLatin1String(flag->values)));
+                    return usageError(arguments, QStringLiteral("%1 needs %2").arg(name, QLatin1String(flag->values)));
                 values.append(arguments[i + k]);
             }
             const bool firstSnapshot = flag->kind == Kind::snapshot && !options.snapshot;
             if (const std::optional<QString> problem = take(*flag, values, options))
                 return usageError(arguments, *problem);
-            i += count;
+            i += count - (glued ? 1 : 0);
             // The seconds are a number or not there: anything else goes on
             // as an argument of its own (-platform stays Qt's).
             if (flag->kind == Kind::snapshot && i + 1 < arguments.size()) {
@@ -283,9 +366,9 @@ std::variant<LaunchOptions, LaunchOptions::Early> LaunchOptions::read(const QStr
                 const double seconds = arguments[i + 1].toDouble(&isNumber);
                 if (isNumber) {
                     if (!std::isfinite(seconds) || seconds < 0)
-                        return usageError(arguments,
-                                          QStringLiteral("%1 is no number of seconds for %2")
-                                              .arg(quoted(arguments[i + 1]), argument));
+                        return usageError(
+                            arguments,
+                            QStringLiteral("%1 is no number of seconds for %2").arg(quoted(arguments[i + 1]), name));
                     if (firstSnapshot)
                         options.snapshot->seconds = seconds;
                     ++i;
@@ -293,9 +376,19 @@ std::variant<LaunchOptions, LaunchOptions::Early> LaunchOptions::read(const QStr
             }
             continue;
         }
-        if (const std::optional<int> values = qtOptionValues(argument)) {
-            options.qtOptions = true;
-            i += *values;
+        if (const auto qt = qtOptionOf(argument)) {
+            const auto &[option, value] = *qt;
+            // Qt would take the next option for the value (-platform --help
+            // names a platform "--help"), or drop an option given last.
+            const bool lacksValue = value ? value->isEmpty()
+                                          : option->values > 0
+                    && (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() || isOption(arguments[i + 1]));
+            if (lacksValue)
+                return usageError(arguments, QStringLiteral("%1 needs a value").arg(argument.section(u'=', 0, 0)));
+            if (!value)
+                i += option->values;
+            if (option->recorded)
+                options.*option->recorded = arguments[i];
             continue;
         }
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {

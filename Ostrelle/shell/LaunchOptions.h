@@ -81,8 +81,10 @@ struct LaunchOptions
     bool acceptMove = false;
     std::optional<QString> applicationsFolder;
 
-    // Qt's own options (-platform …) were given: such a run keeps to itself.
-    bool qtOptions = false;
+    // The display and the platform named by Qt's own options (-display,
+    // -platform); the last one given counts, as for Qt.
+    std::optional<QString> display;
+    std::optional<QString> platform;
 
     bool operator==(const LaunchOptions &) const = default;
 
@@ -90,6 +92,14 @@ struct LaunchOptions
     bool isSnapshotRun() const;
     bool wantsArtTool() const;
     bool wantsDataTool() const { return trainTest || nearby || dump; }
+    // A run that only takes its picture, prints its lines or walks its
+    // test: the user's first run, login item and install identifier stay
+    // as they are.
+    bool isToolRun() const;
+    // Whether Qt's options put this run on another display than the one of
+    // its environment (DISPLAY, QT_QPA_PLATFORM): the one reason to run a
+    // board apart from the running instance.
+    bool namesAnotherDisplay(const QString &environmentDisplay, const QString &environmentPlatform) const;
 
     // A run that ends while reading: what it prints on standard output and
     // on standard error, and its status.

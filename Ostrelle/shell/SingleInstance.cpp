@@ -150,10 +150,10 @@ QString SingleInstance::actionName(Command command)
 std::optional<SingleInstance::Request> SingleInstance::handOverRequest(const LaunchOptions &options,
                                                                        const QVariantMap &platformData)
 {
-    // Tools, tests and pictures run in their own process; so does a launch
-    // with Qt's own options (another display, another platform).
-    if (options.wantsArtTool() || options.wantsDataTool() || options.isSnapshotRun() || options.pollingTest
-        || options.stopTest || options.statusItem || options.speechTest || options.ravloTest || options.qtOptions)
+    // Tools, tests and pictures run in their own process. Qt's own options
+    // (a style, right to left …) change nothing here: the running instance
+    // keeps its own.
+    if (options.isToolRun())
         return std::nullopt;
     const std::pair<bool, Command> asked[] = {
         {options.settings, Command::showSettings},        {options.fullScreen, Command::fullScreen},

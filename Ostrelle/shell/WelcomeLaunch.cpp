@@ -2,13 +2,17 @@
 
 namespace WelcomeLaunch {
 
-Decision decide(bool welcomed, bool loginItemDefaulted, const LaunchOptions &options)
+Decision decide(const Stored &stored, const LaunchOptions &options)
 {
     Decision decision;
     const bool asked = options.welcome || options.welcomeSnapshot;
-    if (welcomed && !asked)
+    if (options.isToolRun() || !stored.savesChanges) {
+        decision.showWelcome = asked && !options.snapshot;
         return decision;
-    decision.defaultLoginItem = !welcomed && !loginItemDefaulted;
+    }
+    if (stored.welcomed && !asked)
+        return decision;
+    decision.defaultLoginItem = !stored.welcomed && !stored.loginItemDefaulted;
     decision.showWelcome = !options.snapshot;
     return decision;
 }
@@ -19,6 +23,7 @@ Showing showing(const LaunchOptions &options)
     result.step = options.welcomeStep.value_or(1) - 1;
     result.snapshotPath = options.welcomeSnapshot;
     result.animates = !result.snapshotPath;
+    result.marksWelcomed = !options.isToolRun();
     if (options.welcomeAppearance)
         result.appearance =
             *options.welcomeAppearance == LaunchOptions::Appearance::dark ? Appearance::dark : Appearance::light;

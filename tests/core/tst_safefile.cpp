@@ -172,12 +172,51 @@ private Q_SLOTS:
             << QStringLiteral("/tmp/\t\"\\.png") << QStringLiteral("\"/tmp/\\t\\\"\\\\.png\"");
         QTest::newRow("escape character")
             << QStringLiteral("/tmp/\x1b[2J.png") << QStringLiteral("\"/tmp/\\x1b[2J.png\"");
+        // C1 controls: a terminal takes U+009B for ESC [.
+        QTest::newRow("control sequence introducer")
+            << (QStringLiteral("/tmp/") + QChar(0x9b) + QStringLiteral("2J.png"))
+            << QStringLiteral("\"/tmp/\\x9b2J.png\"");
+        QTest::newRow("delete and next line") << (QStringLiteral("a") + QChar(0x7f) + QChar(0x85) + QStringLiteral("b"))
+                                              << QStringLiteral("\"a\\x7f\\x85b\"");
+        QTest::newRow("no-break space stays") << (QStringLiteral("a") + QChar(0xa0) + QStringLiteral("b"))
+                                              << (QStringLiteral("a") + QChar(0xa0) + QStringLiteral("b"));
+    }
+
+    // A name's bytes come back whole, a byte-order mark among them: two
+    // names must never meet in one file.
+    void namesKeepEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray mark("\xef\xbb\xbf");
+        QTest::newRow("mark at the start") << mark + "b.png";
+        QTest::newRow("mark after a byte that is no UTF-8") << "a\xff" + mark + "c.png";
+        QTest::newRow("mark alone") << mark;
+        QTest::newRow("mark in the middle") << "a" + mark + "b";
+        QTest::newRow("broken mark") << mark.left(2) + "b";
+        QTest::newRow("UTF-8") << QStringLiteral("Staženě").toUtf8();
+    }
+
+    void namesKeepEveryByte()
+    {
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(SafeFile::encodeName(SafeFile::decodeName(bytes)), bytes);
     }
 
     void pathsNeverSplitALine()
     {
         QFETCH(QString, path);
         QTEST(SafeFile::shown(path), "shown");
+    }
+
+    void aMarkedNameIsWrittenAsItsBytes()
+    {
+        // "\xEF\xBB\xBFb.png" is another file than "b.png".
+        const QByteArray marked = QFile::encodeName(m_dir.path()) + "/\xef\xbb\xbf" + "b.png";
+        QVERIFY(SafeFile::write(SafeFile::decodeName(marked), "marked"));
+        struct stat st
+        {};
+        QCOMPARE(::stat(marked.constData(), &st), 0);
+        QVERIFY(::stat(QFile::encodeName(m_dir.filePath(QStringLiteral("b.png"))).constData(), &st) != 0);
     }
 
     void failureOfAPathWithANewlineIsOneLine()

@@ -96,6 +96,13 @@ velbo_add_test(tst_install SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_install.cpp LIB
 target_compile_definitions(tst_install PRIVATE VELBO_CMAKE="${CMAKE_COMMAND}")
 add_dependencies(tst_install velbo velbo-standin)
 
+# What each launch form leaves in an empty home, a packaged copy run as a user
+# runs it: the first start's decisions, none by tool runs or on settings that
+# keep nothing, and the first start's language.
+velbo_add_test(tst_firstrun SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_firstrun.cpp LIBS velbo_standinprocess LABELS slow)
+target_compile_definitions(tst_firstrun PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_firstrun velbo velbo-standin)
+
 # The shell's stand-ins for desktop services.
 include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
 

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "LaunchOptions.h"
 #include "RunModes.h"
+#include "SafeFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void optionsAreChecked();
     void helpVersionAndMistakesEndAtOnce_data();
     void helpVersionAndMistakesEndAtOnce();
+    void anotherDisplay_data();
+    void anotherDisplay();
 };
 
 void TestCommandLine::optionsAreRead_data()
@@ -49,7 +52,7 @@ void TestCommandLine::optionsAreRead_data()
 
     o = {};
     o.snapshot = LaunchOptions::Snapshot{absolute(QStringLiteral("f.png")), std::nullopt};
-    o.qtOptions = true;
+    o.platform = QStringLiteral("offscreen");
     // The seconds are a number or nothing: -platform stays Qt's option.
     QTest::newRow("snapshot before Qt's option") << QStringList{"--snapshot", "f.png", "-platform", "offscreen"} << o;
     o = {};
@@ -72,8 +75,9 @@ void TestCommandLine::optionsAreRead_data()
                                         << o;
     o.welcomeStep = 1;
     o.welcomeAppearance = LaunchOptions::Appearance::light;
-    QTest::newRow("step below, any other look")
-        << QStringList{"--welcome", "--welcome-step", "-5", "--welcome-appearance", "Dark"} << o;
+    QTest::newRow("step below, light") << QStringList{"--welcome", "--welcome-step", "-5", "--welcome-appearance",
+                                                      "light"}
+                                       << o;
     o = {};
     o.welcomeStep = 3;
     QTest::newRow("first step counts") << QStringList{"--welcome-step", "3", "--welcome-step", "1"} << o;
@@ -94,8 +98,36 @@ void TestCommandLine::optionsAreRead_data()
     o.settings = true;
     QTest::newRow("move") << QStringList{"--applications-folder", "/tmp/apps", "--accept-move", "--settings"} << o;
     o = {};
-    o.qtOptions = true;
+    o.platform = QStringLiteral("offscreen");
     QTest::newRow("Qt's own options") << QStringList{"-platform", "offscreen", "-reverse"} << o;
+    // Qt's options as Qt takes them: two dashes, a glued style, the X11 forms.
+    o = {};
+    o.platform = QStringLiteral("minimal");
+    o.display = QStringLiteral(":7");
+    QTest::newRow("Qt's spellings") << QStringList{"--platform", "offscreen", "-style=fusion", "--style=fusion",
+                                                   "-geometry",  "100x100",   "--reverse",     "-qmljsdebugger=port:1",
+                                                   "--display",  ":7",        "-platform",     "minimal"}
+                                    << o;
+    o = {};
+    QTest::newRow("a geometry counted from the lower right") << QStringList{"-geometry", "-0-0"} << o;
+
+    // QCommandLineParser's forms: a value glued on, and "--" ending the options.
+    o = {};
+    o.snapshot = LaunchOptions::Snapshot{absolute(QStringLiteral("f.png")), 2};
+    o.welcomeStep = 2;
+    o.welcomeAppearance = LaunchOptions::Appearance::dark;
+    QTest::newRow("values glued on") << QStringList{"--snapshot=f.png", "2", "--welcome-step=2",
+                                                    "--welcome-appearance=dark"}
+                                     << o;
+    o = {};
+    o.nearby = LaunchOptions::Place{50.08, 14.43};
+    QTest::newRow("the first of two values glued on") << QStringList{"--nearby=50.08", "14.43"} << o;
+    o = {};
+    o.boardTest = absolute(QStringLiteral("a=b.png"));
+    QTest::newRow("a glued value holding =") << QStringList{"--board-test=a=b.png"} << o;
+    o = {};
+    o.settings = true;
+    QTest::newRow("the end of the options") << QStringList{"--settings", "--"} << o;
 }
 
 void TestCommandLine::optionsAreRead()
@@ -139,7 +171,23 @@ void TestCommandLine::optionsAreChecked_data()
     QTest::newRow("version among flags") << QStringList{"--settings", "--version"} << 0 << QString();
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QStringLiteral("unknown option '--bogus'");
     QTest::newRow("unknown after help") << QStringList{"--help", "--bogus"} << 2 << QString();
-    QTest::newRow("value glued on") << QStringList{"--welcome-step=2"} << 2 << QString();
+    QTest::newRow("value glued on a flag without one")
+        << QStringList{"--demo=1"} << 2 << QStringLiteral("--demo takes no value");
+    QTest::newRow("empty value glued on") << QStringList{"--snapshot="} << 2 << QStringLiteral("not empty");
+    QTest::newRow("a word after the end of the options")
+        << QStringList{"--", "--settings"} << 2 << QStringLiteral("unexpected argument '--settings'");
+    // Qt would read the next option as the value, or drop an option given last.
+    QTest::newRow("Qt's option before help")
+        << QStringList{"-platform", "--help"} << 2 << QStringLiteral("-platform needs a value");
+    QTest::newRow("Qt's option given last")
+        << QStringList{"--settings", "-display"} << 2 << QStringLiteral("-display needs a value");
+    QTest::newRow("Qt's option with two dashes, last") << QStringList{"--platform"} << 2 << QString();
+    QTest::newRow("Qt's option before Qt's") << QStringList{"-style", "-reverse"} << 2 << QString();
+    QTest::newRow("Qt's empty glued style") << QStringList{"-style="} << 2 << QStringLiteral("-style needs a value");
+    // Qt reads no value glued on these: the run would not be what it says.
+    QTest::newRow("platform glued on") << QStringList{"-platform=offscreen"} << 2 << QStringLiteral("unknown option");
+    QTest::newRow("reverse with a value") << QStringList{"-reverse=1"} << 2 << QString();
+    QTest::newRow("debugger without its value") << QStringList{"-qmljsdebugger"} << 2 << QString();
     QTest::newRow("single dash") << QStringList{"-settings"} << 2 << QString();
     QTest::newRow("stray word") << QStringList{"settings"} << 2 << QString();
     QTest::newRow("seconds without snapshot") << QStringList{"--demo", "1.5"} << 2 << QString();
@@ -181,6 +229,13 @@ void TestCommandLine::optionsAreChecked_data()
         << QStringList{QStringLiteral("--x\n\x1b[2J")} << 2 << QStringLiteral("unknown option \"--x\\n\\x1b[2J\"");
     QTest::newRow("line break in a value")
         << QStringList{"--welcome-step", QStringLiteral("1\n2")} << 2 << QStringLiteral("\"1\\n2\" is no step number");
+    QTest::newRow("C1 control sequence in an option")
+        << QStringList{QStringLiteral("--x") + QChar(0x9b) + QStringLiteral("2J")} << 2
+        << QStringLiteral("unknown option \"--x\\x9b2J\"");
+    // The looks the running instance takes over the bus, and no other.
+    for (const QString &look : {QStringLiteral("DARK"), QStringLiteral("sepia"), QString(), QStringLiteral("dark\n")})
+        QTest::addRow("look %s", qPrintable(SafeFile::shown(look)))
+            << QStringList{"--welcome-appearance", look} << 2 << QStringLiteral("(dark or light)");
 }
 
 void TestCommandLine::optionsAreChecked()
@@ -197,6 +252,7 @@ void TestCommandLine::optionsAreChecked()
         QCOMPARE(early->err.count(u'\n'), 1);
         QVERIFY(early->err.endsWith(u'\n'));
         QVERIFY(!early->err.contains(QChar(0x1b)));
+        QVERIFY(!early->err.contains(QChar(0x9b)));
         QVERIFY2(early->err.contains(said), qPrintable(early->err));
     }
 }
@@ -234,6 +290,11 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce_data()
         << QStringList{"--applications-folder", ""} << 2 << QByteArray() << QByteArray("not empty");
     QTest::newRow("escape sequence in an option") << QStringList{QStringLiteral("--x\x1b[2J\n")} << 2 << QByteArray()
                                                   << QByteArray("unknown option \"--x\\x1b[2J\\n\"");
+    // Qt took "--help" for a platform's name and aborted.
+    QTest::newRow("Qt's option before help")
+        << QStringList{"-platform", "--help"} << 2 << QByteArray() << QByteArray("-platform needs a value");
+    QTest::newRow("a look that is none") << QStringList{"--welcome-appearance", "sepia"} << 2 << QByteArray()
+                                         << QByteArray("no look");
     // Answered before anything starts: no first start, no onboarding.
     if (!*AppInfo::updateFeed)
         QTest::newRow("update check without a feed")
@@ -275,6 +336,38 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce()
     QDirIterator written(home.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDirIterator::Subdirectories);
     QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
+}
+
+void TestCommandLine::anotherDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display");  // DISPLAY
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM
+    QTest::addColumn<bool>("another");
+    QTest::newRow("none") << QStringList{} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("a style") << QStringList{"-style", "fusion", "-reverse"} << QStringLiteral(":0") << QString()
+                             << false;
+    QTest::newRow("the same display") << QStringList{"-display", ":0"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("the same display, a screen")
+        << QStringList{"-display", ":0.1"} << QStringLiteral(":0.0") << QString() << false;
+    QTest::newRow("another display") << QStringList{"--display", ":1"} << QStringLiteral(":0") << QString() << true;
+    QTest::newRow("a display without DISPLAY") << QStringList{"-display", ":0"} << QString() << QString() << true;
+    QTest::newRow("X11 by name") << QStringList{"-platform", "xcb"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("the platform in effect")
+        << QStringList{"-platform", "offscreen"} << QStringLiteral(":0") << QStringLiteral("offscreen") << false;
+    QTest::newRow("offscreen") << QStringList{"--platform", "offscreen"} << QStringLiteral(":0") << QString() << true;
+    QTest::newRow("X11 under another platform")
+        << QStringList{"-platform", "xcb"} << QStringLiteral(":0") << QStringLiteral("offscreen") << true;
+}
+
+void TestCommandLine::anotherDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, platform);
+    const auto read = LaunchOptions::read(withProgram(arguments));
+    QVERIFY(std::holds_alternative<LaunchOptions>(read));
+    QTEST(std::get<LaunchOptions>(read).namesAnotherDisplay(display, platform), "another");
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

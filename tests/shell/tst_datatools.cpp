@@ -2,6 +2,7 @@
 // first to finish ends the run, and a dump of the real program against the
 // stand-in service.
 
+#include "AppInfo.h"
 #include "StoreFixture.h"
 #include "HttpResponder.h"
 
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void serviceTextIsPrintedSafely_data();
     void serviceTextIsPrintedSafely();
     void firstToFinishEndsTheRun();
+    void answersWithoutADisplay_data();
+    void answersWithoutADisplay();
     void tricklingServerEndsEveryTool_data();
     void tricklingServerEndsEveryTool();
     void dumpAgainstStandin();
@@ -502,6 +505,71 @@ void TestDataTools::dumpAgainstStandin()
     const QRegularExpression departure(QStringLiteral("^.{3}  .+  in -?\\d+s  vehicle=\\S+ #.+ \\(.+\\)$"));
     for (const QString &line : lines.mid(1))
         QVERIFY2(departure.match(line).hasMatch(), qPrintable(line));
+}
+
+void TestDataTools::answersWithoutADisplay_data()
+{
+    // Over SSH: no DISPLAY, no platform asked for.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QByteArray>("said"); // standard error; empty: nothing of ours
+    QTest::newRow("nearby") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08"), QStringLiteral("14.43")}
+                            << 0 << QString() << QByteArray();
+    QTest::newRow("dump") << QStringList{QStringLiteral("--dump")} << 0 << QStringLiteral("Šumavská A ")
+                          << QByteArray();
+    if (!*AppInfo::updateFeed)
+        QTest::newRow("update check without a feed")
+            << QStringList{QStringLiteral("--check-updates")} << 0
+            << QStringLiteral("This build of Velbo has no update feed; it does not check for updates.") << QByteArray();
+    // The board itself needs one, and says so in one line.
+    QTest::newRow("the board") << QStringList() << 1 << QString()
+                               << QByteArray("velbo: this needs an X display, and DISPLAY is not set\n");
+    QTest::newRow("a picture") << QStringList{QStringLiteral("--snapshot"), QStringLiteral("/nonexistent/b.png")} << 1
+                               << QString() << QByteArray("velbo: this needs an X display, and DISPLAY is not set\n");
+}
+
+void TestDataTools::answersWithoutADisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, firstLine);
+    QFETCH(QByteArray, said);
+    StandinProcess standin;
+    VELBO_REQUIRE_STANDIN(standin);
+    QTemporaryDir config;
+    QProcessEnvironment env = standin.environment(config.path());
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("tty"));
+    QProcess velbo;
+    velbo.setProcessEnvironment(env);
+    velbo.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    const bool finished = velbo.waitForFinished(30000);
+    if (!finished)
+        velbo.kill();
+    QVERIFY(finished);
+    const QByteArray err = velbo.readAllStandardError();
+    QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(velbo.exitCode() == status, err.constData());
+    const QStringList lines =
+        QString::fromUtf8(velbo.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (status == 0) {
+        QVERIFY2(!lines.isEmpty(), err.constData());
+        if (!firstLine.isEmpty())
+            QCOMPARE(lines.first(), firstLine);
+        // No panel to measure: the dump ends without its dock line.
+        for (const QString &line : lines)
+            QVERIFY2(!line.startsWith(QStringLiteral("dock:")), qPrintable(line));
+    } else {
+        QVERIFY(lines.isEmpty());
+    }
+    // Qt may warn about the environment besides; of ours, at most the one line.
+    const QList<QByteArray> errLines = err.split('\n');
+    const auto own = std::count_if(errLines.begin(), errLines.end(),
+                                   [](const QByteArray &line) { return line.startsWith("velbo:"); });
+    QVERIFY2(own == (said.isEmpty() ? 0 : 1) && err.contains(said), err.constData());
+    QVERIFY2(!err.contains("cannot reach the X display"), err.constData());
 }
 
 int main(int argc, char **argv)

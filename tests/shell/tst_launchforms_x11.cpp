@@ -193,6 +193,7 @@ private Q_SLOTS:
     void mistakesChangeNothing();
     void updateCheckWithoutFeedIsSaidByTheLaunch();
     void launchWaitsForAQuittingInstance();
+    void launchWithQtOptionsTakesTheName();
 
 private:
     QProcessEnvironment environment(const PrivateBus &bus) const;
@@ -287,12 +288,22 @@ void TestLaunchFormsX11::launchIsHandedOver_data()
     QTest::newRow("accept move") << QStringList{"--accept-move"} << QByteArray("activated by another launch");
     QTest::newRow("move to a folder") << QStringList{"--applications-folder", "/tmp/apps", "--accept-move"}
                                       << QByteArray("activated by another launch");
+    // Qt's own options change nothing of the running board: only another
+    // display would be a reason to run apart.
+    QTest::newRow("a style") << QStringList{"-style", "Fusion"} << QByteArray("activated by another launch");
+    QTest::newRow("a style glued on") << QStringList{"-style=fusion"} << QByteArray("activated by another launch");
+    QTest::newRow("right to left") << QStringList{"-reverse"} << QByteArray("activated by another launch");
+    QTest::newRow("the same display") << QStringList{"-display", "DISPLAY", "--settings"}
+                                      << QByteArray("action \"settings\"");
+    QTest::newRow("X11 by name") << QStringList{"--platform", "xcb", "--choose-stop"}
+                                 << QByteArray("action \"choose-stop\"");
 }
 
 void TestLaunchFormsX11::launchIsHandedOver()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, firstHears);
+    arguments.replaceInStrings(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.display()));
     QVERIFY(m_first.state() == QProcess::Running);
     StartupMessages root(m_server.display());
     QVERIFY(root.isConnected());
@@ -339,6 +350,12 @@ void TestLaunchFormsX11::mistakesChangeNothing_data()
     QTest::newRow("move into an empty path") << QStringList{"--applications-folder", "", "--settings"} << QStringList{};
     QTest::newRow("a snapshot's file for a step")
         << QStringList{"--welcome", "--welcome-step", "w.png"} << QStringList{"--welcome-snapshot", "w.png"};
+    // Qt would name a platform "--help", or drop an option given last.
+    QTest::newRow("a platform named --help") << QStringList{"-platform", "--help"} << QStringList{};
+    QTest::newRow("a display given last") << QStringList{"--settings", "-display"} << QStringList{};
+    QTest::newRow("a platform given last") << QStringList{"-platform"} << QStringList{};
+    QTest::newRow("a look that is none") << QStringList{"--welcome", "--welcome-appearance", "DARK"}
+                                         << QStringList{"DARK"};
 }
 
 void TestLaunchFormsX11::mistakesChangeNothing()
@@ -516,6 +533,33 @@ void TestLaunchFormsX11::launchWaitsForAQuittingInstance()
     }
     QTRY_COMPARE_WITH_TIMEOUT(ownerPid(bus.address()), uint(launch.processId()), 10000);
     X11TestServer::stopProcess(launch);
+    bus.stop();
+}
+
+void TestLaunchFormsX11::launchWithQtOptionsTakesTheName()
+{
+    // A first launch with Qt's options is the instance a plain launch hands over to.
+    PrivateBus bus;
+    bus.start();
+    VELBO_REQUIRE_BUS(bus);
+    QProcess styled;
+    styled.setProcessEnvironment(environment(bus));
+    styled.start(QStringLiteral(VELBO_EXECUTABLE),
+                 {QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-reverse")});
+    QVERIFY(styled.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(ownerPid(bus.address()) == uint(styled.processId()), 30000);
+
+    QProcess plain;
+    plain.setProcessEnvironment(environment(bus));
+    plain.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{});
+    const bool ended = plain.waitForFinished(15000);
+    if (!ended)
+        X11TestServer::stopProcess(plain);
+    QVERIFY2(ended, "a second board started beside the first");
+    QCOMPARE(plain.exitCode(), 0);
+    QByteArray heard;
+    QTRY_VERIFY_WITH_TIMEOUT((heard += styled.readAllStandardError()).contains("activated by another launch"), 10000);
+    X11TestServer::stopProcess(styled);
     bus.stop();
 }
 

@@ -156,6 +156,9 @@ private:
     // The executable with a home of the test's own; the settings in
     // `configHome` (the home's config folder when empty).
     Run run(const QStringList &arguments, bool asNobody, const QString &configHome = QString());
+    // The application's own start (a tool run writes no settings), stopped
+    // once its start-up has run: status 0 when it got that far.
+    Run start(bool asNobody, const QString &configHome);
 
     std::optional<QTemporaryDir> m_dir;
     QString m_linkTarget;
@@ -240,6 +243,11 @@ bool TestOutputFiles::prepare(Target target, QString &path, bool forFolder)
     return false;
 }
 
+Run TestOutputFiles::start(bool asNobody, const QString &configHome)
+{
+    return run({}, asNobody, configHome);
+}
+
 Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QString &configHome)
 {
     QProcess process;
@@ -258,7 +266,6 @@ Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QStr
     environment.insert(QStringLiteral("VELBO_SERVICE_ROOT"), QStringLiteral("http://127.0.0.1:9"));
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en_GB"));
     environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
     // Permission bits bind root nowhere: a read-only folder is only read-only
     // to someone else.
     if (asNobody && ::geteuid() == 0) {
@@ -267,11 +274,32 @@ Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QStr
                 ::_exit(126);
         });
     }
+    const bool plainStart = arguments.isEmpty();
+    if (plainStart)
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velbo.shell.launch.debug=true"));
+    process.setProcessEnvironment(environment);
     if (arguments.value(0) == QLatin1String("/bin/sh"))
         process.start(arguments.first(), arguments.mid(1));
     else
         process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
     Run result;
+    if (plainStart) {
+        QDeadlineTimer deadline(120000);
+        while (!result.errors.contains("start-up: delayed modes") && process.state() != QProcess::NotRunning
+               && !deadline.hasExpired()) {
+            process.waitForReadyRead(200);
+            result.errors += process.readAllStandardError();
+        }
+        const bool started = result.errors.contains("start-up: delayed modes");
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        result.errors += process.readAllStandardError();
+        result.exitCode = started ? 0 : -1;
+        return result;
+    }
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -581,8 +609,7 @@ void TestOutputFiles::settingsFile()
     // rename() moves what is there itself: the link, the FIFO, the node.
     if (target != Target::newPath)
         QCOMPARE(::rename(QFile::encodeName(path).constData(), QFile::encodeName(conf).constData()), 0);
-    const Run result = run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))},
-                           target == Target::readOnlyFolder, config);
+    const Run result = start(target == Target::readOnlyFolder, config);
     // Never held up, whatever the settings file is.
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = QString::fromUtf8(result.errors).split(u'\n');
@@ -677,8 +704,7 @@ void TestOutputFiles::settingsLock()
     {};
     QCOMPARE(::lstat(name.constData(), &was), 0);
 
-    const Run result =
-        run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))}, false, config);
+    const Run result = start(false, config);
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = QString::fromUtf8(result.errors)
                                   .split(u'\n')
@@ -708,8 +734,7 @@ void TestOutputFiles::largeSettingsFile()
         text += "key" + QByteArray::number(text.size()) + "=value\n";
     QVERIFY(TestFiles::write(conf, text));
 
-    const Run result =
-        run({QStringLiteral("--touchbar-snapshot"), m_dir->filePath(QStringLiteral("home/bar.png"))}, false, config);
+    const Run result = start(false, config);
     QCOMPARE(result.exitCode, 0);
     const QStringList lines = QString::fromUtf8(result.errors)
                                   .split(u'\n')

@@ -122,7 +122,10 @@ void TestSingleInstance::handOverRequest_data()
                                       << QStringList{} << none;
     QTest::newRow("polling test") << QStringList{"--polling-test"} << false << QStringList{} << none;
     QTest::newRow("status item") << QStringList{"--status-item"} << false << QStringList{} << none;
-    QTest::newRow("another display") << QStringList{"--settings", "-display", ":9"} << false << QStringList{} << none;
+    // Qt's options change nothing of the request (the entry point keeps a
+    // board on another display apart).
+    QTest::newRow("Qt's options") << QStringList{"--settings", "-style", "Fusion", "-reverse", "-display", ":9"} << true
+                                  << QStringList{"settings"} << none;
     // The running copy owns the move offer: a plain launch, or its actions.
     QTest::newRow("accept move") << QStringList{"--accept-move"} << true << QStringList{} << none;
     QTest::newRow("move to a folder, with settings")
@@ -154,7 +157,7 @@ void TestSingleInstance::welcomeIsShownAsAskedOnLaunch_data()
     QTest::newRow("step 2") << QStringList{"--welcome", "--welcome-step", "2"};
     QTest::newRow("step 9, dark") << QStringList{"--welcome-step", "9", "--welcome", "--welcome-appearance", "dark"};
     QTest::newRow("light") << QStringList{"--welcome", "--welcome-appearance", "light"};
-    QTest::newRow("any other look") << QStringList{"--welcome", "--welcome-appearance", "sepia"};
+    QTest::newRow("dark") << QStringList{"--welcome", "--welcome-appearance", "dark"};
     QTest::newRow("first step counts") << QStringList{"--welcome", "--welcome-step", "3", "--welcome-step", "1"};
 }
 

@@ -594,6 +594,11 @@ DesktopInfo::EstimateInputs X11DesktopInfo::Private::estimate() const
     return inputs;
 }
 
+bool DesktopInfo::displayAnswers(const QByteArray &displayName)
+{
+    return bool(X11::Connection::open(displayName));
+}
+
 std::unique_ptr<DesktopInfo> DesktopInfo::createNative(bool followingChanges)
 {
     X11DesktopInfo::Options options;

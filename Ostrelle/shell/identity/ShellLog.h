@@ -8,3 +8,4 @@ Q_DECLARE_LOGGING_CATEGORY(lcInstance)   // velbo.shell.instance
 Q_DECLARE_LOGGING_CATEGORY(lcUpdates)    // velbo.shell.updates
 Q_DECLARE_LOGGING_CATEGORY(lcRelocation) // velbo.shell.relocation
 Q_DECLARE_LOGGING_CATEGORY(lcCrash)      // velbo.shell.crash
+Q_DECLARE_LOGGING_CATEGORY(lcLaunch)     // velbo.shell.launch

@@ -1,0 +1,270 @@
+// What launches leave in an empty home, run as a user runs them: a copy of
+// the executable outside the build tree (a packaged build, with a login item
+// and its settings under its identifier), the stand-in as the service, no
+// desktop bus. The application's first start takes the first run (opening
+// at login, once); a picture, a data tool or a test run leaves the settings
+// and the autostart folder as they were; a start on settings that cannot be
+// saved decides nothing, however often; and the first start after the
+// language list moved to its own key speaks the language chosen.
+
+#include "StandinProcess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString identifier = QStringLiteral("app.velbo.quay");
+
+// One home of a user who never ran Velbo, and a packaged copy to run in it.
+class Home
+{
+public:
+    explicit Home(const StandinProcess &standin)
+        : m_env(standin.environment(m_dir.filePath(QStringLiteral("config"))))
+    {
+        const QString executable = m_dir.filePath(QStringLiteral("opt/velbo/bin/velbo"));
+        m_ready = QDir().mkpath(QFileInfo(executable).path()) && QDir().mkpath(config())
+            && QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")))
+            && QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+            && QFile::copy(QStringLiteral(VELBO_EXECUTABLE), executable);
+        m_executable = executable;
+        m_env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        m_env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        m_env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        // Each start-up step in a line: the test waits for the last.
+        m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velbo.shell.launch.debug=true"));
+    }
+
+    bool isReady() const { return m_ready; }
+    QString config() const { return m_dir.filePath(QStringLiteral("config")); }
+    QString settingsFile() const { return config() + u'/' + identifier + QStringLiteral(".conf"); }
+    QString autostartEntry() const { return config() + QStringLiteral("/autostart/") + identifier + ".desktop"; }
+    QString folder() const { return m_dir.path(); }
+    QProcessEnvironment &environment() { return m_env; }
+
+    // Every file under the config folder, relative to it.
+    QStringList configFiles() const
+    {
+        QStringList files;
+        QDirIterator it(config(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(QDir(config()).relativeFilePath(it.next()));
+        files.sort();
+        return files;
+    }
+
+    void start(QProcess &velbo, const QStringList &arguments)
+    {
+        velbo.setProcessEnvironment(m_env);
+        velbo.setWorkingDirectory(m_dir.path());
+        velbo.start(m_executable, arguments);
+    }
+
+    // Runs the application until its start-up sequence has run to its end
+    // (the first run decided, or not), then stops it by its PID.
+    bool startUp(QByteArray *heard)
+    {
+        QProcess velbo;
+        start(velbo, {});
+        bool done = false;
+        QDeadlineTimer deadline(60000);
+        while (!done && velbo.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            velbo.waitForReadyRead(200);
+            *heard += velbo.readAllStandardError();
+            done = heard->contains("start-up: delayed modes");
+        }
+        if (velbo.state() != QProcess::NotRunning) {
+            velbo.terminate();
+            if (!velbo.waitForFinished(10000)) {
+                velbo.kill();
+                velbo.waitForFinished();
+            }
+        }
+        *heard += velbo.readAllStandardError();
+        return done;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcessEnvironment m_env;
+    QString m_executable;
+    bool m_ready = false;
+};
+
+} // namespace
+
+class TestFirstRun : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void firstStartDecidesTheFirstRun();
+    void toolRunsLeaveTheHomeAlone_data();
+    void toolRunsLeaveTheHomeAlone();
+    void settingsThatKeepNothingDecideNothing_data();
+    void settingsThatKeepNothingDecideNothing();
+    void firstStartAfterTheLanguageListMovedSpeaksIt();
+
+private:
+    std::unique_ptr<StandinProcess> m_standin;
+};
+
+void TestFirstRun::initTestCase()
+{
+    m_standin = std::make_unique<StandinProcess>();
+    VELBO_REQUIRE_STANDIN(*m_standin);
+}
+
+void TestFirstRun::firstStartDecidesTheFirstRun()
+{
+    // What the other cases must not do: the first start switches on opening
+    // at login, once, before the onboarding.
+    Home home(*m_standin);
+    QVERIFY(home.isReady());
+    QByteArray heard;
+    QVERIFY2(home.startUp(&heard), heard.right(3000).constData());
+    QVERIFY2(QFile::exists(home.autostartEntry()), heard.right(3000).constData());
+    QSettings settings(home.settingsFile(), QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("loginItemDefaulted")).toString(), QStringLiteral("true"));
+    QCOMPARE(settings.value(QStringLiteral("welcomed")).toString(), QStringLiteral("true"));
+    QVERIFY(!settings.value(QStringLiteral("installID")).toString().isEmpty());
+
+    // Switched off by the user, it stays off.
+    QVERIFY(QFile::remove(home.autostartEntry()));
+    heard.clear();
+    QVERIFY2(home.startUp(&heard), heard.right(3000).constData());
+    QVERIFY(!QFile::exists(home.autostartEntry()));
+}
+
+void TestFirstRun::toolRunsLeaveTheHomeAlone_data()
+{
+    // "FILE" stands for a path in the run's folder.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("board picture") << QStringList{"--snapshot", "FILE", "1"};
+    QTest::newRow("board picture, glued") << QStringList{"--snapshot=FILE", "0.5"};
+    QTest::newRow("board picture with a demo") << QStringList{"--demo", "--snapshot", "FILE", "1"};
+    QTest::newRow("settings picture") << QStringList{"--settings-snapshot", "FILE"};
+    QTest::newRow("picker picture") << QStringList{"--picker-snapshot", "FILE"};
+    QTest::newRow("welcome picture") << QStringList{"--welcome-snapshot", "FILE"};
+    QTest::newRow("touch bar picture") << QStringList{"--touchbar-snapshot", "FILE"};
+    QTest::newRow("board test") << QStringList{"--board-test", "FILE"};
+    QTest::newRow("dump") << QStringList{"--dump"};
+    QTest::newRow("nearby") << QStringList{"--nearby", "50.08", "14.43"};
+    QTest::newRow("train check") << QStringList{"--train-test"};
+    QTest::newRow("spoken board") << QStringList{"--speech-test"};
+    QTest::newRow("tray line") << QStringList{"--status-item"};
+}
+
+void TestFirstRun::toolRunsLeaveTheHomeAlone()
+{
+    QFETCH(QStringList, arguments);
+    Home home(*m_standin);
+    QVERIFY(home.isReady());
+    const QString picture = home.folder() + QStringLiteral("/picture.png");
+    arguments.replaceInStrings(QStringLiteral("FILE"), picture);
+
+    QProcess velbo;
+    home.start(velbo, arguments);
+    const bool finished = velbo.waitForFinished(90000);
+    if (!finished) {
+        velbo.kill();
+        velbo.waitForFinished();
+    }
+    const QByteArray err = velbo.readAllStandardError();
+    QVERIFY2(finished, err.right(3000).constData());
+    QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(velbo.exitCode() == 0, err.right(3000).constData());
+    if (arguments.join(u' ').contains(picture))
+        QVERIFY2(QFile::exists(picture), err.right(3000).constData());
+    // No first run used up, no login item, no identifier. The store keeps
+    // the time zones the service told it of, as every refresh does; nothing
+    // else is written.
+    const QStringList files = home.configFiles();
+    QFile file(home.settingsFile());
+    const QByteArray stored = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QVERIFY2(files.isEmpty() || files == QStringList{identifier + ".conf"}, qPrintable(files.join(u' ')));
+    QSettings settings(home.settingsFile(), QSettings::IniFormat);
+    QStringList keys = settings.allKeys();
+    keys.removeAll(QStringLiteral("timeZones"));
+    QVERIFY2(keys.isEmpty(), stored.constData());
+}
+
+void TestFirstRun::settingsThatKeepNothingDecideNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("larger than settings can be") << QStringLiteral("large");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("not readable") << QStringLiteral("unreadable");
+}
+
+void TestFirstRun::settingsThatKeepNothingDecideNothing()
+{
+    QFETCH(QString, kind);
+    Home home(*m_standin);
+    QVERIFY(home.isReady());
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(home.settingsFile()));
+    } else {
+        QFile file(home.settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kind == u"large" ? QByteArray(1100 * 1024, 'a') : QByteArray("[General]\nstopID=x\n"));
+        file.close();
+        if (kind == u"unreadable") {
+            QVERIFY(file.setPermissions(QFileDevice::Permissions()));
+            if (QFile(home.settingsFile()).open(QIODevice::ReadOnly))
+                QSKIP("this user reads any file (root)");
+        }
+    }
+    // Twice: a decision that could not be kept would be taken again.
+    for (int start = 1; start <= 2; ++start) {
+        QByteArray heard;
+        QVERIFY2(home.startUp(&heard), heard.right(3000).constData());
+        QVERIFY2(heard.contains("settings file") || heard.contains("could not read settings"),
+                 heard.right(3000).constData());
+        QVERIFY2(!QFile::exists(home.autostartEntry()), qPrintable(QStringLiteral("start %1").arg(start)));
+        const QStringList expected = kind == u"folder" ? QStringList() : QStringList{identifier + ".conf"};
+        QCOMPARE(home.configFiles(), expected);
+    }
+}
+
+void TestFirstRun::firstStartAfterTheLanguageListMovedSpeaksIt()
+{
+    // Czech chosen by an earlier release, which kept the language list under
+    // the other platform's name; the system speaks English.
+    Home home(*m_standin);
+    QVERIFY(home.isReady());
+    {
+        QFile file(home.settingsFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nlanguage=cs\nAppleLanguages=cs\n");
+    }
+    const auto spoken = [&home] {
+        QProcess velbo;
+        home.start(velbo, {QStringLiteral("--speech-test")});
+        if (!velbo.waitForFinished(60000)) {
+            velbo.kill();
+            velbo.waitForFinished();
+        }
+        return QString::fromUtf8(velbo.readAllStandardOutput());
+    };
+    const QString first = spoken();
+    const QString second = spoken();
+    QVERIFY(!second.isEmpty());
+    QCOMPARE(first, second);
+
+    // English for the same board, as a check that the line tells the two apart.
+    QFile::remove(home.settingsFile());
+    QVERIFY(spoken() != second);
+}
+
+QTEST_GUILESS_MAIN(TestFirstRun)
+#include "tst_firstrun.moc"
