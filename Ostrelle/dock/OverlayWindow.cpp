@@ -98,6 +98,7 @@ OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *pare
     // same by the empty input shape.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowTitle(L::pick(QStringLiteral("Odjezdová tabule Velba"), QStringLiteral("Velbo departure board")));
+    m_shaper->setOnCompositorStart([this] { renewNativeWindow(); });
     setAccessibleName(L::pick(QStringLiteral("Odjezdová tabule"), QStringLiteral("Departure board")));
 }
 
@@ -261,6 +262,24 @@ void OverlayWindow::present()
     show();
     m_shaper->keepStacked(winId(), m_level);
     refreshShape();
+}
+
+void OverlayWindow::renewNativeWindow()
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    const bool shown = isVisible();
+    const bool hadKeyboard = std::exchange(m_hasKeyboard, false);
+    // The new one gets its shapes and hints from the window-id change.
+    hide();
+    destroy();
+    create();
+    if (!shown)
+        return;
+    present();
+    if (hadKeyboard)
+        activate();
+    update();
 }
 
 void OverlayWindow::refreshShape()

@@ -95,6 +95,9 @@ public:
 
     // Re-asks whether a compositor runs and shapes the window accordingly.
     void refreshShape();
+    // Makes the native window anew, as shown as it was: a compositor that
+    // took over draws the new one (called when one does).
+    void renewNativeWindow();
     // Cut to what it shows, for want of a compositor.
     bool isShapedToBoard() const { return m_shapedToBoard; }
 
