@@ -222,13 +222,15 @@ void OverlayWindow::activate()
     setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void OverlayWindow::setAcceptsMouse(bool accepts, const QRectF &areaYUp)
+void OverlayWindow::setAcceptsMouse(bool accepts, const QRectF &areaYUp, const QList<QRectF> &holesYUp)
 {
     const QRectF area = accepts ? areaYUp : QRectF();
-    if (accepts == m_acceptsMouse && area == m_mouseArea)
+    const QList<QRectF> holes = area.isEmpty() ? QList<QRectF>() : holesYUp;
+    if (accepts == m_acceptsMouse && area == m_mouseArea && holes == m_mouseHoles)
         return;
     m_acceptsMouse = accepts;
     m_mouseArea = area;
+    m_mouseHoles = holes;
     setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
     applyInputShape();
 }
@@ -351,13 +353,14 @@ void OverlayWindow::applyInputShape()
     if (!testAttribute(Qt::WA_WState_Created))
         return;
     const double dpr = devicePixelRatioF();
+    const auto topDown = [this](const QRectF &r) { return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height()); };
     QRegion input;
     if (m_acceptsMouse && m_mouseArea.isEmpty()) {
         input = QRegion(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     } else if (m_acceptsMouse) {
-        const QRectF topDown(m_mouseArea.x(), height() - m_mouseArea.y() - m_mouseArea.height(), m_mouseArea.width(),
-                             m_mouseArea.height());
-        input = deviceRect(topDown, dpr);
+        input = deviceRect(topDown(m_mouseArea), dpr);
+        for (const QRectF &hole : std::as_const(m_mouseHoles))
+            input -= deviceRect(topDown(hole), dpr);
     }
     m_shaper->setInputRegion(winId(), input);
 }

@@ -70,8 +70,10 @@ public:
 
     // False: clicks go through to what lies below (the start). True: the
     // window takes them, the first click included: inside `areaYUp` (y-up
-    // points) when given, else everywhere.
-    void setAcceptsMouse(bool accepts, const QRectF &areaYUp = {});
+    // points) when given, else everywhere. `holesYUp` are left out of that
+    // area: the panels, which take their own clicks, also a hidden one's
+    // strip that shows it when the pointer pushes against it.
+    void setAcceptsMouse(bool accepts, const QRectF &areaYUp = {}, const QList<QRectF> &holesYUp = {});
     bool acceptsMouse() const { return m_acceptsMouse; }
 
     // A blank pointer over the window until told otherwise.
@@ -154,6 +156,7 @@ private:
     bool m_shapePending = false;
     bool m_acceptsMouse = false;
     QRectF m_mouseArea;
+    QList<QRectF> m_mouseHoles;
     // Took the keyboard for full screen and owes it back.
     bool m_hasKeyboard = false;
     bool m_cursorHidden = false;
