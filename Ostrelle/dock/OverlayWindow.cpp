@@ -165,7 +165,7 @@ void OverlayWindow::setScene(OverlayScene *scene)
 
 void OverlayWindow::sceneChanged(const QRectF &areaYUp)
 {
-    const QRectF topDown(areaYUp.x(), height() - areaYUp.y() - areaYUp.height(), areaYUp.width(), areaYUp.height());
+    const QRectF topDown = flipped(areaYUp);
     // A point more on every side: pictures land on whole device pixels, which
     // may lie just outside their exact place.
     update(topDown.toAlignedRect().adjusted(-1, -1, 1, 1));
@@ -308,9 +308,7 @@ void OverlayWindow::setAccessibleValue(const QString &value)
 QRect OverlayWindow::paintedBoardRect() const
 {
     // y up in the layout, top-down where pixels are painted.
-    const QRectF topDown(m_boardRect.x(), height() - m_boardRect.y() - m_boardRect.height(), m_boardRect.width(),
-                         m_boardRect.height());
-    return topDown.toAlignedRect();
+    return flipped(m_boardRect).toAlignedRect();
 }
 
 QRect OverlayWindow::dirtyArea() const
@@ -353,14 +351,13 @@ void OverlayWindow::applyInputShape()
     if (!testAttribute(Qt::WA_WState_Created))
         return;
     const double dpr = devicePixelRatioF();
-    const auto topDown = [this](const QRectF &r) { return QRectF(r.x(), height() - r.y() - r.height(), r.width(), r.height()); };
     QRegion input;
     if (m_acceptsMouse && m_mouseArea.isEmpty()) {
         input = QRegion(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     } else if (m_acceptsMouse) {
-        input = deviceRect(topDown(m_mouseArea), dpr);
+        input = deviceRect(flipped(m_mouseArea), dpr);
         for (const QRectF &hole : std::as_const(m_mouseHoles))
-            input -= deviceRect(topDown(hole), dpr);
+            input -= deviceRect(flipped(hole), dpr);
     }
     m_shaper->setInputRegion(winId(), input);
 }
@@ -433,8 +430,7 @@ QRegion OverlayWindow::contentRegion()
 
 QRegion OverlayWindow::spriteRegion(const OverlayScene::Layer &layer, double dpr)
 {
-    const double h = height();
-    const auto topDown = [h](const QRectF &r) { return QRectF(r.x(), h - r.y() - r.height(), r.width(), r.height()); };
+    const auto topDown = [this](const QRectF &r) { return flipped(r); };
     QRegion region;
     // A fill (the backdrop) shows its whole box.
     if (layer.fill.isValid())
@@ -554,6 +550,11 @@ QImage OverlayWindow::snapshot(double scale, std::optional<QColor> background) c
     const double height = h / scale;
     paintLayers(p, QRectF(0, 0, width(), height), height, true);
     return image;
+}
+
+QRectF OverlayWindow::flipped(const QRectF &r) const
+{
+    return {r.x(), height() - r.y() - r.height(), r.width(), r.height()};
 }
 
 QPointF OverlayWindow::yUp(QPointF topDown) const

@@ -124,6 +124,8 @@ private:
     bool boardTouches(const QRectF &areaYUp) const;
     void sceneChanged(const QRectF &areaYUp);
     QPointF yUp(QPointF topDown) const;
+    // A rectangle of the window turned over: y up to top-down, or back.
+    QRectF flipped(const QRectF &r) const;
     // The area the board and its shadow cover, top-down.
     QRect dirtyArea() const;
     void updateShadow();

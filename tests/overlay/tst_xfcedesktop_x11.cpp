@@ -123,7 +123,10 @@ void TestXfceDesktopX11::cleanup()
         process->reset();
     }
     m_bus.reset();
-    xcb_delete_property(m_x11->connection(), m_x11->root(), m_x11->atom("_NET_WORKAREA"));
+    // What a manager leaves on the root behind it, which the next one (and
+    // the dock's show-desktop button) would take for the desktop's state.
+    for (const char *left : {"_NET_WORKAREA", "_NET_SHOWING_DESKTOP"})
+        xcb_delete_property(m_x11->connection(), m_x11->root(), m_x11->atom(left));
     m_x11->sync();
     QTRY_VERIFY_WITH_TIMEOUT(!m_x11->selectionOwned("WM_S0") && !m_x11->selectionOwned("_NET_WM_CM_S0"),
                              startTimeoutMs);
@@ -264,7 +267,8 @@ void TestXfceDesktopX11::dockThatShowsStandsOverBoard()
     const QRect boardOnRoot = m_overlay->window()->paintedBoardRect();
     QVERIFY2(boardOnRoot.right() > strip.left() && boardOnRoot.left() < strip.left(),
              qPrintable(QStringLiteral("board %1..%2").arg(boardOnRoot.left()).arg(boardOnRoot.right())));
-    keep(grab(QRect(QPoint(0, 0), rootSize)), QStringLiteral("dock-hidden"));
+    const QImage hidden = grab(QRect(QPoint(0, 0), rootSize));
+    keep(hidden, QStringLiteral("dock-hidden"));
 
     // The pointer comes down over the board towards the screen's edge: the
     // board takes clicks about itself, never on the strip (nor on the dock,
@@ -298,11 +302,23 @@ void TestXfceDesktopX11::dockThatShowsStandsOverBoard()
     const QRect middle(rootSize.width() / 2 - 10, rootSize.height() / 2 - 10, 20, 20);
     const QImage covered = grab(middle);
     const QPoint first(dock.left() + dock.height() / 2, dock.center().y());
+    // Once the dock has drawn its button there.
+    const QRect button(first - QPoint(8, 8), QSize(16, 16));
+    QTRY_VERIFY_WITH_TIMEOUT(grab(button) != hidden.copy(button), panelTimeoutMs);
     m_x11->moveTo(first);
     keep(grab(QRect(QPoint(0, 0), rootSize)), QStringLiteral("dock-click"));
     m_x11->fakeInput(XCB_BUTTON_PRESS, leftButton);
     m_x11->fakeInput(XCB_BUTTON_RELEASE, leftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(grab(middle) != covered, panelTimeoutMs);
+    const auto state = [&] {
+        return QStringLiteral("board %1, dock %2, window %3; input at the button %4; dock %5")
+            .arg(stackIndex(board()))
+            .arg(stackIndex(shown.window))
+            .arg(stackIndex(window))
+            .arg(inputRegion().contains(first))
+            .arg(bottomDock() ? bottomDock()->frame.height() : -1)
+            .toUtf8();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(grab(middle) != covered, state().constData(), panelTimeoutMs);
     keep(grab(QRect(QPoint(0, 0), rootSize)), QStringLiteral("dock-clicked"));
 }
 

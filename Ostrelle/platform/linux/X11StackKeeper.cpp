@@ -136,7 +136,8 @@ void X11StackKeeper::readEvents()
     if (m_compositorStarted && m_onCompositorStart) {
         // From the event loop: the window it is told of may be made anew,
         // and kept here again, meanwhile.
-        QMetaObject::invokeMethod(m_notifier.get(), [this] { m_onCompositorStart(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_notifier.get(), [this] { m_onCompositorStart(); }, Qt::QueuedConnection);
     }
     m_compositorStarted = false;
 }
