@@ -430,15 +430,14 @@ QRegion OverlayWindow::contentRegion()
 
 QRegion OverlayWindow::spriteRegion(const OverlayScene::Layer &layer, double dpr)
 {
-    const auto topDown = [this](const QRectF &r) { return flipped(r); };
     QRegion region;
     // A fill (the backdrop) shows its whole box.
     if (layer.fill.isValid())
-        region = deviceRect(topDown(OverlayScene::frameOf(layer)), dpr);
+        region = deviceRect(flipped(OverlayScene::frameOf(layer)), dpr);
     if (layer.image.isNull())
         return region;
-    const QRectF device(topDown(OverlayScene::pictureRect(layer)).topLeft() * dpr,
-                        topDown(OverlayScene::pictureRect(layer)).size() * dpr);
+    const QRectF device(flipped(OverlayScene::pictureRect(layer)).topLeft() * dpr,
+                        flipped(OverlayScene::pictureRect(layer)).size() * dpr);
     const QRegion &mask = alphaRegion(layer.image);
     const double sx = device.width() / layer.image.width();
     const double sy = device.height() / layer.image.height();
