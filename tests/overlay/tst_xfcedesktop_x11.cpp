@@ -8,7 +8,7 @@
 
 #include "MissingTool.h"
 #include "PrivateBus.h"
-#include "StoreFixture.h"
+#include "X11Board.h"
 
 #include "DockProbe.h"
 #include "L.h"
@@ -29,8 +29,6 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-
-using namespace StoreFixture;
 
 namespace {
 
@@ -64,7 +62,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<QProcess> launchXfwm(bool compositor, bool replace = false);
     void startBoard();
-    xcb_window_t board() const { return xcb_window_t(m_overlay->window()->winId()); }
+    xcb_window_t board() const { return xcb_window_t(m_board->overlay->window()->winId()); }
     qsizetype stackIndex(xcb_window_t window) const { return m_x11->rootChildren().indexOf(m_x11->topLevelOf(window)); }
     // The board window's input shape, as the server holds it.
     QRegion inputRegion() const;
@@ -88,10 +86,7 @@ private:
     std::unique_ptr<QProcess> m_replacement;
     std::unique_ptr<QProcess> m_settings;
     std::unique_ptr<QProcess> m_panel;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<X11DesktopInfo> m_desktop;
-    std::unique_ptr<DockProbe> m_probe;
-    std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<X11Board> m_board;
     QList<xcb_window_t> m_windows;
 };
 
@@ -109,10 +104,7 @@ void TestXfceDesktopX11::initTestCase()
 
 void TestXfceDesktopX11::cleanup()
 {
-    m_overlay.reset();
-    m_probe.reset();
-    m_desktop.reset();
-    m_rig.reset();
+    m_board.reset();
     for (const xcb_window_t window : std::as_const(m_windows))
         xcb_destroy_window(m_x11->connection(), window);
     m_windows.clear();
@@ -145,18 +137,9 @@ std::unique_ptr<QProcess> TestXfceDesktopX11::launchXfwm(bool compositor, bool r
 
 void TestXfceDesktopX11::startBoard()
 {
-    X11DesktopInfo::Options options;
-    options.displayName = server->display();
-    m_rig = std::make_unique<Rig>();
-    DepartureStore &store = m_rig->make();
-    m_desktop = std::make_unique<X11DesktopInfo>(options);
-    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
-    OverlayController::Services services;
-    services.desktop = m_desktop.get();
-    services.defaults = m_rig->defaults();
-    m_overlay = std::make_unique<OverlayController>(store, *m_probe, std::move(services));
-    m_overlay->start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_overlay->window()));
+    m_board = std::make_unique<X11Board>(server->display());
+    m_board->overlay->start();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board->overlay->window()));
     QTRY_VERIFY(m_x11->isViewable(board()));
 }
 
@@ -263,8 +246,9 @@ void TestXfceDesktopX11::dockThatShowsStandsOverBoard()
     // The board stands on the screen's bottom edge, beside the strip's left
     // end and over part of it.
     startBoard();
-    QTRY_VERIFY_WITH_TIMEOUT(m_overlay->geometry() && m_overlay->geometry()->groundY == 3, startTimeoutMs);
-    const QRect boardOnRoot = m_overlay->window()->paintedBoardRect();
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->geometry() && m_board->overlay->geometry()->groundY == 3,
+                             startTimeoutMs);
+    const QRect boardOnRoot = m_board->overlay->window()->paintedBoardRect();
     QVERIFY2(boardOnRoot.right() > strip.left() && boardOnRoot.left() < strip.left(),
              qPrintable(QStringLiteral("board %1..%2").arg(boardOnRoot.left()).arg(boardOnRoot.right())));
     const QImage hidden = grab(QRect(QPoint(0, 0), rootSize));
@@ -333,7 +317,7 @@ void TestXfceDesktopX11::boardDrawnAgainAfterManagerReplaced()
     QTRY_VERIFY_WITH_TIMEOUT(m_x11->selectionOwned("_NET_WM_CM_S0"), startTimeoutMs);
     m_x11->warpTo(QPoint(rootSize.width() / 2, 200));
     startBoard();
-    const QRect boardOnRoot = m_overlay->window()->paintedBoardRect();
+    const QRect boardOnRoot = m_board->overlay->window()->paintedBoardRect();
     // The board and the room its controls take above it.
     const QRect area = boardOnRoot.adjusted(-10, -40, 10, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!grab(boardOnRoot).isNull() && grab(boardOnRoot) != grab(boardOnRoot.translated(0, -300)),
@@ -352,9 +336,9 @@ void TestXfceDesktopX11::boardDrawnAgainAfterManagerReplaced()
     qInfo("board window %x, then %x", first, board());
 
     // The board drawn again, and live: a larger board shows on the screen.
-    m_overlay->setBoardSize(2);
-    m_overlay->layout();
-    const QRect larger = m_overlay->window()->paintedBoardRect();
+    m_board->overlay->setBoardSize(2);
+    m_board->overlay->layout();
+    const QRect larger = m_board->overlay->window()->paintedBoardRect();
     QVERIFY(larger.height() > boardOnRoot.height());
     const auto shownLarger = [&] {
         // The board's top rows where the small board showed nothing.
