@@ -98,6 +98,7 @@ OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *pare
     // same by the empty input shape.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowTitle(L::pick(QStringLiteral("Odjezdová tabule Velba"), QStringLiteral("Velbo departure board")));
+    m_shaper->setOnCompositorStart([this] { renewNativeWindow(); });
     setAccessibleName(L::pick(QStringLiteral("Odjezdová tabule"), QStringLiteral("Departure board")));
 }
 
@@ -164,7 +165,7 @@ void OverlayWindow::setScene(OverlayScene *scene)
 
 void OverlayWindow::sceneChanged(const QRectF &areaYUp)
 {
-    const QRectF topDown(areaYUp.x(), height() - areaYUp.y() - areaYUp.height(), areaYUp.width(), areaYUp.height());
+    const QRectF topDown = flipped(areaYUp);
     // A point more on every side: pictures land on whole device pixels, which
     // may lie just outside their exact place.
     update(topDown.toAlignedRect().adjusted(-1, -1, 1, 1));
@@ -221,13 +222,15 @@ void OverlayWindow::activate()
     setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void OverlayWindow::setAcceptsMouse(bool accepts, const QRectF &areaYUp)
+void OverlayWindow::setAcceptsMouse(bool accepts, const QRectF &areaYUp, const QList<QRectF> &holesYUp)
 {
     const QRectF area = accepts ? areaYUp : QRectF();
-    if (accepts == m_acceptsMouse && area == m_mouseArea)
+    const QList<QRectF> holes = area.isEmpty() ? QList<QRectF>() : holesYUp;
+    if (accepts == m_acceptsMouse && area == m_mouseArea && holes == m_mouseHoles)
         return;
     m_acceptsMouse = accepts;
     m_mouseArea = area;
+    m_mouseHoles = holes;
     setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
     applyInputShape();
 }
@@ -263,6 +266,24 @@ void OverlayWindow::present()
     refreshShape();
 }
 
+void OverlayWindow::renewNativeWindow()
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    const bool shown = isVisible();
+    const bool hadKeyboard = std::exchange(m_hasKeyboard, false);
+    // The new one gets its shapes and hints from the window-id change.
+    hide();
+    destroy();
+    create();
+    if (!shown)
+        return;
+    present();
+    if (hadKeyboard)
+        activate();
+    update();
+}
+
 void OverlayWindow::refreshShape()
 {
     const bool compositor = m_shaper->hasCompositor();
@@ -287,9 +308,7 @@ void OverlayWindow::setAccessibleValue(const QString &value)
 QRect OverlayWindow::paintedBoardRect() const
 {
     // y up in the layout, top-down where pixels are painted.
-    const QRectF topDown(m_boardRect.x(), height() - m_boardRect.y() - m_boardRect.height(), m_boardRect.width(),
-                         m_boardRect.height());
-    return topDown.toAlignedRect();
+    return flipped(m_boardRect).toAlignedRect();
 }
 
 QRect OverlayWindow::dirtyArea() const
@@ -336,9 +355,9 @@ void OverlayWindow::applyInputShape()
     if (m_acceptsMouse && m_mouseArea.isEmpty()) {
         input = QRegion(0, 0, int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     } else if (m_acceptsMouse) {
-        const QRectF topDown(m_mouseArea.x(), height() - m_mouseArea.y() - m_mouseArea.height(), m_mouseArea.width(),
-                             m_mouseArea.height());
-        input = deviceRect(topDown, dpr);
+        input = deviceRect(flipped(m_mouseArea), dpr);
+        for (const QRectF &hole : std::as_const(m_mouseHoles))
+            input -= deviceRect(flipped(hole), dpr);
     }
     m_shaper->setInputRegion(winId(), input);
 }
@@ -411,16 +430,14 @@ QRegion OverlayWindow::contentRegion()
 
 QRegion OverlayWindow::spriteRegion(const OverlayScene::Layer &layer, double dpr)
 {
-    const double h = height();
-    const auto topDown = [h](const QRectF &r) { return QRectF(r.x(), h - r.y() - r.height(), r.width(), r.height()); };
     QRegion region;
     // A fill (the backdrop) shows its whole box.
     if (layer.fill.isValid())
-        region = deviceRect(topDown(OverlayScene::frameOf(layer)), dpr);
+        region = deviceRect(flipped(OverlayScene::frameOf(layer)), dpr);
     if (layer.image.isNull())
         return region;
-    const QRectF device(topDown(OverlayScene::pictureRect(layer)).topLeft() * dpr,
-                        topDown(OverlayScene::pictureRect(layer)).size() * dpr);
+    const QRectF device(flipped(OverlayScene::pictureRect(layer)).topLeft() * dpr,
+                        flipped(OverlayScene::pictureRect(layer)).size() * dpr);
     const QRegion &mask = alphaRegion(layer.image);
     const double sx = device.width() / layer.image.width();
     const double sy = device.height() / layer.image.height();
@@ -532,6 +549,11 @@ QImage OverlayWindow::snapshot(double scale, std::optional<QColor> background) c
     const double height = h / scale;
     paintLayers(p, QRectF(0, 0, width(), height), height, true);
     return image;
+}
+
+QRectF OverlayWindow::flipped(const QRectF &r) const
+{
+    return {r.x(), height() - r.y() - r.height(), r.width(), r.height()};
 }
 
 QPointF OverlayWindow::yUp(QPointF topDown) const

@@ -70,8 +70,10 @@ public:
 
     // False: clicks go through to what lies below (the start). True: the
     // window takes them, the first click included: inside `areaYUp` (y-up
-    // points) when given, else everywhere.
-    void setAcceptsMouse(bool accepts, const QRectF &areaYUp = {});
+    // points) when given, else everywhere. `holesYUp` are left out of that
+    // area: the panels, which take their own clicks, also a hidden one's
+    // strip that shows it when the pointer pushes against it.
+    void setAcceptsMouse(bool accepts, const QRectF &areaYUp = {}, const QList<QRectF> &holesYUp = {});
     bool acceptsMouse() const { return m_acceptsMouse; }
 
     // A blank pointer over the window until told otherwise.
@@ -95,6 +97,9 @@ public:
 
     // Re-asks whether a compositor runs and shapes the window accordingly.
     void refreshShape();
+    // Makes the native window anew, as shown as it was: a compositor that
+    // took over draws the new one (called when one does).
+    void renewNativeWindow();
     // Cut to what it shows, for want of a compositor.
     bool isShapedToBoard() const { return m_shapedToBoard; }
 
@@ -119,6 +124,8 @@ private:
     bool boardTouches(const QRectF &areaYUp) const;
     void sceneChanged(const QRectF &areaYUp);
     QPointF yUp(QPointF topDown) const;
+    // A rectangle of the window turned over: y up to top-down, or back.
+    QRectF flipped(const QRectF &r) const;
     // The area the board and its shadow cover, top-down.
     QRect dirtyArea() const;
     void updateShadow();
@@ -151,6 +158,7 @@ private:
     bool m_shapePending = false;
     bool m_acceptsMouse = false;
     QRectF m_mouseArea;
+    QList<QRectF> m_mouseHoles;
     // Took the keyboard for full screen and owes it back.
     bool m_hasKeyboard = false;
     bool m_cursorHidden = false;

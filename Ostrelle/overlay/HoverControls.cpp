@@ -317,7 +317,10 @@ void HoverControls::tick()
         showing = inside;
         // Only where the controls are: a click beside them goes through even
         // before the next check notices the pointer left.
-        window->setAcceptsMouse(inside || fullScreen, fullScreen ? QRectF() : area);
+        if (fullScreen)
+            window->setAcceptsMouse(true);
+        else
+            window->setAcceptsMouse(inside, area, inside ? m_board.panelFrames() : QList<QRectF>());
     } else {
         window->setAcceptsMouse(fullScreen);
     }

@@ -4,6 +4,7 @@
 #include "OverlayScene.h"
 
 #include <QColor>
+#include <QList>
 #include <QRectF>
 #include <QString>
 
@@ -29,6 +30,9 @@ public:
     virtual QRectF frame() const = 0;
     // Pixels per point of the board's screen.
     virtual double backingScale() const = 0;
+    // The other programs' panels on the board's screen, y up in the window:
+    // theirs to take the pointer. None where none is known.
+    virtual QList<QRectF> panelFrames() const { return {}; }
 
     // Makes `layer` a sign (a delay badge, a vehicle's label) drawn for this
     // board's screen; larger in full screen.

@@ -47,6 +47,7 @@ public:
     bool isFullScreen() const override { return m_c.isFullScreen(); }
     QRectF frame() const override { return m_c.boardFrame(); }
     double backingScale() const override { return m_c.backingScale(); }
+    QList<QRectF> panelFrames() const override { return m_c.panelFrames(); }
 
 private:
     const OverlayController &m_c;
@@ -519,6 +520,21 @@ double OverlayController::backingScale() const
 WindowShaper::Level OverlayController::level() const
 {
     return m_staysOnDesktop ? WindowShaper::Level::desktop : WindowShaper::Level::aboveWindows;
+}
+
+QList<QRectF> OverlayController::panelFrames() const
+{
+    if (!m_geometry)
+        return {};
+    const QRectF screen = m_geometry->screen.frame;
+    QList<QRectF> frames;
+    // The probe's source answers from what it read last while the desktop
+    // stands still.
+    for (const DesktopInfo::DockWindow &panel : m_desktop.dockWindows()) {
+        if (panel.frame.intersects(screen))
+            frames.append(panel.frame.translated(-screen.topLeft()));
+    }
+    return frames;
 }
 
 QRectF OverlayController::boardFrame() const

@@ -243,6 +243,7 @@ private:
     QScreen *qtScreen(const DesktopInfo::Screen &screen) const;
     QRect windowFrame(const DesktopInfo::Screen &screen) const;
     QRectF boardFrame() const;
+    QList<QRectF> panelFrames() const;
     double backingScale() const;
     WindowShaper::Level level() const;
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGui/qwindowdefs.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,12 @@ public:
     // come and are raised. Such a window is on every desktop and in no
     // taskbar or pager by itself. Apply after the window is shown.
     virtual void keepStacked(WId window, Level level) = 0;
+
+    // Called from the event loop when a compositing manager takes over the
+    // screen once a window has been kept stacked. A compositor may not draw
+    // a window that was mapped before it came (xfwm4 replaced under it shows
+    // a stale picture of it for good): a new native window it does draw.
+    virtual void setOnCompositorStart(std::function<void()>) {}
 
     // Gives the keyboard to the window (the full-screen board), and later
     // back to the window that had it, when that still shows and the keyboard

@@ -9,7 +9,7 @@
 // (scripts/check-clickthrough runs it under each).
 
 #include "MissingTool.h"
-#include "StoreFixture.h"
+#include "X11Board.h"
 
 #include "DockProbe.h"
 #include "FakeClock.h"
@@ -30,7 +30,6 @@
 
 #include <xcb/xcb.h>
 
-using namespace StoreFixture;
 using HoverLayout::Button;
 
 namespace {
@@ -74,7 +73,7 @@ private Q_SLOTS:
 
 private:
     QPoint onRoot(QPointF yUp) const { return {qRound(yUp.x()), rootSize.height() - qRound(yUp.y())}; }
-    xcb_window_t board() const { return xcb_window_t(m_overlay->window()->winId()); }
+    xcb_window_t board() const { return xcb_window_t(m_board->overlay->window()->winId()); }
     // Stacking index among the root's children, frames included.
     qsizetype stackIndex(xcb_window_t window) const { return m_x11->rootChildren().indexOf(m_x11->topLevelOf(window)); }
     void click(QPoint at, uint8_t button = leftButton) const;
@@ -83,10 +82,7 @@ private:
     std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_compositor;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<X11DesktopInfo> m_desktop;
-    std::unique_ptr<DockProbe> m_probe;
-    std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<X11Board> m_board;
     // An ordinary window of another client across the board's band.
     xcb_window_t m_below = XCB_NONE;
 };
@@ -114,23 +110,14 @@ void TestClickThroughX11::initTestCase()
         QVERIFY(m_compositor);
     }
 
-    X11DesktopInfo::Options options;
-    options.displayName = server->display();
-    m_rig = std::make_unique<Rig>();
-    DepartureStore &store = m_rig->make();
-    m_desktop = std::make_unique<X11DesktopInfo>(options);
-    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
-    OverlayController::Services services;
-    services.desktop = m_desktop.get();
-    services.defaults = m_rig->defaults();
-    m_overlay = std::make_unique<OverlayController>(store, *m_probe, std::move(services));
-    m_overlay->start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_overlay->window()));
+    m_board = std::make_unique<X11Board>(server->display());
+    m_board->overlay->start();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board->overlay->window()));
     QTRY_VERIFY(m_x11->isViewable(board()));
     // Translucent over the whole screen where a compositor runs: the case
     // where a window manager's frame would cover everything.
     if (withCompositor())
-        QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !m_x11->boundingShaped(board())), startTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT((m_board->overlay->layout(), !m_x11->boundingShaped(board())), startTimeoutMs);
 
     m_below = m_x11->createClientWindow(QRect(0, 500, rootSize.width(), 400));
     QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(m_below), startTimeoutMs);
@@ -138,9 +125,7 @@ void TestClickThroughX11::initTestCase()
 
 void TestClickThroughX11::cleanupTestCase()
 {
-    m_overlay.reset();
-    m_probe.reset();
-    m_desktop.reset();
+    m_board.reset();
     m_x11.reset();
     if (m_compositor)
         X11TestServer::stopProcess(*m_compositor);
@@ -182,7 +167,7 @@ void TestClickThroughX11::stacksAtItsLevel_data()
 void TestClickThroughX11::stacksAtItsLevel()
 {
     QFETCH(bool, onDesktop);
-    m_overlay->setStaysOnDesktop(onDesktop);
+    m_board->overlay->setStaysOnDesktop(onDesktop);
     // A desktop of the desktop's own (icons), and a window that comes later
     // and goes on top.
     const xcb_window_t desktop =
@@ -202,7 +187,7 @@ void TestClickThroughX11::stacksAtItsLevel()
     xcb_destroy_window(m_x11->connection(), later);
     xcb_destroy_window(m_x11->connection(), desktop);
     m_x11->sync();
-    m_overlay->setStaysOnDesktop(false);
+    m_board->overlay->setStaysOnDesktop(false);
     QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
 }
 
@@ -216,18 +201,18 @@ void TestClickThroughX11::levelChanges_data()
 void TestClickThroughX11::levelChanges()
 {
     QFETCH(bool, onDesktop);
-    m_overlay->setStaysOnDesktop(onDesktop);
+    m_board->overlay->setStaysOnDesktop(onDesktop);
     const auto atLevel = [&] {
         return onDesktop ? stackIndex(board()) < stackIndex(m_below) : stackIndex(m_below) < stackIndex(board());
     };
     QTRY_VERIFY(atLevel());
     // Full screen goes over everything, windows of no manager included, and
     // back to where it came from.
-    m_overlay->toggleFullScreen();
+    m_board->overlay->toggleFullScreen();
     QTRY_COMPARE(stackIndex(board()), m_x11->rootChildren().size() - 1);
-    m_overlay->toggleFullScreen();
+    m_board->overlay->toggleFullScreen();
     QTRY_VERIFY(atLevel());
-    m_overlay->setStaysOnDesktop(false);
+    m_board->overlay->setStaysOnDesktop(false);
 }
 
 void TestClickThroughX11::outsideInputReachesWindowBelow_data()
@@ -246,10 +231,10 @@ void TestClickThroughX11::outsideInputReachesWindowBelow()
 {
     QFETCH(QPoint, at);
     QFETCH(bool, onDesktop);
-    m_overlay->setStaysOnDesktop(onDesktop);
+    m_board->overlay->setStaysOnDesktop(onDesktop);
     const QRect below = m_x11->rootGeometry(m_below);
     QVERIFY2(below.contains(at), "the window manager placed the test window elsewhere");
-    QVERIFY(!m_overlay->window()->paintedBoardRect().adjusted(-20, -60, 20, 20).contains(at));
+    QVERIFY(!m_board->overlay->window()->paintedBoardRect().adjusted(-20, -60, 20, 20).contains(at));
     // Through the board's window, where it lies over the other.
     if (!onDesktop)
         QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
@@ -271,8 +256,8 @@ void TestClickThroughX11::outsideInputReachesWindowBelow()
     QTRY_VERIFY_WITH_TIMEOUT(allArrived(), startTimeoutMs);
     QCOMPARE(got.presses, buttons);
     QCOMPARE(got.releases, buttons);
-    QVERIFY(!m_overlay->isFullScreen());
-    m_overlay->setStaysOnDesktop(false);
+    QVERIFY(!m_board->overlay->isFullScreen());
+    m_board->overlay->setStaysOnDesktop(false);
 }
 
 void TestClickThroughX11::boardButtonTakesClickAndFullScreenTheKeyboard()
@@ -283,14 +268,14 @@ void TestClickThroughX11::boardButtonTakesClickAndFullScreenTheKeyboard()
     QTRY_COMPARE(focus(), m_below);
     const xcb_window_t before = focus();
 
-    const QPoint full = onRoot(m_overlay->scene().frame(m_overlay->buttonLayer(Button::full)).center());
+    const QPoint full = onRoot(m_board->overlay->scene().frame(m_board->overlay->buttonLayer(Button::full)).center());
     m_x11->moveTo(full);
-    QTRY_VERIFY(m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(m_board->overlay->window()->acceptsMouse());
     // The board takes the press only once the server has its input shape.
     QTRY_VERIFY(m_x11->inputExtents(board()).contains(full));
     m_x11->takeInput(m_below);
     click(full);
-    QTRY_VERIFY(m_overlay->isFullScreen());
+    QTRY_VERIFY(m_board->overlay->isFullScreen());
     QTRY_COMPARE(focus(), board());
     QVERIFY(m_x11->takeInput(m_below).presses.isEmpty());
     // Over everything now.
@@ -298,11 +283,11 @@ void TestClickThroughX11::boardButtonTakesClickAndFullScreenTheKeyboard()
 
     m_x11->fakeInput(XCB_KEY_PRESS, escapeKeycode);
     m_x11->fakeInput(XCB_KEY_RELEASE, escapeKeycode);
-    QTRY_VERIFY(!m_overlay->isFullScreen());
+    QTRY_VERIFY(!m_board->overlay->isFullScreen());
     // The keyboard goes back where it was.
     QTRY_COMPARE(focus(), before);
     m_x11->moveTo(QPoint(1300, 820));
-    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
     QTRY_VERIFY(m_x11->inputExtents(board()).isEmpty());
 }
 

@@ -4,7 +4,7 @@
 // a click on the full-screen button enters full screen, Escape leaves it.
 
 #include "MissingTool.h"
-#include "StoreFixture.h"
+#include "X11Board.h"
 
 #include "DockProbe.h"
 #include "L.h"
@@ -20,7 +20,6 @@
 
 #include <xcb/xcb.h>
 
-using namespace StoreFixture;
 using HoverLayout::Button;
 
 namespace {
@@ -53,10 +52,7 @@ private:
     int inputRectangles() const;
 
     std::unique_ptr<X11Probe> m_x11;
-    std::unique_ptr<Rig> m_rig;
-    std::unique_ptr<X11DesktopInfo> m_desktop;
-    std::unique_ptr<DockProbe> m_probe;
-    std::unique_ptr<OverlayController> m_overlay;
+    std::unique_ptr<X11Board> m_board;
 };
 
 void TestOverlayInteractionX11::initTestCase()
@@ -69,51 +65,41 @@ void TestOverlayInteractionX11::initTestCase()
     if (!m_x11->hasXTest())
         VELBO_MISSING_TOOL("the X server has no XTEST");
 
-    X11DesktopInfo::Options options;
-    options.displayName = server->display();
-    m_rig = std::make_unique<Rig>();
-    DepartureStore &store = m_rig->make();
-    m_desktop = std::make_unique<X11DesktopInfo>(options);
-    m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(options), std::chrono::milliseconds(50));
     // The real clock: the pointer watch and the hover checks run as in use.
-    OverlayController::Services services;
-    services.desktop = m_desktop.get();
-    services.defaults = m_rig->defaults();
-    m_overlay = std::make_unique<OverlayController>(store, *m_probe, std::move(services));
-    m_overlay->start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_overlay->window()));
+    m_board = std::make_unique<X11Board>(server->display());
+    m_board->overlay->start();
+    QVERIFY(QTest::qWaitForWindowExposed(m_board->overlay->window()));
 }
 
 void TestOverlayInteractionX11::cleanupTestCase()
 {
-    m_overlay.reset();
-    m_probe.reset();
+    m_board.reset();
     m_x11.reset();
 }
 
 int TestOverlayInteractionX11::inputRectangles() const
 {
-    return m_x11->inputRectangles(xcb_window_t(m_overlay->window()->winId()));
+    return m_x11->inputRectangles(xcb_window_t(m_board->overlay->window()->winId()));
 }
 
 void TestOverlayInteractionX11::pointerNearShowsButtons()
 {
-    const OverlayScene &scene = m_overlay->scene();
-    const OverlayScene::LayerID close = m_overlay->buttonLayer(Button::close);
+    const OverlayScene &scene = m_board->overlay->scene();
+    const OverlayScene::LayerID close = m_board->overlay->buttonLayer(Button::close);
     moveTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
     QTRY_COMPARE(inputRectangles(), 0);
     QTRY_COMPARE(scene.targetOpacity(close), 0.0);
 
     // Over the board: the buttons fade in and the window takes the pointer.
-    moveTo(onRoot(m_overlay->window()->boardRect().center()));
-    QTRY_VERIFY(m_overlay->window()->acceptsMouse());
+    moveTo(onRoot(m_board->overlay->window()->boardRect().center()));
+    QTRY_VERIFY(m_board->overlay->window()->acceptsMouse());
     QTRY_COMPARE(scene.targetOpacity(close), 1.0);
     QTRY_VERIFY(inputRectangles() > 0);
 
     // Away again: click-through.
     moveTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
     QTRY_COMPARE(inputRectangles(), 0);
     QTRY_COMPARE(scene.targetOpacity(close), 0.0);
 }
@@ -123,41 +109,41 @@ void TestOverlayInteractionX11::warpedPointerShowsButtons()
     // Put there by a program, not moved by a device: no motion to hear of,
     // and no vehicle on stage to keep the board looking. The periodic check
     // finds it.
-    QVERIFY(m_overlay->runs().empty());
-    const OverlayScene &scene = m_overlay->scene();
-    const OverlayScene::LayerID close = m_overlay->buttonLayer(Button::close);
+    QVERIFY(m_board->overlay->runs().empty());
+    const OverlayScene &scene = m_board->overlay->scene();
+    const OverlayScene::LayerID close = m_board->overlay->buttonLayer(Button::close);
     m_x11->warpTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
     QTRY_COMPARE(scene.targetOpacity(close), 0.0);
 
-    m_x11->warpTo(onRoot(m_overlay->window()->boardRect().center()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_overlay->window()->acceptsMouse(), 5000);
+    m_x11->warpTo(onRoot(m_board->overlay->window()->boardRect().center()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->acceptsMouse(), 5000);
     QTRY_COMPARE(scene.targetOpacity(close), 1.0);
     QTRY_VERIFY(inputRectangles() > 0);
 
     m_x11->warpTo(QPoint(5, 5));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_overlay->window()->acceptsMouse(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), 5000);
     QTRY_COMPARE(scene.targetOpacity(close), 0.0);
 }
 
 void TestOverlayInteractionX11::clickEntersFullScreenAndEscapeLeaves()
 {
-    const QPoint full = onRoot(m_overlay->scene().frame(m_overlay->buttonLayer(Button::full)).center());
+    const QPoint full = onRoot(m_board->overlay->scene().frame(m_board->overlay->buttonLayer(Button::full)).center());
     moveTo(full);
-    QTRY_VERIFY(m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(m_board->overlay->window()->acceptsMouse());
     // The window takes the press only once the server has its input shape.
     QTRY_VERIFY(inputRectangles() > 0);
     send(XCB_BUTTON_PRESS, leftButton);
     send(XCB_BUTTON_RELEASE, leftButton);
-    QTRY_VERIFY(m_overlay->isFullScreen());
-    QTRY_VERIFY(m_overlay->window()->isActiveWindow());
+    QTRY_VERIFY(m_board->overlay->isFullScreen());
+    QTRY_VERIFY(m_board->overlay->window()->isActiveWindow());
 
     send(XCB_KEY_PRESS, escapeKeycode);
     send(XCB_KEY_RELEASE, escapeKeycode);
-    QTRY_VERIFY(!m_overlay->isFullScreen());
+    QTRY_VERIFY(!m_board->overlay->isFullScreen());
     // Back at the dock, click-through once the pointer is away.
     moveTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_overlay->window()->acceptsMouse());
+    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
 }
 
 int main(int argc, char **argv)

@@ -21,3 +21,10 @@ target_compile_definitions(tst_clickthrough_x11 PRIVATE VELBO_SOURCE_DIR="${PROJ
 
 # This drives the Linux implementation itself.
 target_link_libraries(tst_overlayinteraction_x11 PRIVATE velbo_platform_linux)
+
+# The board on Xfce's desktop: the launcher dock that hides intelligently over
+# a maximised window, and xfwm4 replaced under a running board.
+velbo_add_test(tst_xfcedesktop_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xfcedesktop_x11.cpp
+    LIBS velbo_overlay velbo_platform_linux velbo_fakeclock velbo_x11testserver velbo_privatebus
+        PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_XCB_XTEST
+    LABELS x11)

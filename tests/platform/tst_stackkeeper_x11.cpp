@@ -70,6 +70,8 @@ private Q_SLOTS:
     void managerLosesDesktopLevel();
     void newWindowStandsOverBoardOnDesktop_data();
     void newWindowStandsOverBoardOnDesktop();
+    void panelStandsOverBoard_data();
+    void panelStandsOverBoard();
 
 private:
     qsizetype stackIndex(xcb_window_t window) const { return m_x11->rootChildren().indexOf(m_x11->topLevelOf(window)); }
@@ -399,6 +401,51 @@ void TestStackKeeperX11::newWindowStandsOverBoardOnDesktop()
     QVERIFY(!stoodBack);
     // Nor is the level said to fail under it.
     QCOMPARE(WindowShaper::managerWithoutDesktopLevel(), std::nullopt);
+}
+
+void TestStackKeeperX11::panelStandsOverBoard_data()
+{
+    QTest::addColumn<X11StackKeeper::Level>("level");
+    QTest::addColumn<bool>("overPanel");
+
+    QTest::newRow("above windows") << X11StackKeeper::Level::aboveWindows << false;
+    QTest::newRow("full screen") << X11StackKeeper::Level::fullScreen << true;
+}
+
+void TestStackKeeperX11::panelStandsOverBoard()
+{
+    QFETCH(X11StackKeeper::Level, level);
+    QFETCH(bool, overPanel);
+    VELBO_REQUIRE_PROGRAM("openbox");
+    VELBO_REQUIRE_PROGRAM("tint2");
+    m_windowManager = server->launchWindowManager();
+    QVERIFY(m_windowManager);
+    m_panel = server->launchTint2();
+    QVERIFY(m_panel);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x11->clients().isEmpty() && m_x11->isViewable(m_x11->clients().first()),
+                             startTimeoutMs);
+    const xcb_window_t panel = m_x11->clients().first();
+    const xcb_window_t window = openWindow();
+    m_windows.append(window);
+    // The manager keeps its panels over the windows.
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(window) && stackIndex(window) < stackIndex(panel), startTimeoutMs);
+    const xcb_window_t board = createBoard();
+    m_windows.append(board);
+
+    FakeClock clock;
+    const std::unique_ptr<X11StackKeeper> keeper = X11StackKeeper::connect(server->display(), clock);
+    QVERIFY(keeper);
+    keeper->keep(board, level);
+    // Over the window; under the panel, which takes its own clicks, unless
+    // the board is the full-screen one.
+    const auto held = [&] {
+        const qsizetype b = stackIndex(board);
+        return stackIndex(window) < b && (stackIndex(panel) < b) == overPanel;
+    };
+    QVERIFY(waitInEventLoop(held));
+    // The window raised: the board over it again, where it was.
+    restackOther(window, true);
+    QVERIFY(waitInEventLoop(held));
 }
 
 int main(int argc, char **argv)

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,19 @@ X11StackKeeper::X11StackKeeper(X11::Connection connection, Clock &clock)
     m_clientListStacking = atom("_NET_CLIENT_LIST_STACKING");
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
+    // A compositing manager taking over: XFixes tells of the selection's
+    // new owner (the version request is obligatory before use).
+    m_compositorSelection = atom(("_NET_WM_CM_S" + QByteArray::number(m_connection.screenNumber())).constData());
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (xfixes && xfixes->present && m_compositorSelection != XCB_NONE) {
+        Reply<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (version) {
+            m_xfixesFirstEvent = xfixes->first_event;
+            xcb_xfixes_select_selection_input(c, m_root, m_compositorSelection,
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+        }
+    }
     xcb_flush(c);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { readEvents(); });
@@ -119,6 +133,13 @@ void X11StackKeeper::readEvents()
     // which raises no notification: take those before going back to wait.
     while (takeEvents())
         restack();
+    if (m_compositorStarted && m_onCompositorStart) {
+        // From the event loop: the window it is told of may be made anew,
+        // and kept here again, meanwhile.
+        QMetaObject::invokeMethod(
+            m_notifier.get(), [this] { m_onCompositorStart(); }, Qt::QueuedConnection);
+    }
+    m_compositorStarted = false;
 }
 
 bool X11StackKeeper::takeEvents()
@@ -141,6 +162,12 @@ bool X11StackKeeper::takeEvents()
             break;
         }
         default:
+            if (m_xfixesFirstEvent != 0
+                && (event->response_type & 0x7f) == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+                const auto *owner = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event.get());
+                if (owner->selection == m_compositorSelection && owner->owner != XCB_NONE)
+                    m_compositorStarted = true;
+            }
             break;
         }
     }
@@ -173,10 +200,33 @@ void X11StackKeeper::restack()
     // Over `sibling`, or to the bottom when it is none; or under `below`.
     std::optional<uint32_t> sibling;
     std::optional<uint32_t> below;
-    if (m_level != Level::desktop) {
+    if (m_level == Level::fullScreen) {
         // Over the topmost managed window, panels included.
         if (!shown.isEmpty() && place(shown.last()) > self)
             sibling = shown.last().topLevel;
+    } else if (m_level == Level::aboveWindows) {
+        // Over the topmost window that is no panel, under the lowest panel
+        // above that one.
+        const Client *topWindow = nullptr;
+        for (const Client &client : shown) {
+            if (!client.isPanel)
+                topWindow = &client;
+        }
+        const Client *lowestPanel = nullptr;
+        for (const Client &client : shown) {
+            if (client.isPanel && (!topWindow || place(client) > place(*topWindow))) {
+                lowestPanel = &client;
+                break;
+            }
+        }
+        const bool overWindows = !topWindow || place(*topWindow) < self;
+        const bool underPanels = !lowestPanel || self < place(*lowestPanel);
+        if (!overWindows || !underPanels) {
+            if (lowestPanel)
+                below = lowestPanel->topLevel;
+            else
+                sibling = topWindow->topLevel;
+        }
     } else {
         // Over the desktop's own windows, under every other.
         const Client *topDesktop = nullptr;
@@ -274,6 +324,7 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
         types.push_back(xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 32));
     }
     const uint32_t desktopType = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const uint32_t panelType = atom("_NET_WM_WINDOW_TYPE_DOCK");
     QList<Client> shown;
     for (qsizetype i = 0; i < clients.size(); ++i) {
         Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[size_t(i)], nullptr));
@@ -289,6 +340,7 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
             const auto *atoms = static_cast<const uint32_t *>(xcb_get_property_value(type.get()));
             const int n = xcb_get_property_value_length(type.get()) / 4;
             client.isDesktop = std::find(atoms, atoms + n, desktopType) != atoms + n;
+            client.isPanel = std::find(atoms, atoms + n, panelType) != atoms + n;
         }
         shown.append(client);
     }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QSocketNotifier;
@@ -17,9 +18,13 @@ class QSocketNotifier;
 // its place in the stacking order, as the window manager would keep a
 // managed one in its layer:
 //
-// - above windows and full screen: over every managed window, panels
-//   included; windows of no manager (menus, tooltips) that are above it stay;
+// - above windows: over every other managed window, under the panels above
+//   those: a panel that shows (also one that pops up over a maximised window)
+//   stands over the board and takes its own clicks;
+// - full screen: over every managed window, panels included;
 // - desktop: over the desktop's own windows, under every other managed one.
+//
+// Windows of no manager (menus, tooltips) that are above it stay there.
 //
 // A window manager frames a managed window, and its frame takes the pointer
 // wherever the window's input shape would let it through; an unmanaged window
@@ -46,6 +51,10 @@ public:
     // Keeps `window` at `level` from now on, and puts it there at once.
     void keep(uint32_t window, Level level);
 
+    // Called from the event loop when a compositing manager takes over the
+    // screen (a window manager with its own, replaced, starts one).
+    void setOnCompositorStart(std::function<void()> f) { m_onCompositorStart = std::move(f); }
+
 private:
     X11StackKeeper(X11::Connection connection, Clock &clock);
     void readEvents();
@@ -61,6 +70,7 @@ private:
         uint32_t window = 0;
         uint32_t topLevel = 0;
         bool isDesktop = false;
+        bool isPanel = false;
     };
     // The shown clients, bottom to top as stacked, ours left out.
     QList<Client> shownClients(const QList<uint32_t> &stack);
@@ -74,6 +84,11 @@ private:
     // _NET_CLIENT_LIST and _NET_CLIENT_LIST_STACKING.
     uint32_t m_clientList = 0;
     uint32_t m_clientListStacking = 0;
+    // _NET_WM_CM_S<n>, whose new owners XFixes tells of.
+    uint32_t m_compositorSelection = 0;
+    uint8_t m_xfixesFirstEvent = 0;
+    bool m_compositorStarted = false;
+    std::function<void()> m_onCompositorStart;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<QByteArray, uint32_t> m_atoms;
     uint32_t m_window = 0;

@@ -210,10 +210,20 @@ void X11WindowShaper::setSkipsTaskbar(WId window, bool skip)
 
 void X11WindowShaper::keepStacked(WId window, Level level)
 {
-    if (!m_stackKeeper)
+    if (!m_stackKeeper) {
         m_stackKeeper = X11StackKeeper::connect();
+        if (m_stackKeeper)
+            m_stackKeeper->setOnCompositorStart(m_onCompositorStart);
+    }
     if (m_stackKeeper)
         m_stackKeeper->keep(uint32_t(window), level);
+}
+
+void X11WindowShaper::setOnCompositorStart(std::function<void()> f)
+{
+    m_onCompositorStart = std::move(f);
+    if (m_stackKeeper)
+        m_stackKeeper->setOnCompositorStart(m_onCompositorStart);
 }
 
 void X11WindowShaper::takeKeyboard(WId window)

@@ -36,6 +36,7 @@ public:
     void setBoundingRegion(WId window, const std::optional<QRegion> &region) override;
     bool hasCompositor() const override;
     void keepStacked(WId window, Level level) override;
+    void setOnCompositorStart(std::function<void()> f) override;
     void takeKeyboard(WId window) override;
     void returnKeyboard(WId window) override;
     void setSkipsTaskbar(WId window, bool skip) override;
@@ -59,6 +60,7 @@ private:
     bool m_hasXFixes = false;
     // On a connection of its own, made when a window is first stacked.
     std::unique_ptr<X11StackKeeper> m_stackKeeper;
+    std::function<void()> m_onCompositorStart;
     // Who had the keyboard before the window took it.
     uint32_t m_previousFocus = 0;
 };
