@@ -75,6 +75,7 @@ public:
     // strip that shows it when the pointer pushes against it.
     void setAcceptsMouse(bool accepts, const QRectF &areaYUp = {}, const QList<QRectF> &holesYUp = {});
     bool acceptsMouse() const { return m_acceptsMouse; }
+    const QList<QRectF> &mouseHoles() const { return m_mouseHoles; }
 
     // A blank pointer over the window until told otherwise.
     void setCursorHidden(bool hidden);

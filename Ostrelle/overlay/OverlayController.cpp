@@ -531,8 +531,11 @@ QList<QRectF> OverlayController::panelFrames() const
     // The probe's source answers from what it read last while the desktop
     // stands still.
     for (const DesktopInfo::DockWindow &panel : m_desktop.dockWindows()) {
-        if (panel.frame.intersects(screen))
-            frames.append(panel.frame.translated(-screen.topLeft()));
+        // A dock far larger than what it draws takes clicks on its drawn
+        // body alone (its strip while it hides): the rest is the board's.
+        const QRectF takes = panel.inputBounds ? panel.inputBounds->intersected(panel.frame) : panel.frame;
+        if (takes.intersects(screen))
+            frames.append(takes.translated(-screen.topLeft()));
     }
     return frames;
 }

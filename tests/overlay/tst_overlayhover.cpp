@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+Q_DECLARE_METATYPE(DesktopInfo::DockWindow)
+
 using namespace OverlayFixture;
 using HoverLayout::Button;
 
@@ -52,6 +54,8 @@ private Q_SLOTS:
     void initTestCase();
     void nearness_data();
     void nearness();
+    void panelsKeepTheirClicks_data();
+    void panelsKeepTheirClicks();
     void reportingWatchIsNotPolled();
     void clicksMatchPressAndRelease();
     void switchButtonNeedsASibling();
@@ -105,6 +109,34 @@ void TestOverlayHover::nearness()
     bench.run(60);
     QVERIFY(!bench.overlay->isHoverWatching());
     QVERIFY(!bench.overlay->window()->acceptsMouse());
+}
+
+void TestOverlayHover::panelsKeepTheirClicks_data()
+{
+    QTest::addColumn<DesktopInfo::DockWindow>("dock");
+    QTest::addColumn<QRectF>("hole");
+    // A panel takes clicks on its whole frame.
+    const DesktopInfo::DockWindow plain = panelWindow(panel);
+    QTest::newRow("panel") << plain << panel;
+    // A dock whose window is far larger than the shelf it draws takes clicks
+    // on the shelf alone: the board standing inside its window keeps its own.
+    DesktopInfo::DockWindow shelf{7, QRectF(0, 0, 1440, 140), {}, QRectF(628, 0, 184, 60)};
+    QTest::newRow("dock larger than its shelf") << shelf << QRectF(628, 0, 184, 60);
+}
+
+void TestOverlayHover::panelsKeepTheirClicks()
+{
+    QFETCH(DesktopInfo::DockWindow, dock);
+    QFETCH(QRectF, hole);
+    Bench bench;
+    bench.desktop->setDockWindows({dock});
+    bench.probe->sample();
+    QCoreApplication::processEvents();
+    bench.overlay->start();
+    const QRectF board = bench.boardRect();
+    bench.pointAt(board.center());
+    QVERIFY(bench.overlay->window()->acceptsMouse());
+    QCOMPARE(bench.overlay->window()->mouseHoles(), QList<QRectF>{hole});
 }
 
 void TestOverlayHover::reportingWatchIsNotPolled()
