@@ -5,6 +5,7 @@
 
 #include "BoardSpeech.h"
 #include "L.h"
+#include "MenuLook.h"
 #include "StatusMenu.h"
 #include "TrayItem.h"
 #include "canvas/Fonts.h"
@@ -14,6 +15,7 @@
 #include "StoreFixture.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFontInfo>
 #include <QPointer>
@@ -99,6 +101,20 @@ double textContrast(const QImage &image, const QRect &box)
     return PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale)).contrast();
 }
 
+// What the check indicator of `action` stands in: the square at the start of
+// its row, before the text.
+PixelProbe::Text indicatorOf(QMenu &menu, QAction *action)
+{
+    const QRect row = menu.actionGeometry(action);
+    const QRect square(row.topLeft(), QSize(row.height(), row.height()));
+    return PixelProbe::textIn(rendered(menu), QRect(square.topLeft() * renderScale, square.size() * renderScale));
+}
+
+QString described(const PixelProbe::Text &text)
+{
+    return QStringLiteral("%1 on %2, %3:1").arg(text.ink.name(), text.ground.name()).arg(text.contrast(), 0, 'f', 2);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -134,6 +150,8 @@ private Q_SLOTS:
     void informationLinesReadable();
     void menuHasTheWindowsLook_data();
     void menuHasTheWindowsLook();
+    void checkIndicatorsOutlined_data();
+    void checkIndicatorsOutlined();
 };
 
 void TestStatusMenu::timeText_data()
@@ -596,6 +614,55 @@ void TestStatusMenu::menuHasTheWindowsLook()
         PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale));
     QVERIFY2(PixelProbe::contrast(text.ground, ground) >= 3, qPrintable(text.ground.name() + u' ' + ground.name()));
     menu.hide();
+}
+
+void TestStatusMenu::checkIndicatorsOutlined_data()
+{
+    informationLinesReadable_data();
+}
+
+void TestStatusMenu::checkIndicatorsOutlined()
+{
+    // An item that can be checked shows so while it is not: the tray's "Dim
+    // Board" box, and a radio item in any menu in the windows' look, stand
+    // out from the menu's ground at 3:1 or more.
+    QFETCH(bool, dark);
+    const DesktopScheme desktop(dark);
+    TrayItem::Hooks hooks;
+    hooks.state = [] { return busyState(); };
+    TrayItem tray(std::move(hooks));
+    QMenu &menu = tray.menu();
+    menu.popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QTRY_COMPARE(menu.palette().color(QPalette::Window), DesktopScheme::palette(dark).window);
+    QAction *dim = nullptr;
+    for (QAction *action : shownActions(menu)) {
+        if (action->text() == QStringLiteral("Dim Board"))
+            dim = action;
+    }
+    QVERIFY(dim && dim->isCheckable() && !dim->isChecked());
+    const PixelProbe::Text box = indicatorOf(menu, dim);
+    PixelProbe::keep(rendered(menu), QStringLiteral("tray-menu-check-") + QLatin1String(dark ? "dark" : "light"));
+    QVERIFY2(box.contrast() >= 3, qPrintable(described(box)));
+    menu.hide();
+
+    QMenu choices;
+    MenuLook::apply(choices, DesktopScheme::palette(dark));
+    QActionGroup group(&choices);
+    for (const QString &title : {QStringLiteral("Light"), QStringLiteral("Dark")}) {
+        QAction *action = choices.addAction(title);
+        action->setCheckable(true);
+        group.addAction(action);
+    }
+    choices.actions().constFirst()->setChecked(true);
+    choices.popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&choices));
+    const PixelProbe::Text radio = indicatorOf(choices, choices.actions().constLast());
+    QVERIFY2(radio.contrast() >= 3, qPrintable(described(radio)));
+    // The chosen one shows its mark besides.
+    const PixelProbe::Text chosen = indicatorOf(choices, choices.actions().constFirst());
+    QVERIFY2(chosen.contrast() >= 4.5, qPrintable(described(chosen)));
+    choices.hide();
 }
 
 QTEST_MAIN(TestStatusMenu)
