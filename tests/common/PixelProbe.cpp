@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 PixelProbe::PixelProbe(QImage image, double pixelsPerUnit)
     : m_image(std::move(image))
@@ -76,6 +78,30 @@ PixelProbe::Text PixelProbe::textIn(const QImage &image, const QRect &box)
             ink = entry.first;
     }
     return {QColor(ground), QColor(ink)};
+}
+
+PixelProbe::Appeared PixelProbe::appeared(const QImage &before, const QImage &after)
+{
+    const QImage was = before.convertToFormat(QImage::Format_RGB32);
+    const QImage is = after.convertToFormat(QImage::Format_RGB32);
+    Appeared result;
+    result.ground = textIn(was, was.rect()).ground;
+    if (was.size() != is.size())
+        return result;
+    std::vector<double> contrasts;
+    for (int y = 0; y < is.height(); ++y) {
+        for (int x = 0; x < is.width(); ++x) {
+            if (is.pixel(x, y) != was.pixel(x, y))
+                contrasts.push_back(contrast(QColor(is.pixel(x, y)), result.ground));
+        }
+    }
+    result.pixels = int(contrasts.size());
+    if (contrasts.empty())
+        return result;
+    const auto quarter = contrasts.begin() + qsizetype(contrasts.size() / 4);
+    std::nth_element(contrasts.begin(), quarter, contrasts.end(), std::greater<>());
+    result.contrast = *quarter;
+    return result;
 }
 
 void PixelProbe::keep(const QImage &image, const QString &name)
