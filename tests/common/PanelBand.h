@@ -9,15 +9,14 @@
 #include <QScreen>
 #include <QString>
 
-#include <optional>
-
-// The part of the screen where a test's panel stands, and the tray symbol
-// that comes onto it.
+// The part of the screen where a test's panel comes to stand, and the tray
+// symbol that comes onto it. Made before the panel starts.
 class PanelBand
 {
 public:
     explicit PanelBand(QRect area)
         : m_area(area)
+        , m_bare(grab())
     {
     }
 
@@ -25,29 +24,29 @@ public:
     {
         return QGuiApplication::primaryScreen()
             ->grabWindow(0, m_area.x(), m_area.y(), m_area.width(), m_area.height())
-            .toImage();
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
-    // The panel's ground once it is up: the colour that fills nine tenths of
-    // the area.
-    std::optional<QColor> ground() const
-    {
-        const QImage band = grab();
-        const QColor ground = PixelProbe::textIn(band, band.rect()).ground;
-        qsizetype same = 0;
-        for (int y = 0; y < band.height(); ++y) {
-            for (int x = 0; x < band.width(); ++x)
-                same += QColor(band.pixel(x, y)) == ground;
-        }
-        if (same * 10 < qsizetype(band.width()) * band.height() * 9)
-            return std::nullopt;
-        return ground;
-    }
-    // Whether the ground is up, in `colour` where that is valid.
+    // Whether the panel stands there: nine tenths of the area changed from
+    // the bare screen, and nine tenths of its columns alike (a panel's ground
+    // may shade from top to bottom, not along it). In `colour` where valid.
     bool groundShows(const QColor &colour = QColor()) const
     {
-        const std::optional<QColor> now = ground();
-        return now && (!colour.isValid() || PixelProbe::near(*now, colour, 8));
+        const QImage band = grab();
+        const qsizetype area = qsizetype(band.width()) * band.height();
+        qsizetype covered = 0;
+        for (int y = 0; y < band.height(); ++y) {
+            for (int x = 0; x < band.width(); ++x)
+                covered += band.pixel(x, y) != m_bare.pixel(x, y);
+        }
+        const auto column = [&band](int x) { return band.copy(x, 0, 1, band.height()); };
+        int alike = 0;
+        const QImage middle = column(band.width() / 2);
+        for (int x = 0; x < band.width(); ++x)
+            alike += column(x) == middle;
+        return covered * 10 >= area * 9 && alike * 10 >= band.width() * 9
+            && (!colour.isValid() || PixelProbe::near(PixelProbe::textIn(band, band.rect()).ground, colour, 8));
     }
 
     // Takes the ground as it is now; what changes later is the symbol.
@@ -76,6 +75,7 @@ public:
 
 private:
     QRect m_area;
+    QImage m_bare;
     QImage m_ground;
     QImage m_last;
 };

@@ -88,18 +88,31 @@ PixelProbe::Appeared PixelProbe::appeared(const QImage &before, const QImage &af
     result.ground = textIn(was, was.rect()).ground;
     if (was.size() != is.size())
         return result;
-    std::vector<double> contrasts;
-    for (int y = 0; y < is.height(); ++y) {
-        for (int x = 0; x < is.width(); ++x) {
+    // The changed pixels, column by column; the symbol is the run of
+    // columns with the most of them (a gap of three columns parts runs).
+    std::vector<std::vector<double>> columns(size_t(is.width()));
+    for (int x = 0; x < is.width(); ++x) {
+        for (int y = 0; y < is.height(); ++y) {
             if (is.pixel(x, y) != was.pixel(x, y))
-                contrasts.push_back(contrast(QColor(is.pixel(x, y)), result.ground));
+                columns[size_t(x)].push_back(contrast(QColor(is.pixel(x, y)), QColor(was.pixel(x, y))));
         }
     }
-    result.pixels = int(contrasts.size());
-    if (contrasts.empty())
+    std::vector<double> best;
+    std::vector<double> run;
+    int gap = 0;
+    for (const std::vector<double> &column : columns) {
+        gap = column.empty() ? gap + 1 : 0;
+        if (gap >= 3)
+            run.clear();
+        run.insert(run.end(), column.begin(), column.end());
+        if (run.size() > best.size())
+            best = run;
+    }
+    result.pixels = int(best.size());
+    if (best.empty())
         return result;
-    const auto quarter = contrasts.begin() + qsizetype(contrasts.size() / 4);
-    std::nth_element(contrasts.begin(), quarter, contrasts.end(), std::greater<>());
+    const auto quarter = best.begin() + qsizetype(best.size() / 4);
+    std::nth_element(best.begin(), quarter, best.end(), std::greater<>());
     result.contrast = *quarter;
     return result;
 }

@@ -182,6 +182,7 @@ void TestTrayX11::arrowReadsOnTheTray()
     VELBO_REQUIRE_PROGRAM("trayer");
     QFETCH(QStringList, arguments);
     QFETCH(QColor, ground);
+    PanelBand band(QRect(0, 0, 200, 32));
     const std::unique_ptr<QProcess> trayer = server->launchTrayHost(
         QStringList{QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
                     QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
@@ -190,7 +191,6 @@ void TestTrayX11::arrowReadsOnTheTray()
     QVERIFY(trayer);
     const auto stop = qScopeGuard([&trayer] { X11TestServer::stopProcess(*trayer); });
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
-    PanelBand band(QRect(0, 0, 200, 32));
     QTRY_VERIFY_WITH_TIMEOUT(band.groundShows(ground), 10000);
     band.takeGround();
 
