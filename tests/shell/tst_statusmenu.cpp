@@ -657,6 +657,7 @@ void TestStatusMenu::checkIndicatorsOutlined()
     choices.actions().constFirst()->setChecked(true);
     choices.popup(QPoint(20, 20));
     QVERIFY(QTest::qWaitForWindowExposed(&choices));
+    PixelProbe::keep(rendered(choices), QStringLiteral("menu-radio-") + QLatin1String(dark ? "dark" : "light"));
     const PixelProbe::Text radio = indicatorOf(choices, choices.actions().constLast());
     QVERIFY2(radio.contrast() >= 3, qPrintable(described(radio)));
     // The chosen one shows its mark besides.
