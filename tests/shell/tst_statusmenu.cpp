@@ -101,13 +101,13 @@ double textContrast(const QImage &image, const QRect &box)
     return PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale)).contrast();
 }
 
-// What the check indicator of `action` stands in: the square at the start of
-// its row, before the text.
-PixelProbe::Text indicatorOf(QMenu &menu, QAction *action)
+// The check indicator of `action` in `image` (the menu rendered), against
+// its ground: the square at the start of its row, before the text.
+PixelProbe::Text indicatorOf(const QImage &image, QMenu &menu, QAction *action)
 {
     const QRect row = menu.actionGeometry(action);
     const QRect square(row.topLeft(), QSize(row.height(), row.height()));
-    return PixelProbe::textIn(rendered(menu), QRect(square.topLeft() * renderScale, square.size() * renderScale));
+    return PixelProbe::textIn(image, QRect(square.topLeft() * renderScale, square.size() * renderScale));
 }
 
 QString described(const PixelProbe::Text &text)
@@ -150,8 +150,8 @@ private Q_SLOTS:
     void informationLinesReadable();
     void menuHasTheWindowsLook_data();
     void menuHasTheWindowsLook();
-    void checkIndicatorsOutlined_data();
-    void checkIndicatorsOutlined();
+    void radioItemsOutlined_data();
+    void radioItemsOutlined();
 };
 
 void TestStatusMenu::timeText_data()
@@ -572,7 +572,8 @@ void TestStatusMenu::menuHasTheWindowsLook_data()
 void TestStatusMenu::menuHasTheWindowsLook()
 {
     // The menu Qt draws where the panel docks the icon: light or dark with the
-    // desktop, in the windows' type, every row readable, hovered or not.
+    // desktop, in the windows' type, every row readable, hovered or not, and
+    // the box of an item that can be checked shown while it is not.
     QFETCH(bool, dark);
     const DesktopScheme desktop(dark);
     TrayItem::Hooks hooks;
@@ -613,39 +614,25 @@ void TestStatusMenu::menuHasTheWindowsLook()
     const PixelProbe::Text text =
         PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale));
     QVERIFY2(PixelProbe::contrast(text.ground, ground) >= 3, qPrintable(text.ground.name() + u' ' + ground.name()));
+
+    const auto dim = std::find_if(shown.cbegin(), shown.cend(),
+                                  [](const QAction *a) { return a->text() == QStringLiteral("Dim Board"); });
+    QVERIFY(dim != shown.cend() && (*dim)->isCheckable() && !(*dim)->isChecked());
+    const PixelProbe::Text unchecked = indicatorOf(image, menu, *dim);
+    QVERIFY2(unchecked.contrast() >= 3, qPrintable(described(unchecked)));
     menu.hide();
 }
 
-void TestStatusMenu::checkIndicatorsOutlined_data()
+void TestStatusMenu::radioItemsOutlined_data()
 {
     informationLinesReadable_data();
 }
 
-void TestStatusMenu::checkIndicatorsOutlined()
+void TestStatusMenu::radioItemsOutlined()
 {
-    // An item that can be checked shows so while it is not: the tray's "Dim
-    // Board" box, and a radio item in any menu in the windows' look, stand
-    // out from the menu's ground at 3:1 or more.
+    // A radio item in any menu in the windows' look shows its circle while
+    // not chosen, at 3:1 or more on the menu's ground, and its mark when it is.
     QFETCH(bool, dark);
-    const DesktopScheme desktop(dark);
-    TrayItem::Hooks hooks;
-    hooks.state = [] { return busyState(); };
-    TrayItem tray(std::move(hooks));
-    QMenu &menu = tray.menu();
-    menu.popup(QPoint(20, 20));
-    QVERIFY(QTest::qWaitForWindowExposed(&menu));
-    QTRY_COMPARE(menu.palette().color(QPalette::Window), DesktopScheme::palette(dark).window);
-    QAction *dim = nullptr;
-    for (QAction *action : shownActions(menu)) {
-        if (action->text() == QStringLiteral("Dim Board"))
-            dim = action;
-    }
-    QVERIFY(dim && dim->isCheckable() && !dim->isChecked());
-    const PixelProbe::Text box = indicatorOf(menu, dim);
-    PixelProbe::keep(rendered(menu), QStringLiteral("tray-menu-check-") + QLatin1String(dark ? "dark" : "light"));
-    QVERIFY2(box.contrast() >= 3, qPrintable(described(box)));
-    menu.hide();
-
     QMenu choices;
     MenuLook::apply(choices, DesktopScheme::palette(dark));
     QActionGroup group(&choices);
@@ -657,11 +644,11 @@ void TestStatusMenu::checkIndicatorsOutlined()
     choices.actions().constFirst()->setChecked(true);
     choices.popup(QPoint(20, 20));
     QVERIFY(QTest::qWaitForWindowExposed(&choices));
-    PixelProbe::keep(rendered(choices), QStringLiteral("menu-radio-") + QLatin1String(dark ? "dark" : "light"));
-    const PixelProbe::Text radio = indicatorOf(choices, choices.actions().constLast());
+    const QImage image = rendered(choices);
+    PixelProbe::keep(image, QStringLiteral("menu-radio-") + QLatin1String(dark ? "dark" : "light"));
+    const PixelProbe::Text radio = indicatorOf(image, choices, choices.actions().constLast());
     QVERIFY2(radio.contrast() >= 3, qPrintable(described(radio)));
-    // The chosen one shows its mark besides.
-    const PixelProbe::Text chosen = indicatorOf(choices, choices.actions().constFirst());
+    const PixelProbe::Text chosen = indicatorOf(image, choices, choices.actions().constFirst());
     QVERIFY2(chosen.contrast() >= 4.5, qPrintable(described(chosen)));
     choices.hide();
 }
