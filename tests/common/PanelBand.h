@@ -28,12 +28,16 @@ public:
             .convertToFormat(QImage::Format_RGB32);
     }
 
-    // Whether the panel stands there: nine tenths of the area changed from
-    // the bare screen, and nine tenths of its columns alike (a panel's ground
-    // may shade from top to bottom, not along it). In `colour` where valid.
-    bool groundShows(const QColor &colour = QColor()) const
+    // Whether the panel stands there, as it stood when last asked: nine
+    // tenths of the area changed from the bare screen, and nine tenths of its
+    // columns alike (a panel's ground may shade from top to bottom, not
+    // along it). In `colour` where valid. Asked once a wait's turn (as
+    // QTest::qWaitFor asks), since each call takes the ground anew.
+    bool groundShows(const QColor &colour = QColor())
     {
         const QImage band = grab();
+        const bool steady = band == m_ground;
+        m_ground = band;
         const qsizetype area = qsizetype(band.width()) * band.height();
         qsizetype covered = 0;
         for (int y = 0; y < band.height(); ++y) {
@@ -45,14 +49,11 @@ public:
         const QImage middle = column(band.width() / 2);
         for (int x = 0; x < band.width(); ++x)
             alike += column(x) == middle;
-        return covered * 10 >= area * 9 && alike * 10 >= band.width() * 9
+        return steady && covered * 10 >= area * 9 && alike * 10 >= band.width() * 9
             && (!colour.isValid() || PixelProbe::near(PixelProbe::textIn(band, band.rect()).ground, colour, 8));
     }
 
-    // Takes the ground as it is now; what changes later is the symbol.
-    void takeGround() { m_ground = grab(); }
-
-    // The symbol against the ground, once it is drawn: a few dozen pixels
+    // The symbol against the ground groundShows() last saw, once it is drawn: a few dozen pixels
     // changed, not a whole panel drawn anew.
     PixelProbe::Appeared symbol()
     {

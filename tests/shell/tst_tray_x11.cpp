@@ -191,14 +191,14 @@ void TestTrayX11::arrowReadsOnTheTray()
     QVERIFY(trayer);
     const auto stop = qScopeGuard([&trayer] { X11TestServer::stopProcess(*trayer); });
     QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(band.groundShows(ground), 10000);
-    band.takeGround();
+    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(ground); }, 10000));
 
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
     TrayItem tray(TrayItem::Hooks{});
     tray.show();
     PixelProbe::Appeared arrow;
-    QTRY_VERIFY2_WITH_TIMEOUT((arrow = band.symbol()).contrast >= 3, qPrintable(PanelBand::describe(arrow)), 20000);
+    const bool reads = QTest::qWaitFor([&] { return (arrow = band.symbol()).contrast >= 3; }, 20000);
+    QVERIFY2(reads, qPrintable(PanelBand::describe(arrow)));
     qInfo("%s", qPrintable(PanelBand::describe(arrow)));
     PixelProbe::keep(band.lastShot(), QStringLiteral("trayer-") + QString::fromLatin1(QTest::currentDataTag()));
 }

@@ -655,13 +655,13 @@ void TestTrayStatusNotifier::arrowReadsOnPanels()
         }
     });
     QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(band.groundShows(), 20000);
-    band.takeGround();
+    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(); }, 20000));
 
     TrayItem tray(TrayItem::Hooks{});
     tray.show();
     PixelProbe::Appeared arrow;
-    QTRY_VERIFY2_WITH_TIMEOUT((arrow = band.symbol()).contrast >= 3, qPrintable(PanelBand::describe(arrow)), 20000);
+    const bool reads = QTest::qWaitFor([&] { return (arrow = band.symbol()).contrast >= 3; }, 20000);
+    QVERIFY2(reads, qPrintable(PanelBand::describe(arrow)));
     qInfo("%s", qPrintable(PanelBand::describe(arrow)));
     PixelProbe::keep(band.lastShot(), QString::fromLatin1(QTest::currentDataTag()));
 }
