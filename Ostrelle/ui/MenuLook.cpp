@@ -34,9 +34,9 @@ protected:
     }
 };
 
-// The check indicators of menu items. The style outlines a check box in the
-// ground darkened a little, faint on either ground, and draws nothing for an
-// unchosen radio item: both would read as plain commands. Here they are
+// The check indicators of menu items. The style outlines a check box and a
+// radio item's circle in the ground darkened a little, faint on either
+// ground, so an unchecked item reads as a plain command. Here they are
 // outlined in the secondary colour, which holds 3:1 on the menu's ground in
 // both schemes.
 class IndicatorStyle final : public QProxyStyle
