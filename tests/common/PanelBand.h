@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QTest>
 
 // The part of the screen where a test's panel comes to stand, and the tray
 // symbol that comes onto it. Made before the panel starts.
@@ -53,30 +54,42 @@ public:
             && (!colour.isValid() || PixelProbe::near(PixelProbe::textIn(band, band.rect()).ground, colour, 8));
     }
 
-    // The symbol against the ground groundShows() last saw, once it is drawn: a few dozen pixels
-    // changed, not a whole panel drawn anew.
-    PixelProbe::Appeared symbol()
+    // Waits until the symbol that comes onto the ground groundShows() last
+    // saw stands out at `contrast` or more: a few dozen pixels changed, not a
+    // whole panel drawn anew. False when it never does.
+    bool symbolReads(double contrast, int timeoutMs)
     {
-        m_last = grab();
-        const PixelProbe::Appeared appeared = PixelProbe::appeared(m_ground, m_last);
-        return appeared.pixels >= 40 && appeared.pixels * 4 < m_last.width() * m_last.height()
-            ? appeared
-            : PixelProbe::Appeared{appeared.ground, 0, 1};
+        return QTest::qWaitFor(
+            [&] {
+                m_last = grab();
+                const PixelProbe::Appeared seen = PixelProbe::appeared(m_ground, m_last);
+                m_symbol = seen.pixels >= 40 && seen.pixels * 4 < m_last.width() * m_last.height()
+                    ? seen
+                    : PixelProbe::Appeared{seen.ground, 0, 1};
+                return m_symbol.contrast >= contrast;
+            },
+            timeoutMs);
     }
 
-    static QString describe(const PixelProbe::Appeared &symbol)
+    // The symbol as last seen.
+    QString described() const
     {
         return QStringLiteral("%1 pixels, %2:1 on %3")
-            .arg(symbol.pixels)
-            .arg(symbol.contrast, 0, 'f', 2)
-            .arg(symbol.ground.name());
+            .arg(m_symbol.pixels)
+            .arg(m_symbol.contrast, 0, 'f', 2)
+            .arg(m_symbol.ground.name());
     }
-
-    const QImage &lastShot() const { return m_last; }
+    // Logs the symbol's contrast and keeps the picture (see PixelProbe::keep).
+    void report(const QString &name) const
+    {
+        qInfo("%s", qPrintable(described()));
+        PixelProbe::keep(m_last, name);
+    }
 
 private:
     QRect m_area;
     QImage m_bare;
     QImage m_ground;
     QImage m_last;
+    PixelProbe::Appeared m_symbol;
 };

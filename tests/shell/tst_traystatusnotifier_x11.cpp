@@ -659,11 +659,8 @@ void TestTrayStatusNotifier::arrowReadsOnPanels()
 
     TrayItem tray(TrayItem::Hooks{});
     tray.show();
-    PixelProbe::Appeared arrow;
-    const bool reads = QTest::qWaitFor([&] { return (arrow = band.symbol()).contrast >= 3; }, 20000);
-    QVERIFY2(reads, qPrintable(PanelBand::describe(arrow)));
-    qInfo("%s", qPrintable(PanelBand::describe(arrow)));
-    PixelProbe::keep(band.lastShot(), QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY2(band.symbolReads(3, 20000), qPrintable(band.described()));
+    band.report(QString::fromLatin1(QTest::currentDataTag()));
 }
 
 int main(int argc, char **argv)
