@@ -4,6 +4,7 @@
 #include "AppIdentity.h"
 #include "DataTools.h"
 #include "MenuLook.h"
+#include "TrayGlyph.h"
 
 #include <QAction>
 #include <QCursor>
@@ -231,16 +232,8 @@ QIcon TrayItem::tramSymbol()
 {
     QIcon icon;
     const QPainterPath path = tramPath();
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / 16.0, size / 16.0);
-        painter.fillPath(path, QColor(0xbe, 0xbe, 0xbe));
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const int size : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(TrayGlyph::picture(path, size)));
     return icon;
 }
 

@@ -40,16 +40,18 @@ public:
     explicit TrayItem(Hooks hooks, QObject *parent = nullptr);
     ~TrayItem() override;
 
-    // The project's arrow, as a symbolic icon the panel may tint. Named to
-    // the panel only where the arrow is installed in the desktop's icon theme
-    // folders: a panel that cannot find a name it was given may show nothing
-    // at all, while every panel shows the pixmaps. The tram symbol when this
-    // copy has no arrow.
+    // The project's arrow: pictures that read on light and dark panels as they
+    // are, and, where the arrow is installed in the desktop's icon theme
+    // folders, its symbolic name, which a panel may look up and paint in its
+    // own text colour (GTK's take the mask installed beside the pictures). A
+    // panel that cannot find a name it was given may show nothing at all,
+    // while every panel shows the pictures. The tram symbol when this copy has
+    // no arrow.
     static QIcon icon();
     // Whether the arrow is in the hicolor theme of the desktop's data folders
     // ($XDG_DATA_HOME, $XDG_DATA_DIRS), where panels look names up.
     static bool iconInstalled();
-    // The tram symbol, drawn.
+    // The tram symbol, drawn as the arrow's pictures are.
     static QIcon tramSymbol();
     static inline const QString iconName = QStringLiteral("velbo-arrow-symbolic");
 

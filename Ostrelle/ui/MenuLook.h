@@ -7,7 +7,9 @@ class QObject;
 
 // The windows' look on a menu that Qt draws itself (the tray's, where the
 // panel docks the icon): their palette, so the menu is light or dark with the
-// windows and a hovered row is drawn in the accent, and their type.
+// windows and a hovered row is drawn in the accent, and their type; items
+// that can be checked show their box or circle outlined at 3:1 also while
+// unchecked.
 namespace MenuLook {
 
 void apply(QMenu &menu, const WindowPalette &palette);

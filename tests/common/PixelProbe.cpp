@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 PixelProbe::PixelProbe(QImage image, double pixelsPerUnit)
     : m_image(std::move(image))
@@ -76,6 +78,43 @@ PixelProbe::Text PixelProbe::textIn(const QImage &image, const QRect &box)
             ink = entry.first;
     }
     return {QColor(ground), QColor(ink)};
+}
+
+PixelProbe::Appeared PixelProbe::appeared(const QImage &before, const QImage &after)
+{
+    const QImage was = before.convertToFormat(QImage::Format_RGB32);
+    const QImage is = after.convertToFormat(QImage::Format_RGB32);
+    Appeared result;
+    result.ground = textIn(was, was.rect()).ground;
+    if (was.size() != is.size())
+        return result;
+    // The changed pixels, column by column; the symbol is the run of
+    // columns with the most of them (a gap of three columns parts runs).
+    std::vector<std::vector<double>> columns(size_t(is.width()));
+    for (int x = 0; x < is.width(); ++x) {
+        for (int y = 0; y < is.height(); ++y) {
+            if (is.pixel(x, y) != was.pixel(x, y))
+                columns[size_t(x)].push_back(contrast(QColor(is.pixel(x, y)), QColor(was.pixel(x, y))));
+        }
+    }
+    std::vector<double> best;
+    std::vector<double> run;
+    int gap = 0;
+    for (const std::vector<double> &column : columns) {
+        gap = column.empty() ? gap + 1 : 0;
+        if (gap >= 3)
+            run.clear();
+        run.insert(run.end(), column.begin(), column.end());
+        if (run.size() > best.size())
+            best = run;
+    }
+    result.pixels = int(best.size());
+    if (best.empty())
+        return result;
+    const auto quarter = best.begin() + qsizetype(best.size() / 4);
+    std::nth_element(best.begin(), quarter, best.end(), std::greater<>());
+    result.contrast = *quarter;
+    return result;
 }
 
 void PixelProbe::keep(const QImage &image, const QString &name)

@@ -40,6 +40,21 @@ public:
     };
     static Text textIn(const QImage &image, const QRect &box);
 
+    // What came onto a ground between two pictures of the same place (a
+    // symbol a panel drew): the run of columns with the most changed pixels,
+    // apart from anything else the panel added beside it, each changed pixel
+    // against the one it covers, and the contrast that a quarter or more of
+    // them hold. A symbol of two tones reads by whichever of them stands out;
+    // a few edge pixels alone do not make it read. The ground is the colour
+    // most of `before` shows.
+    struct Appeared
+    {
+        QColor ground;
+        int pixels = 0; // that changed, in the symbol's columns
+        double contrast = 1;
+    };
+    static Appeared appeared(const QImage &before, const QImage &after);
+
     // Saves `image` as `name`.png in the folder VELBO_SHOTS names, for
     // people to look at; nothing when it names none.
     static void keep(const QImage &image, const QString &name);

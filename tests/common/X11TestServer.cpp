@@ -181,7 +181,7 @@ QString X11TestServer::xfconfDaemon()
     return {};
 }
 
-std::unique_ptr<QProcess> X11TestServer::launchXfconf(const QString &busAddress)
+std::unique_ptr<QProcess> X11TestServer::launchXfconf(const QString &busAddress, const QString &panelLayout)
 {
     const QString daemon = xfconfDaemon();
     if (daemon.isEmpty() || !m_home.isValid())
@@ -191,7 +191,7 @@ std::unique_ptr<QProcess> X11TestServer::launchXfconf(const QString &busAddress)
     if (!channels.mkpath(QStringLiteral(".")))
         return nullptr;
     QFile::remove(layout);
-    if (!QFile::copy(QStringLiteral("/etc/xdg/xfce4/panel/default.xml"), layout))
+    if (!QFile::copy(panelLayout, layout))
         return nullptr;
     QProcessEnvironment env;
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);

@@ -59,10 +59,13 @@ public:
     // Returned once started; its window follows.
     std::unique_ptr<QProcess> launchTint2();
     // Xfce's settings daemon (xfconfd) on the session bus at `busAddress`,
-    // holding the layout xfce4-panel's package installs as the panel's
-    // settings (so the panel skips its first-start question). Returned once
-    // started; it owns its name on the bus a moment later.
-    std::unique_ptr<QProcess> launchXfconf(const QString &busAddress);
+    // holding `panelLayout` (an xfconf channel file; by default the layout
+    // xfce4-panel's package installs) as the panel's settings, so the panel
+    // skips its first-start question. Returned once started; it owns its name
+    // on the bus a moment later.
+    std::unique_ptr<QProcess>
+    launchXfconf(const QString &busAddress,
+                 const QString &panelLayout = QStringLiteral("/etc/xdg/xfce4/panel/default.xml"));
     // xfce4-panel on the session bus at `busAddress`, where launchXfconf()
     // serves its settings: a panel along the top edge and a launcher dock at
     // the bottom that reserves no space. Returned once started; its windows

@@ -122,8 +122,8 @@ void TestInstall::treeIsValid()
     for (const QString &file :
          {QStringLiteral("bin/velbo"), QStringLiteral("share/applications/") + identifier + ".desktop",
           QStringLiteral("share/metainfo/") + identifier + ".metainfo.xml",
-          QStringLiteral("share/icons/hicolor/symbolic/apps/velbo-arrow-symbolic.svg"),
-          QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.png")})
+          QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.png"),
+          QStringLiteral("share/icons/hicolor/22x22/apps/velbo-arrow-symbolic.symbolic.png")})
         QVERIFY2(QFile::exists(prefix + u'/' + file), qPrintable(file));
     // The application icon the entry names, in every size of the theme: the
     // drawn icon (a dark, opaque panel below the mark), not the tray's grey

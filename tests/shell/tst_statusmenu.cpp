@@ -5,6 +5,7 @@
 
 #include "BoardSpeech.h"
 #include "L.h"
+#include "MenuLook.h"
 #include "StatusMenu.h"
 #include "TrayItem.h"
 #include "canvas/Fonts.h"
@@ -14,6 +15,7 @@
 #include "StoreFixture.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QFontInfo>
 #include <QPointer>
@@ -99,6 +101,20 @@ double textContrast(const QImage &image, const QRect &box)
     return PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale)).contrast();
 }
 
+// The check indicator of `action` in `image` (the menu rendered), against
+// its ground: the square at the start of its row, before the text.
+PixelProbe::Text indicatorOf(const QImage &image, QMenu &menu, QAction *action)
+{
+    const QRect row = menu.actionGeometry(action);
+    const QRect square(row.topLeft(), QSize(row.height(), row.height()));
+    return PixelProbe::textIn(image, QRect(square.topLeft() * renderScale, square.size() * renderScale));
+}
+
+QString described(const PixelProbe::Text &text)
+{
+    return QStringLiteral("%1 on %2, %3:1").arg(text.ink.name(), text.ground.name()).arg(text.contrast(), 0, 'f', 2);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -135,6 +151,8 @@ private Q_SLOTS:
     void informationLinesReadable();
     void menuHasTheWindowsLook_data();
     void menuHasTheWindowsLook();
+    void radioItemsOutlined_data();
+    void radioItemsOutlined();
 };
 
 void TestStatusMenu::timeText_data()
@@ -568,7 +586,8 @@ void TestStatusMenu::menuHasTheWindowsLook_data()
 void TestStatusMenu::menuHasTheWindowsLook()
 {
     // The menu Qt draws where the panel docks the icon: light or dark with the
-    // desktop, in the windows' type, every row readable, hovered or not.
+    // desktop, in the windows' type, every row readable, hovered or not, and
+    // the box of an item that can be checked shown while it is not.
     QFETCH(bool, dark);
     const DesktopScheme desktop(dark);
     TrayItem::Hooks hooks;
@@ -609,7 +628,43 @@ void TestStatusMenu::menuHasTheWindowsLook()
     const PixelProbe::Text text =
         PixelProbe::textIn(image, QRect(box.topLeft() * renderScale, box.size() * renderScale));
     QVERIFY2(PixelProbe::contrast(text.ground, ground) >= 3, qPrintable(text.ground.name() + u' ' + ground.name()));
+
+    const auto dim = std::find_if(shown.cbegin(), shown.cend(),
+                                  [](const QAction *a) { return a->text() == QStringLiteral("Dim Board"); });
+    QVERIFY(dim != shown.cend() && (*dim)->isCheckable() && !(*dim)->isChecked());
+    const PixelProbe::Text unchecked = indicatorOf(image, menu, *dim);
+    QVERIFY2(unchecked.contrast() >= 3, qPrintable(described(unchecked)));
     menu.hide();
+}
+
+void TestStatusMenu::radioItemsOutlined_data()
+{
+    informationLinesReadable_data();
+}
+
+void TestStatusMenu::radioItemsOutlined()
+{
+    // A radio item in any menu in the windows' look shows its circle while
+    // not chosen, at 3:1 or more on the menu's ground, and its mark when it is.
+    QFETCH(bool, dark);
+    QMenu choices;
+    MenuLook::apply(choices, DesktopScheme::palette(dark));
+    QActionGroup group(&choices);
+    for (const QString &title : {QStringLiteral("Light"), QStringLiteral("Dark")}) {
+        QAction *action = choices.addAction(title);
+        action->setCheckable(true);
+        group.addAction(action);
+    }
+    choices.actions().constFirst()->setChecked(true);
+    choices.popup(QPoint(20, 20));
+    QVERIFY(QTest::qWaitForWindowExposed(&choices));
+    const QImage image = rendered(choices);
+    PixelProbe::keep(image, QStringLiteral("menu-radio-") + QLatin1String(dark ? "dark" : "light"));
+    const PixelProbe::Text radio = indicatorOf(image, choices, choices.actions().constLast());
+    QVERIFY2(radio.contrast() >= 3, qPrintable(described(radio)));
+    const PixelProbe::Text chosen = indicatorOf(image, choices, choices.actions().constFirst());
+    QVERIFY2(chosen.contrast() >= 4.5, qPrintable(described(chosen)));
+    choices.hide();
 }
 
 QTEST_MAIN(TestStatusMenu)

@@ -1,5 +1,6 @@
 // The tray item on a private X server with a tray host (trayer): the icon
-// docks, and a click on it opens the menu with the next departure.
+// docks and reads on the tray's ground, and a click on it opens the menu with
+// the next departure.
 
 #include "AppDelegate.h"
 #include "AppHider.h"
@@ -10,12 +11,14 @@
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
+#include "PanelBand.h"
 #include "StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -35,6 +38,8 @@ class TestTrayX11 : public QObject
 
 private Q_SLOTS:
     void iconDocksAndMenuListsDepartures();
+    void arrowReadsOnTheTray_data();
+    void arrowReadsOnTheTray();
 };
 
 void TestTrayX11::iconDocksAndMenuListsDepartures()
@@ -156,6 +161,43 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     QCOMPARE(icon.geometry(), docked);
     QVERIFY(delegate.tray()->statusLine().startsWith(QLatin1String("visible: true window: (")));
     X11TestServer::stopProcess(*trayer);
+}
+
+void TestTrayX11::arrowReadsOnTheTray_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QColor>("ground"); // once tinted; any where invalid
+    QTest::newRow("the theme's light grey") << QStringList() << QColor();
+    const QStringList tinted{QStringLiteral("--transparent"), QStringLiteral("true"), QStringLiteral("--alpha"),
+                             QStringLiteral("0"), QStringLiteral("--tint")};
+    QTest::newRow("white") << tinted + QStringList{QStringLiteral("0xffffff")} << QColor(0xff, 0xff, 0xff);
+    QTest::newRow("dark") << tinted + QStringList{QStringLiteral("0x202020")} << QColor(0x20, 0x20, 0x20);
+}
+
+void TestTrayX11::arrowReadsOnTheTray()
+{
+    // The tray draws the pictures as they are, on its own ground, whatever
+    // that is: the arrow stands out at 3:1 or more on light and dark alike.
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_PROGRAM("trayer");
+    QFETCH(QStringList, arguments);
+    QFETCH(QColor, ground);
+    PanelBand band(QRect(0, 0, 200, 32));
+    const std::unique_ptr<QProcess> trayer = server->launchTrayHost(
+        QStringList{QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("left"),
+                    QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                    QStringLiteral("200"), QStringLiteral("--height"), QStringLiteral("32")}
+        + arguments);
+    QVERIFY(trayer);
+    const auto stop = qScopeGuard([&trayer] { X11TestServer::stopProcess(*trayer); });
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(ground); }, 10000));
+
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
+    TrayItem tray(TrayItem::Hooks{});
+    tray.show();
+    QVERIFY2(band.symbolReads(3, 20000), qPrintable(band.described()));
+    band.report(QStringLiteral("trayer-") + QString::fromLatin1(QTest::currentDataTag()));
 }
 
 int main(int argc, char **argv)

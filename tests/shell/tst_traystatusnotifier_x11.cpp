@@ -12,6 +12,7 @@
 #include "TrayItem.h"
 #include "X11TestServer.h"
 
+#include "PanelBand.h"
 #include "PixelProbe.h"
 #include "StoreFixture.h"
 
@@ -318,6 +319,8 @@ private Q_SLOTS:
     void iconNamedOnlyWhereHostsFindIt_data();
     void iconNamedOnlyWhereHostsFindIt();
     void iconShowsInAPanelThatTakesTheNameAlone();
+    void arrowReadsOnPanels_data();
+    void arrowReadsOnPanels();
 };
 
 void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
@@ -533,6 +536,131 @@ void TestTrayStatusNotifier::iconShowsInAPanelThatTakesTheNameAlone()
         return added;
     };
     QTRY_VERIFY_WITH_TIMEOUT(drawn() >= 40, 20000);
+}
+
+void TestTrayStatusNotifier::arrowReadsOnPanels_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("installed");
+    for (const QString &panel : {QStringLiteral("xfce4-panel"), QStringLiteral("lxqt-panel")}) {
+        for (const bool dark : {false, true}) {
+            for (const bool installed : {false, true}) {
+                const QString tag = panel + QLatin1String(dark ? ", dark" : ", light")
+                    + QLatin1String(installed ? ", installed" : ", from the build tree");
+                QTest::newRow(qPrintable(tag)) << panel << dark << installed;
+            }
+        }
+    }
+}
+
+void TestTrayStatusNotifier::arrowReadsOnPanels()
+{
+    // Real panels, light and dark (LXQt's dark one in the "ambiance" theme),
+    // each drawing the item as it does: Xfce's
+    // looks the installed name up and paints GTK's symbolic mask in its text
+    // colour, LXQt's takes the picture under that name, and both draw the
+    // pixmaps where the copy runs from its build tree. The arrow stands out
+    // at 3:1 or more every time.
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_BUS(*bus);
+    QFETCH(QString, panel);
+    QFETCH(bool, dark);
+    QFETCH(bool, installed);
+    const bool xfce = panel == QLatin1String("xfce4-panel");
+    if (!X11TestServer::installed(panel) || (xfce && X11TestServer::xfconfDaemon().isEmpty()))
+        VELBO_MISSING_TOOL(qPrintable(panel + QStringLiteral(" is not installed")));
+
+    // The desktop's data folders: the user's, with the arrow as an
+    // installation puts it or without, and the system's.
+    QTemporaryDir data;
+    const QString home = data.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    if (installed) {
+        const QDir own(AppIdentity::iconDirectory());
+        QDirIterator arrow(own.path(), {TrayItem::iconName + QStringLiteral(".*")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (arrow.hasNext()) {
+            const QString from = arrow.next();
+            const QString to = home + QStringLiteral("/icons/") + own.relativeFilePath(from);
+            QVERIFY(QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to));
+        }
+    }
+    const auto restore =
+        qScopeGuard([dataHome = qgetenv("XDG_DATA_HOME"), set = qEnvironmentVariableIsSet("XDG_DATA_HOME"),
+                     paths = QIcon::themeSearchPaths()] {
+            set ? qputenv("XDG_DATA_HOME", dataHome) : qunsetenv("XDG_DATA_HOME");
+            QIcon::setThemeSearchPaths(paths);
+        });
+    qputenv("XDG_DATA_HOME", home.toUtf8());
+    QIcon::setThemeSearchPaths(
+        {home + QStringLiteral("/icons"), QStringLiteral("/usr/share/icons"), AppIdentity::iconDirectory()});
+    QCOMPARE(TrayItem::iconInstalled(), installed);
+
+    // The panel along the top edge, with nothing but its tray.
+    PanelBand band(QRect(0, 0, 1024, xfce ? 30 : 32));
+    QTemporaryDir settings;
+    std::unique_ptr<QProcess> xfconf;
+    std::unique_ptr<QProcess> host;
+    if (xfce) {
+        const QString layout = settings.filePath(QStringLiteral("xfce4-panel.xml"));
+        QFile file(layout);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QByteArrayLiteral(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<channel name=\"xfce4-panel\" version=\"1.0\">\n"
+                "  <property name=\"configver\" type=\"int\" value=\"2\"/>\n"
+                "  <property name=\"panels\" type=\"array\">\n    <value type=\"int\" value=\"1\"/>\n"
+                "    <property name=\"dark-mode\" type=\"bool\" value=\"")
+            + (dark ? "true" : "false")
+            + QByteArrayLiteral(
+                "\"/>\n    <property name=\"panel-1\" type=\"empty\">\n"
+                "      <property name=\"position\" type=\"string\" value=\"p=6;x=0;y=0\"/>\n"
+                "      <property name=\"length\" type=\"uint\" value=\"100\"/>\n"
+                "      <property name=\"position-locked\" type=\"bool\" value=\"true\"/>\n"
+                "      <property name=\"size\" type=\"uint\" value=\"30\"/>\n"
+                "      <property name=\"plugin-ids\" type=\"array\"><value type=\"int\" value=\"1\"/></property>\n"
+                "    </property>\n  </property>\n  <property name=\"plugins\" type=\"empty\">\n"
+                "    <property name=\"plugin-1\" type=\"string\" value=\"systray\"/>\n  </property>\n"
+                "</channel>\n"));
+        file.close();
+        xfconf = server->launchXfconf(bus->address(), layout);
+        QVERIFY(xfconf);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.xfce.Xfconf")), 10000);
+        host = server->launchXfcePanel(bus->address());
+    } else {
+        const QDir config(settings.filePath(QStringLiteral(".config/lxqt")));
+        QVERIFY(config.mkpath(QStringLiteral(".")));
+        QFile conf(config.filePath(QStringLiteral("panel.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("panels=panel1\n\n[panel1]\nplugins=statusnotifier\nposition=Top\npanelSize=32\niconSize=22\n"
+                   "desktop=0\n\n[statusnotifier]\ntype=statusnotifier\nalignment=Right\n");
+        conf.close();
+        QFile look(config.filePath(QStringLiteral("lxqt.conf")));
+        QVERIFY(look.open(QIODevice::WriteOnly));
+        // ("dark" is a translucent black, which needs a compositor.)
+        look.write(QByteArrayLiteral("[General]\ntheme=") + (dark ? "ambiance" : "light") + '\n');
+        look.close();
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), settings.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.filePath(QStringLiteral(".config")));
+        host = server->launch(panel, {}, {}, env);
+    }
+    QVERIFY(host);
+    const auto stop = qScopeGuard([&] {
+        for (const auto &process : {&host, &xfconf}) {
+            if (*process)
+                X11TestServer::stopProcess(**process);
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService), 20000);
+    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(); }, 20000));
+
+    TrayItem tray(TrayItem::Hooks{});
+    tray.show();
+    QVERIFY2(band.symbolReads(3, 20000), qPrintable(band.described()));
+    band.report(QString::fromLatin1(QTest::currentDataTag()));
 }
 
 int main(int argc, char **argv)
