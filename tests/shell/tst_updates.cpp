@@ -195,6 +195,27 @@ void makeRelease(const QString &folder, const QString &version)
     TestFiles::write(folder + QStringLiteral("/bin/velbo"), "program " + version.toUtf8());
 }
 
+// What an updater launches and shows, kept for the test to read.
+struct Recorded
+{
+    QStringList launched;
+    QStringList failures;
+    QList<ReleaseUpdater::Progress> progress;
+
+    void launchesOf(ReleaseUpdater::Config &config)
+    {
+        config.relauncher.launch = [this](const QString &program, const QStringList &) {
+            launched << program;
+            return true;
+        };
+    }
+    void watch(ReleaseUpdater &updater)
+    {
+        updater.showFailure = [this](const QString &why) { failures << why; };
+        updater.showProgress = [this](const ReleaseUpdater::Progress &p) { progress << p; };
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(UpdateFramework::Cycle)
@@ -1328,16 +1349,13 @@ void TestUpdates::installPressedDuringBackgroundDownloadFollowsIt()
     config.clock = &clock;
     config.firstCheck = std::chrono::minutes(1);
     config.interval = std::chrono::hours(24);
-    QStringList launched;
-    config.relauncher.launch = [&launched](const QString &program, const QStringList &) {
-        launched << program;
-        return true;
-    };
+    Recorded recorded;
+    recorded.launchesOf(config);
     ReleaseUpdater updater(config);
-    QStringList failures;
-    updater.showFailure = [&failures](const QString &why) { failures << why; };
-    QList<ReleaseUpdater::Progress> progress;
-    updater.showProgress = [&progress](const ReleaseUpdater::Progress &p) { progress << p; };
+    recorded.watch(updater);
+    const QStringList &launched = recorded.launched;
+    const QStringList &failures = recorded.failures;
+    QList<ReleaseUpdater::Progress> &progress = recorded.progress;
 
     // The user's check opens the offer (the updater's own box)...
     updater.checkForUpdates();
@@ -1402,16 +1420,13 @@ void TestUpdates::returnPressesTheFocusedOfferButton()
     http.answers["/velbo-1.3.tar.gz"] = {200, archive};
     QNetworkAccessManager network;
     ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
-    QStringList launched;
-    config.relauncher.launch = [&launched](const QString &program, const QStringList &) {
-        launched << program;
-        return true;
-    };
+    Recorded recorded;
+    recorded.launchesOf(config);
     ReleaseUpdater updater(config);
-    QStringList failures;
-    updater.showFailure = [&failures](const QString &why) { failures << why; };
-    QList<ReleaseUpdater::Progress> progress;
-    updater.showProgress = [&progress](const ReleaseUpdater::Progress &p) { progress << p; };
+    recorded.watch(updater);
+    const QStringList &launched = recorded.launched;
+    const QStringList &failures = recorded.failures;
+    QList<ReleaseUpdater::Progress> &progress = recorded.progress;
 
     updater.checkForUpdates();
     QTRY_COMPARE(shown<QMessageBox>().size(), 1);
