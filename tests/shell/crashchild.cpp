@@ -8,6 +8,18 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+// A real fault: the undefined-behaviour sanitizer would end the run with its
+// own report before the signal came.
+[[gnu::no_sanitize_undefined]] void writeToNowhere()
+{
+    volatile int *nowhere = nullptr;
+    *nowhere = 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -19,8 +31,7 @@ int main(int argc, char **argv)
     CrashClient client(options);
     client.start();
     if (std::strcmp(argv[2], "segv") == 0) {
-        volatile int *nowhere = nullptr;
-        *nowhere = 1;
+        writeToNowhere();
     } else if (std::strcmp(argv[2], "abort") == 0) {
         std::abort();
     }
