@@ -9,6 +9,7 @@
 // (scripts/check-clickthrough runs it under each).
 
 #include "MissingTool.h"
+#include "WorkProgress.h"
 #include "X11Board.h"
 
 #include "DockProbe.h"
@@ -175,20 +176,28 @@ void TestClickThroughX11::stacksAtItsLevel()
     const xcb_window_t later = m_x11->createClientWindow(QRect(300, 300, 400, 300));
     QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(desktop) && m_x11->isViewable(later), startTimeoutMs);
 
+    // The keeper restacks after the manager has: on a loaded machine that
+    // takes as long as the two take.
+    QStringList working{QStringLiteral("self"), server->processId()};
+    if (m_windowManager)
+        working << QString::number(m_windowManager->processId());
+    const auto below = [&](xcb_window_t lower, xcb_window_t upper) {
+        return WorkProgress::waitWhileWorking([&] { return stackIndex(lower) < stackIndex(upper); }, working);
+    };
     if (onDesktop) {
-        QTRY_VERIFY(stackIndex(board()) < stackIndex(later));
-        QTRY_VERIFY(stackIndex(board()) < stackIndex(m_below));
-        QTRY_VERIFY(stackIndex(desktop) < stackIndex(board()));
+        QVERIFY(below(board(), later));
+        QVERIFY(below(board(), m_below));
+        QVERIFY(below(desktop, board()));
     } else {
-        QTRY_VERIFY(stackIndex(later) < stackIndex(board()));
-        QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
+        QVERIFY(below(later, board()));
+        QVERIFY(below(m_below, board()));
     }
 
     xcb_destroy_window(m_x11->connection(), later);
     xcb_destroy_window(m_x11->connection(), desktop);
     m_x11->sync();
     m_board->overlay->setStaysOnDesktop(false);
-    QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
+    QVERIFY(below(m_below, board()));
 }
 
 void TestClickThroughX11::levelChanges_data()

@@ -484,7 +484,8 @@ void TestCrashReports::sessionsStayUntilAReportIsTaken()
         client.sendQueue();
         clock.advance(std::chrono::milliseconds(0));
         QTRY_COMPARE(http.received.size(), 1);
-        clock.advance(o.deadline);
+        // Its answer taken, not the deadline passed: unanswered, it would
+        // never be sent again.
         QTRY_COMPARE(client.pending(), 0);
     }
     QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("sessions")).toInt(), 1);

@@ -254,16 +254,18 @@ void TestFirstRun::firstStartAfterTheLanguageListMovedSpeaksIt()
             velbo.kill();
             velbo.waitForFinished();
         }
-        return QString::fromUtf8(velbo.readAllStandardOutput());
+        // The stop's sentence: the departures after it move on with the
+        // clock between two runs.
+        return QString::fromUtf8(velbo.readAllStandardOutput()).section(u'.', 0, 0);
     };
     const QString first = spoken();
     const QString second = spoken();
-    QVERIFY(!second.isEmpty());
+    QVERIFY(second.contains(QStringLiteral(", směr ")));
     QCOMPARE(first, second);
 
     // English for the same board, as a check that the line tells the two apart.
     QFile::remove(home.settingsFile());
-    QVERIFY(spoken() != second);
+    QVERIFY(spoken().contains(QStringLiteral(", towards ")));
 }
 
 QTEST_GUILESS_MAIN(TestFirstRun)
