@@ -17,9 +17,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#include <unistd.h>
+
 namespace {
 
 const QString identifier = QStringLiteral("app.velbo.quay");
+// The unprivileged user of Debian's base system.
+constexpr uid_t nobody = 65534;
 
 // One home of a user who never ran Velbo, and a packaged copy to run in it.
 class Home
@@ -65,7 +71,29 @@ public:
     {
         velbo.setProcessEnvironment(m_env);
         velbo.setWorkingDirectory(m_dir.path());
+        if (const std::optional<uid_t> user = m_user) {
+            velbo.setChildProcessModifier([user] {
+                if (::setgid(*user) != 0 || ::setuid(*user) != 0)
+                    ::_exit(127);
+            });
+        }
         velbo.start(m_executable, arguments);
+    }
+
+    // Hands the whole home to another user, who then runs the application
+    // (only root can): for root every file is readable.
+    bool runAs(uid_t user)
+    {
+        const auto own = [user](const QString &path) {
+            return ::lchown(QFile::encodeName(path).constData(), user, user) == 0;
+        };
+        bool owned = own(m_dir.path());
+        QDirIterator it(m_dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            owned = own(it.next()) && owned;
+        m_user = user;
+        return owned;
     }
 
     // Runs the application until its start-up sequence has run to its end
@@ -96,6 +124,7 @@ private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
     QString m_executable;
+    std::optional<uid_t> m_user;
     bool m_ready = false;
 };
 
@@ -220,8 +249,9 @@ void TestFirstRun::settingsThatKeepNothingDecideNothing()
         file.close();
         if (kind == u"unreadable") {
             QVERIFY(file.setPermissions(QFileDevice::Permissions()));
-            if (QFile(home.settingsFile()).open(QIODevice::ReadOnly))
-                QSKIP("this user reads any file (root)");
+            // Root reads every file: the home goes to a user who cannot.
+            if (::geteuid() == 0)
+                QVERIFY(home.runAs(nobody));
         }
     }
     // Twice: a decision that could not be kept would be taken again.
