@@ -93,7 +93,7 @@ QList<DesktopInfo::DockWindow> drawn(const QList<DesktopInfo::DockWindow> &docks
     result.reserve(docks.size());
     for (DesktopInfo::DockWindow dock : docks) {
         if (dock.inputBounds) {
-            const QRectF body = dock.inputBounds->intersected(dock.frame);
+            const QRectF body = dock.body();
             if (std::min(body.width(), body.height()) < minimumBand)
                 continue;
             dock.frame = body;

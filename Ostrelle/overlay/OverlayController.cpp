@@ -533,7 +533,7 @@ QList<QRectF> OverlayController::panelFrames() const
     for (const DesktopInfo::DockWindow &panel : m_desktop.dockWindows()) {
         // A dock far larger than what it draws takes clicks on its drawn
         // body alone (its strip while it hides): the rest is the board's.
-        const QRectF takes = panel.inputBounds ? panel.inputBounds->intersected(panel.frame) : panel.frame;
+        const QRectF takes = panel.body();
         if (takes.intersects(screen))
             frames.append(takes.translated(-screen.topLeft()));
     }

@@ -63,6 +63,10 @@ public:
         // input on what it draws. None: the whole frame, or not known.
         std::optional<QRectF> inputBounds;
 
+        // What it draws and takes clicks on: its input bounds inside its
+        // frame, else the frame.
+        QRectF body() const { return inputBounds ? inputBounds->intersected(frame) : frame; }
+
         bool operator==(const DockWindow &) const = default;
     };
 
