@@ -27,7 +27,8 @@
 namespace {
 
 const QSize rootSize(1440, 900);
-constexpr int startTimeoutMs = 10000;
+// Waits follow what the desktop's programs do: this only ends a hung run.
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 
 X11TestServer *server = nullptr;
 
@@ -188,12 +189,17 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
     probe.start();
     // The dock's frame and the geometry measured from it, read together: the
     // panel may still be laying its launchers out.
-    const auto measured = [&] {
+    struct OnDock
+    {
+        QRectF frame;
+        DockGeometry geometry;
+    };
+    const auto measured = [&]() -> std::optional<OnDock> {
         const std::optional<DesktopInfo::DockWindow> dock = launcherDock();
         const std::optional<DockGeometry> g = DockGeometry::current(desktop, probe);
         const bool onIt = dock && g && g->isExact && g->groundY == dock->frame.y() + dock->frame.height() + 2
             && g->pillMinX == dock->frame.x() - 6 && g->pillMaxX == dock->frame.x() + dock->frame.width() + 6;
-        return onIt ? dock : std::nullopt;
+        return onIt ? std::optional(OnDock{dock->frame, *g}) : std::nullopt;
     };
     // What was seen instead, should the wait fail.
     const auto seen = [&] {
@@ -212,14 +218,16 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
                         .arg(g->isExact);
         return text.toUtf8();
     };
-    QVERIFY2(settled([&] { return measured().has_value(); }), seen().constData());
-    const QRectF dock = measured()->frame;
+    // What the wait saw is what is checked: the dock may move again after.
+    std::optional<OnDock> found;
+    QVERIFY2(settled([&] { return (found = measured()).has_value(); }), seen().constData());
+    const QRectF dock = found->frame;
     qInfo("Xfce's launcher dock %gx%g at %g,%g (desktop points, y up)", dock.width(), dock.height(), dock.x(),
           dock.y());
 
     // The board stands on the dock's top edge at its left end, clear of it.
     BoardPlacement::Inputs inputs;
-    inputs.geometry = DockGeometry::current(desktop, probe);
+    inputs.geometry = found->geometry;
     const QRectF board(BoardPlacement::boardOrigin(inputs), BoardPlacement::boardSize(inputs));
     QVERIFY(!board.intersects(dock));
     const double top = dock.y() + dock.height();

@@ -7,6 +7,7 @@
 // vehicles stand.
 
 #include "MissingTool.h"
+#include "WorkProgress.h"
 
 #include "BoardPlacement.h"
 #include "DockGeometry.h"
@@ -27,7 +28,7 @@
 namespace {
 
 const QSize rootSize(1440, 900);
-constexpr int startTimeoutMs = 30000;
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 // Where the board goes while no dock shows: a stretch in the middle of the
 // bottom edge.
 const DockGeometry hiddenDock{{}, 3, rootSize.width() / 2 - 260.0, rootSize.width() / 2 + 260.0, false};
