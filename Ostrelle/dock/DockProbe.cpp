@@ -112,9 +112,9 @@ QRectF DockProbe::shelf(quint32 window, const QRectF &shown, const std::optional
         return shown;
     }
     // Zoomed launchers rise above the shelf and may reach past its ends; its
-    // bottom stays where it was.
+    // bottom stays where it was. A shelf only wider is launchers added.
     const QRectF &resting = m_shelf->resting;
-    const bool grown = shown != resting && shown.y() == resting.y() && shown.contains(resting);
+    const bool grown = shown.height() > resting.height() && shown.y() == resting.y() && shown.contains(resting);
     if (!grown) {
         m_shelf->resting = shown;
         m_shelf->grownAway = 0;
