@@ -24,10 +24,10 @@
 //
 // A dock that draws far less than its window and zooms its launchers under
 // the pointer takes input on the zoomed ones too: its shelf seems to grow
-// while the pointer is over it. A shelf that only grew, on the same bottom,
-// counts once it has been seen with the pointer off it in two samples in a
-// row; until then the shelf as it was stands, and the board and the
-// vehicles keep their place.
+// while the pointer is over it. A shelf that rose and grew around the one
+// before, on the same bottom, counts once it has been seen with the pointer
+// off it in two samples in a row; until then the shelf as it was stands, and
+// the board and the vehicles keep their place.
 //
 // One probe serves the process; the shell makes it and hands it to whoever
 // reads it. Give it a desktop source of its own (its own display connection):
