@@ -110,11 +110,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
 # at their paths (a file, our link, another user's link, a device, FIFOs, a
 # folder, a read-only folder), the executable run as a user runs it. Its rows
 # run as processes of their own, four at once: CTest counts four cores for it.
+# Each run is waited for while it works; on a loaded machine the 140 rows take
+# half an hour, and the suite's limit only ends one that hangs.
 set(velbo_outputfiles_jobs 4)
 velbo_add_test(tst_outputfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outputfiles.cpp LIBS Qt6::Core LABELS slow
     ENVIRONMENT VELBO_ROW_JOBS=${velbo_outputfiles_jobs})
 target_compile_definitions(tst_outputfiles PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
-set_tests_properties(tst_outputfiles PROPERTIES TIMEOUT 900 PROCESSORS ${velbo_outputfiles_jobs})
+set_tests_properties(tst_outputfiles PROPERTIES TIMEOUT 3600 PROCESSORS ${velbo_outputfiles_jobs})
 add_dependencies(tst_outputfiles velbo)
 
 # This drives the Linux implementation itself.

@@ -282,13 +282,24 @@ void TestFirstRun::firstStartAfterTheLanguageListMovedSpeaksIt()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[General]\nlanguage=cs\nAppleLanguages=cs\n");
     }
+    // The line is spoken 4 s after start-up, of whatever the store has then:
+    // a run whose first answer came later (a loaded machine) names no
+    // direction in either language and tells nothing of the language, so it
+    // is run again.
     const auto spoken = [&home] {
-        QProcess velbo;
-        home.start(velbo, {QStringLiteral("--speech-test")});
-        WorkProgress::waitForExit(velbo, {home.serviceId()});
-        // The stop's sentence: the departures after it move on with the
-        // clock between two runs.
-        return QString::fromUtf8(velbo.readAllStandardOutput()).section(u'.', 0, 0);
+        QString sentence;
+        const auto hasDirection = [&sentence] {
+            return sentence.contains(QStringLiteral(", směr ")) || sentence.contains(QStringLiteral(", towards "));
+        };
+        for (int run = 0; run < 10 && !hasDirection(); ++run) {
+            QProcess velbo;
+            home.start(velbo, {QStringLiteral("--speech-test")});
+            WorkProgress::waitForExit(velbo, {home.serviceId()});
+            // The stop's sentence: the departures after it move on with the
+            // clock between two runs.
+            sentence = QString::fromUtf8(velbo.readAllStandardOutput()).section(u'.', 0, 0);
+        }
+        return sentence;
     };
     const QString first = spoken();
     const QString second = spoken();
