@@ -367,9 +367,10 @@ bool Defaults::savesChanges() const
 {
     const QMutexLocker locker(&parsedMutex);
     const QSettings *settings = parsed(m_filePath);
+    // A lock that cannot be taken stops every write as surely as the file itself.
     return settings && !isUnreadable(m_filePath)
         && (settings->status() == QSettings::NoError || settings->status() == QSettings::FormatError)
-        && settings->isWritable();
+        && settings->isWritable() && lockIsFree(m_filePath);
 }
 
 std::optional<QVariant> Defaults::stored(const QString &key) const

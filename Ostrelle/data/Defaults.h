@@ -52,8 +52,8 @@ public:
     // domain without a file reads as empty and readable.
     bool isReadable() const;
     // Whether a change would be saved: the file is read (a malformed one
-    // too, which a write replaces) and can be written. False for a refused
-    // file.
+    // too, which a write replaces), can be written, and its lock can be
+    // taken. False for a refused file or lock.
     bool savesChanges() const;
 
     std::optional<QString> text(const QString &key) const;

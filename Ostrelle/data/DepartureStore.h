@@ -198,6 +198,8 @@ private:
     Defaults::TextDictionary m_savedZones;
     bool m_isActive = true;
     qint64 m_failures = 0;
+    // The reason the last failure was logged for (VelboAPI::Error::reason).
+    QString m_failureReason;
     QDateTime m_lastSuccess;
     std::optional<std::chrono::milliseconds> m_lastSuccessMonotonic;
     std::unique_ptr<Clock::Timer> m_timer;

@@ -175,8 +175,10 @@ void DepartureStore::applyFailure(const VelboAPI::Error &error)
 {
     // Said when the service is first lost and when the reason changes: hours
     // offline are a line or two, not one for every poll.
-    if (m_failures == 0 || m_lastError != error.description)
-        qCWarning(lcStore).noquote() << "departures unavailable:" << error.description;
+    const QString reason = error.reason();
+    if (m_failures == 0 || reason != m_failureReason)
+        qCWarning(lcStore).noquote() << "departures unavailable:" << error.logText();
+    m_failureReason = reason;
     m_lastError = error.description;
     ++m_failures;
     announce();

@@ -11,6 +11,11 @@ QString Error::toString() const
     return codingPath.isEmpty() ? description : codingPath + QStringLiteral(": ") + description;
 }
 
+QString atOffset(qsizetype offset)
+{
+    return QStringLiteral(" (at %1)").arg(offset);
+}
+
 QString convertFromSnakeCase(const QString &name)
 {
     qsizetype first = 0;

@@ -27,9 +27,15 @@ struct Error
 {
     QString codingPath;  // empty for the whole document
     QString description; // "Bad date …" for an unreadable instant
+    // Where parsing stopped in a text that is no JSON; the description ends
+    // with it (atOffset()).
+    std::optional<qsizetype> offset = std::nullopt;
     QString toString() const;
     bool operator==(const Error &) const = default;
 };
+
+// How a description ends with where parsing stopped: " (at 12)".
+QString atOffset(qsizetype offset);
 
 template<typename T>
 using Decoded = Result<T, Error>;
@@ -137,9 +143,9 @@ auto decode(QByteArrayView body, Names names, Read &&read)
     auto parsed = JsonReader::parse(body);
     if (!parsed)
         return Error{QString(),
-                     QStringLiteral("The data is not valid JSON: %1 (at %2)")
-                         .arg(parsed.error().reason)
-                         .arg(parsed.error().offset)};
+                     QStringLiteral("The data is not valid JSON: ") + parsed.error().reason
+                         + atOffset(parsed.error().offset),
+                     parsed.error().offset};
     try {
         return std::invoke(read, Node(parsed.value(), QString(), names));
     } catch (const Failure &failure) {

@@ -49,7 +49,15 @@ Error decodingError(const JsonDecoder::Error &decoding)
 {
     Error error = makeError(Error::Kind::decoding, decoding.description);
     error.codingPath = decoding.codingPath;
+    error.offset = decoding.offset;
     return error;
+}
+
+QString withStatus(const QString &text, int httpStatus)
+{
+    if (httpStatus == 0 || httpStatus == 200)
+        return text;
+    return text + QStringLiteral(" (HTTP status %1)").arg(httpStatus);
 }
 
 using Body = Outcome<QByteArray>;
@@ -270,6 +278,22 @@ QString decimal(double value, int decimals)
 }
 
 } // namespace
+
+QString Error::logText() const
+{
+    return withStatus(description, httpStatus);
+}
+
+QString Error::reason() const
+{
+    QString text = description;
+    if (offset) {
+        const QString at = JsonDecoder::atOffset(*offset);
+        if (text.endsWith(at))
+            text.chop(at.size());
+    }
+    return withStatus(text, httpStatus);
+}
 
 Request &Request::operator=(Request &&other) noexcept
 {

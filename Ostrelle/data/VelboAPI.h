@@ -41,6 +41,16 @@ struct Error
     QString codingPath;  // where decoding failed
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
     int httpStatus = 0; // 0 when no HTTP answer came
+    // Where parsing stopped in a body that is no JSON; the description ends
+    // with it.
+    std::optional<qsizetype> offset = std::nullopt;
+
+    // The failure as a log line names it: the description, and the HTTP
+    // status when it was not 200 (the description is the same for all).
+    QString logText() const;
+    // What tells one failure from the next: the log text without where a
+    // parse stopped, which moves with every garbled answer of one fault.
+    QString reason() const;
 };
 
 template<typename T>

@@ -268,8 +268,10 @@ void AppDelegate::decideOnboarding()
         Settings::loginItemDefaulted.write(defaults, true);
         LoginItem::set(true);
     }
-    if (decision.showWelcome)
+    if (decision.showWelcome) {
+        qCDebug(lcLaunch) << "start-up: welcome shown";
         showWelcome();
+    }
 }
 
 RunModes &AppDelegate::runModes()

@@ -5,6 +5,7 @@
 #include "OverlayController.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <cmath>
 #include <cstdio>
@@ -55,7 +56,15 @@ void RunModes::exit(int status) const
 
 void RunModes::after(std::chrono::milliseconds delay, std::function<void()> fire)
 {
-    m_timers.push_back(clock().singleShot(delay, std::move(fire)));
+    // A running instance serves demos for as long as it runs: a wait that
+    // has fired is let go.
+    const quint64 id = m_nextTimer++;
+    const QPointer<RunModes> self(this);
+    m_timers.emplace(id, clock().singleShot(delay, [self, id, fire = std::move(fire)] {
+        fire();
+        if (self)
+            self->m_timers.erase(id);
+    }));
 }
 
 void RunModes::later(std::chrono::milliseconds delay, std::function<void(OverlayController &)> action)
@@ -163,7 +172,7 @@ void RunModes::startDemo(Command demo)
         };
         after(1s, next);
         if (!running)
-            m_timers.push_back(clock().repeating(25s, next));
+            m_timers.emplace(m_nextTimer++, clock().repeating(25s, next));
         return;
     }
     default:

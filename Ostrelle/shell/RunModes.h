@@ -10,9 +10,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class OverlayController;
 
@@ -83,8 +83,9 @@ private:
     Targets m_targets;
     Output m_output;
     std::unique_ptr<TestModes> m_testModes;
-    // The waits, dropped with this object.
-    std::vector<std::unique_ptr<Clock::Timer>> m_timers;
+    // The waits, dropped with this object; a single shot's once it has fired.
+    std::map<quint64, std::unique_ptr<Clock::Timer>> m_timers;
+    quint64 m_nextTimer = 0;
     // The Christmas demo's next family, once it runs.
     std::shared_ptr<int> m_christmasCounter;
 };

@@ -450,12 +450,18 @@ private Q_SLOTS:
         SettingsLog log;
         QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
         QVERIFY(!defaults.remove(QStringLiteral("boardRows")));
+        // Nothing would be kept: what depends on keeping it is not decided.
+        QVERIFY(!defaults.savesChanges());
         Defaults::setLockWait(std::chrono::seconds(2));
         // Reading goes on, and the file is as it was.
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 5);
         QVERIFY(!defaults.contains(QStringLiteral("installID")));
         QCOMPARE(log.count(QStringLiteral("^could not lock settings file .*locked\\.conf")), 1);
         QCOMPARE(log.lines.size(), 1);
+        // Let go, the lock is taken again.
+        holder.unlock();
+        QVERIFY(defaults.savesChanges());
+        QVERIFY(defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
     }
 
     void lockThatIsNoFileIsNeverTouched_data()
@@ -509,6 +515,7 @@ private Q_SLOTS:
         SettingsLog log;
         QVERIFY(!defaults.setText(QStringLiteral("installID"), QStringLiteral("id")));
         QVERIFY(!defaults.remove(QStringLiteral("boardRows")));
+        QVERIFY(!defaults.savesChanges());
         QCOMPARE(defaults.integer(QStringLiteral("boardRows")), 5);
         QVERIFY(!defaults.contains(QStringLiteral("installID")));
         QCOMPARE(log.count(QStringLiteral("^settings lock .*odd-lock\\.conf\\.lock is ") + what

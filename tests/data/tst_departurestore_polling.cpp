@@ -135,10 +135,10 @@ private Q_SLOTS:
         qInstallMessageHandler(passOn);
         QCOMPARE(storeLines,
                  (QStringList{
-                     QStringLiteral("departures unavailable: Connection closed"),
-                     QStringLiteral("departures unavailable: Host example.invalid not found"),
+                     QStringLiteral("departures unavailable: Connection closed (HTTP status 500)"),
+                     QStringLiteral("departures unavailable: Host example.invalid not found (HTTP status 500)"),
                      QStringLiteral("departures back after 5 failed requests"),
-                     QStringLiteral("departures unavailable: Connection closed"),
+                     QStringLiteral("departures unavailable: Connection closed (HTTP status 500)"),
                  }));
     }
 

@@ -1,7 +1,8 @@
 // The client and the store against servers that never stop, send too much,
 // or send too slowly: each request fails with the right error, the reply
 // buffers stay bounded, and the store goes on polling and shows "No
-// connection". The request deadline runs on simulated time.
+// connection". A server failing poll after poll is logged once for each
+// reason it fails for. The request deadline runs on simulated time.
 #include "DepartureStore.h"
 #include "FakeClock.h"
 #include "HttpResponder.h"
@@ -10,6 +11,7 @@
 #include "VelboAPI.h"
 #include "WorkProgress.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,18 @@ HttpResponder::Answer hostileAnswer(Hostile kind)
         break;
     }
     return answer;
+}
+
+// The store's log lines, as they reach stderr by default.
+QStringList storeLines;
+QtMessageHandler passOn = nullptr;
+
+void keepStoreLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && QByteArrayView(context.category) == "velbo.data.store")
+        storeLines.append(message);
+    else
+        passOn(type, context, message);
 }
 
 } // namespace
@@ -199,6 +213,59 @@ private Q_SLOTS:
         const qsizetype before = m_server.received.size();
         m_clock->advance(40s);
         QTRY_COMPARE_WITH_TIMEOUT(m_server.received.size(), before + 1, waitMs);
+    }
+
+    void storeLogsEachReasonOnce_data()
+    {
+        // The status of each poll's answer; 200 comes with a body that is no
+        // JSON, cut off at another place each time.
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QStringList>("lines");
+        const QString bad = QStringLiteral("^departures unavailable: The server returned a bad response\\. ");
+        const QString garbled = QStringLiteral(
+            "^departures unavailable: The data is not valid JSON: unexpected text after the JSON value \\(at \\d+\\)$");
+        QTest::newRow("500, then 404") << QList<int>{500, 500, 404, 404}
+                                       << QStringList{bad + "\\(HTTP status 500\\)$", bad + "\\(HTTP status 404\\)$"};
+        QTest::newRow("other garbage every time") << QList<int>{200, 200, 200, 200} << QStringList{garbled};
+        QTest::newRow("garbage, then 503")
+            << QList<int>{200, 200, 503} << QStringList{garbled, bad + "\\(HTTP status 503\\)$"};
+    }
+
+    void storeLogsEachReasonOnce()
+    {
+        QFETCH(QList<int>, statuses);
+        QFETCH(QStringList, lines);
+        int poll = 0;
+        m_server.handler = [&](const HttpResponder::Received &request) {
+            if (!request.target.startsWith("/departures"))
+                return HttpResponder::Answer::held();
+            const int status = statuses.value(poll++, 500);
+            if (status != 200)
+                return HttpResponder::Answer(status, "{}");
+            return HttpResponder::Answer(200, "{\"trace\": \"" + QByteArray(poll, 'x') + "\"} <!-- cut -->");
+        };
+        DepartureStore::Services services;
+        services.client = DepartureStore::Client::live(m_setup);
+        services.clock = m_clock.get();
+        services.defaults = Defaults(QStringLiteral("hostile-reasons"));
+        services.demoChristmas = false;
+        DepartureStore store(std::move(services));
+
+        storeLines.clear();
+        passOn = qInstallMessageHandler(keepStoreLines);
+        store.refresh();
+        for (int i = 1; i <= statuses.size(); ++i) {
+            QTRY_COMPARE_WITH_TIMEOUT(store.failures(), i, waitMs);
+            if (i < statuses.size())
+                QVERIFY(m_clock->advanceToNextTimer());
+        }
+        qInstallMessageHandler(passOn);
+        QCOMPARE(storeLines.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(QRegularExpression(lines[i]).match(storeLines[i]).hasMatch(), qPrintable(storeLines[i]));
+        // What people see stays the transport's words.
+        if (statuses.last() != 200)
+            QCOMPARE(store.lastError(), QStringLiteral("The server returned a bad response."));
     }
 };
 

@@ -66,6 +66,9 @@ velbo_add_test(tst_shellmodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_shellmodes.c
 target_compile_definitions(tst_shellmodes PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_shellmodes velbo velbo-standin)
 
+# The delayed modes' timers, on simulated time.
+velbo_add_test(tst_runmodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_runmodes.cpp LIBS velbo_shell velbo_fakeclock)
+
 # The delegate's start-up order, reopen and activity through fakes, and the
 # application-wide keys.
 velbo_add_test(tst_appdelegate SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_appdelegate.cpp

@@ -170,6 +170,7 @@ void TestFirstRun::firstStartDecidesTheFirstRun()
     QVERIFY(home.isReady());
     QByteArray heard;
     QVERIFY2(home.startUp(&heard), heard.right(3000).constData());
+    QVERIFY2(heard.contains("start-up: welcome shown"), heard.right(3000).constData());
     QVERIFY2(QFile::exists(home.autostartEntry()), heard.right(3000).constData());
     QSettings settings(home.settingsFile(), QSettings::IniFormat);
     QCOMPARE(settings.value(QStringLiteral("loginItemDefaulted")).toString(), QStringLiteral("true"));
@@ -238,6 +239,7 @@ void TestFirstRun::settingsThatKeepNothingDecideNothing_data()
     QTest::newRow("larger than settings can be") << QStringLiteral("large");
     QTest::newRow("a folder") << QStringLiteral("folder");
     QTest::newRow("not readable") << QStringLiteral("unreadable");
+    QTest::newRow("its lock a folder") << QStringLiteral("lock folder");
 }
 
 void TestFirstRun::settingsThatKeepNothingDecideNothing()
@@ -247,6 +249,8 @@ void TestFirstRun::settingsThatKeepNothingDecideNothing()
     QVERIFY(home.isReady());
     if (kind == u"folder") {
         QVERIFY(QDir().mkpath(home.settingsFile()));
+    } else if (kind == u"lock folder") {
+        QVERIFY(QDir().mkpath(home.settingsFile() + QStringLiteral(".lock")));
     } else {
         QFile file(home.settingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -263,10 +267,12 @@ void TestFirstRun::settingsThatKeepNothingDecideNothing()
     for (int start = 1; start <= 2; ++start) {
         QByteArray heard;
         QVERIFY2(home.startUp(&heard), heard.right(3000).constData());
-        QVERIFY2(heard.contains("settings file") || heard.contains("could not read settings"),
+        QVERIFY2(heard.contains("settings file") || heard.contains("could not read settings")
+                     || heard.contains("settings lock"),
                  heard.right(3000).constData());
+        QVERIFY2(!heard.contains("start-up: welcome shown"), qPrintable(QStringLiteral("start %1").arg(start)));
         QVERIFY2(!QFile::exists(home.autostartEntry()), qPrintable(QStringLiteral("start %1").arg(start)));
-        const QStringList expected = kind == u"folder" ? QStringList() : QStringList{identifier + ".conf"};
+        const QStringList expected = kind.contains(u"folder") ? QStringList() : QStringList{identifier + ".conf"};
         QCOMPARE(home.configFiles(), expected);
     }
 }
