@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <fcntl.h>
@@ -90,6 +91,7 @@ private Q_SLOTS:
     void queueIsPrivate();
     void unansweredReportIsNotSentAgain_data();
     void unansweredReportIsNotSentAgain();
+    void reportIsNotResentOnAKeptConnection();
     void sessionsStayUntilAReportIsTaken();
     void queueIsBounded_data();
     void queueIsBounded();
@@ -464,6 +466,48 @@ void TestCrashReports::unansweredReportIsNotSentAgain()
         QDir(folder).entryList({QStringLiteral("2147480*"), QStringLiteral("message-*"), QStringLiteral("sessions*")},
                                QDir::AllEntries | QDir::System),
         QStringList());
+}
+
+// A server that keeps the connection after taking one report, then reads
+// the next whole and closes without an answer, may have that one: nothing
+// posts it again, not on a new connection either.
+void TestCrashReports::reportIsNotResentOnAKeptConnection()
+{
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [&http](const HttpResponder::Received &) {
+        if (http.received.size() > 1)
+            return HttpResponder::Answer::unanswered();
+        HttpResponder::Answer taken{200, "{}"};
+        taken.keepAlive = true;
+        return taken;
+    };
+    const QString folder = m_dir.filePath(QStringLiteral("kept-connection"));
+    for (int signal = 1; signal <= 3; ++signal) {
+        const QString name = QStringLiteral("/214748302%1-k.crash").arg(signal);
+        QVERIFY(TestFiles::write(folder + name,
+                                 "signal=" + QByteArray::number(signal)
+                                     + "\ntime=1\nrelease=r\n"
+                                       "backtrace:\nend\n"));
+        QVERIFY(setAge(folder + name, signal));
+    }
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^dropped a report sent without an answer, which the "
+                                                               "server may have: .*crash$")));
+    {
+        CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+        client.start();
+        client.sendQueue();
+        QVERIFY(client.flush(std::chrono::minutes(2)));
+    }
+    QList<int> sent;
+    for (const HttpResponder::Received &request : std::as_const(http.received))
+        sent << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("signal")).toInt();
+    std::sort(sent.begin(), sent.end());
+    QCOMPARE(sent, (QList<int>{1, 2, 3}));
+    // None of them waits to be sent again.
+    QCOMPARE(reports(folder).filter(QStringLiteral("-k.crash")), QStringList());
 }
 
 void TestCrashReports::sessionsStayUntilAReportIsTaken()

@@ -1,6 +1,7 @@
 #include "CrashClient.h"
 
 #include "CrashHandler.h"
+#include "OneShotBody.h"
 #include "SafeFile.h"
 #include "ShellLog.h"
 #include "UpdateFeed.h"
@@ -610,7 +611,13 @@ bool CrashClient::send(Flight flight, QJsonObject report)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Velbo-Key", m_options.key.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network->post(request, body);
+    // Handed over as it is read, not buffered: Qt could rewind a buffered
+    // body and post it again on a connection of its own.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *upload = new OneShotBody(body);
+    QNetworkReply *reply = m_network->post(request, upload);
+    upload->setParent(reply);
     flight.deadline = m_clock.singleShot(m_options.deadline, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
     m_flights.emplace(reply, std::move(flight));
