@@ -70,6 +70,10 @@ void HttpResponder::read(QTcpSocket *socket)
     m_buffers.remove(socket);
     received.append(request);
     const Answer answer = handler ? handler(request) : answers.value(request.target, Answer{404, "not found"});
+    if (answer.closeUnanswered) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (answer.hold) {
         m_held.append(socket);
         return;
@@ -83,12 +87,13 @@ void HttpResponder::write(QTcpSocket *socket, const Answer &answer)
         startStream(socket, answer);
         return;
     }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " Status\r\nConnection: close\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status)
+        + " Status\r\nConnection: " + (answer.keepAlive ? "keep-alive" : "close") + "\r\n";
     if (answer.withLength)
         out += "Content-Length: " + QByteArray::number(answer.declaredLength.value_or(answer.body.size())) + "\r\n";
     out += answer.extraHeaders + "\r\n" + answer.body;
     socket->write(out);
-    if (!answer.keepOpen)
+    if (!answer.keepOpen && !answer.keepAlive)
         socket->disconnectFromHost();
 }
 

@@ -46,6 +46,13 @@ public:
             answer.hold = true;
             return answer;
         }
+        // Reads the request whole and closes the connection without a word.
+        static Answer unanswered()
+        {
+            Answer answer;
+            answer.closeUnanswered = true;
+            return answer;
+        }
         // Starts a body of `declared` bytes and never finishes it.
         static Answer endless(const QByteArray &start, qint64 declared)
         {
@@ -59,6 +66,9 @@ public:
         QByteArray body;
         bool withLength;
         bool hold = false; // no answer until answerHeld()
+        bool closeUnanswered = false;
+        // Offers the connection for the client's next request, and reads it.
+        bool keepAlive = false;
         // The Content-Length sent in place of the body's size: a larger one
         // with the connection closed after the body makes a truncated download.
         std::optional<qint64> declaredLength;

@@ -19,7 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,6 +95,7 @@ private Q_SLOTS:
     void queueIsPrivate();
     void unansweredReportIsNotSentAgain_data();
     void unansweredReportIsNotSentAgain();
+    void reportIsNotResentOnAKeptConnection();
     void sessionsStayUntilAReportIsTaken();
     void queueIsBounded_data();
     void queueIsBounded();
@@ -109,6 +114,7 @@ private Q_SLOTS:
     void refusingServerHoldsNothingBack();
     void clientStartsOnlyInPackagedBuild_data();
     void clientStartsOnlyInPackagedBuild();
+    void queueIsBelowAHomeNamedInOtherBytesThanUtf8();
     void testMessageIsFlushed();
     void ravloTestExitsZero();
 
@@ -465,6 +471,48 @@ void TestCrashReports::unansweredReportIsNotSentAgain()
         QDir(folder).entryList({QStringLiteral("2147480*"), QStringLiteral("message-*"), QStringLiteral("sessions*")},
                                QDir::AllEntries | QDir::System),
         QStringList());
+}
+
+// A server that keeps the connection after taking one report, then reads
+// the next whole and closes without an answer, may have that one: nothing
+// posts it again, not on a new connection either.
+void TestCrashReports::reportIsNotResentOnAKeptConnection()
+{
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.handler = [&http](const HttpResponder::Received &) {
+        if (http.received.size() > 1)
+            return HttpResponder::Answer::unanswered();
+        HttpResponder::Answer taken{200, "{}"};
+        taken.keepAlive = true;
+        return taken;
+    };
+    const QString folder = m_dir.filePath(QStringLiteral("kept-connection"));
+    for (int signal = 1; signal <= 3; ++signal) {
+        const QString name = QStringLiteral("/214748302%1-k.crash").arg(signal);
+        QVERIFY(TestFiles::write(folder + name,
+                                 "signal=" + QByteArray::number(signal)
+                                     + "\ntime=1\nrelease=r\n"
+                                       "backtrace:\nend\n"));
+        QVERIFY(setAge(folder + name, signal));
+    }
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^dropped a report sent without an answer, which the "
+                                                               "server may have: .*crash$")));
+    {
+        CrashClient client(options(folder, http.url(QStringLiteral("/store"))));
+        client.start();
+        client.sendQueue();
+        QVERIFY(client.flush(std::chrono::minutes(2)));
+    }
+    QList<int> sent;
+    for (const HttpResponder::Received &request : std::as_const(http.received))
+        sent << QJsonDocument::fromJson(request.body).object().value(QStringLiteral("signal")).toInt();
+    std::sort(sent.begin(), sent.end());
+    QCOMPARE(sent, (QList<int>{1, 2, 3}));
+    // None of them waits to be sent again.
+    QCOMPARE(reports(folder).filter(QStringLiteral("-k.crash")), QStringList());
 }
 
 void TestCrashReports::sessionsStayUntilAReportIsTaken()
@@ -1019,6 +1067,67 @@ void TestCrashReports::clientStartsOnlyInPackagedBuild()
     QTEST(client != nullptr, "client");
     QTEST(!defaults.contains(QStringLiteral("sendCrashReports")), "keyRemoved");
     CrashReports::sendTestReport(client.get()); // no client: nothing, and no crash
+}
+
+// The queue is made, read and sent from below the home the environment
+// names, byte for byte, and from nowhere else.
+void TestCrashReports::queueIsBelowAHomeNamedInOtherBytesThanUtf8()
+{
+    namespace fs = std::filesystem;
+    const fs::path homes = QFile::encodeName(m_dir.filePath(QStringLiteral("bytehomes"))).toStdString();
+    const fs::path home = homes
+        / "ev\xed\xa0\x80"
+          "a";
+    const fs::path queue = home / ".local/state/velbo/crashes";
+    // Qt cannot name it to remove it with the test's folder.
+    const auto removeHomes = qScopeGuard([&homes] {
+        std::error_code ignored;
+        fs::remove_all(homes, ignored);
+    });
+    QVERIFY(fs::create_directories(queue));
+    QVERIFY(::chmod(queue.c_str(), 0700) == 0);
+    {
+        std::ofstream earlier(queue / "2147480099-u.crash");
+        earlier << "signal=8\ntime=1\nrelease=r\nbacktrace:\nend\n";
+    }
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldState.isNull())
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME", oldState);
+    });
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qunsetenv("XDG_STATE_HOME");
+
+    HttpResponder http;
+    QVERIFY(http.listen());
+    http.answers["/store"] = {200, "{}"};
+    Defaults defaults(QStringLiteral("crash-start-byte-home"));
+    {
+        const auto client =
+            CrashReports::start(defaults, false, http.url(QStringLiteral("/store")).toString(), QStringLiteral("key"));
+        QVERIFY(client);
+        CrashReports::sendQueue(client.get());
+        QVERIFY(client->flush(std::chrono::minutes(2)));
+    }
+    QCOMPARE(http.received.size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(http.received.first().body).object().value(QStringLiteral("signal")).toInt(), 8);
+    // Sent and gone; this run's own crash file stands beside it.
+    QVERIFY(!fs::exists(queue / "2147480099-u.crash"));
+    const std::string own = std::to_string(QCoreApplication::applicationPid()) + '-';
+    QVERIFY(
+        std::any_of(fs::directory_iterator(queue), fs::directory_iterator(), [&own](const fs::directory_entry &entry) {
+            return entry.path().filename().string().starts_with(own);
+        }));
+    QList<QByteArray> beside;
+    for (const fs::directory_entry &entry : fs::directory_iterator(homes))
+        beside << QByteArray::fromStdString(entry.path().filename().string());
+    QCOMPARE(beside,
+             QList<QByteArray>{"ev\xed\xa0\x80"
+                               "a"});
 }
 
 void TestCrashReports::testMessageIsFlushed()

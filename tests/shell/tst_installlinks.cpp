@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
@@ -54,6 +59,7 @@ private Q_SLOTS:
     void currentNeverReplacesTheUsersOwn();
     void movedCopyGetsItsLauncherEntry();
     void anotherProgramsLauncherEntryStays();
+    void launcherEntryBelowAHomeNamedInOtherBytesThanUtf8();
     void iconsNeverWriteThroughWhatTheUserKeeps_data();
     void iconsNeverWriteThroughWhatTheUserKeeps();
 
@@ -195,6 +201,52 @@ void TestInstallLinks::anotherProgramsLauncherEntryStays()
              std::nullopt);
     QCOMPARE(DesktopEntry::programIn(TestFiles::read(entry)),
              std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+}
+
+// The entry goes below the home the environment names, byte for byte; what
+// stands there is looked at as everywhere else.
+void TestInstallLinks::launcherEntryBelowAHomeNamedInOtherBytesThanUtf8()
+{
+    namespace fs = std::filesystem;
+    const fs::path homes = QFile::encodeName(m_dir->filePath(QStringLiteral("bytehomes"))).toStdString();
+    const fs::path home = homes
+        / "ev\xed\xa0\x80"
+          "a";
+    const fs::path entry = home / ".local/share/applications/app.velbo.quay.desktop";
+    // Qt cannot name it to remove it with the test's folder.
+    const auto removeHomes = qScopeGuard([&homes] {
+        std::error_code ignored;
+        fs::remove_all(homes, ignored);
+    });
+    QVERIFY(fs::create_directories(entry.parent_path()));
+    const std::string foreign = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/other %U\n";
+    std::ofstream(entry) << foreign;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", oldData);
+    });
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qunsetenv("XDG_DATA_HOME");
+    const QString source = makeRelease(m_dir->filePath(QStringLiteral("Downloads/velbo-3.0")));
+    const auto install = [&source] {
+        return LauncherEntry::install(LauncherEntry::dataHome(), QStringLiteral("app.velbo.quay"), source,
+                                      "/opt/velbo/current/bin/velbo");
+    };
+
+    const auto failure = install();
+    QVERIFY(failure && failure->contains(QStringLiteral("another program's entry")));
+    QVERIFY(fs::remove(entry));
+    QCOMPARE(install(), std::nullopt);
+    std::ifstream written(entry);
+    const std::string text{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    QCOMPARE(DesktopEntry::programIn(QByteArray::fromStdString(text)),
+             std::optional(QByteArray("/opt/velbo/current/bin/velbo")));
+    QCOMPARE(std::distance(fs::directory_iterator(homes), fs::directory_iterator()), std::ptrdiff_t(1));
 }
 
 void TestInstallLinks::iconsNeverWriteThroughWhatTheUserKeeps_data()

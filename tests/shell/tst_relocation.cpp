@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -85,6 +86,7 @@ private Q_SLOTS:
     void homeTrash_data();
     void homeTrash();
     void homeTrashRefusalMovesNothing();
+    void homeTrashBelowAHomeNamedInOtherBytesThanUtf8();
 
 private:
     QTemporaryDir m_dir;
@@ -535,6 +537,40 @@ void TestRelocation::homeTrash()
              info.constData());
     QVERIFY(QFileInfo::exists(folder + QStringLiteral("/info/velbo 3.0%.2.trashinfo")));
     QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// The Trash is made below the home the environment names, byte for byte,
+// and the place it records is the item's own.
+void TestRelocation::homeTrashBelowAHomeNamedInOtherBytesThanUtf8()
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir homes;
+    const fs::path home = fs::path(QFile::encodeName(homes.path()).toStdString())
+        / "ev\xed\xa0\x80"
+          "a";
+    QVERIFY(fs::create_directories(home));
+    // Qt cannot name it to remove it with the test's folder.
+    const auto removeHome = qScopeGuard([&home] {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    });
+    const QString item = makeRelease(m_dir.filePath(QStringLiteral("bytehome/velbo-3.0")), "3.0");
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qunsetenv("XDG_DATA_HOME");
+    QString why;
+    const bool moved = HomeTrash::move(item, &why);
+    qputenv("HOME", oldHome);
+    if (oldData.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldData);
+
+    QVERIFY2(moved, qPrintable(why));
+    QVERIFY(fs::is_regular_file(home / ".local/share/Trash/files/velbo-3.0/bin/velbo"));
+    QVERIFY(fs::is_regular_file(home / ".local/share/Trash/info/velbo-3.0.trashinfo"));
+    QCOMPARE(std::distance(fs::directory_iterator(home.parent_path()), fs::directory_iterator()), std::ptrdiff_t(1));
 }
 
 void TestRelocation::homeTrashRefusalMovesNothing()

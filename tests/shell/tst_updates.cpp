@@ -282,6 +282,7 @@ private Q_SLOTS:
     void updatesKeepCurrentAndPrevious();
     void killedWhileUnpackingLeavesNothingAfterTheNextStart();
     void startClearsOnlyWhatUpdatesLeft();
+    void updateKilledBeforeTheSwitchIsRedoneInPlace();
     void moveNamesTheFolderAsUpdatesDo();
     void checkUpdatesWithoutFeedSaysSoAndEnds();
 
@@ -1742,6 +1743,8 @@ void TestUpdates::startClearsOnlyWhatUpdatesLeft()
     QVERIFY(QFile::link(outside, opt + QStringLiteral("/.unpack-Zz9Yy8/tree/velbo-1.3/elsewhere")));
     const QString aside = QStringLiteral(".velbo-1.1.old-0123456789abcdef0123456789abcdef");
     makeRelease(opt + u'/' + aside, QStringLiteral("1.1"));
+    const QString link = QStringLiteral(".current-0123456789abcdef0123456789abcdef");
+    QVERIFY(QFile::link(QStringLiteral("velbo-1.2"), opt + u'/' + link));
 
     // Not as updates name or make them: links of those names, a folder
     // named as a download, names almost like theirs.
@@ -1751,6 +1754,8 @@ void TestUpdates::startClearsOnlyWhatUpdatesLeft()
     for (const char *name : {".download-toolong1", ".download-abc", "download-abc123", ".downloads-abc123"})
         TestFiles::write(opt + u'/' + QLatin1String(name), "mine");
     TestFiles::write(opt + QStringLiteral("/.unpacked-abc123/x"), "mine");
+    QVERIFY(QFile::link(outside, opt + QStringLiteral("/.current-fedcba9876543210fedcba9876543210")));
+    TestFiles::write(opt + QStringLiteral("/.current-00000000000000000000000000000000"), "mine");
 
     // An update running now, in this or another instance: its files stay.
     QTemporaryFile download(opt + u'/' + QLatin1String(UpdateLeftovers::downloadTemplate));
@@ -1761,7 +1766,7 @@ void TestUpdates::startClearsOnlyWhatUpdatesLeft()
 
     QStringList removed = UpdateLeftovers::clear(opt);
     removed.sort();
-    QStringList gone{opt + QStringLiteral("/.download-a1B2c3"), opt + u'/' + aside,
+    QStringList gone{opt + QStringLiteral("/.download-a1B2c3"), opt + u'/' + aside, opt + u'/' + link,
                      opt + QStringLiteral("/.unpack-Zz9Yy8")};
     gone.sort();
     QCOMPARE(removed, gone);
@@ -1771,11 +1776,56 @@ void TestUpdates::startClearsOnlyWhatUpdatesLeft()
                          QStringLiteral(".unpack-Link01"),    QStringLiteral(".unpacked-abc123"),
                          QStringLiteral("current"),           QStringLiteral("download-abc123"),
                          QStringLiteral("velbo-1.2"),         QFileInfo(download.fileName()).fileName()};
+    expected << QStringLiteral(".current-00000000000000000000000000000000")
+             << QStringLiteral(".current-fedcba9876543210fedcba9876543210");
     expected.sort();
     QStringList left = entriesOf(opt);
     left.sort();
     QCOMPARE(left, expected);
     QCOMPARE(TestFiles::read(outside + QStringLiteral("/keep")), QByteArray("the user's"));
+}
+
+// Killed after unpacking, before "current" was switched: the new folder
+// stands unused beside the running one, and so does the link that was to
+// become "current". The next start and the next update of that version
+// leave the install as an update that went through would.
+void TestUpdates::updateKilledBeforeTheSwitchIsRedoneInPlace()
+{
+    const Install install = makeInstall(QStringLiteral("switchkilled"));
+    const QString unused = install.opt + QStringLiteral("/velbo-1.3");
+    makeRelease(unused, QStringLiteral("1.3"));
+    TestFiles::write(unused + QStringLiteral("/share/half-done"), "from the killed update");
+    const QString link = install.opt + QStringLiteral("/.current-0123456789abcdef0123456789abcdef");
+    QVERIFY(QFile::link(QStringLiteral("velbo-1.3"), link));
+
+    QCOMPARE(UpdateLeftovers::clear(install.opt), QStringList{link});
+    QCOMPARE(entriesOf(install.opt),
+             (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2"), QStringLiteral("velbo-1.3")}));
+
+    HttpResponder http;
+    QVERIFY(http.listen());
+    const QByteArray archive = makeArchive(QStringLiteral("1.3"));
+    http.answers["/archive.tar.gz"] = {200, archive};
+    QNetworkAccessManager network;
+    ReleaseUpdater::Config config = configFor(install, http.url(QStringLiteral("/feed.json")), network);
+    Recorded recorded;
+    recorded.launchesOf(config);
+    ReleaseUpdater updater(config);
+    recorded.watch(updater);
+    UpdateFeed::Release release;
+    release.version = QStringLiteral("1.3");
+    release.archive = http.url(QStringLiteral("/archive.tar.gz"));
+    release.size = archive.size();
+    release.signature = m_keys.sign(archive);
+    updater.install(release);
+    QTRY_VERIFY(!updater.sessionInProgress());
+    QVERIFY2(recorded.failures.isEmpty(), qPrintable(recorded.failures.join(u'\n')));
+
+    QCOMPARE(entriesOf(install.opt),
+             (QStringList{QStringLiteral("current"), QStringLiteral("velbo-1.2"), QStringLiteral("velbo-1.3")}));
+    QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), unused);
+    QVERIFY(!QFileInfo::exists(unused + QStringLiteral("/share/half-done")));
+    QCOMPARE(TestFiles::read(unused + QStringLiteral("/bin/velbo")), QByteArray("program 1.3"));
 }
 
 void TestUpdates::moveNamesTheFolderAsUpdatesDo()

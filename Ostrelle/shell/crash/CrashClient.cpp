@@ -1,6 +1,7 @@
 #include "CrashClient.h"
 
 #include "CrashHandler.h"
+#include "OneShotBody.h"
 #include "SafeFile.h"
 #include "ShellLog.h"
 #include "UpdateFeed.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include <fcntl.h>
@@ -38,6 +39,13 @@ const QString sessionsFile = QStringLiteral("sessions");
 constexpr qint64 sessionsFileRead = 32;
 
 constexpr QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Paths go to the system byte for byte (SafeFile::encodeName): a queue below
+// a home whose name is no UTF-8 is that folder, not one beside it.
+bool removeFile(const QString &path)
+{
+    return ::unlink(SafeFile::encodeName(path).constData()) == 0;
+}
 
 bool pidAlive(qint64 pid)
 {
@@ -57,7 +65,7 @@ struct QueuedFile
 QueuedFile readQueued(const QString &path, qint64 cap)
 {
     QueuedFile result;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(SafeFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return result;
     struct stat st
@@ -117,14 +125,15 @@ std::optional<QString> openQueue(const QString &root, const QString &path)
         steps = {QFileInfo(path).fileName()}; // not below the root: the queue's own name alone
     const QString start = steps.size() == 1 ? parent : base;
     // The root itself may be reached through a link (a home that is one).
-    QDir().mkpath(start);
-    int fd = ::open(QFile::encodeName(start).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::error_code ignored;
+    std::filesystem::create_directories(SafeFile::encodeName(start).toStdString(), ignored);
+    int fd = ::open(SafeFile::encodeName(start).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return QStringLiteral("cannot be opened: ") + QString::fromLocal8Bit(std::strerror(errno));
     QString reached = start;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         const bool last = i + 1 == steps.size();
-        const QByteArray name = QFile::encodeName(steps[i]);
+        const QByteArray name = SafeFile::encodeName(steps[i]);
         reached += u'/' + steps[i];
         if (::mkdirat(fd, name.constData(), last ? 0700 : 0777) != 0 && errno != EEXIST) {
             const int error = errno;
@@ -172,10 +181,10 @@ std::optional<QString> claim(const QString &path)
 {
     struct stat st
     {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::lstat(SafeFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     const QString posted = path + postedMark + QString::number(QCoreApplication::applicationPid());
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(posted).constData()) != 0)
+    if (::rename(SafeFile::encodeName(path).constData(), SafeFile::encodeName(posted).constData()) != 0)
         return std::nullopt;
     return posted;
 }
@@ -203,7 +212,7 @@ QHash<QString, Attempts> readAttempts(const QString &folder)
         const qsizetype second = line.indexOf(' ', first + 1);
         if (first <= 0 || second <= first + 1 || second + 1 >= line.size())
             continue;
-        attempts.insert(QFile::decodeName(line.mid(second + 1)),
+        attempts.insert(SafeFile::decodeName(line.mid(second + 1)),
                         {line.left(first).toInt(), line.mid(first + 1, second - first - 1).toLongLong()});
     }
     return attempts;
@@ -219,9 +228,9 @@ void writeAttempts(const QString &folder, const QHash<QString, Attempts> &attemp
     for (auto it = attempts.begin(); it != attempts.end(); ++it) {
         struct stat st
         {};
-        if (::lstat(QFile::encodeName(QDir(folder).filePath(it.key())).constData(), &st) == 0)
+        if (::lstat(SafeFile::encodeName(QDir(folder).filePath(it.key())).constData(), &st) == 0)
             text += QByteArray::number(it->refusals) + ' ' + QByteArray::number(it->lastTried) + ' '
-                + QFile::encodeName(it.key()) + '\n';
+                + SafeFile::encodeName(it.key()) + '\n';
     }
     QString reason;
     SafeFile::replace(path, text, privateFile, &reason);
@@ -272,16 +281,19 @@ CrashClient::Stock CrashClient::takeStock(const QString &folder, const QString &
 {
     Stock stock;
     QList<Listed> reports;
-    QDirIterator names(
-        folder, {QStringLiteral("*") + crashSuffix, QStringLiteral("*") + messageSuffix, u'*' + postedMark + u'*'},
-        QDir::Files | QDir::System);
-    const auto remove = [&stop](const QString &path) { return !stop.stop_requested() && QFile::remove(path); };
-    while (names.hasNext() && !stop.stop_requested()) {
-        const QString path = names.next();
-        const QString name = names.fileName();
+    const auto remove = [&stop](const QString &path) { return !stop.stop_requested() && removeFile(path); };
+    std::error_code ec;
+    for (std::filesystem::directory_iterator names(SafeFile::encodeName(folder).toStdString(), ec), end;
+         !ec && names != end && !stop.stop_requested(); names.increment(ec)) {
+        const QString name = SafeFile::decodeName(QByteArray::fromStdString(names->path().filename().string()));
+        std::error_code kind;
+        if ((!name.endsWith(crashSuffix) && !name.endsWith(messageSuffix) && !name.contains(postedMark))
+            || names->is_directory(kind))
+            continue;
+        const QString path = folder + u'/' + name;
         struct stat st
         {};
-        if (name == ownCrashFile || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        if (name == ownCrashFile || ::lstat(SafeFile::encodeName(path).constData(), &st) != 0)
             continue;
         if (!S_ISREG(st.st_mode)) {
             // No report of ours: a link, a FIFO or a socket is only a name here.
@@ -450,7 +462,7 @@ void CrashClient::start()
     m_crashFile = folder.filePath(QStringLiteral("%1-%2%3")
                                       .arg(QCoreApplication::applicationPid())
                                       .arg(QUuid::createUuid().toString(QUuid::Id128), crashSuffix));
-    m_crashFd = ::open(QFile::encodeName(m_crashFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    m_crashFd = ::open(SafeFile::encodeName(m_crashFile).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const QByteArray header = "release=" + m_options.release.toUtf8() + '\n';
     if (m_crashFd < 0 || !CrashHandler::install(m_crashFd, header))
         qCWarning(lcCrash) << "crashes of this run go unreported";
@@ -528,7 +540,7 @@ bool CrashClient::queueIsUsable()
 void CrashClient::drop(const Flight &flight, const QString &what)
 {
     // Removed, so that the next start does not read it again.
-    QFile::remove(flight.posted);
+    removeFile(flight.posted);
     qCWarning(lcCrash).nospace().noquote()
         << "dropped " << what << ": " << SafeFile::shown(QFileInfo(flight.queued).fileName());
 }
@@ -553,7 +565,7 @@ void CrashClient::sendNext()
             continue;
         }
         if (!file.bytes) {
-            ::rename(QFile::encodeName(flight.posted).constData(), QFile::encodeName(path).constData());
+            ::rename(SafeFile::encodeName(flight.posted).constData(), SafeFile::encodeName(path).constData());
             continue;
         }
         ++m_reportsRead;
@@ -610,7 +622,13 @@ bool CrashClient::send(Flight flight, QJsonObject report)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Velbo-Key", m_options.key.toUtf8());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = m_network->post(request, body);
+    // Handed over as it is read, not buffered: Qt could rewind a buffered
+    // body and post it again on a connection of its own.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *upload = new OneShotBody(body);
+    QNetworkReply *reply = m_network->post(request, upload);
+    upload->setParent(reply);
     flight.deadline = m_clock.singleShot(m_options.deadline, [reply] { reply->abort(); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finished(reply); });
     m_flights.emplace(reply, std::move(flight));
@@ -628,7 +646,7 @@ void CrashClient::finished(QNetworkReply *reply)
     const std::optional<int> status = code.isValid() ? std::optional(code.toInt()) : std::nullopt;
     if (status && *status >= 200 && *status < 300) {
         // Taken, whether or not the rest of the answer came.
-        QFile::remove(flight.posted);
+        removeFile(flight.posted);
         sessionsDelivered(flight);
     } else if (status || neverConnected(reply->error())) {
         notTaken(flight, status);
@@ -657,7 +675,7 @@ void CrashClient::notTaken(const Flight &flight, std::optional<int> status)
         attempts.remove(name);
         drop(flight, QStringLiteral("a report the server refused %1 times").arg(maximumRefusals));
     } else {
-        ::rename(QFile::encodeName(flight.posted).constData(), QFile::encodeName(flight.queued).constData());
+        ::rename(SafeFile::encodeName(flight.posted).constData(), SafeFile::encodeName(flight.queued).constData());
         ++m_waiting;
     }
     writeAttempts(m_options.folder, attempts);
@@ -681,7 +699,7 @@ void CrashClient::returnSessions(const Flight &flight)
         SafeFile::replace(sessions, QByteArray::number(readCount(flight.sessions) + readCount(sessions)), privateFile,
                           &reason);
     }
-    QFile::remove(flight.sessions);
+    removeFile(flight.sessions);
 }
 
 void CrashClient::sessionsDelivered(const Flight &flight)
@@ -691,7 +709,7 @@ void CrashClient::sessionsDelivered(const Flight &flight)
     // Counted from here on afresh.
     m_sessionsInFlight = false;
     m_sessionsSent = true;
-    QFile::remove(flight.sessions);
+    removeFile(flight.sessions);
 }
 
 void CrashClient::captureMessage(const QString &message)

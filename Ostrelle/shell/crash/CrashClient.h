@@ -28,10 +28,12 @@ class QNetworkReply;
 // its reports, those tried least recently first, are sent as JSON to the
 // build's endpoint, one after the other.
 //
-// Each report reaches the server at most once: it is renamed to its
-// in-flight name before it is posted, and deleted once the server took it or
-// once no answer can come any more (the process ended, the deadline passed,
-// the connection broke after it was made). It goes back to the queue only
+// Each report reaches the server at most once: it is posted from a body that
+// cannot be read twice, so the network stack never posts it again by
+// itself. It is renamed to its in-flight name before it is posted, and
+// deleted once the server took it or once no answer can come any more (the
+// process ended, the deadline passed, the connection broke after it was
+// made). It goes back to the queue only
 // when it surely did not arrive: the connection was never made, or the
 // server answered with a refusal. A server that refuses a report (a 4xx
 // answer) sees it at most maximumRefusals times; one that asks for later

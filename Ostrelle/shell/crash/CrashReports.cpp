@@ -4,6 +4,7 @@
 #include "CrashClient.h"
 #include "Settings.h"
 #include "ShellLog.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QHostInfo>
@@ -20,8 +21,7 @@ QString userName()
 // $XDG_STATE_HOME when set to an absolute path, else ~/.local/state.
 QString stateHome()
 {
-    const QString configured = qEnvironmentVariable("XDG_STATE_HOME");
-    return QDir::isAbsolutePath(configured) ? configured : QDir::homePath() + QStringLiteral("/.local/state");
+    return UserFolders::xdgHome("XDG_STATE_HOME", QStringLiteral("/.local/state"));
 }
 
 } // namespace
@@ -45,6 +45,7 @@ std::unique_ptr<CrashClient> start(Defaults &defaults, bool bareBuild, const QSt
         CrashClient::releaseName(QString::fromUtf8(AppInfo::shortVersion), QString::fromUtf8(AppInfo::buildNumber));
     options.root = stateHome();
     options.folder = options.root + QStringLiteral("/velbo/crashes");
+    // As texts show it, which is what the scrubber looks for.
     options.home = QDir::homePath();
     options.user = userName();
     options.host = QHostInfo::localHostName();

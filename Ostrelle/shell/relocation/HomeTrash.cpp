@@ -1,10 +1,12 @@
 #include "HomeTrash.h"
 
+#include "SafeFile.h"
+#include "UserFolders.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -35,7 +37,7 @@ bool makePrivateFolders(const QString &path, QString *error)
     QString prefix;
     for (const QString &part : clean.split(u'/', Qt::SkipEmptyParts)) {
         prefix += u'/' + part;
-        const QByteArray native = QFile::encodeName(prefix);
+        const QByteArray native = SafeFile::encodeName(prefix);
         if (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
             struct stat st
             {};
@@ -51,7 +53,7 @@ bool makePrivateFolders(const QString &path, QString *error)
 QByteArray trashInfo(const QString &original)
 {
     // The path percent-encoded as in a URL, slashes kept; the local time without a zone.
-    return "[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/") + "\nDeletionDate="
+    return "[Trash Info]\nPath=" + SafeFile::encodeName(original).toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '\n';
 }
 
@@ -59,17 +61,15 @@ QByteArray trashInfo(const QString &original)
 
 QString folder()
 {
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    // Relative values are invalid and ignored.
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(dataHome + QStringLiteral("/Trash"));
+    return UserFolders::xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share")) + QStringLiteral("/Trash");
 }
 
 bool move(const QString &path, QString *error)
 {
     const QFileInfo item(path);
-    if (!item.exists() && !item.isSymLink())
+    struct stat there
+    {};
+    if (::lstat(SafeFile::encodeName(path).constData(), &there) != 0)
         return fail(error, QStringLiteral("%1 does not exist").arg(path));
     const QString original = QDir::cleanPath(item.absoluteFilePath());
     const QString trash = folder();
@@ -84,8 +84,8 @@ bool move(const QString &path, QString *error)
     const QByteArray content = trashInfo(original);
     for (int n = 1; n < 10000; ++n) {
         const QString name = n == 1 ? base : QStringLiteral("%1.%2").arg(base).arg(n);
-        const QByteArray infoPath = QFile::encodeName(info + u'/' + name + QStringLiteral(".trashinfo"));
-        const QByteArray target = QFile::encodeName(files + u'/' + name);
+        const QByteArray infoPath = SafeFile::encodeName(info + u'/' + name + QStringLiteral(".trashinfo"));
+        const QByteArray target = SafeFile::encodeName(files + u'/' + name);
         // The info file claims the name: made exclusively, never through a link.
         const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -107,7 +107,7 @@ bool move(const QString &path, QString *error)
             ::unlink(infoPath.constData());
             continue;
         }
-        if (::rename(QFile::encodeName(original).constData(), target.constData()) != 0) {
+        if (::rename(SafeFile::encodeName(original).constData(), target.constData()) != 0) {
             const int code = errno;
             ::unlink(infoPath.constData());
             return fail(error,

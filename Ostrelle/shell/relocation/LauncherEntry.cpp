@@ -3,21 +3,22 @@
 #include "DesktopEntryTemplate.h"
 #include "SafeFile.h"
 #include "DesktopEntry.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace LauncherEntry {
 
 QString dataHome()
 {
-    // XDG: a relative value is invalid and is ignored.
-    const QString configured = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return QDir::cleanPath(configured);
-    return QDir::homePath() + QStringLiteral("/.local/share");
+    return UserFolders::xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share"));
 }
 
 QByteArray text(const QString &identifier, const QByteArray &program)
@@ -35,6 +36,20 @@ QByteArray text(const QString &identifier, const QByteArray &program)
 }
 
 namespace {
+
+// The start of an existing file, read by its bytes' path (SafeFile);
+// none when there is no file to read.
+std::optional<QByteArray> existingStart(const QString &path, qint64 size)
+{
+    QFile file;
+    const int fd = ::open(SafeFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    return file.read(size);
+}
 
 // Writes a file of ours (no link, checked before) in one step, its folder
 // made first.
@@ -61,11 +76,11 @@ std::optional<QString> install(const QString &dataHome, const QString &identifie
     const QString path = dataHome + QStringLiteral("/applications/") + identifier + QStringLiteral(".desktop");
     if (const std::optional<QString> what = SafeFile::otherThanFile(path))
         return QStringLiteral("%1 is %2, no file of ours: left as it is").arg(SafeFile::shown(path), *what);
-    if (QFile existing(path); existing.exists()) {
+    if (struct stat st{}; ::lstat(SafeFile::encodeName(path).constData(), &st) == 0) {
         // Ours is one that starts a program of our name; any other stays.
         const QByteArray ourName = QFile::encodeName(QFileInfo(QFile::decodeName(program)).fileName());
-        const std::optional<QByteArray> starts =
-            existing.open(QIODevice::ReadOnly) ? DesktopEntry::programIn(existing.read(256 * 1024)) : std::nullopt;
+        const std::optional<QByteArray> existing = existingStart(path, 256 * 1024);
+        const std::optional<QByteArray> starts = existing ? DesktopEntry::programIn(*existing) : std::nullopt;
         if (!starts || starts->mid(starts->lastIndexOf('/') + 1) != ourName)
             return QStringLiteral("%1 is another program's entry: left as it is").arg(SafeFile::shown(path));
     }

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -32,6 +33,20 @@ QString freeName(const QDir &folder, const QString &name)
     return candidate;
 }
 
+// Whether `path` is a release folder of the user's that nothing runs from:
+// not a link, not `inUse`, not what "current" names.
+bool replaceable(const QDir &folder, const QString &path, const QStringList &inUse)
+{
+    const QFileInfo entry(path);
+    if (entry.isSymLink() || !entry.isDir() || entry.ownerId() != ::geteuid() || !ReleaseFolder::markerVersion(path))
+        return false;
+    const QString real = entry.canonicalFilePath();
+    if (real == QFileInfo(folder.filePath(QString::fromLatin1(ReleaseFolder::currentLink))).canonicalFilePath())
+        return false;
+    return std::none_of(inUse.begin(), inUse.end(),
+                        [&real](const QString &used) { return QFileInfo(used).canonicalFilePath() == real; });
+}
+
 // Why tar failed, in the user's words, from what it said in the C locale.
 // The disk comes first: a tar cut short may leave gzip complaining too.
 QString tarFailure(const QString &said, const QString &installFolder)
@@ -52,7 +67,8 @@ QString tarFailure(const QString &said, const QString &installFolder)
 
 } // namespace
 
-Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version)
+Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version,
+                const QStringList &inUse)
 {
     Unpacked result;
     const QDir folder(installFolder);
@@ -117,15 +133,33 @@ Unpacked unpack(const QString &archivePath, const QString &installFolder, const 
                            .arg(named.value_or(L::pick(QStringLiteral("(žádnou)"), QStringLiteral("(none)"))), version);
         return result;
     }
-    const QString target = folder.filePath(freeName(folder, name));
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::rename(top.toStdString(), target.toStdString(), ec);
+    // One left by an update that ended before "current" was switched to it
+    // (or a step back that was pruned meanwhile) makes way: set aside
+    // first, so a kill leaves a leftover the next start clears.
+    QString target = folder.filePath(name);
+    fs::path aside;
+    if (replaceable(folder, target, inUse)) {
+        aside = folder.filePath(UpdateLeftovers::asideName(name)).toStdString();
+        fs::rename(target.toStdString(), aside, ec);
+        if (ec)
+            aside.clear();
+    }
+    if (aside.empty())
+        target = folder.filePath(freeName(folder, name));
+    fs::rename(top.toStdString(), target.toStdString(), ec);
     if (ec) {
+        std::error_code ignored;
+        if (!aside.empty())
+            fs::rename(aside, target.toStdString(), ignored);
         result.error = UpdateTexts::logged(L::pick(QStringLiteral("novou verzi nelze dát na její místo"),
                                                    QStringLiteral("the new version could not be put in place")),
                                            QString::fromStdString(ec.message()));
         return result;
     }
+    if (!aside.empty())
+        fs::remove_all(aside, ec);
     result.releaseFolder = target;
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Unpacks a verified release archive (a gzip'd tar holding one release
 // folder) into an install folder, beside the versions already there.
@@ -14,10 +15,13 @@ struct Unpacked
 };
 
 // Unpacks the archive file into a temporary folder inside `installFolder`
-// and renames the release folder found there to `name` (or `name-2`, … when
-// taken), once its marker names `version`: the signature covers the archive,
-// not the feed's version, so an older signed archive never installs under a
-// newer name. Nothing is left behind on failure.
-Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version);
+// and renames the release folder found there to `name`, once its marker
+// names `version`: the signature covers the archive, not the feed's version,
+// so an older signed archive never installs under a newer name. A release
+// folder already of that name is replaced unless it is in use (`inUse`, or
+// the one "current" names); then, as for anything else of that name, the
+// new one is `name-2`, …. Nothing is left behind on failure.
+Unpacked unpack(const QString &archivePath, const QString &installFolder, const QString &name, const QString &version,
+                const QStringList &inUse = {});
 
 } // namespace ReleaseArchive

@@ -613,8 +613,9 @@ void ReleaseUpdater::installVerified(const UpdateFeed::Release &release)
         failInstall(notPerUserInstall());
         return;
     }
-    const ReleaseArchive::Unpacked unpacked = ReleaseArchive::unpack(
-        m_archive->fileName(), *folder, ReleaseFolder::nameFor(release.version), release.version);
+    const ReleaseArchive::Unpacked unpacked =
+        ReleaseArchive::unpack(m_archive->fileName(), *folder, ReleaseFolder::nameFor(release.version), release.version,
+                               {*m_config.runningRelease});
     m_archive.reset();
     m_downloaded.reset();
     if (!unpacked.error.isEmpty()) {

@@ -20,7 +20,7 @@
 namespace UpdateLeftovers {
 namespace {
 
-enum class Kind { none, file, folder };
+enum class Kind { none, file, folder, link };
 
 using Stat = struct stat;
 
@@ -29,8 +29,12 @@ Kind kindOf(const QString &name)
     static const QRegularExpression download(QStringLiteral("^\\.download-[A-Za-z0-9]{6}$"));
     static const QRegularExpression unpack(QStringLiteral("^\\.unpack-[A-Za-z0-9]{6}$"));
     static const QRegularExpression aside(QStringLiteral("^\\..+\\.old-[0-9a-f]{32}$"));
+    static const QRegularExpression link(
+        QStringLiteral("^\\.%1-[0-9a-f]{32}$").arg(QLatin1String(ReleaseFolder::currentLink)));
     if (download.match(name).hasMatch())
         return Kind::file;
+    if (link.match(name).hasMatch())
+        return Kind::link;
     if (unpack.match(name).hasMatch() || aside.match(name).hasMatch())
         return Kind::folder;
     return Kind::none;
@@ -58,6 +62,22 @@ int openUnheld(const QByteArray &path, Kind kind)
         return -1;
     }
     return fd;
+}
+
+// Removes `path` when it is still a link of the user's naming a folder
+// beside it, as the switch of "current" makes them; false otherwise. Such a
+// link lives for one rename: one that is still there was left by a process
+// that ended.
+bool removeOwnLink(const QByteArray &path)
+{
+    Stat seen{};
+    if (::lstat(path.constData(), &seen) != 0 || !S_ISLNK(seen.st_mode) || seen.st_uid != ::geteuid())
+        return false;
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(path.toStdString(), ec);
+    if (ec || target.empty() || target.has_parent_path())
+        return false;
+    return ::unlink(path.constData()) == 0;
 }
 
 } // namespace
@@ -97,6 +117,13 @@ QStringList clear(const QString &installFolder)
             continue;
         const QString path = folder.filePath(name);
         const QByteArray encoded = SafeFile::encodeName(path);
+        if (kind == Kind::link) {
+            if (removeOwnLink(encoded)) {
+                qCInfo(lcUpdates).noquote() << "left by an earlier update, removed:" << SafeFile::shown(path);
+                removed << path;
+            }
+            continue;
+        }
         const int fd = openUnheld(encoded, kind);
         if (fd < 0)
             continue;

@@ -5,9 +5,10 @@
 
 // What an update writes beside the versions of a per-user install while it
 // runs: the download (".download-" and six letters or digits) and the folder
-// it unpacks into (".unpack-…"), plus old releases set aside for removal
-// (".<name>.old-<32 hex digits>"). A process killed meanwhile leaves them;
-// the next start clears them.
+// it unpacks into (".unpack-…"), old releases set aside for removal
+// (".<name>.old-<32 hex digits>") and the link that becomes "current"
+// (".current-<32 hex digits>"). A process killed meanwhile leaves them; the
+// next start clears them.
 namespace UpdateLeftovers {
 
 inline constexpr char downloadTemplate[] = ".download-XXXXXX";
@@ -33,8 +34,9 @@ private:
 };
 
 // Removes the leftovers directly inside `installFolder`: only entries named
-// as above, of the right kind (no link is followed or removed), owned by this
-// user and held by no running update. Returns what was removed.
+// as above, of the right kind (no link is followed; the only link removed is
+// one naming a folder beside it), owned by this user and held by no running
+// update. Returns what was removed.
 QStringList clear(const QString &installFolder);
 
 // clear() for the install folder of the running copy, when it is a
