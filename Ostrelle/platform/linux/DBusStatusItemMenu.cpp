@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMetaMethod>
@@ -163,20 +161,16 @@ public:
 
 std::unique_ptr<StatusItemMenu> StatusItemMenu::takeOver(std::function<void(QPoint)> activated)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return nullptr;
-    const QDBusReply<QStringList> names = bus.interface()->registeredServiceNames();
-    if (!names.isValid())
-        return nullptr;
-    // Qt serves each tray icon's item on a connection of its own, named as
-    // the service it owns there.
+    // Qt serves each tray icon's item on a session-bus connection of its
+    // own, named "org.kde.StatusNotifierItem-PID-N", N counting every
+    // platform tray icon the process made (each look for a tray makes one);
+    // older releases served it on the session bus's own.
     const QString prefix = QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+    constexpr int mostIcons = 1024;
     auto menu = std::make_unique<DBusStatusItemMenu>();
-    for (const QString &name : names.value()) {
-        if (!name.startsWith(prefix))
-            continue;
-        QDBusConnection connection(name);
+    for (int n = 0; n <= mostIcons; ++n) {
+        QDBusConnection connection =
+            n == 0 ? QDBusConnection::sessionBus() : QDBusConnection(prefix + QString::number(n));
         QObject *served = connection.isConnected() ? connection.objectRegisteredAt(itemPath) : nullptr;
         QDBusAbstractAdaptor *qtItem = served ? itemAdaptorOf(*served) : nullptr;
         if (!qtItem)
