@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGui/qwindowdefs.h>
 
+class QWindow;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +64,11 @@ public:
     // The window system's shaper for the running Qt platform; one that does
     // nothing (and reports a compositor) where the platform has none.
     static std::unique_ptr<WindowShaper> createNative();
+
+    // Marks an ordinary window, before it is mapped, as one a tiling manager
+    // floats at its own size (i3; sway for XWayland's windows) while other
+    // managers treat it as before: resizable, in the taskbar.
+    static void floatsWhereTiled(QWindow &window);
 
     // The name of the running window manager when the desktop level cannot
     // hold under it: metacity and mutter answer a window kept beneath theirs

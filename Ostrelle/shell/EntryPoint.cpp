@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <malloc.h>
 
@@ -138,25 +139,45 @@ void print(FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
-// Whether the display this run would open answers. Only X11 is asked;
-// another platform (offscreen, a Wayland one) is taken at its word.
-bool displayAnswers(const LaunchOptions &launch)
+// Where this run shows itself. The board, its input shape and its stacking
+// are X11's: an X display (XWayland in a Wayland session) is taken whenever
+// one answers, whatever the session type or QT_QPA_PLATFORM would have Qt
+// pick. A -platform of the command line is obeyed, and so is a platform of
+// the environment that opens no display at all (offscreen, minimal: tests
+// and scripted pictures); a Wayland one is not.
+struct Platform
 {
-    const QString platform = launch.platform.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
-    if (!platform.isEmpty() && platform.section(u';', 0, 0).section(u':', 0, 0) != u"xcb")
-        return true;
-    // Qt may choose a Wayland session's own platform by itself.
-    if (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        return true;
-    return DesktopInfo::displayAnswers(launch.display.value_or(QString()).toLocal8Bit());
+    // Qt's option to add to the arguments, when the run must be told.
+    QByteArray forced;
+    bool hasDisplay = true;
+};
+
+Platform choosePlatform(const LaunchOptions &launch)
+{
+    const auto xAnswers = [&launch] {
+        return DesktopInfo::displayAnswers(launch.display.value_or(QString()).toLocal8Bit());
+    };
+    if (launch.platform)
+        return {{}, LaunchOptions::platformName(*launch.platform) != u"xcb" || xAnswers()};
+    const QString asked = LaunchOptions::platformName(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    if (!asked.isEmpty() && asked != u"xcb" && !asked.startsWith(u"wayland"))
+        return {{}, true};
+    if (!xAnswers())
+        return {{}, false};
+    return {asked == u"xcb" ? QByteArray() : QByteArrayLiteral("xcb"), true};
 }
 
 // The one line a run that needs a display says without one.
 QString noDisplayLine(const LaunchOptions &launch)
 {
     const QString display = launch.display.value_or(qEnvironmentVariable("DISPLAY"));
-    if (display.isEmpty())
+    if (display.isEmpty()) {
+        // A Wayland session whose compositor runs no XWayland, or a shell
+        // that has the one but not the other.
+        if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+            return QStringLiteral("velbo: this needs an X display (XWayland), and DISPLAY is not set\n");
         return QStringLiteral("velbo: this needs an X display, and DISPLAY is not set\n");
+    }
     return QStringLiteral("velbo: this needs an X display, and %1 does not answer\n").arg(SafeFile::shown(display));
 }
 
@@ -243,14 +264,31 @@ int main(int argc, char **argv)
     // data tools and the update check's answer, go on offscreen; any other
     // hands over to the running instance or says that it needs one. Qt's
     // own options stay out of such a run: -platform would override.
-    const bool hasDisplay = displayAnswers(launch);
-    int qtArgc = argc;
-    char *offscreen[] = {argv[0], nullptr};
+    const Platform platform = choosePlatform(launch);
+    const bool hasDisplay = platform.hasDisplay;
+    // Whether Qt's options put this launch on another display than the
+    // running instance's, read before the environment follows them.
+    const bool onAnotherDisplay =
+        launch.namesAnotherDisplay(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    // A -display of the command line is the display of the whole run: the
+    // desktop's own connections and the processes it starts open DISPLAY.
+    if (launch.display && hasDisplay)
+        qputenv("DISPLAY", launch.display->toLocal8Bit());
+    std::vector<char *> qtArguments(argv, argv + argc);
+    QByteArray platformOption = QByteArrayLiteral("-platform");
+    QByteArray forced = platform.forced;
     if (!hasDisplay) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        qtArgc = 1;
+        qtArguments.resize(1);
+    } else if (!forced.isEmpty()) {
+        // An option of this run alone: a program it starts (a browser, a
+        // relaunch) chooses its own platform from the environment.
+        qtArguments.push_back(platformOption.data());
+        qtArguments.push_back(forced.data());
     }
-    QApplication app(qtArgc, hasDisplay ? argv : offscreen);
+    int qtArgc = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication app(qtArgc, qtArguments.data());
     // Before anything reads the settings: the language, fixed for the run at
     // its first use, among them.
     SettingsMigration::run();
@@ -289,8 +327,6 @@ int main(int argc, char **argv)
     }
 
     Meeting meeting = Meeting::alone;
-    const bool onAnotherDisplay =
-        launch.namesAnotherDisplay(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("QT_QPA_PLATFORM"));
     const std::unique_ptr<SingleInstance> instance =
         queue.any() ? nullptr : claimInstance(launch, onAnotherDisplay, platformData, meeting);
     if (meeting == Meeting::handedOver)

@@ -292,25 +292,47 @@ bool LaunchOptions::isToolRun() const
 
 namespace {
 
-// An X display name without its screen (":0.1" is display ":0").
-QString displayOnly(const QString &name)
+// The X server a display name reaches, without its screen: ":0", ":0.1",
+// "unix:0" and "unix/:0" all reach server 0 by its local socket. A host
+// (localhost:0 goes over TCP) is kept as written: whether it reaches the
+// same server only that server could tell, so it counts as another one.
+QString serverOf(const QString &name)
 {
     const qsizetype colon = name.lastIndexOf(u':');
-    const qsizetype dot = name.indexOf(u'.', colon + 1);
-    return colon >= 0 && dot > colon ? name.left(dot) : name;
+    if (colon < 0)
+        return name;
+    QString host = name.left(colon);
+    if (host.startsWith(QLatin1String("unix/")))
+        host.remove(0, 5);
+    if (host == u"unix")
+        host.clear();
+    const QString number = name.mid(colon + 1).section(u'.', 0, 0);
+    bool isNumber = false;
+    const uint display = number.toUInt(&isNumber, 10);
+    return host + u':' + (isNumber ? QString::number(display) : number);
 }
 
 } // namespace
 
+QString LaunchOptions::platformName(const QString &platform)
+{
+    return platform.section(u';', 0, 0).section(u':', 0, 0).trimmed().toLower();
+}
+
 bool LaunchOptions::namesAnotherDisplay(const QString &environmentDisplay, const QString &environmentPlatform) const
 {
     if (platform) {
-        // Without QT_QPA_PLATFORM Qt runs on X11 here.
-        const QString current = environmentPlatform.isEmpty() ? QStringLiteral("xcb") : environmentPlatform;
-        if (*platform != current)
+        // The environment's own runs take X11 unless it names a platform
+        // that opens no display.
+        QString current = platformName(environmentPlatform);
+        if (current.isEmpty() || current.startsWith(QLatin1String("wayland")))
+            current = QStringLiteral("xcb");
+        if (platformName(*platform) != current)
             return true;
     }
-    return display && displayOnly(*display) != displayOnly(environmentDisplay);
+    // Without DISPLAY (a shell over SSH) the display named is the one of
+    // this launch's session, as DISPLAY would be.
+    return display && !environmentDisplay.isEmpty() && serverOf(*display) != serverOf(environmentDisplay);
 }
 
 QString LaunchOptions::helpText()

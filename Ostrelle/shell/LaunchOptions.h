@@ -98,8 +98,12 @@ struct LaunchOptions
     bool isToolRun() const;
     // Whether Qt's options put this run on another display than the one of
     // its environment (DISPLAY, QT_QPA_PLATFORM): the one reason to run a
-    // board apart from the running instance.
+    // board apart from the running instance. The same X server counts under
+    // any of its local names, a platform's name in any case.
     bool namesAnotherDisplay(const QString &environmentDisplay, const QString &environmentPlatform) const;
+    // The first platform a Qt platform text names ("xcb" of
+    // "XCB:option;offscreen"), in lower case as Qt matches it.
+    static QString platformName(const QString &platform);
 
     // A run that ends while reading: what it prints on standard output and
     // on standard error, and its status.

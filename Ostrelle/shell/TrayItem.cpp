@@ -189,11 +189,11 @@ TrayItem::TrayItem(Hooks hooks, QObject *parent)
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayItem::opening);
     connect(m_menu.get(), &QMenu::aboutToHide, this, [this] { m_open = false; });
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (m_hooks.activated)
-            m_hooks.activated();
         // A plain click opens the menu too, as the second button does.
-        if (reason == QSystemTrayIcon::Trigger && !m_menu->isVisible())
-            m_menu->popup(QCursor::pos());
+        if (reason == QSystemTrayIcon::Trigger)
+            activate(QCursor::pos());
+        else if (m_hooks.activated)
+            m_hooks.activated();
     });
     rebuild();
 }
@@ -240,6 +240,20 @@ QIcon TrayItem::tramSymbol()
 void TrayItem::show()
 {
     m_tray.show();
+    // A panel that draws the menu itself shows it on a left click too; one
+    // that activates the item all the same says where it was clicked, as the
+    // pointer Qt knows of may be far from there (it moves for X windows only
+    // under XWayland).
+    if (!m_statusItemMenu)
+        m_statusItemMenu = StatusItemMenu::takeOver([this](QPoint at) { activate(at); });
+}
+
+void TrayItem::activate(QPoint at)
+{
+    if (m_hooks.activated)
+        m_hooks.activated();
+    if (!m_menu->isVisible())
+        m_menu->popup(at);
 }
 
 void TrayItem::opening()

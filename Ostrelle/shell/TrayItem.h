@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StatusItemMenu.h"
 #include "StatusMenu.h"
 
 #include <QHash>
@@ -71,6 +72,8 @@ public:
     QString statusLine() const;
 
 private:
+    // Activated by a click: the hook, and the menu at `at`.
+    void activate(QPoint at);
     void opening();
     void fill();
     QAction *addAction(const StatusMenu::Row &row, const QString &key, QAction *after);
@@ -78,6 +81,8 @@ private:
     Hooks m_hooks;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon m_tray;
+    // Where a panel draws the menu itself over D-Bus; goes before the icon.
+    std::unique_ptr<StatusItemMenu> m_statusItemMenu;
     // Every row the menu has had, by its key (see TrayItem.cpp); owned by the menu.
     QHash<QString, QAction *> m_actions;
     bool m_open = false;

@@ -2,10 +2,12 @@
 
 #include "L.h"
 #include "WelcomeView.h"
+#include "WindowShaper.h"
 #include "WindowPlacement.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 WelcomeWindow::WelcomeWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
@@ -34,6 +36,11 @@ void WelcomeWindow::setView(WelcomeView *view)
 void WelcomeWindow::showCentred(Size size)
 {
     m_size = size;
+    // A tiling manager would tile it at whatever width its other windows
+    // leave, cutting off its steps and buttons: made, and marked, before it
+    // maps.
+    winId();
+    WindowShaper::floatsWhereTiled(*windowHandle());
     fit();
     WindowPlacement::centre(*this);
     m_awaitsFrame = !WindowPlacement::knownFrameMargins(*this);

@@ -352,8 +352,29 @@ void TestCommandLine::anotherDisplay_data()
     QTest::newRow("the same display, a screen")
         << QStringList{"-display", ":0.1"} << QStringLiteral(":0.0") << QString() << false;
     QTest::newRow("another display") << QStringList{"--display", ":1"} << QStringLiteral(":0") << QString() << true;
-    QTest::newRow("a display without DISPLAY") << QStringList{"-display", ":0"} << QString() << QString() << true;
+    // The same server under another of its local names.
+    QTest::newRow("the display by its socket")
+        << QStringList{"-display", "unix:0"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("the display by its socket, a screen")
+        << QStringList{"-display", "unix:0.1"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("the display, the environment by its socket")
+        << QStringList{"-display", ":0.0"} << QStringLiteral("unix:0") << QString() << false;
+    QTest::newRow("another display by its socket")
+        << QStringList{"-display", "unix:1"} << QStringLiteral(":0") << QString() << true;
+    QTest::newRow("a display number that is a prefix")
+        << QStringList{"-display", ":1"} << QStringLiteral(":10") << QString() << true;
+    // Over TCP it may be another machine's server.
+    QTest::newRow("the display over TCP")
+        << QStringList{"-display", "localhost:0"} << QStringLiteral(":0") << QString() << true;
+    // Over SSH: the display named is the session's own.
+    QTest::newRow("a display without DISPLAY") << QStringList{"-display", ":0"} << QString() << QString() << false;
     QTest::newRow("X11 by name") << QStringList{"-platform", "xcb"} << QStringLiteral(":0") << QString() << false;
+    QTest::newRow("X11 in capitals") << QStringList{"-platform", "XCB"} << QStringLiteral(":0") << QString() << false;
+    // A Wayland platform in the environment is not what the board takes.
+    QTest::newRow("X11 where the environment names Wayland")
+        << QStringList{"-platform", "xcb"} << QStringLiteral(":0") << QStringLiteral("wayland") << false;
+    QTest::newRow("Wayland by name") << QStringList{"-platform", "wayland"} << QStringLiteral(":0") << QString()
+                                     << true;
     QTest::newRow("the platform in effect")
         << QStringList{"-platform", "offscreen"} << QStringLiteral(":0") << QStringLiteral("offscreen") << false;
     QTest::newRow("offscreen") << QStringList{"--platform", "offscreen"} << QStringLiteral(":0") << QString() << true;

@@ -515,19 +515,34 @@ void TestDataTools::answersWithoutADisplay_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("firstLine");
     QTest::addColumn<QByteArray>("said"); // standard error; empty: nothing of ours
+    // A Wayland session without XWayland: WAYLAND_DISPLAY, no DISPLAY.
+    QTest::addColumn<bool>("wayland");
     QTest::newRow("nearby") << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08"), QStringLiteral("14.43")}
-                            << 0 << QString() << QByteArray();
-    QTest::newRow("dump") << QStringList{QStringLiteral("--dump")} << 0 << QStringLiteral("Šumavská A ")
-                          << QByteArray();
+                            << 0 << QString() << QByteArray() << false;
+    QTest::newRow("dump") << QStringList{QStringLiteral("--dump")} << 0 << QStringLiteral("Šumavská A ") << QByteArray()
+                          << false;
     if (!*AppInfo::updateFeed)
         QTest::newRow("update check without a feed")
             << QStringList{QStringLiteral("--check-updates")} << 0
-            << QStringLiteral("This build of Velbo has no update feed; it does not check for updates.") << QByteArray();
+            << QStringLiteral("This build of Velbo has no update feed; it does not check for updates.") << QByteArray()
+            << false;
     // The board itself needs one, and says so in one line.
     QTest::newRow("the board") << QStringList() << 1 << QString()
-                               << QByteArray("velbo: this needs an X display, and DISPLAY is not set\n");
+                               << QByteArray("velbo: this needs an X display, and DISPLAY is not set\n") << false;
     QTest::newRow("a picture") << QStringList{QStringLiteral("--snapshot"), QStringLiteral("/nonexistent/b.png")} << 1
-                               << QString() << QByteArray("velbo: this needs an X display, and DISPLAY is not set\n");
+                               << QString() << QByteArray("velbo: this needs an X display, and DISPLAY is not set\n")
+                               << false;
+    QTest::newRow("dump in a Wayland session")
+        << QStringList{QStringLiteral("--dump")} << 0 << QStringLiteral("Šumavská A ") << QByteArray() << true;
+    QTest::newRow("nearby in a Wayland session")
+        << QStringList{QStringLiteral("--nearby"), QStringLiteral("50.08"), QStringLiteral("14.43")} << 0 << QString()
+        << QByteArray() << true;
+    QTest::newRow("the board in a Wayland session")
+        << QStringList() << 1 << QString()
+        << QByteArray("velbo: this needs an X display (XWayland), and DISPLAY is not set\n") << true;
+    QTest::newRow("settings in a Wayland session")
+        << QStringList{QStringLiteral("--settings")} << 1 << QString()
+        << QByteArray("velbo: this needs an X display (XWayland), and DISPLAY is not set\n") << true;
 }
 
 void TestDataTools::answersWithoutADisplay()
@@ -536,6 +551,7 @@ void TestDataTools::answersWithoutADisplay()
     QFETCH(int, status);
     QFETCH(QString, firstLine);
     QFETCH(QByteArray, said);
+    QFETCH(bool, wayland);
     StandinProcess standin;
     VELBO_REQUIRE_STANDIN(standin);
     QTemporaryDir config;
@@ -543,6 +559,11 @@ void TestDataTools::answersWithoutADisplay()
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("tty"));
+    if (wayland) {
+        // A compositor's socket that nothing serves: only its name is read.
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), config.filePath(QStringLiteral("wayland-9")));
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    }
     QProcess velbo;
     velbo.setProcessEnvironment(env);
     velbo.start(QStringLiteral(VELBO_EXECUTABLE), arguments);

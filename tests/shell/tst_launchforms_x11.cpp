@@ -195,6 +195,8 @@ private Q_SLOTS:
     void updateCheckWithoutFeedIsSaidByTheLaunch();
     void launchWaitsForAQuittingInstance();
     void launchWithQtOptionsTakesTheName();
+    void platformIsX11WhereADisplayAnswers_data();
+    void platformIsX11WhereADisplayAnswers();
 
 private:
     QProcessEnvironment environment(const PrivateBus &bus) const;
@@ -272,39 +274,52 @@ void TestLaunchFormsX11::launchIsHandedOver_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("firstHears");
-    QTest::newRow("plain") << QStringList{} << QByteArray("activated by another launch");
-    QTest::newRow("settings") << QStringList{"--settings"} << QByteArray("action \"settings\"");
-    QTest::newRow("choose stop") << QStringList{"--choose-stop"} << QByteArray("action \"choose-stop\"");
-    QTest::newRow("welcome") << QStringList{"--welcome"} << QByteArray("action \"welcome\"");
+    QTest::addColumn<bool>("withDisplay"); // DISPLAY in the launch's environment
+    QTest::newRow("plain") << QStringList{} << QByteArray("activated by another launch") << true;
+    QTest::newRow("settings") << QStringList{"--settings"} << QByteArray("action \"settings\"") << true;
+    QTest::newRow("choose stop") << QStringList{"--choose-stop"} << QByteArray("action \"choose-stop\"") << true;
+    QTest::newRow("welcome") << QStringList{"--welcome"} << QByteArray("action \"welcome\"") << true;
     QTest::newRow("welcome at step 2") << QStringList{"--welcome", "--welcome-step", "2"}
-                                       << QByteArray("action \"welcome\"");
+                                       << QByteArray("action \"welcome\"") << true;
     QTest::newRow("dark welcome") << QStringList{"--welcome-appearance", "dark", "--welcome"}
-                                  << QByteArray("action \"welcome\"");
-    QTest::newRow("full screen") << QStringList{"--full-screen"} << QByteArray("action \"full-screen\"");
-    QTest::newRow("demo") << QStringList{"--demo"} << QByteArray("action \"demo\"");
-    QTest::newRow("demo delay") << QStringList{"--demo-delay"} << QByteArray("action \"demo-delay\"");
-    QTest::newRow("demo early") << QStringList{"--demo-early"} << QByteArray("action \"demo-early\"");
-    QTest::newRow("works tram") << QStringList{"--demo-mazacka"} << QByteArray("action \"demo-mazacka\"");
-    QTest::newRow("christmas") << QStringList{"--demo-christmas"} << QByteArray("action \"demo-christmas\"");
+                                  << QByteArray("action \"welcome\"") << true;
+    QTest::newRow("full screen") << QStringList{"--full-screen"} << QByteArray("action \"full-screen\"") << true;
+    QTest::newRow("demo") << QStringList{"--demo"} << QByteArray("action \"demo\"") << true;
+    QTest::newRow("demo delay") << QStringList{"--demo-delay"} << QByteArray("action \"demo-delay\"") << true;
+    QTest::newRow("demo early") << QStringList{"--demo-early"} << QByteArray("action \"demo-early\"") << true;
+    QTest::newRow("works tram") << QStringList{"--demo-mazacka"} << QByteArray("action \"demo-mazacka\"") << true;
+    QTest::newRow("christmas") << QStringList{"--demo-christmas"} << QByteArray("action \"demo-christmas\"") << true;
     // The running copy owns the move offer.
-    QTest::newRow("accept move") << QStringList{"--accept-move"} << QByteArray("activated by another launch");
+    QTest::newRow("accept move") << QStringList{"--accept-move"} << QByteArray("activated by another launch") << true;
     QTest::newRow("move to a folder") << QStringList{"--applications-folder", "/tmp/apps", "--accept-move"}
-                                      << QByteArray("activated by another launch");
+                                      << QByteArray("activated by another launch") << true;
     // Qt's own options change nothing of the running board: only another
     // display would be a reason to run apart.
-    QTest::newRow("a style") << QStringList{"-style", "Fusion"} << QByteArray("activated by another launch");
-    QTest::newRow("a style glued on") << QStringList{"-style=fusion"} << QByteArray("activated by another launch");
-    QTest::newRow("right to left") << QStringList{"-reverse"} << QByteArray("activated by another launch");
+    QTest::newRow("a style") << QStringList{"-style", "Fusion"} << QByteArray("activated by another launch") << true;
+    QTest::newRow("a style glued on") << QStringList{"-style=fusion"} << QByteArray("activated by another launch")
+                                      << true;
+    QTest::newRow("right to left") << QStringList{"-reverse"} << QByteArray("activated by another launch") << true;
     QTest::newRow("the same display") << QStringList{"-display", "DISPLAY", "--settings"}
-                                      << QByteArray("action \"settings\"");
+                                      << QByteArray("action \"settings\"") << true;
     QTest::newRow("X11 by name") << QStringList{"--platform", "xcb", "--choose-stop"}
-                                 << QByteArray("action \"choose-stop\"");
+                                 << QByteArray("action \"choose-stop\"") << true;
+    // The instance's display under its other names ("DISPLAY" is ":N").
+    QTest::newRow("the display by its socket")
+        << QStringList{"-display", "unixDISPLAY", "--settings"} << QByteArray("action \"settings\"") << true;
+    QTest::newRow("the display's first screen")
+        << QStringList{"-display", "unixDISPLAY.0", "--choose-stop"} << QByteArray("action \"choose-stop\"") << true;
+    QTest::newRow("X11 in capitals") << QStringList{"-platform", "XCB", "--choose-stop"}
+                                     << QByteArray("action \"choose-stop\"") << true;
+    // Over SSH: no DISPLAY, the display named on the command line.
+    QTest::newRow("the display without DISPLAY")
+        << QStringList{"-display", "DISPLAY", "--settings"} << QByteArray("action \"settings\"") << false;
 }
 
 void TestLaunchFormsX11::launchIsHandedOver()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, firstHears);
+    QFETCH(bool, withDisplay);
     arguments.replaceInStrings(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.display()));
     QVERIFY(m_first.state() == QProcess::Running);
     StartupMessages root(m_server.display());
@@ -314,12 +329,19 @@ void TestLaunchFormsX11::launchIsHandedOver()
     QProcess launch;
     QProcessEnvironment env = environment(m_bus);
     env.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromLatin1(id));
+    if (!withDisplay)
+        env.remove(QStringLiteral("DISPLAY"));
     launch.setProcessEnvironment(env);
     launch.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
     // Handed over, it ends at once: it never stays as a second board.
-    QVERIFY2(launch.waitForFinished(WorkProgress::hungMs), "the launch kept running beside the first instance");
+    const bool ended = launch.waitForFinished(WorkProgress::hungMs);
+    if (!ended)
+        X11TestServer::stopProcess(launch);
+    QVERIFY2(ended, "the launch kept running beside the first instance");
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launch.exitCode(), 0);
+    const QByteArray said = launch.readAllStandardError();
+    QVERIFY2(launch.exitCode() == 0, said.constData());
+    QVERIFY2(!said.contains("cannot reach the X display"), said.constData());
 
     QTRY_VERIFY_WITH_TIMEOUT((m_firstHeard += m_first.readAllStandardError()).contains(firstHears),
                              WorkProgress::hungMs);
@@ -564,6 +586,81 @@ void TestLaunchFormsX11::launchWithQtOptionsTakesTheName()
     QTRY_VERIFY_WITH_TIMEOUT((heard += styled.readAllStandardError()).contains("activated by another launch"),
                              WorkProgress::hungMs);
     X11TestServer::stopProcess(styled);
+    bus.stop();
+}
+
+void TestLaunchFormsX11::platformIsX11WhereADisplayAnswers_data()
+{
+    // "WAYLAND" stands for a Wayland display that nothing serves.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment"); // NAME=value, added; NAME= removes
+    QTest::addColumn<QByteArray>("plugin");       // the platform plugin loaded
+    QTest::newRow("a Wayland session") << QStringList{}
+                                       << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=WAYLAND",
+                                                      "QT_QPA_PLATFORM="}
+                                       << QByteArray("libqxcb.so");
+    QTest::newRow("Wayland named in the environment")
+        << QStringList{}
+        << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=WAYLAND", "QT_QPA_PLATFORM=wayland"}
+        << QByteArray("libqxcb.so");
+    QTest::newRow("Wayland's first in a list")
+        << QStringList{} << QStringList{"WAYLAND_DISPLAY=WAYLAND", "QT_QPA_PLATFORM=wayland-egl;xcb"}
+        << QByteArray("libqxcb.so");
+    // What the command line names stays obeyed.
+    QTest::newRow("offscreen on the command line")
+        << QStringList{"-platform", "offscreen"}
+        << QStringList{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=WAYLAND", "QT_QPA_PLATFORM=wayland"}
+        << QByteArray("libqoffscreen.so");
+}
+
+void TestLaunchFormsX11::platformIsX11WhereADisplayAnswers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QByteArray, plugin);
+    // An instance of its own on a bus of its own.
+    PrivateBus bus;
+    bus.start();
+    VELBO_REQUIRE_BUS(bus);
+    QTemporaryDir runtime;
+    QProcessEnvironment env = this->environment(bus);
+    for (QString setting : std::as_const(environment)) {
+        setting.replace(QStringLiteral("WAYLAND"), runtime.filePath(QStringLiteral("wayland-9")));
+        const QString name = setting.section(u'=', 0, 0);
+        const QString value = setting.section(u'=', 1);
+        if (value.isEmpty())
+            env.remove(name);
+        else
+            env.insert(name, value);
+    }
+    // Qt names the platform plugin it loads.
+    env.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    QProcess velbo;
+    velbo.setProcessEnvironment(env);
+    velbo.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    QVERIFY(velbo.waitForStarted());
+    QByteArray said;
+    const auto loaded = [&velbo, &said] {
+        said += velbo.readAllStandardError();
+        for (const QByteArray &line : said.split('\n')) {
+            if (line.contains("loaded library") && line.contains("/platforms/"))
+                return line;
+        }
+        return QByteArray();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!loaded().isEmpty() || velbo.state() == QProcess::NotRunning,
+                              said.right(2000).constData(), 30000);
+    QVERIFY2(loaded().contains(plugin), said.right(2000).constData());
+    const ShownWindows windows(m_server.display());
+    QVERIFY(windows.isConnected());
+    if (plugin == "libqxcb.so") {
+        // Its board shows on the X display.
+        QTRY_VERIFY2_WITH_TIMEOUT(windows.of(velbo.processId()).boards == 1 || velbo.state() != QProcess::Running,
+                                  said.right(2000).constData(), 30000);
+        QCOMPARE(windows.of(velbo.processId()).boards, 1);
+    }
+    QCOMPARE(velbo.state(), QProcess::Running);
+    X11TestServer::stopProcess(velbo);
     bus.stop();
 }
 

@@ -289,9 +289,28 @@ public:
         return list;
     }
 
+    // The item's properties, as a panel reads them all at once.
+    QVariantMap itemProperties()
+    {
+        const QDBusMessage reply =
+            call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                 QStringLiteral("GetAll"), {QStringLiteral("org.kde.StatusNotifierItem")});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return qdbus_cast<QVariantMap>(reply.arguments().first());
+    }
+    // A click on the item, as a panel passes it on: "Activate" or
+    // "ContextMenu" at the point clicked.
+    bool click(const QString &method, QPoint at)
+    {
+        return call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"), method,
+                    {at.x(), at.y()})
+                   .type()
+            == QDBusMessage::ReplyMessage;
+    }
+
     int layoutUpdates = 0;
 
-private:
     QVariant itemProperty(const QString &name)
     {
         const QDBusMessage reply =
@@ -317,6 +336,8 @@ class TestTrayStatusNotifier : public QObject
 
 private Q_SLOTS:
     void menuHoldsWhileAHostShowsIt();
+    void itemIsItsMenu_data();
+    void itemIsItsMenu();
     void iconNamedOnlyWhereHostsFindIt_data();
     void iconNamedOnlyWhereHostsFindIt();
     void iconShowsInAPanelThatTakesTheNameAlone();
@@ -402,6 +423,52 @@ void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
         QVERIFY2(same != later.cend(), qPrintable(StandinHost::label(item)));
     }
     QVERIFY2(host.layoutUpdates <= 1, qPrintable(QString::number(host.layoutUpdates)));
+}
+
+void TestTrayStatusNotifier::itemIsItsMenu_data()
+{
+    QTest::addColumn<QPoint>("clicked");
+    QTest::newRow("top left") << QPoint(40, 30);
+    QTest::newRow("middle") << QPoint(500, 260);
+}
+
+void TestTrayStatusNotifier::itemIsItsMenu()
+{
+    QFETCH(QPoint, clicked);
+    VELBO_REQUIRE_X11(server);
+    VELBO_REQUIRE_BUS(*bus);
+    WatcherThread watcher(bus->address());
+    QVERIFY(watcher.registered());
+    int activations = 0;
+    TrayItem::Hooks hooks;
+    hooks.activated = [&activations] { ++activations; };
+    TrayItem tray(std::move(hooks));
+    tray.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
+    StandinHost host(bus->address(), watcher.items().first());
+
+    // The panel shows the exported menu on a left click as on a right one,
+    // itself: at the icon, closed as its own menus close.
+    QCOMPARE(host.itemProperty(QStringLiteral("ItemIsMenu")), QVariant(true));
+    const QVariantMap all = host.itemProperties();
+    QCOMPARE(all.value(QStringLiteral("ItemIsMenu")), QVariant(true));
+    // The rest as before: the menu, the icon, the title.
+    QVERIFY(host.findMenu());
+    QVERIFY(host.open());
+    QVERIFY(tray.isOpen());
+    QVERIFY(host.event(0, QStringLiteral("closed")));
+    QVERIFY(!host.icon().pixmaps.isEmpty());
+    QVERIFY(!all.value(QStringLiteral("Title")).toString().isEmpty());
+    QCOMPARE(all.value(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+
+    // A panel that activates it all the same: Velbo's menu opens where the
+    // panel was clicked, wherever the pointer was last seen.
+    QVERIFY(host.click(QStringLiteral("Activate"), clicked));
+    QTRY_VERIFY(tray.menu().isVisible());
+    QCOMPARE(tray.menu().geometry().topLeft(), clicked);
+    QCOMPARE(activations, 1);
+    tray.menu().hide();
+    QTRY_VERIFY(!tray.isOpen());
 }
 
 void TestTrayStatusNotifier::iconNamedOnlyWhereHostsFindIt_data()

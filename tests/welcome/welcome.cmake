@@ -32,3 +32,11 @@ velbo_add_test(tst_welcomesmallscreen_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_
     ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
 target_include_directories(tst_welcomesmallscreen_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
 target_compile_definitions(tst_welcomesmallscreen_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The onboarding under i3, which floats or tiles X windows by sway's rules:
+# it floats at its own size beside tiled windows.
+velbo_add_test(tst_welcometiling_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_welcometiling_x11.cpp
+    LIBS velbo_platformfakes velbo_welcome velbo_fakeclock velbo_x11testserver LABELS x11
+    ENVIRONMENT DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/velbo-no-bus)
+target_include_directories(tst_welcometiling_x11 PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../picker ${CMAKE_CURRENT_LIST_DIR}/../common)
+target_compile_definitions(tst_welcometiling_x11 PRIVATE VELBO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

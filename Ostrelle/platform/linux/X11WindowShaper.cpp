@@ -1,6 +1,7 @@
 #include "X11WindowShaper.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/shape.h>
@@ -61,6 +62,30 @@ std::unique_ptr<WindowShaper> WindowShaper::createNative()
     if (auto x11 = X11WindowShaper::forQt())
         return x11;
     return std::make_unique<NoShaper>();
+}
+
+void WindowShaper::floatsWhereTiled(QWindow &window)
+{
+    // A dialog is what tiling managers float; the normal type after it keeps
+    // the window ordinary to the rest. Qt's xcb platform writes the types
+    // from this property (its dialog 0x80, normal 0x01) whenever it sets the
+    // window's flags; a window it has made already gets them here.
+    constexpr int dialog = 0x80;
+    constexpr int normal = 0x01;
+    window.setProperty("_q_xcb_wm_window_type", dialog | normal);
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c || !window.handle())
+        return;
+    const auto atom = [c](const char *name) {
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_NONE);
+    };
+    const std::array<xcb_atom_t, 2> types{atom("_NET_WM_WINDOW_TYPE_DIALOG"), atom("_NET_WM_WINDOW_TYPE_NORMAL")};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, uint32_t(types.size()), types.data());
+    xcb_flush(c);
 }
 
 std::optional<QString> WindowShaper::managerWithoutDesktopLevel()
