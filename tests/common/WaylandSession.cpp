@@ -462,12 +462,10 @@ bool WaylandSession::startMutter(QSize size)
     const QString socket = QStringLiteral("velbo-wayland");
     const QString sessionFile = m_dir.filePath(QStringLiteral("session"));
     // mutter runs the command with XWayland's display and its authority, and
-    // ends when it does: it waits on the standard input mutter hands on, the
-    // test's pipe.
-    const QString command =
-        QStringLiteral(
-            "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > %1.part && mv %1.part %1; exec cat > /dev/null")
-            .arg(sessionFile);
+    // ends when it does: it stays until mutter (its parent) goes.
+    const QString command = QStringLiteral("printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > %1.part && mv %1.part "
+                                           "%1; exec tail --pid=$PPID -f /dev/null")
+                                .arg(sessionFile);
     m_server = startCompositorProcess(
         QStringLiteral("mutter"),
         {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),

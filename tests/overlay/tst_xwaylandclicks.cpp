@@ -33,8 +33,8 @@ namespace {
 
 constexpr QSize screenSize(1440, 900);
 // A loaded machine starts Velbo, draws its board or sends its demo tram in
-// seconds: limits only for a hung run.
-constexpr int appearTimeoutMs = 90000;
+// seconds: a limit only for a run where it never shows.
+constexpr int appearTimeoutMs = 45000;
 // How far beside the board (or above a vehicle) a click lands: outside
 // anything drawn and the shadow, inside the band Velbo watches the pointer in.
 constexpr int besideDistance = 12;
@@ -200,7 +200,8 @@ void TestXWaylandClicks::cleanupTestCase()
 void TestXWaylandClicks::addCompositorRows()
 {
     QTest::addColumn<Compositor>("compositor");
-    for (const Compositor compositor : {Compositor::sway})
+    // mutter is left out: reading its XWayland's window contents stalls.
+    for (const Compositor compositor : {Compositor::sway, Compositor::kwin})
         QTest::newRow(qPrintable(WaylandSession::name(compositor))) << compositor;
 }
 
@@ -384,7 +385,9 @@ void TestXWaylandClicks::clickBesideMovingVehicleReachesWindowBelow()
                     moved |= area;
             }
             previous = areas;
-            if (!still.isNull() && !moved.isNull() && !moved.intersects(still)) {
+            // Wholly on the screen, clear of the board.
+            const QRect inside = QRect(QPoint(), screenSize).adjusted(1, 1, -1, -1);
+            if (!still.isNull() && !moved.isNull() && !moved.intersects(still) && inside.contains(moved)) {
                 vehicle = moved;
                 return true;
             }
