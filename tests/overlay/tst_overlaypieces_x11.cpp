@@ -222,6 +222,10 @@ QList<QRect> TestOverlayPiecesX11::drawn() const
         if (OverlayScene::isVisible(*layer))
             rects.append(topDown(OverlayScene::paintedRect(*layer)));
     }
+    // What lies off the screen shows nowhere.
+    for (QRect &r : rects)
+        r &= QRect(QPoint(0, 0), rootSize);
+    rects.removeIf([](const QRect &r) { return r.isEmpty(); });
     return groups(rects);
 }
 
@@ -275,8 +279,9 @@ void TestOverlayPiecesX11::mapsOnlyWhatItDraws()
         QVERIFY(OverlayScene::isVisible(vehicle));
         QVERIFY(QRect(QPoint(0, 0), rootSize).intersects(topDown(OverlayScene::paintedRect(vehicle))));
     }
+    // The clock stands still: so do the vehicles.
     QString why;
-    QTRY_VERIFY2(frame() && coversOnlyDrawn(&why), qPrintable(why));
+    QTRY_VERIFY2(coversOnlyDrawn(&why), qPrintable(why));
     // Nothing over the whole screen, nor over the road beside the board.
     QVERIFY(!mapped().contains(QRect(QPoint(0, 0), rootSize)));
 }

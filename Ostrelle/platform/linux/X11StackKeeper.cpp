@@ -102,7 +102,7 @@ void X11StackKeeper::keep(uint32_t window, Level level)
 {
     const auto it = std::find_if(m_kept.begin(), m_kept.end(), [window](const Kept &k) { return k.window == window; });
     if (it == m_kept.end())
-        m_kept.append({window, level});
+        m_kept.append({window, level, std::nullopt});
     else
         it->level = level;
     m_burst = 0;
@@ -161,9 +161,21 @@ bool X11StackKeeper::takeEvents()
     xcb_connection_t *c = m_connection.get();
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
         switch (event->response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY: {
+            // One of ours moved or resized in place (a piece following a
+            // vehicle, every frame): nothing of the order changed.
+            const auto *change = reinterpret_cast<const xcb_configure_notify_event_t *>(event.get());
+            const auto kept =
+                std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.window == change->window; });
+            if (kept != m_kept.end() && kept->above == change->above_sibling)
+                break;
+            if (kept != m_kept.end())
+                kept->above = change->above_sibling;
+            look = true;
+            break;
+        }
         // Any restack, also one of several windows at once that leaves each
         // on the same sibling, can put a window over ours.
-        case XCB_CONFIGURE_NOTIFY:
         case XCB_MAP_NOTIFY:
         case XCB_CIRCULATE_NOTIFY:
             look = true;

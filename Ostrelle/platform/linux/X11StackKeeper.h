@@ -108,6 +108,8 @@ private:
     {
         uint32_t window = 0;
         Level level = Level::aboveWindows;
+        // The sibling it was last seen above; none known yet.
+        std::optional<uint32_t> above;
     };
     QList<Kept> m_kept;
     // Restacks of the current burst, and when it began (or, once the keeper
