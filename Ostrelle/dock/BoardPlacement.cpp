@@ -64,7 +64,10 @@ QPointF boardOrigin(const Inputs &in)
         const double cy = in.customOrigin->y() > 0 ? in.customOrigin->y() : 0;
         return {std::min(width - naturalWidth * z, cx), std::min(height - boardHeight - topMargin, cy)};
     }
-    return {std::max(leftmost, g.pillMinX + dockInset), g.groundY + 1};
+    // Beside a dock that ends near the right edge the board is pulled back
+    // onto the screen, as a dragged one is; its controls stand within its
+    // width.
+    return {std::min(width - naturalWidth * z, std::max(leftmost, g.pillMinX + dockInset)), g.groundY + 1};
 }
 
 double snappedY(double y, double groundY)

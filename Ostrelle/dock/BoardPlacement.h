@@ -40,7 +40,8 @@ struct Inputs
 };
 
 double boardZoom(const Inputs &in);
-// The lower-left corner of the board, a dragged origin clamped onto the screen.
+// The lower-left corner of the board, kept from the screen's right edge (a
+// dragged origin clamped onto the screen).
 QPointF boardOrigin(const Inputs &in);
 QSizeF boardSize(const Inputs &in);
 

@@ -6,6 +6,23 @@
 #include <QMutexLocker>
 #include <QTimer>
 
+namespace {
+
+// The dock that `frame` is the shelf of: where it takes input, far less than
+// its window.
+const DesktopInfo::DockWindow *shelfOf(const QList<DesktopInfo::DockWindow> &docks, const std::optional<QRectF> &frame)
+{
+    if (!frame)
+        return nullptr;
+    for (const DesktopInfo::DockWindow &dock : docks) {
+        if (dock.inputBounds && dock.body() == *frame)
+            return &dock;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 DockProbe::DockProbe(std::unique_ptr<DesktopInfo> desktop, std::chrono::milliseconds interval, QObject *parent)
     : QObject(parent)
     , m_desktop(std::move(desktop))
@@ -46,9 +63,10 @@ void DockProbe::sample()
     const auto [screens, docks] = m_desktop->snapshot();
     Sample now{DockGeometry::readDockShowing(screens, docks), DockGeometry::readDockFrame(screens, docks)};
     const std::optional<DesktopInfo::DockWindow> standing = DockGeometry::standingDock(screens, docks);
-    // Asked only for such a dock: elsewhere a sample of a desktop that stands
+    const DesktopInfo::DockWindow *shelved = shelfOf(docks, now.frame);
+    // Asked only for such docks: elsewhere a sample of a desktop that stands
     // still costs no round trip.
-    const std::optional<QPointF> pointer = standing ? m_desktop->pointer() : std::nullopt;
+    const std::optional<QPointF> pointer = standing || shelved ? m_desktop->pointer() : std::nullopt;
 
     bool isChange = false;
     {
@@ -57,6 +75,10 @@ void DockProbe::sample()
             m_standing.reset();
         else if (!counts(*standing, pointer))
             now.frame.reset();
+        if (now.frame && shelved)
+            now.frame = shelf(shelved->window, *now.frame, pointer);
+        else
+            m_shelf.reset();
         isChange = m_sampled && now != m_last;
         m_sampled = true;
         m_last = now;
@@ -81,6 +103,33 @@ bool DockProbe::counts(const DesktopInfo::DockWindow &dock, const std::optional<
     // a row span longer than a hiding panel lingers once the pointer left.
     m_standing->counts = away && (!m_sampled || m_standing->pointerAway >= 2);
     return m_standing->counts;
+}
+
+QRectF DockProbe::shelf(quint32 window, const QRectF &shown, const std::optional<QPointF> &pointer)
+{
+    if (!m_shelf || m_shelf->window != window) {
+        m_shelf = Shelf{window, shown};
+        return shown;
+    }
+    // Zoomed launchers rise above the shelf and may reach past its ends; its
+    // bottom stays where it was. A shelf only wider is launchers added.
+    const QRectF &resting = m_shelf->resting;
+    const bool grown = shown.height() > resting.height() && shown.y() == resting.y() && shown.contains(resting);
+    if (!grown) {
+        m_shelf->resting = shown;
+        m_shelf->grownAway = 0;
+        return shown;
+    }
+    // No pointer to be found: nothing but the dock itself can have grown it.
+    const bool away = !pointer || !shown.contains(*pointer);
+    m_shelf->grownAway = away ? m_shelf->grownAway + 1 : 0;
+    // Two in a row: the dock may still be zoomed at the one sample that
+    // finds the pointer just gone.
+    if (m_shelf->grownAway >= 2) {
+        m_shelf->resting = shown;
+        m_shelf->grownAway = 0;
+    }
+    return m_shelf->resting;
 }
 
 bool DockProbe::sampled() const

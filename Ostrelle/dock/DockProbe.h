@@ -22,6 +22,13 @@
 // it shows only under the pointer, and for a moment after: the board stays
 // where it is instead of jumping onto it each time it shows.
 //
+// A dock that draws far less than its window and zooms its launchers under
+// the pointer takes input on the zoomed ones too: its shelf seems to grow
+// while the pointer is over it. A shelf that rose and grew around the one
+// before, on the same bottom, counts once it has been seen with the pointer
+// off it in two samples in a row; until then the shelf as it was stands, and
+// the board and the vehicles keep their place.
+//
 // One probe serves the process; the shell makes it and hands it to whoever
 // reads it. Give it a desktop source of its own (its own display connection):
 // the source is used from the sampling thread and from any caller of sample().
@@ -81,8 +88,20 @@ private:
         bool counts = false;
     };
 
+    // A dock's shelf, drawn far smaller than its window, over the samples.
+    struct Shelf
+    {
+        quint32 window = 0;
+        // The shelf that counts.
+        QRectF resting;
+        // Samples in a row that found it grown with the pointer off it.
+        int grownAway = 0;
+    };
+
     // Whether `dock` counts now; under m_lock.
     bool counts(const DesktopInfo::DockWindow &dock, const std::optional<QPointF> &pointer);
+    // The shelf that counts, given the one `window` shows now; under m_lock.
+    QRectF shelf(quint32 window, const QRectF &shown, const std::optional<QPointF> &pointer);
 
     const std::unique_ptr<DesktopInfo> m_desktop;
     const std::chrono::milliseconds m_interval;
@@ -92,6 +111,7 @@ private:
     Sample m_last;
     QList<DesktopInfo::Screen> m_screens;
     std::optional<Standing> m_standing;
+    std::optional<Shelf> m_shelf;
 
     QThread m_thread;
     bool m_started = false;

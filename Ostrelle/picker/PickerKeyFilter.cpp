@@ -1,6 +1,7 @@
 #include "PickerKeyFilter.h"
 
-#include <QAbstractButton>
+#include "ReturnKey.h"
+
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -58,10 +59,11 @@ bool PickerKeyFilter::eventFilter(QObject *watched, QEvent *event)
     const auto key = keyFor(*static_cast<QKeyEvent *>(event));
     if (!key || m_composing)
         return false;
-    // A button of the window beside the picker (the onboarding's Back and
-    // Continue) that has the focus takes Return itself.
-    if (*key == StopPickerModel::Key::enter && qobject_cast<QAbstractButton *>(watched)
-        && !m_inside->isAncestorOf(static_cast<QWidget *>(watched)))
+    // A button that has the focus takes Return itself: the picker's own
+    // chips as much as the window's mode button or the onboarding's Back and
+    // Continue. Asked of the focus, not of `watched`: a key a button leaves
+    // goes on to its parents, which are no buttons.
+    if (*key == StopPickerModel::Key::enter && ReturnKey::focusedButton(*m_inside->window()))
         return false;
     return m_handler(*key);
 }

@@ -16,7 +16,7 @@ class QKeyEvent;
 // filter that acts only for its own window while that window is active,
 // never with Ctrl, Alt or Meta held and never while an input method composes.
 // A key the handler does not use goes on to its normal target, and so does
-// Return while a button outside the picker has the focus.
+// Return while a button of the window has the focus: the button takes it.
 class PickerKeyFilter : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "FocusRing.h"
 #include "L.h"
+#include "ReturnKey.h"
 #include "VelboButtonStyle.h"
 #include "WindowPalette.h"
 #include "canvas/Fonts.h"
@@ -45,6 +46,11 @@ protected:
     static QFont font(bool current)
     {
         return Canvas::Fonts::font(current ? Canvas::FontWeight::Semibold : Canvas::FontWeight::Regular, 13);
+    }
+
+    bool event(QEvent *event) override
+    {
+        return ReturnKey::pressesButton(*this, event) || QAbstractButton::event(event);
     }
 
     // The model's tab, not the click, decides which chip is current.

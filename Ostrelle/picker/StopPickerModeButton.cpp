@@ -2,6 +2,7 @@
 
 #include "FocusRing.h"
 #include "L.h"
+#include "ReturnKey.h"
 #include "WindowPalette.h"
 #include "canvas/Fonts.h"
 
@@ -31,6 +32,11 @@ StopPickerModeButton::StopPickerModeButton(std::shared_ptr<StopPickerMode> mode,
 QSize StopPickerModeButton::sizeHint() const
 {
     return QSize(frame.width() + trailingMargin, frame.height());
+}
+
+bool StopPickerModeButton::event(QEvent *event)
+{
+    return ReturnKey::pressesButton(*this, event) || QAbstractButton::event(event);
 }
 
 void StopPickerModeButton::paintEvent(QPaintEvent *)

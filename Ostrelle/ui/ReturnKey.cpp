@@ -13,19 +13,24 @@ bool is(const QKeyEvent &event)
     return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-bool pressesButton(QAbstractButton &button, QEvent *event)
+bool acts(QWidget &control, QEvent *event, const std::function<void()> &act)
 {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (!is(*key) || !button.isEnabled() || !button.hasFocus())
+    if (!is(*key) || !control.isEnabled() || !control.hasFocus())
         return false;
     // Accepting the override keeps a window's shortcut for Return from
     // taking the key; the press itself follows.
     if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-        button.click();
+        act();
     event->accept();
     return true;
+}
+
+bool pressesButton(QAbstractButton &button, QEvent *event)
+{
+    return acts(button, event, [&button] { button.click(); });
 }
 
 QAbstractButton *focusedButton(const QWidget &scope)

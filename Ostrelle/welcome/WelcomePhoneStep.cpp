@@ -4,6 +4,7 @@
 #include "PhoneMedia.h"
 #include "FocusRing.h"
 #include "QRCodeView.h"
+#include "ReturnKey.h"
 #include "StyledText.h"
 #include "Symbols.h"
 #include "VelboButtonStyle.h"
@@ -54,6 +55,11 @@ public:
     }
 
 protected:
+    bool event(QEvent *event) override
+    {
+        // Return opens the page rather than moving on to the next step.
+        return ReturnKey::acts(*this, event, [this] { QDesktopServices::openUrl(m_url); }) || QLabel::event(event);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -155,8 +161,8 @@ WelcomePhoneStep::WelcomePhoneStep(const QString &resourceFolder, Clock &clock, 
     tile->setAccessibleName(L::pick(QStringLiteral("QR kód na "), QStringLiteral("QR code for ")) + shown);
     qr->addWidget(tile, 0, Qt::AlignHCenter);
 
-    auto *link = new LinkText(shown, url, m_qrColumn);
-    qr->addWidget(link, 0, Qt::AlignHCenter);
+    m_link = new LinkText(shown, url, m_qrColumn);
+    qr->addWidget(m_link, 0, Qt::AlignHCenter);
 
     m_share = new VelboButtonStyle(L::pick(QStringLiteral("Sdílet"), QStringLiteral("Share")),
                                    VelboButtonOptions{false, true, std::nullopt}, m_qrColumn);

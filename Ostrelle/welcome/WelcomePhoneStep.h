@@ -44,6 +44,8 @@ public:
 
     PhoneMedia &media() const { return *m_media; }
     QRCodeView &code() const { return *m_code; }
+    // The page address, opening the page.
+    QLabel &link() const { return *m_link; }
     VelboButtonStyle &shareButton() const { return *m_share; }
     // The brief confirmation after Share.
     QLabel &shareNote() const { return *m_note; }
@@ -66,6 +68,7 @@ private:
     StyledText *m_lead;
     QWidget *m_qrColumn;
     QRCodeView *m_code;
+    QLabel *m_link;
     VelboButtonStyle *m_share;
     QLabel *m_note;
     Clock &m_clock;

@@ -141,8 +141,8 @@ WelcomeView::WelcomeView(WelcomeInputs inputs, QWidget *parent)
     m_returnKey = new QShortcut(QKeySequence(Qt::Key_Return), this);
     m_enterKey = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     // Return presses the focused button (a segment, the stepper, the
-    // switch); Continue only while no button has the focus. The capsules
-    // and Back take it themselves.
+    // switch); Continue only while no button has the focus. The capsules,
+    // Back and the phone page's link take it themselves.
     for (QShortcut *key : {m_returnKey, m_enterKey})
         connect(key, &QShortcut::activated, this, [this] {
             if (QAbstractButton *focused = ReturnKey::focusedButton(*this))

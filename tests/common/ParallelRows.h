@@ -40,6 +40,17 @@ inline QStringList rows(const QString &self)
     return rows;
 }
 
+// How many runs at once: as many as the test holds of the machine's cores
+// in CTest's count (VELBO_ROW_JOBS, set beside its PROCESSORS), so that the
+// whole test run never asks for more than the cores; two when run by hand.
+// Never more than the cores themselves.
+inline int runsAtOnce()
+{
+    bool set = false;
+    const int asked = qEnvironmentVariableIntValue("VELBO_ROW_JOBS", &set);
+    return std::clamp(set && asked > 0 ? asked : 2, 1, std::max(1, QThread::idealThreadCount()));
+}
+
 // `first` tells the rows that take longest, started first so that none is
 // left to run alone at the end.
 inline int run(const QString &self, const std::function<bool(const QString &row)> &first)
@@ -50,8 +61,7 @@ inline int run(const QString &self, const std::function<bool(const QString &row)
         return 1;
     }
     std::stable_partition(pending.begin(), pending.end(), first);
-    // Most of each run's time is spent waiting: more runs than cores.
-    const int jobs = std::clamp(2 * QThread::idealThreadCount(), 4, 16);
+    const int jobs = runsAtOnce();
     std::vector<std::unique_ptr<QProcess>> running;
     int failed = 0;
     const auto finish = [&failed](QProcess &process) {

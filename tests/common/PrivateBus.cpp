@@ -1,5 +1,7 @@
 #include "PrivateBus.h"
 
+#include "WorkProgress.h"
+
 #include <QFile>
 #include <QStandardPaths>
 
@@ -38,9 +40,10 @@ bool PrivateBus::start()
     m_daemon.start(daemon,
                    {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
                     QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted())
+    // Ready once it prints its address; the limit only ends a hung start.
+    if (!m_daemon.waitForStarted(WorkProgress::hungMs))
         return false;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10'000)) {}
+    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(WorkProgress::hungMs)) {}
     m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
     return !m_address.isEmpty();
 }

@@ -1,5 +1,7 @@
 #include "StandinProcess.h"
 
+#include "WorkProgress.h"
+
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -13,7 +15,8 @@
 
 namespace {
 
-constexpr int startTimeoutMs = 10000;
+// Awaited by its announcement or its end: the limit only ends a hung start.
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 constexpr int stopGraceMs = 5000;
 
 } // namespace

@@ -33,6 +33,8 @@ public:
     const QString &line() const { return m_line; }
     QUrl url(const QString &path, const QList<std::pair<QString, QString>> &query = {}) const;
     QProcess &process() { return m_process; }
+    // Its process id, for waits that follow its work.
+    QString processId() const { return QString::number(m_process.processId()); }
 
     // Every request line logged so far ("GET /departures 200").
     QByteArrayList requests();

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -12,6 +13,11 @@
 // uses CPU time in every stretch of a few seconds, however slowly a loaded
 // machine lets it; one that hangs, or waits for what never comes, uses none.
 namespace WorkProgress {
+
+// The limit of a wait that has no work to follow (a window manager's answer,
+// a reply, a line): it only ends a run that hangs, far beyond what a loaded
+// machine takes, so that the suite reports where it stopped.
+inline constexpr int hungMs = 120'000;
 
 // CPU time a process ("self", or a process id) has used so far, all its
 // threads, in clock ticks; 0 when it cannot be read.
@@ -53,6 +59,23 @@ inline bool waitWhileWorking(const std::function<bool()> &done, const QStringLis
         windowEnds.setRemainingTime(window);
     }
     return true;
+}
+
+// Waits for `process` to end for as long as it works, or the processes it
+// waits on (`alsoWorking`: a server, a service); false (and it is killed)
+// when they all stopped working before it ended.
+inline bool waitForExit(QProcess &process, const QStringList &alsoWorking = {})
+{
+    if (process.state() == QProcess::NotRunning)
+        return process.error() != QProcess::FailedToStart;
+    if (!process.waitForStarted(hungMs))
+        return false;
+    if (waitWhileWorking([&process] { return process.state() == QProcess::NotRunning; },
+                         QStringList{QString::number(process.processId())} + alsoWorking))
+        return true;
+    process.kill();
+    process.waitForFinished(hungMs);
+    return false;
 }
 
 } // namespace WorkProgress

@@ -67,6 +67,18 @@ QRect X11Probe::rootGeometry(xcb_window_t window) const
     return {at->dst_x, at->dst_y, geometry->width, geometry->height};
 }
 
+std::optional<QRect> X11Probe::managedFrame(xcb_window_t window) const
+{
+    // left, right, top, bottom
+    Reply<xcb_get_property_reply_t> prop(xcb_get_property_reply(
+        m_x, xcb_get_property(m_x, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    const QRect inside = rootGeometry(window);
+    if (!prop || xcb_get_property_value_length(prop.get()) < 16 || inside.isNull())
+        return std::nullopt;
+    const auto *extents = static_cast<const quint32 *>(xcb_get_property_value(prop.get()));
+    return inside.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
 int X11Probe::inputRectangles(xcb_window_t window) const
 {
     Reply<xcb_shape_get_rectangles_reply_t> reply(
@@ -292,32 +304,35 @@ xcb_window_t X11Probe::topLevelOf(xcb_window_t window) const
     return XCB_NONE;
 }
 
-bool X11Probe::awaitWindowManager(int timeoutMs) const
+bool X11Probe::awaitWindowManager(int timeoutMs, const std::function<bool()> &ended) const
 {
     // A window mapped while the manager starts may be taken in twice by its
     // scan of the windows already there, and then never let go: wait for it
     // to announce itself first (the manager selection, or the EWMH check
     // window where it claims no selection).
     const QDeadlineTimer deadline(timeoutMs);
+    const auto gone = [&] { return ended && ended(); };
     const auto announced = [&] {
         Reply<xcb_get_property_reply_t> check(xcb_get_property_reply(
             m_x, xcb_get_property(m_x, 0, root(), atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1), nullptr));
         return selectionOwned("WM_S0") || (check && xcb_get_property_value_length(check.get()) >= 4);
     };
-    if (!QTest::qWaitFor(announced, timeoutMs))
+    if (!QTest::qWaitFor([&] { return announced() || gone(); }, timeoutMs) || gone())
         return false;
     const xcb_window_t probe = xcb_generate_id(m_x);
     xcb_create_window(m_x, XCB_COPY_FROM_PARENT, probe, root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen()->root_visual, 0, nullptr);
     bool managed = false;
-    while (!managed && !deadline.hasExpired()) {
+    while (!managed && !deadline.hasExpired() && !gone()) {
         xcb_map_window(m_x, probe);
         sync();
-        managed = QTest::qWaitFor([&] { return clients().contains(probe); }, 250);
+        // Mapped again until taken in: a request in the manager's start-up
+        // may be dropped. Not a limit of the wait, which the deadline ends.
+        managed = QTest::qWaitFor([&] { return clients().contains(probe) || gone(); }, 250) && !gone();
     }
     xcb_destroy_window(m_x, probe);
     sync();
     // Gone from the client list again, so that no test counts it.
     const int leftMs = int(std::max<qint64>(deadline.remainingTime(), 1000));
-    return QTest::qWaitFor([&] { return !clients().contains(probe); }, leftMs) && managed;
+    return QTest::qWaitFor([&] { return !clients().contains(probe) || gone(); }, leftMs) && managed && !gone();
 }

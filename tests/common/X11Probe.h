@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 
 // A client connection of the test's own to an X server: reads what any other
@@ -33,6 +34,10 @@ public:
 
     // The window's frame in root coordinates.
     QRect rootGeometry(xcb_window_t window) const;
+    // A client's frame as its window manager tells it: the window's root
+    // geometry grown by _NET_FRAME_EXTENTS, both read now from the server.
+    // None while the manager has set no extents.
+    std::optional<QRect> managedFrame(xcb_window_t window) const;
     // The input shape's rectangles (-1 when unreadable), and their union.
     int inputRectangles(xcb_window_t window) const;
     QRect inputExtents(xcb_window_t window) const;
@@ -89,8 +94,9 @@ public:
     xcb_window_t topLevelOf(xcb_window_t window) const;
 
     // A window manager may drop map requests while it starts up: waits until
-    // it has taken a window of ours in (and let it go again).
-    bool awaitWindowManager(int timeoutMs) const;
+    // it has taken a window of ours in (and let it go again). False at once
+    // once `ended` holds (the manager's process is gone).
+    bool awaitWindowManager(int timeoutMs, const std::function<bool()> &ended = {}) const;
 
 private:
     void readEvents() const;

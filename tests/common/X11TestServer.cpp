@@ -1,5 +1,6 @@
 #include "X11TestServer.h"
 
+#include "WorkProgress.h"
 #include "X11Probe.h"
 
 #include <QDeadlineTimer>
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr int startTimeoutMs = 10000;
+// Every start is awaited by what the program does when ready (or its end):
+// the limit only ends a run that hangs.
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 constexpr int stopGraceMs = 3000;
 
 // A test that crashes skips its clean-up: its children go with it.
@@ -134,7 +137,8 @@ std::unique_ptr<QProcess> X11TestServer::launchWindowManager(const QString &name
     if (!manager)
         return nullptr;
     const X11Probe probe(m_display);
-    if (!probe.isConnected() || !probe.awaitWindowManager(startTimeoutMs)) {
+    if (!probe.isConnected()
+        || !probe.awaitWindowManager(startTimeoutMs, [&] { return manager->state() == QProcess::NotRunning; })) {
         stopProcess(*manager);
         return nullptr;
     }

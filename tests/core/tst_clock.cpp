@@ -2,6 +2,7 @@
 // rely on.
 #include "Clock.h"
 #include "FakeClock.h"
+#include "WorkProgress.h"
 
 #include <QTest>
 
@@ -16,7 +17,7 @@ bool laterTimerFires()
 {
     bool fired = false;
     const auto marker = Clock::system().singleShot(20ms, [&fired] { fired = true; });
-    return QTest::qWaitFor([&fired] { return fired; }, 5000);
+    return QTest::qWaitFor([&fired] { return fired; }, WorkProgress::hungMs);
 }
 
 } // namespace
@@ -32,7 +33,7 @@ private Q_SLOTS:
         int fired = 0;
         const auto timer = clock.singleShot(1ms, [&] { ++fired; });
         QVERIFY(timer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(fired > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(fired > 0, WorkProgress::hungMs);
         QVERIFY(laterTimerFires());
         QCOMPARE(fired, 1);
         QVERIFY(!timer->isActive());
@@ -55,7 +56,7 @@ private Q_SLOTS:
             ++fired;
             timer.reset();
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!timer, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer, WorkProgress::hungMs);
         QVERIFY(laterTimerFires());
         QCOMPARE(fired, 1);
     }

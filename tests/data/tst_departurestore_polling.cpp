@@ -4,6 +4,7 @@
 #include "MissingTool.h"
 #include "NetworkMonitor.h"
 #include "StoreFixture.h"
+#include "WorkProgress.h"
 
 #include "DataLog.h"
 
@@ -468,7 +469,7 @@ private Q_SLOTS:
         monitor->start([&](bool) { ++reports; });
         if (!QNetworkInformation::instance())
             VELBO_MISSING_TOOL("no network information backend here");
-        QVERIFY(QTest::qWaitFor([&] { return reports > 0; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return reports > 0; }, WorkProgress::hungMs));
     }
 };
 

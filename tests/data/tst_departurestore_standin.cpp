@@ -7,6 +7,7 @@
 #include "L.h"
 #include "ServiceRoot.h"
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,7 @@ private:
     std::function<void(bool)> m_changed;
 };
 
-constexpr int httpWaitMs = 20000;
+constexpr int httpWaitMs = WorkProgress::hungMs;
 
 } // namespace
 
@@ -86,7 +87,7 @@ private Q_SLOTS:
         QVERIFY2(!store.lastError(), qPrintable(store.lastError().value_or(QString())));
         QVERIFY(!store.departures().isEmpty());
         QVERIFY(QTest::qWaitFor([&] { return store.nextSibling().has_value(); }, httpWaitMs));
-        QCOMPARE(store.timeZone()->id(), QByteArray("Europe/Prague"));
+        QCOMPARE(store.timeZone().value_or(QTimeZone()).id(), QByteArray("Europe/Prague"));
         BoardContent board = store.boardContent(clock.now());
         QCOMPARE(board.stopName, QStringLiteral("Šumavská"));
         QCOMPARE(board.platformCode, std::optional<QString>(QStringLiteral("A")));

@@ -159,7 +159,7 @@ private Q_SLOTS:
                 count);
         else
             request = VelboAPI::nearbyPlatforms(m_setup, arguments[0].toDouble(), arguments[1].toDouble(), count);
-        const bool answered = QTest::qWaitFor([&done] { return done == 1; }, 10000);
+        const bool answered = QTest::qWaitFor([&done] { return done == 1; }, WorkProgress::hungMs);
         QLocale::setDefault(before);
         std::setlocale(LC_ALL, "C");
         QVERIFY(answered);

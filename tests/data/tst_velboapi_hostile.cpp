@@ -8,6 +8,7 @@
 #include "L.h"
 #include "ServiceRoot.h"
 #include "VelboAPI.h"
+#include "WorkProgress.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +27,7 @@ constexpr qint64 piece = 64 * 1024;
 // What may be in flight besides the body the client keeps: the sockets'
 // kernel buffers on both sides and the transport's bounded read buffer.
 constexpr qint64 inFlightAllowance = 16 * 1024 * 1024;
-constexpr int waitMs = 20000;
+constexpr int waitMs = WorkProgress::hungMs;
 
 enum class Hostile { endless, huge, trickle };
 

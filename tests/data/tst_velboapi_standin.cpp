@@ -4,6 +4,7 @@
 #include "ServiceRoot.h"
 #include "StandinProcess.h"
 #include "VelboAPI.h"
+#include "WorkProgress.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ struct Catch
     }
     bool wait()
     {
-        return QTest::qWaitFor([this] { return outcome.has_value(); }, 15000);
+        return QTest::qWaitFor([this] { return outcome.has_value(); }, WorkProgress::hungMs);
     }
     QString why() const { return outcome && !outcome->ok() ? outcome->error().description : QString(); }
 };

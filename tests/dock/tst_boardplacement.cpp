@@ -139,6 +139,17 @@ void TestBoardPlacement::origin_data()
     BoardPlacement::Inputs left = inputs();
     left.geometry = dock(-20);
     QTest::newRow("dock at the left edge: 4 points in") << left << QPointF(4, 51);
+    // Beside a dock that ends near the right edge the board stays wholly on
+    // the screen, its controls (within its width) with it.
+    BoardPlacement::Inputs fits = inputs();
+    fits.geometry = dock(1180);
+    QTest::newRow("dock default just fits") << fits << QPointF(1190, 51);
+    BoardPlacement::Inputs right = inputs();
+    right.geometry = dock(1310, 62);
+    QTest::newRow("dock at the right end: pulled back") << right << QPointF(1440 - 250, 63);
+    BoardPlacement::Inputs rightLarge = inputs(8, 2);
+    rightLarge.geometry = dock(1234, 32);
+    QTest::newRow("large, dock at the right end: pulled back") << rightLarge << QPointF(1440 - 437.5, 33);
 
     const auto custom = [](QPointF at, int size = 0, bool onChosen = true) {
         BoardPlacement::Inputs in = inputs(4, size);

@@ -8,6 +8,7 @@
 #include "DockGeometry.h"
 #include "DockProbe.h"
 #include "MissingTool.h"
+#include "WorkProgress.h"
 #include "X11DesktopInfo.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
@@ -129,7 +130,7 @@ void TestDesktopChangesX11::initTestCase()
         VELBO_MISSING_TOOL("Xvfb is not installed or did not start");
     m_probe = std::make_unique<DockProbe>(std::make_unique<X11DesktopInfo>(following()), std::chrono::milliseconds(50));
     m_probe->start();
-    QTRY_VERIFY(m_probe->sampled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe->sampled(), WorkProgress::hungMs);
     QCOMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
 }
 
@@ -160,7 +161,7 @@ void TestDesktopChangesX11::send(QProcess &panel, const QByteArray &command)
     panel.readAllStandardOutput();
     panel.write(command + '\n');
     QByteArray out;
-    while (!out.contains("done") && panel.waitForReadyRead(5000))
+    while (!out.contains("done") && panel.waitForReadyRead(WorkProgress::hungMs))
         out += panel.readAllStandardOutput();
     QVERIFY(out.contains("done"));
 }
@@ -188,12 +189,15 @@ DockGeometry TestDesktopChangesX11::alongTheEdge() const
 
 void TestDesktopChangesX11::expectPanel(const QRectF &frame, double reserved)
 {
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, frame}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{true, frame}), WorkProgress::hungMs);
     const QRectF available(0, reserved, rootSize.width(), rootSize.height() - reserved);
-    QTRY_COMPARE(firstScreen().availableFrame, available);
+    QTRY_COMPARE_WITH_TIMEOUT(firstScreen().availableFrame, available, WorkProgress::hungMs);
     // The source's own list follows its events, not the probe's samples.
-    QTRY_COMPARE(m_probe->desktop().dockWindows().size(), 1);
-    QTRY_COMPARE(m_probe->desktop().dockWindows().first().struts, (DesktopInfo::Struts{0, 0, 0, reserved}));
+    QList<DesktopInfo::DockWindow> docks;
+    QTRY_COMPARE_WITH_TIMEOUT((docks = m_probe->desktop().dockWindows()).size(), 1, WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT((docks = m_probe->desktop().dockWindows()).value(0).struts,
+                              (DesktopInfo::Struts{0, 0, 0, reserved}), WorkProgress::hungMs);
+    QCOMPARE(docks.size(), 1);
 }
 
 void TestDesktopChangesX11::panelAppears()
@@ -203,7 +207,7 @@ void TestDesktopChangesX11::panelAppears()
     m_panel = launchPanel({QStringLiteral("dock"), QStringLiteral("400"), QStringLiteral("640"), QStringLiteral("48")});
     QVERIFY(m_panel);
     expectPanel(QRectF(400, 0, 640, 48), 48);
-    QTRY_COMPARE(spy.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, WorkProgress::hungMs);
 }
 
 void TestDesktopChangesX11::panelMovesItsStrut_data()
@@ -228,16 +232,17 @@ void TestDesktopChangesX11::panelMovesItsStrut()
             VELBO_MISSING_TOOL("openbox is not installed");
         m_windowManager = server->launch(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QVERIFY(m_windowManager);
-        QTRY_VERIFY_WITH_TIMEOUT(m_probe->desktop().workArea().has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_probe->desktop().workArea().has_value(), WorkProgress::hungMs);
     }
     QVERIFY(m_panel);
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
     send(*m_panel, QStringLiteral("move %1 %2 %3").arg(x).arg(width).arg(height).toLatin1());
     expectPanel(QRectF(x, 0, width, height), height);
     // Announced on the main thread after the sample is stored: wait for it.
-    QTRY_VERIFY(spy.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, WorkProgress::hungMs);
     if (managed)
-        QTRY_COMPARE(m_probe->desktop().workArea(), std::optional(QRectF(0, height, 1440, 900 - height)));
+        QTRY_COMPARE_WITH_TIMEOUT(m_probe->desktop().workArea(), std::optional(QRectF(0, height, 1440, 900 - height)),
+                                  WorkProgress::hungMs);
 }
 
 void TestDesktopChangesX11::panelGoes()
@@ -246,11 +251,11 @@ void TestDesktopChangesX11::panelGoes()
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
     X11TestServer::stopProcess(*m_panel);
     m_panel.reset();
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
-    QTRY_COMPARE(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{false, std::nullopt}), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize), WorkProgress::hungMs);
     // Under the window manager the panel may go in two steps (unmapped, then
     // unlisted), each a sample of its own.
-    QTRY_VERIFY(spy.count() >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, WorkProgress::hungMs);
 }
 
 void TestDesktopChangesX11::windowTurnsIntoPanel()
@@ -263,13 +268,13 @@ void TestDesktopChangesX11::windowTurnsIntoPanel()
     std::unique_ptr<QProcess> window = launchPanel({QStringLiteral("normal"), QStringLiteral("Gamma")});
     QVERIFY(window);
     probe.start();
-    QTRY_VERIFY(probe.sampled());
+    QTRY_VERIFY_WITH_TIMEOUT(probe.sampled(), WorkProgress::hungMs);
     QCOMPARE(probe.last().showing, false);
     send(*window, "dock");
-    QTRY_VERIFY(probe.last().showing);
+    QTRY_VERIFY_WITH_TIMEOUT(probe.last().showing, WorkProgress::hungMs);
     QVERIFY(probe.last().frame);
     X11TestServer::stopProcess(*window);
-    QTRY_COMPARE(probe.last(), (DockProbe::Sample{false, std::nullopt}));
+    QTRY_COMPARE_WITH_TIMEOUT(probe.last(), (DockProbe::Sample{false, std::nullopt}), WorkProgress::hungMs);
 }
 
 void TestDesktopChangesX11::launcherDockHides_data()
@@ -294,17 +299,17 @@ void TestDesktopChangesX11::launcherDockHides()
     x11.warpTo(QPoint(720, 300));
     std::unique_ptr<QProcess> launcher = launchPanel(launcherArguments);
     QVERIFY(launcher);
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, launcherFrame}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{true, launcherFrame}), WorkProgress::hungMs);
     // No band reserved, and yet the vehicles stand on it.
     QCOMPARE(firstScreen().availableFrame, QRectF(QPointF(0, 0), rootSize));
     QCOMPARE(ground(), std::optional(onLauncher()));
 
     send(*launcher, hide);
-    QTRY_COMPARE(ground(), std::optional(alongTheEdge()));
+    QTRY_COMPARE_WITH_TIMEOUT(ground(), std::optional(alongTheEdge()), WorkProgress::hungMs);
     send(*launcher, show);
-    QTRY_COMPARE(ground(), std::optional(onLauncher()));
+    QTRY_COMPARE_WITH_TIMEOUT(ground(), std::optional(onLauncher()), WorkProgress::hungMs);
     X11TestServer::stopProcess(*launcher);
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{false, std::nullopt}), WorkProgress::hungMs);
 }
 
 void TestDesktopChangesX11::launcherDockUnderPointer()
@@ -316,7 +321,7 @@ void TestDesktopChangesX11::launcherDockUnderPointer()
     x11.warpTo(QPoint(550, 880));
     std::unique_ptr<QProcess> launcher = launchPanel(launcherArguments);
     QVERIFY(launcher);
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, std::nullopt}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{true, std::nullopt}), WorkProgress::hungMs);
     for (int i = 0; i < 3; ++i)
         m_probe->sample();
     QCOMPARE(m_probe->last(), (DockProbe::Sample{true, std::nullopt}));
@@ -325,25 +330,26 @@ void TestDesktopChangesX11::launcherDockUnderPointer()
     // Left on screen with the pointer elsewhere, it is kept: it counts, and
     // the pointer coming back over it changes nothing.
     x11.warpTo(QPoint(720, 300));
-    QTRY_COMPARE(ground(), std::optional(onLauncher()));
+    QTRY_COMPARE_WITH_TIMEOUT(ground(), std::optional(onLauncher()), WorkProgress::hungMs);
     x11.warpTo(QPoint(550, 880));
     for (int i = 0; i < 3; ++i)
         m_probe->sample();
     QCOMPARE(ground(), std::optional(onLauncher()));
     X11TestServer::stopProcess(*launcher);
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{false, std::nullopt}), WorkProgress::hungMs);
 }
 
 void TestDesktopChangesX11::screenChanges()
 {
     const QSize smaller(1280, 800);
     QVERIFY(setScreenSize(server->display(), smaller));
-    QTRY_COMPARE(firstScreen().frame, QRectF(QPointF(0, 0), smaller));
+    QTRY_COMPARE_WITH_TIMEOUT(firstScreen().frame, QRectF(QPointF(0, 0), smaller), WorkProgress::hungMs);
     // A panel on the new screen is measured against it.
     m_panel = launchPanel({QStringLiteral("dock"), QStringLiteral("300"), QStringLiteral("500"), QStringLiteral("50")});
     QVERIFY(m_panel);
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, QRectF(300, 0, 500, 50)}));
-    QTRY_COMPARE(firstScreen().availableFrame, QRectF(0, 50, 1280, 750));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{true, QRectF(300, 0, 500, 50)}),
+                              WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstScreen().availableFrame, QRectF(0, 50, 1280, 750), WorkProgress::hungMs);
 }
 
 int main(int argc, char **argv)

@@ -6,8 +6,11 @@
 // as a client of the dock type; i3 lists no panel at all and frames it;
 // icewm's and fluxbox's own bars are unmanaged windows of no type that only
 // the work area's bottom band points at. Xfce's launcher dock reserves no
-// band at all: only its window on the bottom edge tells of it.
+// band at all: only its window on the bottom edge tells of it. A short
+// panel at the right end of the bottom edge (tint2 so configured, trayer)
+// leaves no room for the board beside its left end.
 
+#include "BoardOnScreen.h"
 #include "MissingTool.h"
 
 #include "BoardPlacement.h"
@@ -21,13 +24,17 @@
 
 #include <QDBusConnectionInterface>
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
 const QSize rootSize(1440, 900);
-constexpr int startTimeoutMs = 10000;
+// Waits follow what the desktop's programs do: this only ends a hung run.
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 
 X11TestServer *server = nullptr;
 
@@ -43,6 +50,8 @@ private Q_SLOTS:
     void boardRestsOnTaskbar_data();
     void boardRestsOnTaskbar();
     void boardStandsOnXfceDock();
+    void boardBesidePanelAtRightEnd_data();
+    void boardBesidePanelAtRightEnd();
 
 private:
     std::unique_ptr<X11Probe> m_x11;
@@ -188,12 +197,17 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
     probe.start();
     // The dock's frame and the geometry measured from it, read together: the
     // panel may still be laying its launchers out.
-    const auto measured = [&] {
+    struct OnDock
+    {
+        QRectF frame;
+        DockGeometry geometry;
+    };
+    const auto measured = [&]() -> std::optional<OnDock> {
         const std::optional<DesktopInfo::DockWindow> dock = launcherDock();
         const std::optional<DockGeometry> g = DockGeometry::current(desktop, probe);
         const bool onIt = dock && g && g->isExact && g->groundY == dock->frame.y() + dock->frame.height() + 2
             && g->pillMinX == dock->frame.x() - 6 && g->pillMaxX == dock->frame.x() + dock->frame.width() + 6;
-        return onIt ? dock : std::nullopt;
+        return onIt ? std::optional(OnDock{dock->frame, *g}) : std::nullopt;
     };
     // What was seen instead, should the wait fail.
     const auto seen = [&] {
@@ -212,14 +226,16 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
                         .arg(g->isExact);
         return text.toUtf8();
     };
-    QVERIFY2(settled([&] { return measured().has_value(); }), seen().constData());
-    const QRectF dock = measured()->frame;
+    // What the wait saw is what is checked: the dock may move again after.
+    std::optional<OnDock> found;
+    QVERIFY2(settled([&] { return (found = measured()).has_value(); }), seen().constData());
+    const QRectF dock = found->frame;
     qInfo("Xfce's launcher dock %gx%g at %g,%g (desktop points, y up)", dock.width(), dock.height(), dock.x(),
           dock.y());
 
     // The board stands on the dock's top edge at its left end, clear of it.
     BoardPlacement::Inputs inputs;
-    inputs.geometry = DockGeometry::current(desktop, probe);
+    inputs.geometry = found->geometry;
     const QRectF board(BoardPlacement::boardOrigin(inputs), BoardPlacement::boardSize(inputs));
     QVERIFY(!board.intersects(dock));
     const double top = dock.y() + dock.height();
@@ -238,6 +254,87 @@ void TestDockDesktopsX11::boardStandsOnXfceDock()
     QVERIFY2(settled([&] { return measured().has_value(); }), seen().constData());
     xcb_destroy_window(m_x11->connection(), cover);
     m_x11->sync();
+}
+
+void TestDockDesktopsX11::boardBesidePanelAtRightEnd_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("panel");
+
+    QTest::newRow("tint2 at the bottom right, openbox") << QStringLiteral("openbox") << QStringLiteral("tint2");
+    QTest::newRow("trayer at the right end, openbox") << QStringLiteral("openbox") << QStringLiteral("trayer");
+    QTest::newRow("trayer at the right end, xfwm4") << QStringLiteral("xfwm4") << QStringLiteral("trayer");
+}
+
+void TestDockDesktopsX11::boardBesidePanelAtRightEnd()
+{
+    QFETCH(QString, manager);
+    QFETCH(QString, panel);
+    if (!X11TestServer::installed(manager))
+        VELBO_MISSING_TOOL("the window manager is not installed");
+    if (!X11TestServer::installed(panel))
+        VELBO_MISSING_TOOL("the panel is not installed");
+    m_windowManager = server->launchWindowManager(manager);
+    QVERIFY2(m_windowManager, qPrintable(manager));
+    // 200 points wide at the right end of the bottom edge. tint2 reserves its
+    // band; trayer reserves none and stands on the edge.
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    if (panel == QLatin1String("tint2")) {
+        QFile shipped(QStringLiteral("/etc/xdg/tint2/tint2rc"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(shipped.readAll());
+        text.replace(QRegularExpression(QStringLiteral("^panel_size = .*$"), QRegularExpression::MultilineOption),
+                     QStringLiteral("panel_size = 200 30"));
+        text.replace(QRegularExpression(QStringLiteral("^panel_position = .*$"), QRegularExpression::MultilineOption),
+                     QStringLiteral("panel_position = bottom right horizontal"));
+        QFile file(config.filePath(QStringLiteral("tint2rc")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0);
+        file.close();
+        m_panel = server->launch(QStringLiteral("tint2"), {QStringLiteral("-c"), file.fileName()});
+    } else {
+        m_panel = server->launchTrayHost({QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                                          QStringLiteral("right"), QStringLiteral("--widthtype"),
+                                          QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("200"),
+                                          QStringLiteral("--height"), QStringLiteral("32")});
+    }
+    QVERIFY(m_panel);
+    // With the pointer elsewhere, as the user keeps it most of the time.
+    m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 2));
+
+    X11DesktopInfo::Options options;
+    options.displayName = server->display();
+    X11DesktopInfo desktop(options);
+    QVERIFY(desktop.isConnected());
+    // Sampled at each look, the desktop read afresh.
+    DockProbe probe(std::make_unique<X11DesktopInfo>(options));
+    std::optional<DockGeometry> g;
+    const auto onPanel = [&] {
+        probe.sample();
+        g = DockGeometry::current(desktop, probe);
+        return g && g->isExact && g->pillMinX == rootSize.width() - 206.0 && g->pillMaxX == rootSize.width() + 6.0;
+    };
+    const auto seen = [&] {
+        return g ? QStringLiteral("ground %1, pill %2…%3, exact %4")
+                       .arg(g->groundY)
+                       .arg(g->pillMinX)
+                       .arg(g->pillMaxX)
+                       .arg(g->isExact)
+                       .toUtf8()
+                 : QByteArray("no geometry");
+    };
+    QVERIFY2(QTest::qWaitFor(onPanel, startTimeoutMs), seen().constData());
+    qInfo("%s", seen().constData());
+
+    // The board rests on the panel, wholly on the screen with its controls,
+    // flush with the right edge.
+    BoardPlacement::Inputs inputs;
+    inputs.geometry = g;
+    const QString off = offScreen(inputs);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    const QPointF origin = BoardPlacement::boardOrigin(inputs);
+    QCOMPARE(origin.y(), g->groundY + 1);
+    QCOMPARE(origin.x() + BoardPlacement::boardSize(inputs).width(), double(rootSize.width()));
 }
 
 int main(int argc, char **argv)

@@ -57,6 +57,31 @@ struct Fixture
 
 Q_DECLARE_METATYPE(QList<Seen>)
 
+namespace {
+
+// What one sample of a desktop with a dock that zooms its launchers finds:
+// its shelf (where it takes input) and the pointer.
+enum class Shelf {
+    resting,
+    // Zoomed, the pointer on the zoomed launcher above the shelf.
+    zoomedUnderPointer,
+    // Zoomed still, the pointer just gone.
+    zoomedPointerAway,
+    zoomedNoPointer,
+    // A launcher added while the pointer is over it: wider and zoomed.
+    widerUnderPointer,
+    // Launchers added, the pointer away.
+    wider,
+    // A launcher removed.
+    narrower,
+    // Higher up the window: no zoom keeps the bottom where it was.
+    raisedUnderPointer,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Shelf>)
+
 class TestDockProbe : public QObject
 {
     Q_OBJECT
@@ -73,6 +98,8 @@ private Q_SLOTS:
     void launcherDockCounts_data();
     void launcherDockCounts();
     void shelfInsideLargerWindow();
+    void zoomedShelf_data();
+    void zoomedShelf();
 };
 
 void TestDockProbe::startValues()
@@ -306,6 +333,82 @@ void TestDockProbe::shelfInsideLargerWindow()
     f.probe->sample();
     QCOMPARE(DockGeometry::current(f.probe->desktop(), *f.probe), onShelf);
     QTRY_COMPARE(spy.count(), 3);
+}
+
+void TestDockProbe::zoomedShelf_data()
+{
+    using enum Shelf;
+    QTest::addColumn<QList<Shelf>>("samples");
+    // After each sample: what counts as the shelf.
+    QTest::addColumn<QList<Shelf>>("counts");
+
+    QTest::newRow("zoomed under the pointer: the shelf stands")
+        << QList{resting, zoomedUnderPointer, zoomedUnderPointer, resting} << QList{resting, resting, resting, resting};
+    QTest::newRow("still zoomed at one sample after the pointer left")
+        << QList{resting, zoomedUnderPointer, zoomedPointerAway, resting} << QList{resting, resting, resting, resting};
+    QTest::newRow("grown with the pointer away at two samples in a row")
+        << QList{resting, zoomedPointerAway, zoomedPointerAway, zoomedPointerAway}
+        << QList{resting, resting, zoomedPointerAway, zoomedPointerAway};
+    QTest::newRow("the pointer over it in between starts the count again")
+        << QList{resting, zoomedPointerAway, zoomedUnderPointer, zoomedPointerAway, zoomedPointerAway}
+        << QList{resting, resting, resting, resting, zoomedPointerAway};
+    QTest::newRow("no pointer to be found: counts as away")
+        << QList{resting, zoomedNoPointer, zoomedNoPointer} << QList{resting, resting, zoomedNoPointer};
+    QTest::newRow("a launcher added under the pointer: counts once the pointer left")
+        << QList{resting, widerUnderPointer, widerUnderPointer, wider} << QList{resting, resting, resting, wider};
+    QTest::newRow("wider, shrunk or moved: counts at once")
+        << QList{resting, zoomedUnderPointer, wider, narrower, raisedUnderPointer}
+        << QList{resting, resting, wider, narrower, raisedUnderPointer};
+    // Nothing tells what it rests at: the zoom stands until it goes.
+    QTest::newRow("first seen zoomed") << QList{zoomedUnderPointer, resting, zoomedUnderPointer}
+                                       << QList{zoomedUnderPointer, resting, resting};
+}
+
+void TestDockProbe::zoomedShelf()
+{
+    QFETCH(QList<Shelf>, samples);
+    QFETCH(QList<Shelf>, counts);
+    QCOMPARE(samples.size(), counts.size());
+
+    // A dock that keeps its band; its window spans the bottom edge and takes
+    // input on the shelf it draws.
+    Fixture f;
+    f.desktop->setScreens({FakeDesktopInfo::screen(laptop, 60, 1, QStringLiteral("A"))});
+    const auto shown = [](Shelf s) {
+        switch (s) {
+        case Shelf::resting:
+            return QRectF(628, 0, 184, 60);
+        case Shelf::zoomedUnderPointer:
+        case Shelf::zoomedPointerAway:
+        case Shelf::zoomedNoPointer:
+            return QRectF(628, 0, 205, 82);
+        case Shelf::widerUnderPointer:
+            return QRectF(600, 0, 240, 82);
+        case Shelf::wider:
+            return QRectF(600, 0, 240, 60);
+        case Shelf::narrower:
+            return QRectF(656, 0, 128, 60);
+        case Shelf::raisedUnderPointer:
+            return QRectF(628, 10, 184, 60);
+        }
+        return QRectF();
+    };
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const Shelf seen = samples[i];
+        Dock d = dock(QRectF(0, 0, 1440, 140));
+        d.window = 7;
+        d.struts.bottom = 60;
+        d.inputBounds = shown(seen);
+        f.desktop->setDockWindows({d});
+        const bool under =
+            seen == Shelf::zoomedUnderPointer || seen == Shelf::widerUnderPointer || seen == Shelf::raisedUnderPointer;
+        // Under the pointer: on the launcher, above the resting shelf.
+        f.desktop->setPointer(seen == Shelf::zoomedNoPointer ? std::nullopt
+                                  : under                    ? std::optional(QPointF(700, 66))
+                                                             : std::optional(QPointF(720, 450)));
+        f.probe->sample();
+        QCOMPARE(f.probe->last().frame, std::optional(shown(counts[i])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDockProbe)

@@ -4,6 +4,7 @@
 #include "MissingTool.h"
 #include "DockGeometry.h"
 #include "DockProbe.h"
+#include "WorkProgress.h"
 #include "X11DesktopInfo.h"
 #include "X11TestServer.h"
 
@@ -144,13 +145,13 @@ void TestDockProbeX11::panelUnderWindowManager()
     m_windowManager = server->launchWindowManager();
     QVERIFY(m_windowManager);
     // openbox publishes the work area once it manages the screen.
-    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), 10000);
-    QTRY_COMPARE(m_desktop->workArea(), std::optional(QRectF(0, 48, 1440, 852)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->workArea(), std::optional(QRectF(0, 48, 1440, 852)), WorkProgress::hungMs);
 
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
     m_probe->start();
     // The probe's first sample, on the bare server, found no panel: this is a change.
-    QTRY_COMPARE(spy.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, WorkProgress::hungMs);
     QCOMPARE(m_probe->last(), (DockProbe::Sample{true, panelFrame}));
 
     const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, *m_probe);
@@ -177,7 +178,8 @@ void TestDockProbeX11::runningApplicationsCountByClass()
         QVERIFY(m_windows.back());
     }
     // Managed clients, whatever their map state; the panel is no application.
-    QTRY_COMPARE(m_desktop->estimateInputs(), (DesktopInfo::EstimateInputs{0, 0, 2, std::nullopt}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop->estimateInputs(), (DesktopInfo::EstimateInputs{0, 0, 2, std::nullopt}),
+                              WorkProgress::hungMs);
 }
 
 void TestDockProbeX11::panelGoneFallsBack()
@@ -185,7 +187,7 @@ void TestDockProbeX11::panelGoneFallsBack()
     QVERIFY(m_panel);
     if (!m_probe->sampled())
         m_probe->start();
-    QTRY_VERIFY(m_probe->sampled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_probe->sampled(), WorkProgress::hungMs);
     QSignalSpy spy(m_probe.get(), &DockProbe::changed);
     QThread *announcedOn = nullptr;
     // The connection ends with this function, the probe lives on.
@@ -197,8 +199,8 @@ void TestDockProbeX11::panelGoneFallsBack()
     // The manager gives the panel's band back a moment after the panel goes,
     // so a sample in between may still see the band reserved: one change or
     // two, ending with the panel gone.
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{false, std::nullopt}));
-    QTRY_VERIFY(spy.count() >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{false, std::nullopt}), WorkProgress::hungMs);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 1, WorkProgress::hungMs);
     QCOMPARE(announcedOn, QThread::currentThread());
 
     const std::optional<DockGeometry> g = DockGeometry::current(*m_desktop, *m_probe);
@@ -230,10 +232,11 @@ void TestDockProbeX11::windowManagerGone()
     m_panel = server->launchPanel(panelArguments);
     QVERIFY(m_panel);
 
-    QTRY_COMPARE(m_desktop->dockWindows().size(), 1);
-    QCOMPARE(m_desktop->dockWindows().first().frame, panelFrame);
+    QList<DesktopInfo::DockWindow> docks;
+    QTRY_COMPARE_WITH_TIMEOUT((docks = m_desktop->dockWindows()).size(), 1, WorkProgress::hungMs);
+    QCOMPARE(docks.first().frame, panelFrame);
     QVERIFY(!m_desktop->workArea());
-    QTRY_COMPARE(m_probe->last(), (DockProbe::Sample{true, panelFrame}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_probe->last(), (DockProbe::Sample{true, panelFrame}), WorkProgress::hungMs);
 }
 
 int main(int argc, char **argv)

@@ -4,9 +4,12 @@
 //
 // Both keep their input shape on the shelf they draw and shrink it to a strip
 // along the bottom edge while they hide: the shelf is where the board and the
-// vehicles stand.
+// vehicles stand. Plank zooming its launchers under the pointer takes input
+// on the zoomed ones too, above its shelf: the shelf stays what they stand on.
 
+#include "BoardOnScreen.h"
 #include "MissingTool.h"
+#include "WorkProgress.h"
 
 #include "BoardPlacement.h"
 #include "DockGeometry.h"
@@ -27,7 +30,7 @@
 namespace {
 
 const QSize rootSize(1440, 900);
-constexpr int startTimeoutMs = 30000;
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 // Where the board goes while no dock shows: a stretch in the middle of the
 // bottom edge.
 const DockGeometry hiddenDock{{}, 3, rootSize.width() / 2 - 260.0, rootSize.width() / 2 + 260.0, false};
@@ -37,6 +40,18 @@ X11TestServer *server = nullptr;
 QString describe(const QRectF &r)
 {
     return QStringLiteral("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+QByteArray describe(const std::optional<DockGeometry> &g)
+{
+    if (!g)
+        return "no geometry";
+    return QStringLiteral("ground %1, pill %2…%3, exact %4")
+        .arg(g->groundY)
+        .arg(g->pillMinX)
+        .arg(g->pillMaxX)
+        .arg(g->isExact)
+        .toUtf8();
 }
 
 } // namespace
@@ -51,9 +66,11 @@ private Q_SLOTS:
     void cleanup();
     void boardStandsOnShelf_data();
     void boardStandsOnShelf();
+    void boardKeepsPlaceWhileDockZooms();
 
 private:
-    std::unique_ptr<QProcess> launchDock(const QString &dock, const QString &hideMode);
+    // `keys`: lines of plank's settings (a key file's), none for its own.
+    std::unique_ptr<QProcess> launchDock(const QString &dock, const QByteArray &keys = {});
     // The dock's window and the shelf it draws (its input shape), in desktop
     // points, as a client sees them; none until it has a window.
     struct Seen
@@ -66,6 +83,8 @@ private:
     // Waits until the dock has finished appearing: the same shelf at many
     // looks in a row, the dock's animation frames apart.
     bool awaitSettledShelf() const;
+    // Real motion, in steps, as a hand on a mouse makes it.
+    void moveAlong(QPoint from, QPoint to) const;
     // LAUNCHERDOCKS_PICTURES=folder keeps the screen, with the board's place
     // drawn over it, for a look.
     void keepPicture(const QString &name, const QRectF &board) const;
@@ -111,7 +130,7 @@ void TestLauncherDocksX11::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<QProcess> TestLauncherDocksX11::launchDock(const QString &dock, const QString &hideMode)
+std::unique_ptr<QProcess> TestLauncherDocksX11::launchDock(const QString &dock, const QByteArray &keys)
 {
     m_home = std::make_unique<QTemporaryDir>();
     if (!m_home->isValid())
@@ -129,8 +148,8 @@ std::unique_ptr<QProcess> TestLauncherDocksX11::launchDock(const QString &dock, 
         QFile keyfile(settings.filePath(QStringLiteral("keyfile")));
         if (!settings.mkpath(QStringLiteral(".")) || !keyfile.open(QIODevice::WriteOnly))
             return nullptr;
-        if (!hideMode.isEmpty())
-            keyfile.write("[net/launchpad/plank/docks/dock1]\nhide-mode='" + hideMode.toUtf8() + "'\n");
+        if (!keys.isEmpty())
+            keyfile.write("[net/launchpad/plank/docks/dock1]\n" + keys);
         keyfile.close();
         return server->launch(QStringLiteral("plank"), {}, {}, env);
     }
@@ -172,6 +191,13 @@ bool TestLauncherDocksX11::awaitSettledShelf() const
         startTimeoutMs);
 }
 
+void TestLauncherDocksX11::moveAlong(QPoint from, QPoint to) const
+{
+    constexpr int steps = 10;
+    for (int i = 1; i <= steps; ++i)
+        m_x11->moveTo(from + (to - from) * i / steps);
+}
+
 void TestLauncherDocksX11::keepPicture(const QString &name, const QRectF &board) const
 {
     const QString folder = qEnvironmentVariable("LAUNCHERDOCKS_PICTURES");
@@ -189,22 +215,25 @@ void TestLauncherDocksX11::keepPicture(const QString &name, const QRectF &board)
 void TestLauncherDocksX11::boardStandsOnShelf_data()
 {
     QTest::addColumn<QString>("dock");
-    QTest::addColumn<QString>("hideMode");
+    QTest::addColumn<QByteArray>("settings");
     // Whether the active window over the dock hides it.
     QTest::addColumn<bool>("hides");
     // Whether it reserves a band as high as its shelf (its window is higher).
     QTest::addColumn<bool>("reserves");
 
-    QTest::newRow("plank as it comes") << QStringLiteral("plank") << QString() << true << false;
-    QTest::newRow("plank never hiding") << QStringLiteral("plank") << QStringLiteral("none") << false << true;
+    QTest::newRow("plank as it comes") << QStringLiteral("plank") << QByteArray() << true << false;
+    QTest::newRow("plank never hiding") << QStringLiteral("plank") << QByteArray("hide-mode='none'\n") << false << true;
+    // Its shelf ends at the right edge of the screen.
+    QTest::newRow("plank at the right end")
+        << QStringLiteral("plank") << QByteArray("alignment='end'\n") << true << false;
     // It keeps showing under Xvfb, whatever its settings.
-    QTest::newRow("cairo-dock") << QStringLiteral("cairo-dock") << QString() << false << false;
+    QTest::newRow("cairo-dock") << QStringLiteral("cairo-dock") << QByteArray() << false << false;
 }
 
 void TestLauncherDocksX11::boardStandsOnShelf()
 {
     QFETCH(QString, dock);
-    QFETCH(QString, hideMode);
+    QFETCH(QByteArray, settings);
     QFETCH(bool, hides);
     QFETCH(bool, reserves);
     if (!X11TestServer::installed(dock))
@@ -214,7 +243,7 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     VELBO_REQUIRE_BUS(*m_bus);
     // With the pointer elsewhere, as the user keeps it most of the time.
     m_x11->warpTo(QPoint(rootSize.width() / 2, rootSize.height() / 3));
-    m_dock = launchDock(dock, hideMode);
+    m_dock = launchDock(dock, settings);
     QVERIFY(m_dock);
     QVERIFY(awaitSettledShelf());
     // Its window, far larger than the shelf it draws.
@@ -273,7 +302,9 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     QVERIFY2(QTest::qWaitFor([&] { return bool(found = onShelf()); }, startTimeoutMs), measured().constData());
     const QRectF shelf = found->shelf;
 
-    // The board stands on the shelf's top edge at its left end, clear of it.
+    // The board stands on the shelf's top edge at its left end, clear of it,
+    // and wholly on the screen with its controls: beside a shelf that ends at
+    // the right edge it is pulled back flush with that edge.
     BoardPlacement::Inputs inputs;
     inputs.geometry = found->geometry;
     const QRectF board(BoardPlacement::boardOrigin(inputs), BoardPlacement::boardSize(inputs));
@@ -281,7 +312,12 @@ void TestLauncherDocksX11::boardStandsOnShelf()
     QVERIFY2(!board.intersects(shelf), qPrintable(describe(board)));
     const double top = shelf.y() + shelf.height();
     QVERIFY2(board.y() > top && board.y() <= top + 4, qPrintable(describe(board)));
-    QVERIFY2(std::abs(board.x() - shelf.x()) <= 10, qPrintable(describe(board)));
+    const QString off = offScreen(inputs);
+    QVERIFY2(off.isEmpty(), qPrintable(off));
+    if (shelf.x() + shelf.width() < rootSize.width())
+        QVERIFY2(std::abs(board.x() - shelf.x()) <= 10, qPrintable(describe(board)));
+    else
+        QVERIFY2(board.x() + board.width() == rootSize.width(), qPrintable(describe(board)));
 
     if (!hides)
         return;
@@ -311,6 +347,72 @@ void TestLauncherDocksX11::boardStandsOnShelf()
                 QRectF(BoardPlacement::boardOrigin(inputs), BoardPlacement::boardSize(inputs)));
     xcb_destroy_window(m_x11->connection(), cover);
     m_x11->sync();
+}
+
+void TestLauncherDocksX11::boardKeepsPlaceWhileDockZooms()
+{
+    if (!X11TestServer::installed(QStringLiteral("plank")))
+        VELBO_MISSING_TOOL("plank is not installed");
+    if (!m_x11->hasXTest())
+        VELBO_MISSING_TOOL("the X server has no XTEST");
+    m_bus = std::make_unique<PrivateBus>();
+    m_bus->start();
+    VELBO_REQUIRE_BUS(*m_bus);
+    const QPoint away(rootSize.width() / 2, rootSize.height() / 3);
+    m_x11->warpTo(away);
+    m_dock = launchDock(QStringLiteral("plank"), "zoom-enabled=true\nzoom-percent=150\n");
+    QVERIFY(m_dock);
+    QVERIFY(awaitSettledShelf());
+    const QRectF shelf = seen()->shelf;
+
+    X11DesktopInfo::Options options;
+    options.displayName = server->display();
+    X11DesktopInfo desktop(options);
+    QVERIFY(desktop.isConnected());
+    // Sampled here, each time the geometry is asked for: at the moments that
+    // matter, the desktop read afresh.
+    DockProbe probe(std::make_unique<X11DesktopInfo>(options));
+    const auto sampled = [&] {
+        probe.sample();
+        return DockGeometry::current(desktop, probe);
+    };
+    std::optional<DockGeometry> resting;
+    const auto onShelf = [&] {
+        resting = sampled();
+        return resting && resting->isExact && resting->groundY == shelf.y() + shelf.height() + 2;
+    };
+    QVERIFY(QTest::qWaitFor(onShelf, startTimeoutMs));
+    BoardPlacement::Inputs inputs;
+    inputs.geometry = resting;
+    const QPointF origin = BoardPlacement::boardOrigin(inputs);
+    const auto boardOrigin = [&](const std::optional<DockGeometry> &g) {
+        BoardPlacement::Inputs in;
+        in.geometry = g;
+        return BoardPlacement::boardOrigin(in);
+    };
+
+    // The pointer comes onto a launcher: the dock zooms it, and takes input
+    // on it above the shelf.
+    const QPoint onLauncher = DesktopInfo::fromTopDown(shelf, QRectF(QPointF(0, 0), rootSize)).center().toPoint();
+    moveAlong(away, onLauncher);
+    QTRY_VERIFY_WITH_TIMEOUT(seen() && seen()->shelf.height() > shelf.height(), startTimeoutMs);
+    QVERIFY(awaitSettledShelf());
+    qInfo("zoomed: input %s over the shelf %s", qPrintable(describe(seen()->shelf)), qPrintable(describe(shelf)));
+    // However often sampled meanwhile, the board and the vehicles stay.
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<DockGeometry> g = sampled();
+        QVERIFY2(g == resting, describe(g).constData());
+        QCOMPARE(boardOrigin(g), origin);
+    }
+
+    // And once the pointer has left and the zoom is gone.
+    moveAlong(onLauncher, away);
+    QTRY_VERIFY_WITH_TIMEOUT(seen() && seen()->shelf == shelf, startTimeoutMs);
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<DockGeometry> g = sampled();
+        QVERIFY2(g == resting, describe(g).constData());
+        QCOMPARE(boardOrigin(g), origin);
+    }
 }
 
 int main(int argc, char **argv)

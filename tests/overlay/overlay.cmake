@@ -11,3 +11,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/vehicles.cmake)
 
 # These drive the Linux implementations themselves.
 target_link_libraries(tst_overlaywindow_x11 PRIVATE velbo_platform_linux)
+
+# Velbo's binary on Wayland compositors through XWayland: where real clicks
+# beside the board and its vehicles land, and its controls and drag.
+velbo_add_test(tst_xwaylandclicks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xwaylandclicks.cpp
+    LIBS velbo_waylandsession velbo_standinprocess velbo_x11testserver Qt6::Gui
+    LABELS x11 wayland slow)
+target_compile_definitions(tst_xwaylandclicks PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_xwaylandclicks velbo velbo-standin)

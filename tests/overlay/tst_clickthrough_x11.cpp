@@ -40,7 +40,7 @@ constexpr uint8_t escapeKeycode = 9;
 constexpr uint8_t leftButton = 1;
 constexpr uint8_t wheelUp = 4;
 constexpr uint8_t wheelDown = 5;
-constexpr int startTimeoutMs = 10000;
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 X11TestServer *server = nullptr;
 
 QString windowManager()
@@ -114,7 +114,7 @@ void TestClickThroughX11::initTestCase()
     m_board = std::make_unique<X11Board>(server->display());
     m_board->overlay->start();
     QVERIFY(QTest::qWaitForWindowExposed(m_board->overlay->window()));
-    QTRY_VERIFY(m_x11->isViewable(board()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(board()), WorkProgress::hungMs);
     // Translucent over the whole screen where a compositor runs: the case
     // where a window manager's frame would cover everything.
     if (withCompositor())
@@ -155,7 +155,7 @@ void TestClickThroughX11::boardIsUnmanaged()
     // No frame of a window manager's around it, and so in no taskbar or pager.
     QCOMPARE(m_x11->topLevelOf(board()), board());
     QVERIFY(!m_x11->clients().contains(board()));
-    QTRY_COMPARE(m_x11->rootGeometry(board()), QRect(QPoint(0, 0), rootSize));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->rootGeometry(board()), QRect(QPoint(0, 0), rootSize), WorkProgress::hungMs);
 }
 
 void TestClickThroughX11::stacksAtItsLevel_data()
@@ -214,13 +214,13 @@ void TestClickThroughX11::levelChanges()
     const auto atLevel = [&] {
         return onDesktop ? stackIndex(board()) < stackIndex(m_below) : stackIndex(m_below) < stackIndex(board());
     };
-    QTRY_VERIFY(atLevel());
+    QTRY_VERIFY_WITH_TIMEOUT(atLevel(), WorkProgress::hungMs);
     // Full screen goes over everything, windows of no manager included, and
     // back to where it came from.
     m_board->overlay->toggleFullScreen();
-    QTRY_COMPARE(stackIndex(board()), m_x11->rootChildren().size() - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stackIndex(board()), m_x11->rootChildren().size() - 1, WorkProgress::hungMs);
     m_board->overlay->toggleFullScreen();
-    QTRY_VERIFY(atLevel());
+    QTRY_VERIFY_WITH_TIMEOUT(atLevel(), WorkProgress::hungMs);
     m_board->overlay->setStaysOnDesktop(false);
 }
 
@@ -246,7 +246,7 @@ void TestClickThroughX11::outsideInputReachesWindowBelow()
     QVERIFY(!m_board->overlay->window()->paintedBoardRect().adjusted(-20, -60, 20, 20).contains(at));
     // Through the board's window, where it lies over the other.
     if (!onDesktop)
-        QTRY_VERIFY(stackIndex(m_below) < stackIndex(board()));
+        QTRY_VERIFY_WITH_TIMEOUT(stackIndex(m_below) < stackIndex(board()), WorkProgress::hungMs);
     m_x11->takeInput(m_below);
 
     click(at);
@@ -274,30 +274,30 @@ void TestClickThroughX11::boardButtonTakesClickAndFullScreenTheKeyboard()
     // Someone else has the keyboard first.
     xcb_set_input_focus(m_x11->connection(), XCB_INPUT_FOCUS_POINTER_ROOT, m_below, XCB_CURRENT_TIME);
     m_x11->sync();
-    QTRY_COMPARE(focus(), m_below);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), m_below, WorkProgress::hungMs);
     const xcb_window_t before = focus();
 
     const QPoint full = onRoot(m_board->overlay->scene().frame(m_board->overlay->buttonLayer(Button::full)).center());
     m_x11->moveTo(full);
-    QTRY_VERIFY(m_board->overlay->window()->acceptsMouse());
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
     // The board takes the press only once the server has its input shape.
-    QTRY_VERIFY(m_x11->inputExtents(board()).contains(full));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->inputExtents(board()).contains(full), WorkProgress::hungMs);
     m_x11->takeInput(m_below);
     click(full);
-    QTRY_VERIFY(m_board->overlay->isFullScreen());
-    QTRY_COMPARE(focus(), board());
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->isFullScreen(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), board(), WorkProgress::hungMs);
     QVERIFY(m_x11->takeInput(m_below).presses.isEmpty());
     // Over everything now.
-    QTRY_COMPARE(stackIndex(board()), m_x11->rootChildren().size() - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(stackIndex(board()), m_x11->rootChildren().size() - 1, WorkProgress::hungMs);
 
     m_x11->fakeInput(XCB_KEY_PRESS, escapeKeycode);
     m_x11->fakeInput(XCB_KEY_RELEASE, escapeKeycode);
-    QTRY_VERIFY(!m_board->overlay->isFullScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->isFullScreen(), WorkProgress::hungMs);
     // The keyboard goes back where it was.
-    QTRY_COMPARE(focus(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(focus(), before, WorkProgress::hungMs);
     m_x11->moveTo(QPoint(1300, 820));
-    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
-    QTRY_VERIFY(m_x11->inputExtents(board()).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->inputExtents(board()).isEmpty(), WorkProgress::hungMs);
 }
 
 void TestClickThroughX11::ownWindowTakesClick()
@@ -320,10 +320,12 @@ void TestClickThroughX11::ownWindowTakesClick()
     QCOMPARE(view.step(), 2);
 
     const VelboButtonStyle &button = view.continueButton();
-    QTRY_VERIFY(button.isVisible() && button.isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button.isVisible() && button.isEnabled(), WorkProgress::hungMs);
     // The button's place as the server has it, once the window stands still.
     const auto buttonOnRoot = [&] { return QRect(button.mapToGlobal(QPoint(0, 0)), button.size()).center(); };
-    QTRY_VERIFY(m_x11->rootGeometry(m_x11->topLevelOf(xcb_window_t(window.winId()))).contains(buttonOnRoot()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_x11->rootGeometry(m_x11->topLevelOf(xcb_window_t(window.winId()))).contains(buttonOnRoot()),
+        WorkProgress::hungMs);
     click(buttonOnRoot());
     QTRY_COMPARE_WITH_TIMEOUT(view.step(), 3, startTimeoutMs);
 }

@@ -4,6 +4,7 @@
 // a click on the full-screen button enters full screen, Escape leaves it.
 
 #include "MissingTool.h"
+#include "WorkProgress.h"
 #include "X11Board.h"
 
 #include "DockProbe.h"
@@ -87,21 +88,21 @@ void TestOverlayInteractionX11::pointerNearShowsButtons()
     const OverlayScene &scene = m_board->overlay->scene();
     const OverlayScene::LayerID close = m_board->overlay->buttonLayer(Button::close);
     moveTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
-    QTRY_COMPARE(inputRectangles(), 0);
-    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inputRectangles(), 0, WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.targetOpacity(close), 0.0, WorkProgress::hungMs);
 
     // Over the board: the buttons fade in and the window takes the pointer.
     moveTo(onRoot(m_board->overlay->window()->boardRect().center()));
-    QTRY_VERIFY(m_board->overlay->window()->acceptsMouse());
-    QTRY_COMPARE(scene.targetOpacity(close), 1.0);
-    QTRY_VERIFY(inputRectangles() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.targetOpacity(close), 1.0, WorkProgress::hungMs);
+    QTRY_VERIFY_WITH_TIMEOUT(inputRectangles() > 0, WorkProgress::hungMs);
 
     // Away again: click-through.
     moveTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
-    QTRY_COMPARE(inputRectangles(), 0);
-    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(inputRectangles(), 0, WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.targetOpacity(close), 0.0, WorkProgress::hungMs);
 }
 
 void TestOverlayInteractionX11::warpedPointerShowsButtons()
@@ -113,37 +114,37 @@ void TestOverlayInteractionX11::warpedPointerShowsButtons()
     const OverlayScene &scene = m_board->overlay->scene();
     const OverlayScene::LayerID close = m_board->overlay->buttonLayer(Button::close);
     m_x11->warpTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
-    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.targetOpacity(close), 0.0, WorkProgress::hungMs);
 
     m_x11->warpTo(onRoot(m_board->overlay->window()->boardRect().center()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->acceptsMouse(), 5000);
-    QTRY_COMPARE(scene.targetOpacity(close), 1.0);
-    QTRY_VERIFY(inputRectangles() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.targetOpacity(close), 1.0, WorkProgress::hungMs);
+    QTRY_VERIFY_WITH_TIMEOUT(inputRectangles() > 0, WorkProgress::hungMs);
 
     m_x11->warpTo(QPoint(5, 5));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), 5000);
-    QTRY_COMPARE(scene.targetOpacity(close), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scene.targetOpacity(close), 0.0, WorkProgress::hungMs);
 }
 
 void TestOverlayInteractionX11::clickEntersFullScreenAndEscapeLeaves()
 {
     const QPoint full = onRoot(m_board->overlay->scene().frame(m_board->overlay->buttonLayer(Button::full)).center());
     moveTo(full);
-    QTRY_VERIFY(m_board->overlay->window()->acceptsMouse());
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
     // The window takes the press only once the server has its input shape.
-    QTRY_VERIFY(inputRectangles() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(inputRectangles() > 0, WorkProgress::hungMs);
     send(XCB_BUTTON_PRESS, leftButton);
     send(XCB_BUTTON_RELEASE, leftButton);
-    QTRY_VERIFY(m_board->overlay->isFullScreen());
-    QTRY_VERIFY(m_board->overlay->window()->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->isFullScreen(), WorkProgress::hungMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_board->overlay->window()->isActiveWindow(), WorkProgress::hungMs);
 
     send(XCB_KEY_PRESS, escapeKeycode);
     send(XCB_KEY_RELEASE, escapeKeycode);
-    QTRY_VERIFY(!m_board->overlay->isFullScreen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->isFullScreen(), WorkProgress::hungMs);
     // Back at the dock, click-through once the pointer is away.
     moveTo(QPoint(5, 5));
-    QTRY_VERIFY(!m_board->overlay->window()->acceptsMouse());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_board->overlay->window()->acceptsMouse(), WorkProgress::hungMs);
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 
 #include "MissingTool.h"
 #include "StoreFixture.h"
+#include "WorkProgress.h"
 
 #include "DockProbe.h"
 #include "FakeClock.h"
@@ -152,7 +153,7 @@ void TestOverlayWindowX11::bareServerCutsWindowToSprites()
     own->present();
     const auto w = xcb_window_t(own->winId());
     QRect extents;
-    QTRY_VERIFY(m_x11->boundingShaped(w, &extents));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->boundingShaped(w, &extents), WorkProgress::hungMs);
     QCOMPARE(extents, QRect(100, 680, 250, 120));
 
     // A vehicle far from the board: the cut takes it in.
@@ -161,16 +162,19 @@ void TestOverlayWindowX11::bareServerCutsWindowToSprites()
     vehicle.position = QPointF(900, 300);
     vehicle.image = solid(QSize(100, 40), Qt::red);
     const auto id = scene.add(vehicle);
-    QTRY_VERIFY((m_x11->boundingShaped(w, &extents), extents == QRect(100, 560, 900, 240)));
+    QTRY_VERIFY_WITH_TIMEOUT((m_x11->boundingShaped(w, &extents), extents == QRect(100, 560, 900, 240)),
+                             WorkProgress::hungMs);
     // The backdrop: the whole window.
     OverlayScene::Layer backdrop;
     backdrop.bounds = QSizeF(rootSize);
     backdrop.fill = Qt::black;
     const auto full = scene.add(backdrop);
-    QTRY_VERIFY((m_x11->boundingShaped(w, &extents), extents == QRect(QPoint(0, 0), rootSize)));
+    QTRY_VERIFY_WITH_TIMEOUT((m_x11->boundingShaped(w, &extents), extents == QRect(QPoint(0, 0), rootSize)),
+                             WorkProgress::hungMs);
     scene.remove(full);
     scene.modify(id, [](OverlayScene::Layer &l) { l.hidden = true; });
-    QTRY_VERIFY((m_x11->boundingShaped(w, &extents), extents == QRect(100, 680, 250, 120)));
+    QTRY_VERIFY_WITH_TIMEOUT((m_x11->boundingShaped(w, &extents), extents == QRect(100, 680, 250, 120)),
+                             WorkProgress::hungMs);
     // Click-through all along.
     QCOMPARE(m_x11->inputRectangles(w), 0);
 }
@@ -188,15 +192,15 @@ void TestOverlayWindowX11::acceptsMouseTakesClicks()
     QCOMPARE(m_x11->inputRectangles(w), 0);
 
     own->setAcceptsMouse(true);
-    QTRY_COMPARE(m_x11->inputExtents(w), QRect(QPoint(0, 0), rootSize));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputExtents(w), QRect(QPoint(0, 0), rootSize), WorkProgress::hungMs);
     m_x11->sendButton(w, true, QPoint(150, 700));
     m_x11->sendButton(w, false, QPoint(150, 700));
-    QTRY_COMPARE(ups.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(ups.size(), 1, WorkProgress::hungMs);
     QCOMPARE(downs, QList<QPointF>{QPointF(150, 200)});
     QCOMPARE(ups, QList<QPointF>{QPointF(150, 200)});
 
     own->setAcceptsMouse(false);
-    QTRY_COMPARE(m_x11->inputRectangles(w), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputRectangles(w), 0, WorkProgress::hungMs);
 }
 
 void TestOverlayWindowX11::compositorShowsWholeWindow()
@@ -205,8 +209,8 @@ void TestOverlayWindowX11::compositorShowsWholeWindow()
     m_compositor = server->launchCompositor();
     QVERIFY(m_compositor);
     // Noticed at the next layout.
-    QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !m_x11->boundingShaped(window())), 10000);
-    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((m_overlay->layout(), !m_x11->boundingShaped(window())), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputRectangles(window()), 0, WorkProgress::hungMs);
 }
 
 void TestOverlayWindowX11::boardStandsAtPanel()
@@ -214,22 +218,24 @@ void TestOverlayWindowX11::boardStandsAtPanel()
     VELBO_REQUIRE_PROGRAM("openbox");
     m_windowManager = server->launchWindowManager();
     QVERIFY(m_windowManager);
-    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop->workArea().has_value(), WorkProgress::hungMs);
     m_panel = server->launchPanel(panelArguments);
     QVERIFY(m_panel);
 
     // The probe notices the panel; the board moves onto it.
-    QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), panelOrigin, 10000);
-    QVERIFY(m_overlay->geometry()->isExact);
+    QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), panelOrigin, WorkProgress::hungMs);
+    const std::optional<DockGeometry> onPanel = m_overlay->geometry();
+    QVERIFY(onPanel);
+    QVERIFY(onPanel->isExact);
     // Never framed by the manager, so in no taskbar or pager; still over the
     // whole screen and click-through, also when shown again.
     m_overlay->setBoardVisible(false);
     m_overlay->setBoardVisible(true);
-    QTRY_COMPARE(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->rootGeometry(window()), QRect(QPoint(0, 0), rootSize), WorkProgress::hungMs);
     QCOMPARE(m_x11->topLevelOf(window()), window());
     QVERIFY(!m_x11->stacking().contains(window()));
     // The shape is set again when the window is shown again.
-    QTRY_COMPARE(m_x11->inputRectangles(window()), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputRectangles(window()), 0, WorkProgress::hungMs);
 }
 
 void TestOverlayWindowX11::boardFollowsPanelAway()
@@ -238,8 +244,10 @@ void TestOverlayWindowX11::boardFollowsPanelAway()
         VELBO_MISSING_TOOL("needs the panel");
     X11TestServer::stopProcess(*m_panel);
     m_panel.reset();
-    QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), fallbackOrigin, 10000);
-    QVERIFY(!m_overlay->geometry()->isExact);
+    QTRY_COMPARE_WITH_TIMEOUT(m_overlay->window()->boardRect().topLeft(), fallbackOrigin, WorkProgress::hungMs);
+    const std::optional<DockGeometry> fallback = m_overlay->geometry();
+    QVERIFY(fallback);
+    QVERIFY(!fallback->isExact);
 }
 
 void TestOverlayWindowX11::onlyFullScreenTakesFocus()
@@ -251,15 +259,15 @@ void TestOverlayWindowX11::onlyFullScreenTakesFocus()
     QVERIFY(QTest::qWaitForWindowExposed(own.get()));
     const auto w = xcb_window_t(own->winId());
     // At the dock a click must leave the focus where it is.
-    QTRY_COMPARE(m_x11->inputHint(w), std::optional<bool>(false));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputHint(w), std::optional<bool>(false), WorkProgress::hungMs);
 
     own->setLevel(OverlayWindow::Level::fullScreen);
     own->activate();
-    QTRY_COMPARE(m_x11->inputHint(w), std::optional<bool>(true));
-    QTRY_COMPARE(QApplication::activeWindow(), own.get());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputHint(w), std::optional<bool>(true), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), own.get(), WorkProgress::hungMs);
 
     own->setLevel(OverlayWindow::Level::aboveWindows);
-    QTRY_COMPARE(m_x11->inputHint(w), std::optional<bool>(false));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x11->inputHint(w), std::optional<bool>(false), WorkProgress::hungMs);
 }
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 
 #include "MissingTool.h"
 #include "PrivateBus.h"
+#include "WorkProgress.h"
 #include "X11Board.h"
 
 #include "DockProbe.h"
@@ -34,10 +35,10 @@ namespace {
 
 constexpr QSize rootSize(1440, 900);
 constexpr uint8_t leftButton = 1;
-constexpr int startTimeoutMs = 10000;
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 // The dock hides and shows after delays of its own, and draws its launchers
 // once GTK has laid them out.
-constexpr int panelTimeoutMs = 20000;
+constexpr int panelTimeoutMs = WorkProgress::hungMs;
 X11TestServer *server = nullptr;
 
 // A panel's frame in root pixels (top-down), from its desktop points (y up).
@@ -140,7 +141,7 @@ void TestXfceDesktopX11::startBoard()
     m_board = std::make_unique<X11Board>(server->display());
     m_board->overlay->start();
     QVERIFY(QTest::qWaitForWindowExposed(m_board->overlay->window()));
-    QTRY_VERIFY(m_x11->isViewable(board()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x11->isViewable(board()), WorkProgress::hungMs);
 }
 
 QRegion TestXfceDesktopX11::inputRegion() const
@@ -232,15 +233,17 @@ void TestXfceDesktopX11::dockThatShowsStandsOverBoard()
         QTRY_VERIFY_WITH_TIMEOUT(m_x11->selectionOwned("_NET_WM_CM_S0"), startTimeoutMs);
     m_panel = server->launchXfcePanel(m_bus->address());
     QVERIFY(m_panel);
-    QTRY_VERIFY_WITH_TIMEOUT(bottomDock() && bottomDock()->frame.height() >= 40, panelTimeoutMs);
+    // Each check reads the dock once: it is read from the server anew.
+    std::optional<Dock> dockSeen;
+    QTRY_VERIFY_WITH_TIMEOUT((dockSeen = bottomDock()) && dockSeen->frame.height() >= 40, panelTimeoutMs);
 
     // A maximised window over it: the dock hides to its strip.
     m_x11->warpTo(QPoint(rootSize.width() / 2, 200));
     const xcb_window_t window = m_x11->createClientWindow(QRect(100, 100, 800, 500));
     m_windows.append(window);
     maximise(window);
-    QTRY_VERIFY_WITH_TIMEOUT(bottomDock() && bottomDock()->frame.height() < 10, panelTimeoutMs);
-    const QRect strip = bottomDock()->frame;
+    QTRY_VERIFY_WITH_TIMEOUT((dockSeen = bottomDock()) && dockSeen->frame.height() < 10, panelTimeoutMs);
+    const QRect strip = dockSeen->frame;
     qInfo("the hidden dock's strip: %dx%d+%d+%d", strip.width(), strip.height(), strip.x(), strip.y());
 
     // The board stands on the screen's bottom edge, beside the strip's left
@@ -273,8 +276,8 @@ void TestXfceDesktopX11::dockThatShowsStandsOverBoard()
     const int x = strip.left() + 20;
     m_x11->moveTo(QPoint(x, strip.top() - 20));
     m_x11->moveTo(QPoint(x, rootSize.height() - 1));
-    QTRY_VERIFY_WITH_TIMEOUT(bottomDock() && bottomDock()->frame.height() >= 40, panelTimeoutMs);
-    const Dock shown = *bottomDock();
+    QTRY_VERIFY_WITH_TIMEOUT((dockSeen = bottomDock()) && dockSeen->frame.height() >= 40, panelTimeoutMs);
+    const Dock shown = *dockSeen;
     const QRect dock = shown.frame;
     // Over the maximised window still, under the dock.
     QTRY_VERIFY_WITH_TIMEOUT(stackIndex(window) < stackIndex(board()) && stackIndex(board()) < stackIndex(shown.window),
@@ -299,7 +302,7 @@ void TestXfceDesktopX11::dockThatShowsStandsOverBoard()
             .arg(stackIndex(shown.window))
             .arg(stackIndex(window))
             .arg(inputRegion().contains(first))
-            .arg(bottomDock() ? bottomDock()->frame.height() : -1)
+            .arg(bottomDock().value_or(Dock{XCB_NONE, QRect(0, 0, 0, -1)}).frame.height())
             .toUtf8();
     };
     QTRY_VERIFY2_WITH_TIMEOUT(grab(middle) != covered, state().constData(), panelTimeoutMs);

@@ -3,6 +3,7 @@
 #include "Defaults.h"
 #include "StandinProcess.h"
 #include "StopSearchResult.h"
+#include "WorkProgress.h"
 
 #include <QImage>
 #include <QProcess>
@@ -54,7 +55,7 @@ void TestPickerSnapshot::snapshotWithHistory()
     velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
     velbo.setArguments({QStringLiteral("--picker-snapshot"), picture});
     velbo.start();
-    const bool finished = velbo.waitForFinished(30000);
+    const bool finished = velbo.waitForFinished(WorkProgress::hungMs);
     if (!finished)
         velbo.kill();
     QVERIFY(finished);

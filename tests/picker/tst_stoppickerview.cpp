@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void ctrlClickToggles();
     void searchKeepsTheKeyboardAfterAClick();
     void tabReachesBothChips();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
     void modeButtonShowsRingsAtOnce();
     void rowsAreReusedByPlatform();
     void accessibleRows();
@@ -300,6 +303,54 @@ void TestStopPickerView::tabReachesBothChips()
     QTest::mouseClick(history, Qt::LeftButton, {}, history->rect().center());
     QCOMPARE(w.model().tab(), StopPickerModel::Tab::history);
     QVERIFY(history->isChecked() && !nearby->isChecked());
+}
+
+void TestStopPickerView::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<bool>("combining");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("onNearby");
+    QTest::addColumn<bool>("combiningAfter");
+    QTest::newRow("Near You") << false << QStringLiteral("Near You") << int(Qt::Key_Return) << true << false;
+    QTest::newRow("Near You, combining") << true << QStringLiteral("Near You") << int(Qt::Key_Return) << true << true;
+    QTest::newRow("History") << false << QStringLiteral("History") << int(Qt::Key_Return) << false << false;
+    QTest::newRow("History, combining, keypad Enter")
+        << true << QStringLiteral("History") << int(Qt::Key_Enter) << false << true;
+    QTest::newRow("Combine") << false << QStringLiteral("Combine") << int(Qt::Key_Return) << false << true;
+    QTest::newRow("Done, keypad Enter") << true << QStringLiteral("Done") << int(Qt::Key_Enter) << false << false;
+}
+
+// With the History list showing and two platforms on the board, Return on a
+// focused chip or on the mode button presses that button and leaves the
+// board's platforms as they were.
+void TestStopPickerView::returnPressesTheFocusedButton()
+{
+    QFETCH(bool, combining);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    Window w(combining, {QStringLiteral("U1040Z1P"), QStringLiteral("U1072Z2P")});
+    w.showActive();
+    w.showHistory();
+    const QStringList board = w.model().chosenIDs();
+
+    QAbstractButton *button = w.window.modeButton();
+    for (QAbstractButton *chip : w.view->statusArea().findChildren<QAbstractButton *>()) {
+        if (chip->text() == focus)
+            button = chip;
+    }
+    QCOMPARE(button->text(), focus);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    button->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(clicked.size(), 1);
+    QTEST(w.model().tab() == StopPickerModel::Tab::nearby, "onNearby");
+    QTEST(w.mode->selectsMany(), "combiningAfter");
+    QCOMPARE(w.model().chosenIDs(), board);
+    QVERIFY(w.f.picks.isEmpty());
+    QVERIFY(w.f.toggles.isEmpty());
 }
 
 void TestStopPickerView::modeButtonShowsRingsAtOnce()

@@ -4,6 +4,7 @@
 // such input makes raw motion (a warp moves the pointer without any).
 
 #include "MissingTool.h"
+#include "WorkProgress.h"
 #include "X11PointerWatch.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
@@ -27,7 +28,7 @@
 namespace {
 
 const QSize rootSize(1024, 768);
-constexpr int eventTimeoutMs = 10000;
+constexpr int eventTimeoutMs = WorkProgress::hungMs;
 
 X11TestServer *server = nullptr;
 // Where a program puts the pointer.

@@ -28,7 +28,8 @@
 namespace {
 
 const QSize rootSize(1440, 900);
-constexpr int startTimeoutMs = 10000;
+// Waits follow the manager's and the server's work: this only ends a hung run.
+constexpr int startTimeoutMs = WorkProgress::hungMs;
 // Longer than any pause the keeper takes.
 constexpr std::chrono::seconds pauseOver{10};
 // The other program's burst: a hundred restacks.
@@ -238,7 +239,7 @@ void TestStackKeeperX11::burstEndsWithBoardInPlace()
         return b >= 0 && o >= 0 && (aboveWindows ? o < b : b < o);
     };
     keeper->keep(board, aboveWindows ? X11StackKeeper::Level::aboveWindows : X11StackKeeper::Level::desktop);
-    QTRY_VERIFY(inPlace());
+    QTRY_VERIFY_WITH_TIMEOUT(inPlace(), WorkProgress::hungMs);
 
     // The other program pushes its window past the board again and again.
     // Without a manager nothing stops it, and the keeper puts the board back
@@ -261,7 +262,7 @@ void TestStackKeeperX11::burstEndsWithBoardInPlace()
     // The burst is over and nothing changes any more: when the pause ends,
     // the board is back at its level.
     clock.advance(pauseOver);
-    QTRY_VERIFY(inPlace());
+    QTRY_VERIFY_WITH_TIMEOUT(inPlace(), WorkProgress::hungMs);
 }
 
 void TestStackKeeperX11::pausesGrowWhileEachLookStartsABurst()
@@ -365,8 +366,8 @@ void TestStackKeeperX11::newWindowStandsOverBoardOnDesktop()
         VELBO_REQUIRE_PROGRAM("tint2");
         m_panel = server->launchTint2();
         QVERIFY(m_panel);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_x11->clients().isEmpty(), startTimeoutMs);
-        others = m_x11->clients();
+        // The panel as the wait saw it: the list is read from the server anew.
+        QTRY_VERIFY_WITH_TIMEOUT(!(others = m_x11->clients()).isEmpty(), startTimeoutMs);
     }
     const xcb_window_t desktop =
         m_x11->createClientWindow(QRect(QPoint(0, 0), rootSize), "_NET_WM_WINDOW_TYPE_DESKTOP");
@@ -422,9 +423,10 @@ void TestStackKeeperX11::panelStandsOverBoard()
     QVERIFY(m_windowManager);
     m_panel = server->launchTint2();
     QVERIFY(m_panel);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_x11->clients().isEmpty() && m_x11->isViewable(m_x11->clients().first()),
+    // The panel as the wait saw it: the list is read from the server anew.
+    xcb_window_t panel = XCB_NONE;
+    QTRY_VERIFY_WITH_TIMEOUT((panel = m_x11->clients().value(0, XCB_NONE)) != XCB_NONE && m_x11->isViewable(panel),
                              startTimeoutMs);
-    const xcb_window_t panel = m_x11->clients().first();
     const xcb_window_t window = openWindow();
     m_windows.append(window);
     // The manager keeps its panels over the windows.

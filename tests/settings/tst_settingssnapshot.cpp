@@ -1,3 +1,5 @@
+#include "WorkProgress.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,7 +29,7 @@ int TestSettingsSnapshot::run(const QStringList &arguments)
                        QStringLiteral("unix:path=/nonexistent/velbo-no-bus"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(WorkProgress::hungMs)) {
         process.kill();
         process.waitForFinished();
         return -1;

@@ -364,8 +364,10 @@ void TestSettingsView::sizeIsOneTabStopOnTheChosenSize()
     QCOMPARE(stop, start);
     QCOMPARE(sizeStops, QStringList{QStringLiteral("boardSize2")});
 
-    while (QApplication::focusWidget()->objectName() != u"boardSize2")
-        tab();
+    for (QWidget *focus = QApplication::focusWidget(); focus->objectName() != u"boardSize2";) {
+        focus = tab();
+        QVERIFY(focus);
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QCOMPARE(recorder.writes, QStringList{QStringLiteral("boardSize=1")});
     QCOMPARE(QApplication::focusWidget(), child<QAbstractButton>(view, "boardSize1"));

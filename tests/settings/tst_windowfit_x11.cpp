@@ -6,6 +6,8 @@
 #include "PickerFixture.h"
 #include "SettingsFixture.h"
 #include "WelcomeFixture.h"
+#include "WorkProgress.h"
+#include "X11Probe.h"
 #include "X11TestServer.h"
 
 #include "L.h"
@@ -50,7 +52,17 @@ private Q_SLOTS:
     void framedWindowInsideTheFreeArea();
 
 private:
+    // The window's frame as the manager has it now, read from the server:
+    // Qt's frameGeometry() keeps margins it read before the manager's last
+    // change. An empty rectangle while there is none.
+    QRect frameOf(const QWidget &window) const
+    {
+        return m_x11->managedFrame(xcb_window_t(window.winId())).value_or(QRect());
+    }
+    QRect clientOf(const QWidget &window) const { return m_x11->rootGeometry(xcb_window_t(window.winId())); }
+
     ConfigHome m_home;
+    std::unique_ptr<X11Probe> m_x11;
     std::unique_ptr<QProcess> m_windowManager;
     std::unique_ptr<QProcess> m_panel;
     FakeClock m_clock;
@@ -62,17 +74,20 @@ void TestWindowFitX11::initTestCase()
     VELBO_REQUIRE_X11(server);
     VELBO_REQUIRE_PROGRAM("openbox");
     QVERIFY(m_home.reset());
+    m_x11 = std::make_unique<X11Probe>(server->display());
+    QVERIFY(m_x11->isConnected());
     m_windowManager = server->launchWindowManager();
     QVERIFY(m_windowManager);
     m_panel = server->launchPanel(
         {QStringLiteral("dock"), QStringLiteral("0"), QString::number(rootSize.width()), QString::number(panelHeight)});
     QVERIFY(m_panel);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()->availableGeometry(),
-                              QRect(0, 0, rootSize.width(), rootSize.height() - panelHeight), 10000);
+                              QRect(0, 0, rootSize.width(), rootSize.height() - panelHeight), WorkProgress::hungMs);
 }
 
 void TestWindowFitX11::cleanupTestCase()
 {
+    m_x11.reset();
     for (auto *process : {&m_panel, &m_windowManager})
         if (*process)
             X11TestServer::stopProcess(**process);
@@ -124,17 +139,20 @@ void TestWindowFitX11::framedWindowInsideTheFreeArea()
     QWidget &w = *shown;
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Framed: the manager's title bar is around it.
-    QTRY_VERIFY_WITH_TIMEOUT(w.frameGeometry().top() < w.geometry().top(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frameOf(w).isEmpty() && frameOf(w).top() < clientOf(w).top(), WorkProgress::hungMs);
     const QRect area = w.screen()->availableGeometry();
-    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(w.frameGeometry()),
-                              qPrintable(QStringLiteral("%1 framed is %2, the free area %3")
-                                             .arg(window, describe(w.frameGeometry()), describe(area))),
-                              10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        area.contains(frameOf(w)),
+        qPrintable(
+            QStringLiteral("%1 framed is %2, the free area %3").arg(window, describe(frameOf(w)), describe(area))),
+        WorkProgress::hungMs);
     if (auto *view = w.findChild<SettingsView *>(); view && view->scrollArea()->verticalScrollBar()->isVisible()) {
         // Scrolling, it takes all the height the real frame leaves.
-        QTRY_COMPARE_WITH_TIMEOUT(w.frameGeometry().height(), area.height(), 10000);
-        QVERIFY(area.contains(w.frameGeometry()));
+        QTRY_COMPARE_WITH_TIMEOUT(frameOf(w).height(), area.height(), WorkProgress::hungMs);
+        QVERIFY(area.contains(frameOf(w)));
     }
+    // Where the server has it is where Qt places its widgets.
+    QTRY_COMPARE_WITH_TIMEOUT(w.geometry(), clientOf(w), WorkProgress::hungMs);
     if (auto *view = w.findChild<WelcomeView *>()) {
         // A screen with room for it: the usual size and look, nothing shrunk.
         QCOMPARE(view->size(), WelcomeView::usualSize);

@@ -108,10 +108,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/services.cmake)
 
 # Every tool's output file and the settings file against each kind of thing
 # at their paths (a file, our link, another user's link, a device, FIFOs, a
-# folder, a read-only folder), the executable run as a user runs it.
-velbo_add_test(tst_outputfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outputfiles.cpp LIBS Qt6::Core LABELS slow)
+# folder, a read-only folder), the executable run as a user runs it. Its rows
+# run as processes of their own, four at once: CTest counts four cores for it.
+set(velbo_outputfiles_jobs 4)
+velbo_add_test(tst_outputfiles SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_outputfiles.cpp LIBS Qt6::Core LABELS slow
+    ENVIRONMENT VELBO_ROW_JOBS=${velbo_outputfiles_jobs})
 target_compile_definitions(tst_outputfiles PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
-set_tests_properties(tst_outputfiles PROPERTIES TIMEOUT 900)
+set_tests_properties(tst_outputfiles PROPERTIES TIMEOUT 900 PROCESSORS ${velbo_outputfiles_jobs})
 add_dependencies(tst_outputfiles velbo)
 
 # This drives the Linux implementation itself.

@@ -1,4 +1,5 @@
 #include "PixelProbe.h"
+#include "WorkProgress.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ int TestBoardTestTool::run(const QStringList &arguments, const QString &language
     environment.insert(QStringLiteral("LANGUAGE"), language);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-    if (!process.waitForFinished(60000))
+    if (!process.waitForFinished(WorkProgress::hungMs))
         return -1;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }

@@ -2,6 +2,7 @@
 #include "LaunchOptions.h"
 #include "RunModes.h"
 #include "SafeFile.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -324,7 +325,7 @@ void TestCommandLine::helpVersionAndMistakesEndAtOnce()
     QProcess velbo;
     velbo.setProcessEnvironment(env);
     velbo.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-    QVERIFY2(velbo.waitForFinished(10000), "the application started instead");
+    QVERIFY2(velbo.waitForFinished(WorkProgress::hungMs), "the application started instead");
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), status);
     const QByteArray printed = velbo.readAllStandardOutput();

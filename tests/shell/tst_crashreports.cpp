@@ -5,6 +5,7 @@
 #include "HttpResponder.h"
 #include "MissingTool.h"
 #include "TestFiles.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -840,7 +841,7 @@ void TestCrashReports::crashedChildLeavesReport()
                    + QStringLiteral("handle_segv=0:handle_abort=0"));
     child.setProcessEnvironment(env);
     child.start(QStringLiteral(VELBO_CRASHCHILD), {folder, how});
-    QVERIFY(child.waitForFinished(30000));
+    QVERIFY(child.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QCOMPARE(child.exitCode(), signal); // re-raised: the process died of it
 
@@ -1044,7 +1045,7 @@ void TestCrashReports::ravloTestExitsZero()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     velbo.setProcessEnvironment(env);
     velbo.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--ravlo-test")});
-    QVERIFY(velbo.waitForFinished(30000));
+    QVERIFY(velbo.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);
 }

@@ -5,6 +5,7 @@
 #include "AppInfo.h"
 #include "StoreFixture.h"
 #include "HttpResponder.h"
+#include "WorkProgress.h"
 
 #include "AppDelegate.h"
 #include "EntryPoint.h"
@@ -490,7 +491,7 @@ void TestDataTools::dumpAgainstStandin()
     velbo.setProgram(QStringLiteral(VELBO_EXECUTABLE));
     velbo.setArguments({QStringLiteral("--dump")});
     velbo.start();
-    const bool finished = velbo.waitForFinished(30000);
+    const bool finished = velbo.waitForFinished(WorkProgress::hungMs);
     if (!finished)
         velbo.kill();
     QVERIFY(finished);
@@ -545,7 +546,7 @@ void TestDataTools::answersWithoutADisplay()
     QProcess velbo;
     velbo.setProcessEnvironment(env);
     velbo.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-    const bool finished = velbo.waitForFinished(30000);
+    const bool finished = velbo.waitForFinished(WorkProgress::hungMs);
     if (!finished)
         velbo.kill();
     QVERIFY(finished);

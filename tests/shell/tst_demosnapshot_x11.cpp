@@ -4,6 +4,7 @@
 
 #include "MissingTool.h"
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 #include "X11TestServer.h"
 
 #include "TramArt.h"
@@ -77,9 +78,8 @@ void TestDemoSnapshotX11::tramStandsWithDoorsOpen()
     // stands until 34 s; the snapshot is taken at 30 s.
     velbo.setArguments({QStringLiteral("--demo"), QStringLiteral("--snapshot"), path, QStringLiteral("30")});
     velbo.start();
-    const bool finished = velbo.waitForFinished(90000);
-    if (!finished)
-        X11TestServer::stopProcess(velbo);
+    // For as long as it and the server work at it, however loaded the machine.
+    const bool finished = WorkProgress::waitForExit(velbo, {server.processId(), standin.processId()});
     QVERIFY2(finished, velbo.readAllStandardError().constData());
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);

@@ -8,6 +8,7 @@
 // language list moved to its own key speaks the language chosen.
 
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,7 @@
 
 #include <optional>
 
+#include <grp.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +35,7 @@ class Home
 public:
     explicit Home(const StandinProcess &standin)
         : m_env(standin.environment(m_dir.filePath(QStringLiteral("config"))))
+        , m_service(standin.processId())
     {
         const QString executable = m_dir.filePath(QStringLiteral("opt/velbo/bin/velbo"));
         m_ready = QDir().mkpath(QFileInfo(executable).path()) && QDir().mkpath(config())
@@ -54,6 +57,7 @@ public:
     QString settingsFile() const { return config() + u'/' + identifier + QStringLiteral(".conf"); }
     QString autostartEntry() const { return config() + QStringLiteral("/autostart/") + identifier + ".desktop"; }
     QString folder() const { return m_dir.path(); }
+    const QString &serviceId() const { return m_service; }
     QProcessEnvironment &environment() { return m_env; }
 
     // Every file under the config folder, relative to it.
@@ -72,8 +76,9 @@ public:
         velbo.setProcessEnvironment(m_env);
         velbo.setWorkingDirectory(m_dir.path());
         if (const std::optional<uid_t> user = m_user) {
+            // Root's supplementary groups go too: the other user has none of them.
             velbo.setChildProcessModifier([user] {
-                if (::setgid(*user) != 0 || ::setuid(*user) != 0)
+                if (::setgroups(0, nullptr) != 0 || ::setgid(*user) != 0 || ::setuid(*user) != 0)
                     ::_exit(127);
             });
         }
@@ -102,27 +107,31 @@ public:
     {
         QProcess velbo;
         start(velbo, {});
-        bool done = false;
-        QDeadlineTimer deadline(60000);
-        while (!done && velbo.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-            velbo.waitForReadyRead(200);
+        // For as long as it works on its start-up, however loaded the machine.
+        const auto done = [&] {
             *heard += velbo.readAllStandardError();
-            done = heard->contains("start-up: delayed modes");
-        }
+            return heard->contains("start-up: delayed modes");
+        };
+        velbo.waitForStarted(WorkProgress::hungMs);
+        WorkProgress::waitWhileWorking([&] { return done() || velbo.state() == QProcess::NotRunning; },
+                                       {QString::number(velbo.processId()), m_service});
+        const bool started = done();
         if (velbo.state() != QProcess::NotRunning) {
             velbo.terminate();
-            if (!velbo.waitForFinished(10000)) {
+            if (!velbo.waitForFinished(WorkProgress::hungMs)) {
                 velbo.kill();
                 velbo.waitForFinished();
             }
         }
         *heard += velbo.readAllStandardError();
-        return done;
+        return started;
     }
 
 private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_env;
+    // The stand-in service's process id: its work is awaited too.
+    QString m_service;
     QString m_executable;
     std::optional<uid_t> m_user;
     bool m_ready = false;
@@ -203,11 +212,7 @@ void TestFirstRun::toolRunsLeaveTheHomeAlone()
 
     QProcess velbo;
     home.start(velbo, arguments);
-    const bool finished = velbo.waitForFinished(90000);
-    if (!finished) {
-        velbo.kill();
-        velbo.waitForFinished();
-    }
+    const bool finished = WorkProgress::waitForExit(velbo, {home.serviceId()});
     const QByteArray err = velbo.readAllStandardError();
     QVERIFY2(finished, err.right(3000).constData());
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
@@ -280,10 +285,7 @@ void TestFirstRun::firstStartAfterTheLanguageListMovedSpeaksIt()
     const auto spoken = [&home] {
         QProcess velbo;
         home.start(velbo, {QStringLiteral("--speech-test")});
-        if (!velbo.waitForFinished(60000)) {
-            velbo.kill();
-            velbo.waitForFinished();
-        }
+        WorkProgress::waitForExit(velbo, {home.serviceId()});
         // The stop's sentence: the departures after it move on with the
         // clock between two runs.
         return QString::fromUtf8(velbo.readAllStandardOutput()).section(u'.', 0, 0);

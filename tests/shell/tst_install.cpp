@@ -6,6 +6,7 @@
 
 #include "MissingTool.h"
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,7 +35,7 @@ QByteArray run(const QString &program, const QStringList &arguments, int *status
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(WorkProgress::hungMs)) {
         process.kill();
         process.waitForFinished();
         *status = -1;
@@ -168,7 +169,7 @@ void TestInstall::installedCopyIsPackaged()
     QProcess velbo;
     velbo.setProcessEnvironment(standin.environment(config));
     velbo.start(prefix + QStringLiteral("/bin/velbo"), {QStringLiteral("--dump")});
-    QVERIFY(velbo.waitForFinished(30000));
+    QVERIFY(velbo.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(velbo.exitCode(), 0);
     // The install identifier was saved in the identifier's settings domain,
     // not in the executable's as a bare build would.

@@ -10,6 +10,7 @@
 #include "AppInfo.h"
 #include "PrivateBus.h"
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
@@ -245,14 +246,15 @@ void TestLaunchFormsX11::initTestCase()
     m_first.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{});
     QVERIFY(m_first.waitForStarted());
     QTRY_VERIFY2_WITH_TIMEOUT(ownerPid(m_bus.address()) == uint(m_first.processId()),
-                              (m_firstHeard += m_first.readAllStandardError()).right(2000).constData(), 30000);
+                              (m_firstHeard += m_first.readAllStandardError()).right(2000).constData(),
+                              WorkProgress::hungMs);
     m_firstHeard.clear();
     QVERIFY2(m_first.state() == QProcess::Running, m_first.readAllStandardError().constData());
     // Its board shows and its icon docks in the tray.
     const ShownWindows windows(m_server.display());
     QVERIFY(windows.isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(windows.of(m_first.processId()).boards == 1, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(windows.of(m_first.processId()).trayIcons == 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.of(m_first.processId()).boards == 1, WorkProgress::hungMs);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.of(m_first.processId()).trayIcons == 1, WorkProgress::hungMs);
 }
 
 void TestLaunchFormsX11::cleanupTestCase()
@@ -315,17 +317,18 @@ void TestLaunchFormsX11::launchIsHandedOver()
     launch.setProcessEnvironment(env);
     launch.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
     // Handed over, it ends at once: it never stays as a second board.
-    QVERIFY2(launch.waitForFinished(15000), "the launch kept running beside the first instance");
+    QVERIFY2(launch.waitForFinished(WorkProgress::hungMs), "the launch kept running beside the first instance");
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launch.exitCode(), 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT((m_firstHeard += m_first.readAllStandardError()).contains(firstHears), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((m_firstHeard += m_first.readAllStandardError()).contains(firstHears),
+                             WorkProgress::hungMs);
     m_firstHeard.clear();
     QCOMPARE(m_first.state(), QProcess::Running);
     QCOMPARE(ownerPid(m_bus.address()), uint(m_first.processId()));
     // The launcher stops its busy feedback for this launch.
     const QByteArray removal = "remove: ID=\"" + id + '"';
-    QTRY_VERIFY_WITH_TIMEOUT(root.read().contains(removal), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(root.read().contains(removal), WorkProgress::hungMs);
 }
 
 void TestLaunchFormsX11::mistakesChangeNothing_data()
@@ -371,7 +374,7 @@ void TestLaunchFormsX11::mistakesChangeNothing()
     launch.setProcessEnvironment(environment(m_bus));
     launch.setWorkingDirectory(here.path());
     launch.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-    QVERIFY2(launch.waitForFinished(15000), "the mistake started the application");
+    QVERIFY2(launch.waitForFinished(WorkProgress::hungMs), "the mistake started the application");
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launch.exitCode(), 2);
     QCOMPARE(launch.readAllStandardError().count('\n'), 1);
@@ -382,7 +385,7 @@ void TestLaunchFormsX11::mistakesChangeNothing()
                                                            QStringLiteral("org.freedesktop.Application"),
                                                            QStringLiteral("ActivateAction"));
         call << QStringLiteral("welcome") << QVariantList{welcomeParameter} << QVariantMap();
-        const QDBusMessage reply = caller.connection.call(call, QDBus::Block, 10000);
+        const QDBusMessage reply = caller.connection.call(call, QDBus::Block, WorkProgress::hungMs);
         QCOMPARE(reply.type(), QDBusMessage::ErrorMessage);
     }
 
@@ -412,7 +415,7 @@ void TestLaunchFormsX11::updateCheckWithoutFeedIsSaidByTheLaunch()
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
     launch.setProcessEnvironment(env);
     launch.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{"--check-updates"});
-    QVERIFY(launch.waitForFinished(15000));
+    QVERIFY(launch.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launch.exitCode(), 0);
     QCOMPARE(launch.readAllStandardOutput(),
@@ -459,7 +462,7 @@ void TestLaunchFormsX11::toolRunsBesideTheInstance()
     // nor the application's name.
     Shown most;
     bool tookName = false;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(WorkProgress::hungMs);
     while (!tool.waitForFinished(20) && !deadline.hasExpired()) {
         const Shown now = windows.of(tool.processId());
         most.boards = std::max(most.boards, now.boards);
@@ -498,7 +501,7 @@ void TestLaunchFormsX11::statusItemRefusesBesideTheInstance()
     QProcess launch;
     launch.setProcessEnvironment(environment(m_bus));
     launch.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--status-item")});
-    QVERIFY2(launch.waitForFinished(15000), "the launch ran a tray item of its own");
+    QVERIFY2(launch.waitForFinished(WorkProgress::hungMs), "the launch ran a tray item of its own");
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launch.exitCode(), 1);
     QCOMPARE(launch.readAllStandardOutput(), QByteArray());
@@ -527,11 +530,11 @@ void TestLaunchFormsX11::launchWaitsForAQuittingInstance()
         launch.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{});
         QVERIFY(launch.waitForStarted());
         // It asked, heard no answer, and still waits: then the old instance goes.
-        QTRY_VERIFY_WITH_TIMEOUT(holder.calls >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(holder.calls >= 2, WorkProgress::hungMs);
         QCOMPARE(launch.state(), QProcess::Running);
         QVERIFY(quitting.connection.interface()->unregisterService(busName).value());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(ownerPid(bus.address()), uint(launch.processId()), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ownerPid(bus.address()), uint(launch.processId()), WorkProgress::hungMs);
     X11TestServer::stopProcess(launch);
     bus.stop();
 }
@@ -547,18 +550,19 @@ void TestLaunchFormsX11::launchWithQtOptionsTakesTheName()
     styled.start(QStringLiteral(VELBO_EXECUTABLE),
                  {QStringLiteral("-style"), QStringLiteral("Fusion"), QStringLiteral("-reverse")});
     QVERIFY(styled.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(ownerPid(bus.address()) == uint(styled.processId()), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ownerPid(bus.address()) == uint(styled.processId()), WorkProgress::hungMs);
 
     QProcess plain;
     plain.setProcessEnvironment(environment(bus));
     plain.start(QStringLiteral(VELBO_EXECUTABLE), QStringList{});
-    const bool ended = plain.waitForFinished(15000);
+    const bool ended = plain.waitForFinished(WorkProgress::hungMs);
     if (!ended)
         X11TestServer::stopProcess(plain);
     QVERIFY2(ended, "a second board started beside the first");
     QCOMPARE(plain.exitCode(), 0);
     QByteArray heard;
-    QTRY_VERIFY_WITH_TIMEOUT((heard += styled.readAllStandardError()).contains("activated by another launch"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((heard += styled.readAllStandardError()).contains("activated by another launch"),
+                             WorkProgress::hungMs);
     X11TestServer::stopProcess(styled);
     bus.stop();
 }

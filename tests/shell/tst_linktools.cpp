@@ -1,6 +1,7 @@
 #include "LinkVideo.h"
 #include "PixelProbe.h"
 #include "VideoProbe.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QProcess>
@@ -41,7 +42,9 @@ int TestLinkTools::run(const QStringList &arguments, const QString &folder, cons
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tools pick offscreen themselves
     process.setProcessEnvironment(environment);
     process.start(executable, arguments);
-    if (!process.waitForFinished(120000))
+    // A loaded machine may take minutes over the video: waited for as long
+    // as the tool works.
+    if (!WorkProgress::waitForExit(process))
         return -1;
     if (errors)
         *errors = process.readAllStandardError();

@@ -10,6 +10,7 @@
 #include "MissingTool.h"
 #include "ParallelRows.h"
 #include "TestFiles.h"
+#include "WorkProgress.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,27 +285,28 @@ Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QStr
         process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
     Run result;
     if (plainStart) {
-        QDeadlineTimer deadline(120000);
-        while (!result.errors.contains("start-up: delayed modes") && process.state() != QProcess::NotRunning
-               && !deadline.hasExpired()) {
-            process.waitForReadyRead(200);
+        // Its start-up to the end, for as long as it works on it.
+        const auto started = [&] {
             result.errors += process.readAllStandardError();
-        }
-        const bool started = result.errors.contains("start-up: delayed modes");
+            return result.errors.contains("start-up: delayed modes");
+        };
+        process.waitForStarted(WorkProgress::hungMs);
+        WorkProgress::waitWhileWorking([&] { return started() || process.state() == QProcess::NotRunning; },
+                                       {QString::number(process.processId())});
+        const bool wasStarted = started();
         process.terminate();
-        if (!process.waitForFinished(10000)) {
+        if (!process.waitForFinished(WorkProgress::hungMs)) {
             process.kill();
             process.waitForFinished();
         }
         result.errors += process.readAllStandardError();
-        result.exitCode = started ? 0 : -1;
+        result.exitCode = wasStarted ? 0 : -1;
         return result;
     }
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
+    // A loaded machine may take minutes over a video: waited for as long as
+    // the tool works.
+    if (!WorkProgress::waitForExit(process))
         return result;
-    }
     result.errors = process.readAllStandardError();
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return result;

@@ -2,6 +2,7 @@
 #include "MissingTool.h"
 #include "ReadHotKey.h"
 #include "StatusMenu.h"
+#include "WorkProgress.h"
 #include "X11GlobalHotKey.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
@@ -141,7 +142,7 @@ void TestReadHotKeyX11::pressRunsHandlerLaterOnMainThread()
     QCOMPARE(presses, 0);
     fake.press();
     QCOMPARE(presses, 0); // queued, not run inside the press
-    QTRY_COMPARE(presses, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(presses, 1, WorkProgress::hungMs);
 }
 
 void TestReadHotKeyX11::pressReachesHandlerOncePerPress_data()
@@ -170,11 +171,11 @@ void TestReadHotKeyX11::pressReachesHandlerOncePerPress()
     if (numLock)
         tap({keysymNumLock});
     tap({keysymControl, keysymAlt, keysymSuper, keysymD});
-    QTRY_COMPARE(presses, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(presses, 1, WorkProgress::hungMs);
     // Without the full chord the key is not ours; the next chord counts once more.
     tap({keysymControl, keysymAlt, keysymD});
     tap({keysymControl, keysymAlt, keysymSuper, keysymD});
-    QTRY_COMPARE(presses, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(presses, 2, WorkProgress::hungMs);
     if (numLock)
         tap({keysymNumLock});
 }

@@ -3,6 +3,7 @@
 // its steps), the stop test switches stops, and the status-item line.
 
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -32,7 +33,7 @@ struct Run
     }
 
     // waitForFinished() is false for a process that has already ended.
-    bool finished() { return process.state() == QProcess::NotRunning || process.waitForFinished(10000); }
+    bool finished() { return process.state() == QProcess::NotRunning || process.waitForFinished(WorkProgress::hungMs); }
 
     // The text of the next step, waiting for it as long as the run lives.
     QString nextStep(int timeoutMs)
@@ -90,7 +91,7 @@ void TestShellModes::pollingTest()
     QStringList steps;
     int expected = 0;
     for (int i = 0; i < 6; ++i) {
-        const QString step = run.nextStep(30000);
+        const QString step = run.nextStep(WorkProgress::hungMs);
         QVERIFY2(!step.isEmpty(), qPrintable(QStringLiteral("step %1 never came").arg(i)));
         steps.append(step);
         // Nothing since the last step's own fetch; this step's may be in already.
@@ -98,7 +99,7 @@ void TestShellModes::pollingTest()
         QVERIFY2(now == expected || now == expected + fetches[i],
                  qPrintable(QStringLiteral("%1 requests at step %2, expected %3").arg(now).arg(i).arg(expected)));
         expected += fetches[i];
-        QTRY_COMPARE_WITH_TIMEOUT(requestsSoFar(), expected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(requestsSoFar(), expected, WorkProgress::hungMs);
     }
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitCode(), 0);
@@ -115,7 +116,7 @@ void TestShellModes::stopTest()
     VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--stop-test")});
     QStringList steps;
-    for (QString step = run.nextStep(40000); !step.isEmpty(); step = run.nextStep(40000))
+    for (QString step = run.nextStep(WorkProgress::hungMs); !step.isEmpty(); step = run.nextStep(WorkProgress::hungMs))
         steps.append(step);
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitCode(), 0);
@@ -136,7 +137,7 @@ void TestShellModes::stopTestWithTheServiceDown()
     StandinProcess standin({QStringLiteral("--status"), QStringLiteral("503")});
     VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--stop-test")});
-    QCOMPARE(run.nextStep(20000), QStringLiteral("stop lookup failed"));
+    QCOMPARE(run.nextStep(WorkProgress::hungMs), QStringLiteral("stop lookup failed"));
     QVERIFY(run.finished());
     QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(run.process.exitCode(), 1);
@@ -148,7 +149,7 @@ void TestShellModes::statusItemLine()
     StandinProcess standin;
     VELBO_REQUIRE_STANDIN(standin);
     Run run(standin, {QStringLiteral("--status-item")});
-    QVERIFY(run.process.waitForFinished(20000));
+    QVERIFY(run.process.waitForFinished(WorkProgress::hungMs));
     // A crash reports its signal as the exit code: say what the run wrote.
     QVERIFY2(run.process.exitStatus() == QProcess::NormalExit && run.process.exitCode() == 0,
              run.process.readAllStandardError().constData());

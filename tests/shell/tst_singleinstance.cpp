@@ -512,16 +512,16 @@ void TestSingleInstance::secondLaunchActivatesTheFirst()
     QVERIFY(first.waitForStarted());
     const QDBusConnection watcher = QDBusConnection::connectToBus(m_bus.address(), QStringLiteral("watcher"));
     const QString busName = QStringLiteral("app.velbo.quay.velbo");
-    QTRY_VERIFY_WITH_TIMEOUT(watcher.interface()->isServiceRegistered(busName).value(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(watcher.interface()->isServiceRegistered(busName).value(), WorkProgress::hungMs);
 
     QProcess launch;
     launch.setProcessEnvironment(env);
     launch.start(QStringLiteral(VELBO_EXECUTABLE), second);
-    QVERIFY(launch.waitForFinished(20000));
+    QVERIFY(launch.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(launch.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launch.exitCode(), 0);
     QByteArray heard;
-    QTRY_VERIFY_WITH_TIMEOUT((heard += first.readAllStandardError()).contains(firstHears), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((heard += first.readAllStandardError()).contains(firstHears), WorkProgress::hungMs);
     QCOMPARE(first.state(), QProcess::Running);
     const qsizetype asked = heard.count("another launch");
 
@@ -529,7 +529,7 @@ void TestSingleInstance::secondLaunchActivatesTheFirst()
     QProcess dump;
     dump.setProcessEnvironment(env);
     dump.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--dump")});
-    QVERIFY(dump.waitForFinished(30000));
+    QVERIFY(dump.waitForFinished(WorkProgress::hungMs));
     QVERIFY2(dump.exitStatus() == QProcess::NormalExit && dump.exitCode() == 0,
              dump.readAllStandardError().constData());
     QVERIFY2(!dump.readAllStandardOutput().isEmpty(), "the dump printed its board");
@@ -537,7 +537,7 @@ void TestSingleInstance::secondLaunchActivatesTheFirst()
     QCOMPARE(heard.count("another launch"), asked);
 
     first.terminate();
-    QVERIFY(first.waitForFinished(10000));
+    QVERIFY(first.waitForFinished(WorkProgress::hungMs));
     QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
 }
 

@@ -2,6 +2,7 @@
 #include "PixelProbe.h"
 #include "TouchBarPictures.h"
 #include "VelboTouchBar.h"
+#include "WorkProgress.h"
 
 #include "canvas/Color.h"
 #include "canvas/Fonts.h"
@@ -262,7 +263,7 @@ void TestTouchBar::snapshotFlagWritesPictureAndExits()
     velbo.setProcessEnvironment(env);
     const QString path = dir.filePath(QStringLiteral("bar.png"));
     velbo.start(QStringLiteral(VELBO_EXECUTABLE), {QStringLiteral("--touchbar-snapshot"), path});
-    QVERIFY(velbo.waitForFinished(60000));
+    QVERIFY(velbo.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(velbo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(velbo.exitCode(), 0);
     const QImage picture(path);

@@ -8,6 +8,7 @@
 #include "FakeActivityObserver.h"
 #include "MissingTool.h"
 #include "TrayItem.h"
+#include "WorkProgress.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
@@ -57,7 +58,7 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
          QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("32")});
     QVERIFY(trayer);
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), WorkProgress::hungMs);
 
     // The project's icons, as the entry point finds them.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
@@ -71,13 +72,13 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
     AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
     // The tray comes once the board is painted.
-    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);
-    QTRY_COMPARE(service.departuresSent(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(service.departuresSent(), 1, WorkProgress::hungMs);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     service.lastDepartures().answer(response({departureAt(QStringLiteral("a"), now.addSecs(7 * 60 + 30), "22")}));
 
     QSystemTrayIcon &icon = delegate.tray()->trayIcon();
-    QTRY_VERIFY_WITH_TIMEOUT(!icon.geometry().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!icon.geometry().isEmpty(), WorkProgress::hungMs);
     QVERIFY(delegate.tray()->statusLine().startsWith(QLatin1String("visible: true window: (")));
 
     // The icon's own window: the host reparents and maps it some time after
@@ -105,7 +106,7 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         x11.fakeInput(XCB_BUTTON_RELEASE, rightButton);
         x11.sync();
     };
-    QTRY_VERIFY_WITH_TIMEOUT((clickWhereTheIconIs(), menu.isVisible()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((clickWhereTheIconIs(), menu.isVisible()), WorkProgress::hungMs);
     QStringList titles;
     for (const QAction *action : menu.actions())
         titles.append(action->text());
@@ -120,10 +121,11 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         shown << action;
     const int sent = service.departuresSent();
     delegate.store().refresh();
-    QTRY_COMPARE(service.departuresSent(), sent + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(service.departuresSent(), sent + 1, WorkProgress::hungMs);
     service.lastDepartures().answer(response({departureAt(QStringLiteral("b"), now.addSecs(3 * 60 + 30), "7")}));
-    QTRY_VERIFY(!delegate.store().departures().isEmpty()
-                && delegate.store().departures().first().route.shortName == QStringLiteral("7"));
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate.store().departures().isEmpty()
+                                 && delegate.store().departures().first().route.shortName == QStringLiteral("7"),
+                             WorkProgress::hungMs);
     QVERIFY(menu.isVisible());
     QVERIFY(std::all_of(shown.begin(), shown.end(), [](const QPointer<QAction> &a) { return !a.isNull(); }));
     QCOMPARE(menu.actions().size(), shown.size());
@@ -145,7 +147,7 @@ void TestTrayX11::iconDocksAndMenuListsDepartures()
         env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server->display()));
         shot.setProcessEnvironment(env);
         shot.start(QStringLiteral(VELBO_SCREENSHOT_PATH), {qEnvironmentVariable("VELBO_TRAY_SHOT")});
-        shot.waitForFinished(10000);
+        shot.waitForFinished(WorkProgress::hungMs);
     }
     menu.hide();
     delegate.tray()->rebuild();
@@ -190,8 +192,8 @@ void TestTrayX11::arrowReadsOnTheTray()
         + arguments);
     QVERIFY(trayer);
     const auto stop = qScopeGuard([&trayer] { X11TestServer::stopProcess(*trayer); });
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
-    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(ground); }, 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), WorkProgress::hungMs);
+    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(ground); }, WorkProgress::hungMs));
 
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << AppIdentity::iconDirectory());
     TrayItem tray(TrayItem::Hooks{});

@@ -10,6 +10,7 @@
 #include "PrivateBus.h"
 #include "StopPickerWindow.h"
 #include "TrayItem.h"
+#include "WorkProgress.h"
 #include "X11TestServer.h"
 
 #include "PanelBand.h"
@@ -340,19 +341,20 @@ void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
     options.makeActivityObserver = [] { return std::make_unique<FakeActivityObserver>(); };
     AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
-    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), 10000);
-    QTRY_COMPARE(service.departuresSent(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(service.departuresSent(), 1, WorkProgress::hungMs);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     service.lastDepartures().answer(response({departureAt(QStringLiteral("a"), now.addSecs(7 * 60 + 30), "22")}));
     const auto storeAnswers = [&](const QList<Departure> &departures) {
         const int sent = service.departuresSent();
         delegate.store().refresh();
-        QTRY_COMPARE(service.departuresSent(), sent + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(service.departuresSent(), sent + 1, WorkProgress::hungMs);
         service.lastDepartures().answer(response(departures));
     };
 
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
-    StandinHost host(bus->address(), watcher.items().first());
+    QStringList items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), WorkProgress::hungMs);
+    StandinHost host(bus->address(), items.first());
     QVERIFY(host.findMenu());
 
     // The host opens the menu and shows what it reads.
@@ -373,23 +375,24 @@ void TestTrayStatusNotifier::menuHoldsWhileAHostShowsIt()
     // none: the menu stays as the host read it, ids and all.
     host.layoutUpdates = 0;
     storeAnswers({departureAt(QStringLiteral("b"), now.addSecs(3 * 60 + 30), "7")});
-    QTRY_VERIFY(!delegate.store().departures().isEmpty()
-                && delegate.store().departures().first().route.shortName == QStringLiteral("7"));
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate.store().departures().isEmpty()
+                                 && delegate.store().departures().first().route.shortName == QStringLiteral("7"),
+                             WorkProgress::hungMs);
     storeAnswers({});
-    QTRY_VERIFY(delegate.store().departures().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.store().departures().isEmpty(), WorkProgress::hungMs);
     QCOMPARE(StandinHost::idsAndLabels(host.shown()), StandinHost::idsAndLabels(opened));
     QVERIFY2(host.layoutUpdates <= 1, qPrintable(QString::number(host.layoutUpdates)));
 
     // A click by the id read at opening acts.
     QVERIFY(host.event(opened[chooseStop].id, QStringLiteral("clicked")));
-    QTRY_VERIFY_WITH_TIMEOUT(delegate.pickerWindow() && delegate.pickerWindow()->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.pickerWindow() && delegate.pickerWindow()->isVisible(), WorkProgress::hungMs);
     QVERIFY(host.event(0, QStringLiteral("closed")));
     QVERIFY(!delegate.tray()->isOpen());
 
     // Closed, the menu follows the store again, in place: the rows that stay
     // keep their ids.
     storeAnswers({departureAt(QStringLiteral("c"), now.addSecs(12 * 60 + 30), "9")});
-    QTRY_VERIFY(!delegate.store().departures().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate.store().departures().isEmpty(), WorkProgress::hungMs);
     const QList<StandinHost::Item> later = host.shown();
     QVERIFY2(StandinHost::labels(later).value(1).startsWith(QStringLiteral("9  ")),
              qPrintable(StandinHost::labels(later).join(u'|')));
@@ -464,8 +467,9 @@ void TestTrayStatusNotifier::iconNamedOnlyWhereHostsFindIt()
     QVERIFY(watcher.registered());
     TrayItem tray(TrayItem::Hooks{});
     tray.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
-    StandinHost host(bus->address(), watcher.items().last());
+    QStringList items;
+    QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), WorkProgress::hungMs);
+    StandinHost host(bus->address(), items.last());
     const StandinHost::Icon icon = host.icon();
     QCOMPARE(icon.name, installed ? TrayItem::iconName : QString());
     QVERIFY(!icon.pixmaps.isEmpty());
@@ -498,11 +502,11 @@ void TestTrayStatusNotifier::iconShowsInAPanelThatTakesTheNameAlone()
     panel.setStandardOutputFile(QProcess::nullDevice());
     panel.setStandardErrorFile(QProcess::nullDevice());
     panel.start(QStringLiteral("lxqt-panel"), {});
-    QVERIFY(panel.waitForStarted(10000));
+    QVERIFY(panel.waitForStarted(WorkProgress::hungMs));
     const auto stop = qScopeGuard([&panel] { X11TestServer::stopProcess(panel); });
     // The panel serves the watcher and hosts the items itself.
     QDBusConnection session = QDBusConnection::sessionBus();
-    QTRY_VERIFY_WITH_TIMEOUT(session.interface()->isServiceRegistered(watcherService), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(session.interface()->isServiceRegistered(watcherService), WorkProgress::hungMs);
 
     // This copy's data folders hold no icons; its own icon folder is in the
     // theme search path, as the entry point puts it.
@@ -535,7 +539,7 @@ void TestTrayStatusNotifier::iconShowsInAPanelThatTakesTheNameAlone()
         }
         return added;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() >= 40, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() >= 40, WorkProgress::hungMs);
 }
 
 void TestTrayStatusNotifier::arrowReadsOnPanels_data()
@@ -654,8 +658,9 @@ void TestTrayStatusNotifier::arrowReadsOnPanels()
                 X11TestServer::stopProcess(**process);
         }
     });
-    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService), 20000);
-    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(); }, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(watcherService),
+                             WorkProgress::hungMs);
+    QVERIFY(QTest::qWaitFor([&] { return band.groundShows(); }, WorkProgress::hungMs));
 
     TrayItem tray(TrayItem::Hooks{});
     tray.show();

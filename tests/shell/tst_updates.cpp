@@ -16,6 +16,7 @@
 #include "Updates.h"
 #include "VelboButtonStyle.h"
 #include "canvas/Fonts.h"
+#include "WorkProgress.h"
 
 #include "PixelProbe.h"
 
@@ -148,6 +149,9 @@ int partialDownloads(const QString &folder)
     return found;
 }
 
+// The limit of a request that ends a user's check, where one does.
+enum class Limit { none, silence, deadline };
+
 // A server that takes the request and then says nothing ("silent"), or
 // sends a byte every 50 ms and never ends ("trickle").
 HttpResponder::Answer lateAnswer(const QString &server)
@@ -219,6 +223,7 @@ struct Recorded
 } // namespace
 
 Q_DECLARE_METATYPE(UpdateFramework::Cycle)
+Q_DECLARE_METATYPE(Limit)
 
 class TestUpdates : public QObject
 {
@@ -674,7 +679,7 @@ QByteArray TestUpdates::makeArchive(const QString &version, const QString &marke
     QProcess tar;
     tar.start(QStringLiteral("tar"),
               {QStringLiteral("-czf"), archive, QStringLiteral("-C"), stage, QStringLiteral("velbo-") + version});
-    if (!tar.waitForFinished() || tar.exitCode() != 0)
+    if (!tar.waitForFinished(WorkProgress::hungMs) || tar.exitCode() != 0)
         return {};
     return TestFiles::read(archive);
 }
@@ -901,7 +906,7 @@ void TestUpdates::downloadHoldsLittleAndStopsAtItsSize()
     release.size = announced ? announced : archive.size();
     release.signature = m_keys.sign(archive);
     updater.install(release);
-    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), WorkProgress::hungMs);
 
     QCOMPARE(!http.received.isEmpty(), requested);
     QCOMPARE(failures.isEmpty(), installs);
@@ -958,6 +963,7 @@ void TestUpdates::backgroundCheckDownloadsBeforeItOffers()
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
 
     // "Install and relaunch": no second download.
+    QVERIFY(offers.first().release);
     updater.install(*offers.first().release);
     QTRY_COMPARE(launched.size(), 1);
     QCOMPARE(http.received.size(), 2);
@@ -1032,7 +1038,7 @@ void TestUpdates::requestsEndAndFreeTheUpdater()
     // The user's check: a notice says it failed, and the updater is free again.
     updates.check();
     QVERIFY(updater.sessionInProgress());
-    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, WorkProgress::hungMs);
     QCOMPARE(Notice::open().first()->text(), QStringLiteral("Couldn't check for updates"));
     QVERIFY(updater.canCheckForUpdates());
 
@@ -1043,7 +1049,7 @@ void TestUpdates::requestsEndAndFreeTheUpdater()
     release.size = 1000;
     release.signature = QByteArray(64, 'x');
     updater.install(release);
-    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(failures.size(), 1, WorkProgress::hungMs);
     QVERIFY(!updater.sessionInProgress());
     QCOMPARE(QFileInfo(install.opt + QStringLiteral("/current")).symLinkTarget(), install.running);
 }
@@ -1053,19 +1059,25 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<bool>("czech");
     QTest::addColumn<QString>("why"); // {url}: the feed's address
-    QTest::newRow("silent") << QStringLiteral("silent") << false << QStringLiteral("no answer from {url}");
+    // Which limit ends the check: only that one is short, so that a loaded
+    // machine's pace cannot end it first.
+    QTest::addColumn<Limit>("limit");
+    QTest::newRow("silent") << QStringLiteral("silent") << false << QStringLiteral("no answer from {url}")
+                            << Limit::silence;
     QTest::newRow("trickling") << QStringLiteral("trickle") << false
-                               << QStringLiteral("no complete answer in time from {url}");
+                               << QStringLiteral("no complete answer in time from {url}") << Limit::deadline;
     QTest::newRow("500") << QStringLiteral("500") << false
-                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 500");
+                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 500") << Limit::none;
     QTest::newRow("404") << QStringLiteral("404") << false
-                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 404");
+                         << QStringLiteral("the server 127.0.0.1 answered with error HTTP 404") << Limit::none;
     QTest::newRow("3 MiB") << QStringLiteral("large") << false
-                           << QStringLiteral("the answer from {url} is longer than 1 MiB");
-    QTest::newRow("not JSON") << QStringLiteral("html") << false << QStringLiteral("the feed is not a JSON object");
+                           << QStringLiteral("the answer from {url} is longer than 1 MiB") << Limit::none;
+    QTest::newRow("not JSON") << QStringLiteral("html") << false << QStringLiteral("the feed is not a JSON object")
+                              << Limit::none;
     QTest::newRow("500, Czech") << QStringLiteral("500") << true
-                                << QStringLiteral("server 127.0.0.1 odpověděl chybou HTTP 500");
-    QTest::newRow("silent, Czech") << QStringLiteral("silent") << true << QStringLiteral("server {url} neodpovídá");
+                                << QStringLiteral("server 127.0.0.1 odpověděl chybou HTTP 500") << Limit::none;
+    QTest::newRow("silent, Czech") << QStringLiteral("silent") << true << QStringLiteral("server {url} neodpovídá")
+                                   << Limit::silence;
 }
 
 void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
@@ -1073,6 +1085,7 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
     QFETCH(QString, server);
     QFETCH(bool, czech);
     QFETCH(QString, why);
+    QFETCH(Limit, limit);
     L::overrideForTesting(czech);
     HttpResponder http;
     QVERIFY(http.listen());
@@ -1088,10 +1101,11 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
     QNetworkAccessManager network;
     const QUrl url = http.url(QStringLiteral("/feed.json"));
     ReleaseUpdater::Config config = configFor(url, network);
-    // Shorter than the real 30 s each, in the same relation: silence ends
-    // a silent feed, the deadline a trickling one.
-    config.silence = std::chrono::milliseconds(400);
-    config.feedDeadline = std::chrono::milliseconds(1500);
+    // The limit the row is about far shorter than the real 30 s; the other
+    // one far longer than any answer takes, however slowly it comes.
+    const std::chrono::milliseconds never(WorkProgress::hungMs);
+    config.silence = limit == Limit::silence ? std::chrono::milliseconds(400) : never;
+    config.feedDeadline = limit == Limit::deadline ? std::chrono::milliseconds(1500) : never;
     Updates updates(std::make_unique<ReleaseUpdater>(config), QStringLiteral("1.2"));
     updates.activate = [] {};
 
@@ -1105,7 +1119,7 @@ void TestUpdates::usersCheckShowsItRunsAndLogsWhyItFailed()
     QTest::ignoreMessage(QtInfoMsg,
                          qPrintable(QStringLiteral("update check failed: ")
                                     + QString(why).replace(QStringLiteral("{url}"), url.toString())));
-    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(Notice::open().size(), 1, WorkProgress::hungMs);
     const UpdateTexts::Message failed = UpdateTexts::checkFailed();
     QCOMPARE(Notice::open().first()->text(), failed.title);
     QCOMPARE(Notice::open().first()->informativeText(), failed.text);
@@ -1243,7 +1257,7 @@ void TestUpdates::failedBackgroundDownloadOffersNothing()
         http.answerHeld({200, archive.left(archive.size() / 2)});
     else if (fault == QLatin1String("timed out"))
         clock.advance(config.archiveDeadline);
-    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), WorkProgress::hungMs);
 
     // Nothing is offered that could not be fetched; whoever asked hears why, once.
     QVERIFY(offers.isEmpty());
@@ -1534,7 +1548,7 @@ void TestUpdates::reasonsInTheUsersLanguage()
         QTest::ignoreMessage(QtInfoMsg,
                              QRegularExpression(u'^' + QRegularExpression::escape(reason) + QStringLiteral(": \\S")));
     updater.install(release);
-    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updater.sessionInProgress(), WorkProgress::hungMs);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousSignal);
 
@@ -1659,11 +1673,11 @@ void TestUpdates::killedWhileUnpackingLeavesNothingAfterTheNextStart()
     QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
     QProcess child;
     child.start(QStringLiteral(VELBO_UNPACKCHILD), {install.opt, QFile::decodeName(fifo)});
-    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForStarted(WorkProgress::hungMs));
     const auto stopChild = qScopeGuard([&child] {
         if (child.state() != QProcess::NotRunning)
             ::kill(pid_t(child.processId()), SIGKILL);
-        child.waitForFinished();
+        child.waitForFinished(WorkProgress::hungMs);
     });
     // The pipe opens for writing once tar reads from it.
     int feed = -1;
@@ -1699,7 +1713,7 @@ void TestUpdates::killedWhileUnpackingLeavesNothingAfterTheNextStart()
     QVERIFY(UpdateLeftovers::clear(install.opt).isEmpty());
 
     ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished());
+    QVERIFY(child.waitForFinished(WorkProgress::hungMs));
     // tar ends with it, though its input is still open.
     QTRY_VERIFY(!running(tar.first()));
     ::close(std::exchange(feed, -1));

@@ -19,6 +19,7 @@
 #include "WelcomeIntroStep.h"
 #include "WelcomeView.h"
 #include "WelcomeWindow.h"
+#include "WorkProgress.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
@@ -190,7 +191,7 @@ void TestWindowIdentityX11::windowsAndDialogs()
     AppDelegate delegate(LaunchOptions{}, std::move(options));
     delegate.applicationDidFinishLaunching();
     // The rest of the start-up, the onboarding among it, follows the first frame.
-    QTRY_VERIFY(delegate.isLaunched());
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.isLaunched(), WorkProgress::hungMs);
     delegate.showSettings();
     delegate.chooseStop();
     Notice::show(L::pick(QStringLiteral("Máte nejnovější verzi"), QStringLiteral("You're up to date")),
@@ -239,7 +240,7 @@ void TestWindowIdentityX11::windowsAndDialogs()
     // The onboarding, step by step.
     WelcomeView &view = *welcome->view();
     for (int step = 0; step < WelcomeView::stepCount; ++step) {
-        QTRY_VERIFY(!view.isSliding());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isSliding(), WorkProgress::hungMs);
         QCOMPARE(view.step(), step);
         texts << textsOf(welcome);
         view.go(1);

@@ -1,5 +1,6 @@
 // The stand-in departures service, run as its own process and asked over real HTTP.
 #include "StandinProcess.h"
+#include "WorkProgress.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +29,7 @@ const QString kOstrava = QStringLiteral("cz_road:czbp_19f6b2c84d0e7a3b5c96");
 const QString kPlzen = QStringLiteral("cz_road:czbp_e05a8c3d71f29b4e6a83");
 const QString kNewYork = QStringLiteral("nyc:sub-127N");
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = WorkProgress::hungMs;
 
 struct Reply
 {

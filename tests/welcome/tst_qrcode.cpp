@@ -1,5 +1,6 @@
 #include "MissingTool.h"
 #include "QRCodeView.h"
+#include "WorkProgress.h"
 
 #include <QImage>
 #include <QPainter>
@@ -130,7 +131,7 @@ void TestQRCode::tileDecodesBack()
     QVERIFY(tile(QRCodeView::modules(text)).save(file));
     QProcess zbar;
     zbar.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
-    QVERIFY(zbar.waitForFinished(30000));
+    QVERIFY(zbar.waitForFinished(WorkProgress::hungMs));
     QCOMPARE(zbar.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), text);
 }

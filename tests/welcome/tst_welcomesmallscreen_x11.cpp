@@ -5,6 +5,7 @@
 #include "ConfigHome.h"
 #include "FakeClock.h"
 #include "WelcomeFixture.h"
+#include "WorkProgress.h"
 #include "X11Probe.h"
 #include "X11TestServer.h"
 
@@ -70,6 +71,14 @@ private:
     // A left click where a user would make it: the pointer moved there and
     // the button pressed and released, through XTEST.
     void click(const QWidget &target);
+    // The window's frame as the manager has it now, read from the server:
+    // Qt's frameGeometry() keeps margins it read before the manager's last
+    // change. An empty rectangle while there is none.
+    QRect frameOf(const QWidget &window) const
+    {
+        return m_x11->managedFrame(xcb_window_t(window.winId())).value_or(QRect());
+    }
+    QRect clientOf(const QWidget &window) const { return m_x11->rootGeometry(xcb_window_t(window.winId())); }
 
     ConfigHome m_home;
     std::unique_ptr<QProcess> m_windowManager;
@@ -94,7 +103,7 @@ void TestWelcomeSmallScreenX11::initTestCase()
         {QStringLiteral("dock"), QStringLiteral("0"), QString::number(rootSize.width()), QString::number(panelHeight)});
     QVERIFY(m_panel);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::primaryScreen()->availableGeometry(),
-                              QRect(0, 0, rootSize.width(), rootSize.height() - panelHeight), 10000);
+                              QRect(0, 0, rootSize.width(), rootSize.height() - panelHeight), WorkProgress::hungMs);
 }
 
 void TestWelcomeSmallScreenX11::cleanupTestCase()
@@ -127,7 +136,7 @@ void TestWelcomeSmallScreenX11::click(const QWidget &target)
     const QPoint at = target.mapToGlobal(target.rect().center());
     m_x11->moveTo(at);
     // The window under the pointer has it before the button goes down.
-    QTRY_VERIFY_WITH_TIMEOUT(target.underMouse(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(target.underMouse(), WorkProgress::hungMs);
     m_x11->fakeInput(XCB_BUTTON_PRESS, 1, at);
     m_x11->fakeInput(XCB_BUTTON_RELEASE, 1, at);
 }
@@ -150,15 +159,17 @@ void TestWelcomeSmallScreenX11::everyStepInsideAndPressable()
     const std::unique_ptr<WelcomeWindow> window = show(step);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // Framed: the manager's title bar is around it.
-    QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*window).isEmpty() && frameOf(*window).top() < clientOf(*window).top(),
+                             WorkProgress::hungMs);
     const QRect area = window->screen()->availableGeometry();
     QTRY_VERIFY2_WITH_TIMEOUT(
-        area.contains(window->frameGeometry()),
-        qPrintable(
-            QStringLiteral("framed it is %2, the free area %3").arg(describe(window->frameGeometry()), describe(area))),
-        10000);
+        area.contains(frameOf(*window)),
+        qPrintable(QStringLiteral("framed it is %2, the free area %3").arg(describe(frameOf(*window)), describe(area))),
+        WorkProgress::hungMs);
+    // Where the server has it is where Qt places its widgets.
+    QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), clientOf(*window), WorkProgress::hungMs);
     WelcomeView &view = *window->view();
-    QTRY_COMPARE_WITH_TIMEOUT(view.size(), window->size(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(view.size(), window->size(), WorkProgress::hungMs);
     QVERIFY(view.height() < WelcomeView::usualSize.height());
 
     // Every button and every text of the step, wholly inside the free area
@@ -191,14 +202,14 @@ void TestWelcomeSmallScreenX11::everyStepInsideAndPressable()
     // onboarding on the last step.
     if (step > 0) {
         click(view.backButton());
-        QTRY_COMPARE_WITH_TIMEOUT(view.step(), step - 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.step(), step - 1, WorkProgress::hungMs);
         view.go(1);
     }
     click(view.continueButton());
     if (step < WelcomeView::stepCount - 1) {
-        QTRY_COMPARE_WITH_TIMEOUT(view.step(), step + 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(view.step(), step + 1, WorkProgress::hungMs);
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(m_done, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_done, 1, WorkProgress::hungMs);
     }
     m_x11->moveTo(QPoint(0, 0));
 }
@@ -207,15 +218,18 @@ void TestWelcomeSmallScreenX11::maximisedFillsTheFreeArea()
 {
     const std::unique_ptr<WelcomeWindow> window = show(3);
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry().top() < window->geometry().top(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!frameOf(*window).isEmpty() && frameOf(*window).top() < clientOf(*window).top(),
+                             WorkProgress::hungMs);
     window->showMaximized();
     const QRect area = window->screen()->availableGeometry();
     // The manager gives it the whole free area, frame included.
-    QTRY_COMPARE_WITH_TIMEOUT(window->frameGeometry().width(), area.width(), 10000);
-    QTRY_VERIFY2_WITH_TIMEOUT(area.contains(window->frameGeometry()),
-                              qPrintable(QStringLiteral("maximised it is %1, the free area %2")
-                                             .arg(describe(window->frameGeometry()), describe(area))),
-                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(*window).width(), area.width(), WorkProgress::hungMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        area.contains(frameOf(*window)),
+        qPrintable(
+            QStringLiteral("maximised it is %1, the free area %2").arg(describe(frameOf(*window)), describe(area))),
+        WorkProgress::hungMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), clientOf(*window), WorkProgress::hungMs);
     const QRect button = onScreen(window->view()->continueButton());
     QVERIFY2(area.contains(button), qPrintable(QStringLiteral("Done is at ") + describe(button)));
 }

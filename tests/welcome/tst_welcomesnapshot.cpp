@@ -1,3 +1,5 @@
+#include "WorkProgress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -60,7 +62,7 @@ void TestWelcomeSnapshot::everyStepInBothLooks()
     }
     for (Run &run : runs) {
         const QString name = QStringLiteral("step %1 %2").arg(run.step).arg(run.dark ? "dark" : "light");
-        QVERIFY2(run.process->waitForFinished(120000), qPrintable(name));
+        QVERIFY2(run.process->waitForFinished(WorkProgress::hungMs), qPrintable(name));
         QVERIFY2(run.process->exitStatus() == QProcess::NormalExit && run.process->exitCode() == 0,
                  qPrintable(name + QString::fromUtf8(run.process->readAllStandardError())));
         const QImage picture(run.path);

@@ -17,9 +17,13 @@
 #include "WindowPlacement.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
 namespace {
 
@@ -58,6 +62,21 @@ struct Rig
     WelcomeView &view() { return *window.view(); }
 };
 
+// Takes the https addresses the program opens, in place of the browser.
+class OpenedAddresses : public QObject
+{
+    Q_OBJECT
+
+public:
+    OpenedAddresses() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~OpenedAddresses() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
 template<typename Page>
 bool shows(WelcomeView &view)
 {
@@ -87,6 +106,8 @@ private Q_SLOTS:
     void backIsInTheTabChain();
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
+    void keysOnTheLinkOpenIt_data();
+    void keysOnTheLinkOpenIt();
     void pickedPlatformIsCurrentWhenComingBack();
     void showingAgainStartsAnew();
     void pagesSlideAndTheRailFollows();
@@ -315,6 +336,34 @@ void TestWelcomeView::returnPressesTheFocusedButton()
     QTEST(view.step(), "after");
     QTEST(rig.done, "done");
     QVERIFY(rig.picks.isEmpty());
+}
+
+void TestWelcomeView::keysOnTheLinkOpenIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+void TestWelcomeView::keysOnTheLinkOpenIt()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    OpenedAddresses opened;
+    Rig rig;
+    WelcomeView &view = rig.show(2);
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    auto *page = qobject_cast<WelcomePhoneStep *>(view.page());
+    QVERIFY(page);
+    QLabel &link = page->link();
+    link.setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), &link);
+    QTest::keyClick(&link, Qt::Key(key), modifiers);
+    QCOMPARE(opened.urls, QList<QUrl>{WelcomeView::appURL()});
+    QCOMPARE(view.step(), 2);
+    QCOMPARE(rig.done, 0);
 }
 
 void TestWelcomeView::pickedPlatformIsCurrentWhenComingBack()

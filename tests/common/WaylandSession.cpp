@@ -1,0 +1,709 @@
+#include "WaylandSession.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Generous: a loaded machine starts a compositor and XWayland in seconds.
+constexpr int startTimeoutMs = 60000;
+constexpr int commandTimeoutMs = 30000;
+constexpr int stopGraceMs = 5000;
+// sway refuses to run as root: it runs as nobody.
+constexpr uid_t unprivileged = 65534;
+
+bool installed(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// A test that crashes skips its clean-up: its children go with it.
+void diesWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+// The output of `process` until `line` comes (true) or it ends or the
+// deadline passes (false); what it read is appended to `out`.
+bool awaitLine(QProcess &process, const QByteArray &line, QByteArray &out, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!out.contains(line)) {
+        if (process.bytesAvailable() == 0
+            && (deadline.hasExpired() || !process.waitForReadyRead(int(deadline.remainingTime()))))
+            return false;
+        out += process.readAllStandardOutput();
+    }
+    return true;
+}
+
+QString userName()
+{
+    const passwd *user = ::getpwuid(::geteuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString();
+}
+
+bool xDisplayAnswers(const QByteArray &display, const QString &authority)
+{
+    if (!authority.isEmpty())
+        qputenv("XAUTHORITY", QFile::encodeName(authority));
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    xcb_disconnect(c);
+    return ok;
+}
+
+} // namespace
+
+// The pointer device of a session, whichever way the compositor takes input.
+class WaylandPointer
+{
+public:
+    virtual ~WaylandPointer() = default;
+    virtual bool move(QPoint at) = 0;
+    virtual bool button(quint32 code, bool down) = 0;
+};
+
+namespace {
+
+// velbo-wlpointer: a client that makes a device through the compositor's
+// virtual input protocol.
+class ToolPointer final : public WaylandPointer
+{
+public:
+    ToolPointer(const QString &protocol, const QProcessEnvironment &environment)
+    {
+        diesWithParent(m_process);
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral(VELBO_WLPOINTER_PATH), {protocol});
+        QByteArray out;
+        m_ready = m_process.waitForStarted(startTimeoutMs) && awaitLine(m_process, "ready\n", out, startTimeoutMs);
+    }
+    ~ToolPointer() override { WaylandSession::stopProcess(m_process); }
+
+    bool isReady() const { return m_ready; }
+
+    bool move(QPoint at) override { return command(QStringLiteral("move %1 %2").arg(at.x()).arg(at.y())); }
+    bool button(quint32 code, bool down) override
+    {
+        return command(QStringLiteral("%1 %2").arg(down ? QLatin1String("press") : QLatin1String("release")).arg(code));
+    }
+
+private:
+    bool command(const QString &line)
+    {
+        if (!m_ready || m_process.state() != QProcess::Running)
+            return false;
+        m_process.write(line.toLatin1() + '\n');
+        QByteArray out;
+        return awaitLine(m_process, "done\n", out, commandTimeoutMs);
+    }
+
+    QProcess m_process;
+    bool m_ready = false;
+};
+
+// mutter's remote desktop session over the session bus: relative motion
+// needs no screen cast, so the pointer goes to the top left corner first
+// (the output's edge stops it) and from there by the difference.
+class RemoteDesktopPointer final : public WaylandPointer
+{
+public:
+    RemoteDesktopPointer(const QString &busAddress, QSize size)
+        : m_bus(busAddress, QStringLiteral("velbo-remote-desktop"))
+        , m_size(size)
+    {
+        const QString service = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
+        // mutter owns the name a moment after it came up.
+        if (!QTest::qWaitFor([&] { return m_bus.connection.interface()->isServiceRegistered(service).value(); },
+                             startTimeoutMs)) {
+            m_failure = QStringLiteral("no one owns ") + service;
+            return;
+        }
+        const QDBusMessage created = m_bus.connection.call(
+            QDBusMessage::createMethodCall(service, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), service,
+                                           QStringLiteral("CreateSession")),
+            QDBus::Block, commandTimeoutMs);
+        if (created.type() != QDBusMessage::ReplyMessage || created.arguments().isEmpty()) {
+            m_failure = created.errorMessage();
+            return;
+        }
+        m_session = qvariant_cast<QDBusObjectPath>(created.arguments().constFirst()).path();
+        if (!call(QStringLiteral("Start"), {}) || !toCorner())
+            return;
+        m_ready = true;
+    }
+
+    bool isReady() const { return m_ready; }
+    const QString &failure() const { return m_failure; }
+
+    bool move(QPoint at) override
+    {
+        const QPoint by = at - m_at;
+        if (!call(QStringLiteral("NotifyPointerMotionRelative"), {double(by.x()), double(by.y())}))
+            return false;
+        m_at = at;
+        return true;
+    }
+
+    bool button(quint32 code, bool down) override
+    {
+        return call(QStringLiteral("NotifyPointerButton"), {int(code), down});
+    }
+
+private:
+    bool toCorner()
+    {
+        m_at = {};
+        return call(QStringLiteral("NotifyPointerMotionRelative"), {-2.0 * m_size.width(), -2.0 * m_size.height()});
+    }
+
+    bool call(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Mutter.RemoteDesktop"), m_session,
+                                           QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method);
+        message.setArguments(arguments);
+        const QDBusMessage reply = m_bus.connection.call(message, QDBus::Block, commandTimeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            m_failure = method + QStringLiteral(": ") + reply.errorMessage();
+            return false;
+        }
+        return true;
+    }
+
+    BusClient m_bus;
+    QSize m_size;
+    QString m_session;
+    QString m_failure;
+    QPoint m_at;
+    bool m_ready = false;
+};
+
+} // namespace
+
+WaylandSession::WaylandSession() = default;
+
+WaylandSession::~WaylandSession()
+{
+    stop();
+}
+
+QString WaylandSession::name(Compositor compositor)
+{
+    switch (compositor) {
+    case Compositor::sway:
+        return QStringLiteral("sway");
+    case Compositor::mutter:
+        return QStringLiteral("mutter");
+    case Compositor::kwin:
+        return QStringLiteral("kwin");
+    }
+    return {};
+}
+
+QString WaylandSession::missing(Compositor compositor)
+{
+    QStringList programs{QStringLiteral("Xwayland"), QStringLiteral("xhost")};
+    switch (compositor) {
+    case Compositor::sway:
+        programs << QStringLiteral("sway") << QStringLiteral("swaymsg");
+        break;
+    case Compositor::mutter:
+        programs << QStringLiteral("mutter");
+        break;
+    case Compositor::kwin:
+        programs << QStringLiteral("kwin_wayland");
+        break;
+    }
+    for (const QString &program : std::as_const(programs)) {
+        if (!installed(program))
+            return program + QStringLiteral(" is not installed");
+    }
+    if (!QFileInfo(QStringLiteral(VELBO_WLPOINTER_PATH)).isExecutable())
+        return QStringLiteral("velbo-wlpointer was not built (libwayland-client missing)");
+    if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                           + QStringLiteral("/platforms/libqwayland-generic.so")))
+        return QStringLiteral("Qt's Wayland platform is not installed");
+    return {};
+}
+
+bool WaylandSession::fail(const QString &why)
+{
+    m_failure = why;
+    const QString log = compositorLog();
+    if (!log.isEmpty())
+        m_failure += QStringLiteral("\n--- compositor's log ---\n") + log.right(4000);
+    stop();
+    return false;
+}
+
+QString WaylandSession::compositorLog() const
+{
+    QFile log(m_dir.filePath(QStringLiteral("compositor.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(log.readAll());
+}
+
+bool WaylandSession::start(Compositor compositor, QSize size)
+{
+    stop();
+    m_failure.clear();
+    m_compositor = compositor;
+    if (const QString why = missing(compositor); !why.isEmpty())
+        return fail(why);
+    if (!m_dir.isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    // XWayland's sockets: a fresh machine may have none of X's folder yet,
+    // and an unprivileged compositor could not make it as X needs it.
+    const QByteArray sockets = "/tmp/.X11-unix";
+    if (::mkdir(sockets.constData(), 01777) == 0)
+        ::chmod(sockets.constData(), 01777);
+    if (!m_bus.start())
+        return fail(QStringLiteral("dbus-daemon is not installed or did not start"));
+    switch (compositor) {
+    case Compositor::sway:
+        return startSway(size);
+    case Compositor::mutter:
+        return startMutter(size);
+    case Compositor::kwin:
+        return startKWin(size);
+    }
+    return false;
+}
+
+std::unique_ptr<QProcess> WaylandSession::startCompositorProcess(const QString &program, const QStringList &arguments,
+                                                                 const QProcessEnvironment &environment,
+                                                                 bool asUnprivileged)
+{
+    auto process = std::make_unique<QProcess>();
+    if (asUnprivileged) {
+        process->setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(unprivileged) != 0 || ::setuid(unprivileged) != 0)
+                ::_exit(126);
+            // A change of user clears the parent-death signal: set it after.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+    } else {
+        diesWithParent(*process);
+    }
+    process->setProcessEnvironment(environment);
+    process->setStandardOutputFile(m_dir.filePath(QStringLiteral("compositor.log")));
+    process->setStandardErrorFile(m_dir.filePath(QStringLiteral("compositor.log")), QIODevice::Append);
+    process->start(program, arguments);
+    if (!process->waitForStarted(startTimeoutMs))
+        return nullptr;
+    return process;
+}
+
+bool WaylandSession::startSway(QSize size)
+{
+    // Everything sway reads or writes is its user's.
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    const QString config = m_dir.filePath(QStringLiteral("sway.conf"));
+    const QByteArray configText = QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
+                                                 "xwayland enable\n"
+                                                 "default_border none\n"
+                                                 // The test's X windows stand where they ask to.
+                                                 "for_window [shell=\"xwayland\"] floating enable\n")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .toUtf8();
+    if (!QDir().mkpath(runtime) || !QDir().mkpath(home) || !writeFile(config, configText))
+        return fail(QStringLiteral("cannot write the compositor's files"));
+    for (const QString &path : {m_dir.path(), runtime, home, config}) {
+        if (::geteuid() == 0 && ::chown(QFile::encodeName(path).constData(), unprivileged, unprivileged) != 0)
+            return fail(QStringLiteral("cannot hand %1 to the compositor's user").arg(path));
+    }
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *inherited : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(inherited));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    env.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+    env.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+    // No GPU: the software renderer.
+    env.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+    m_server = startCompositorProcess(QStringLiteral("sway"), {QStringLiteral("-c"), config}, env, ::geteuid() == 0);
+    if (!m_server)
+        return fail(QStringLiteral("sway did not start"));
+
+    // Ready once its IPC answers: by then its Wayland socket is listening.
+    const QDir runtimeDir(runtime);
+    QString ipc;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            if (m_server->state() != QProcess::Running)
+                return true;
+            const QStringList found = runtimeDir.entryList({QStringLiteral("sway-ipc.*.sock")}, QDir::System);
+            if (found.isEmpty())
+                return false;
+            ipc = runtimeDir.filePath(found.first());
+            QProcess swaymsg;
+            swaymsg.start(QStringLiteral("swaymsg"),
+                          {QStringLiteral("-s"), ipc, QStringLiteral("-t"), QStringLiteral("get_version")});
+            return swaymsg.waitForFinished(commandTimeoutMs) && swaymsg.exitCode() == 0;
+        },
+        startTimeoutMs);
+    if (!answered || m_server->state() != QProcess::Running)
+        return fail(QStringLiteral("sway did not come up"));
+    const QStringList sockets = runtimeDir.entryList({QStringLiteral("wayland-*")}, QDir::System);
+    for (const QString &socket : sockets) {
+        if (!socket.endsWith(QLatin1String(".lock")))
+            m_waylandDisplay = runtimeDir.filePath(socket);
+    }
+    if (m_waylandDisplay.isEmpty())
+        return fail(QStringLiteral("sway has no Wayland socket"));
+
+    // XWayland's display, as sway hands it to what it runs; XWayland lets
+    // only its own user in until that user lets the test's in.
+    const QString displayFile = runtimeDir.filePath(QStringLiteral("display"));
+    QProcess swaymsg;
+    swaymsg.start(QStringLiteral("swaymsg"),
+                  {QStringLiteral("-s"), ipc, QStringLiteral("exec"),
+                   QStringLiteral("xhost +si:localuser:%2 >/dev/null && echo \"$DISPLAY\" > %1.part && mv %1.part %1")
+                       .arg(displayFile, userName())});
+    if (!swaymsg.waitForFinished(commandTimeoutMs) || swaymsg.exitCode() != 0)
+        return fail(QStringLiteral("sway did not run a command"));
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(displayFile) || m_server->state() != QProcess::Running; },
+                         startTimeoutMs)
+        || !QFileInfo::exists(displayFile))
+        return fail(QStringLiteral("sway ran no command"));
+    QFile file(displayFile);
+    if (file.open(QIODevice::ReadOnly))
+        m_xDisplay = file.readAll().trimmed();
+    if (!m_xDisplay.startsWith(':'))
+        return fail(QStringLiteral("sway runs no XWayland"));
+    if (!awaitXDisplay())
+        return false;
+
+    auto pointer = std::make_unique<ToolPointer>(QStringLiteral("wlr"), clientEnvironment());
+    if (!pointer->isReady())
+        return fail(QStringLiteral("no virtual pointer on sway"));
+    m_pointer = std::move(pointer);
+    return true;
+}
+
+QProcessEnvironment WaylandSession::compositorEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *inherited : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "SWAYSOCK", "XDG_SESSION_TYPE"})
+        env.remove(QString::fromLatin1(inherited));
+    env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("home/.config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("home/.local/share")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("home/.cache")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    return env;
+}
+
+bool WaylandSession::makeFolders()
+{
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    if (!QDir().mkpath(runtime) || !QDir().mkpath(m_dir.filePath(QStringLiteral("home/.config"))))
+        return fail(QStringLiteral("cannot write the compositor's files"));
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    return true;
+}
+
+bool WaylandSession::awaitSessionFile(const QString &path, QStringList &lines)
+{
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(path) || m_server->state() != QProcess::Running; },
+                         startTimeoutMs)
+        || !QFileInfo::exists(path))
+        return fail(QStringLiteral("%1 ran nothing").arg(name(m_compositor)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1").arg(path));
+    lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    return true;
+}
+
+bool WaylandSession::startMutter(QSize size)
+{
+    if (!makeFolders())
+        return false;
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    const QString socket = QStringLiteral("velbo-wayland");
+    const QString sessionFile = m_dir.filePath(QStringLiteral("session"));
+    // mutter runs the command with XWayland's display and its authority, and
+    // ends when it does: it waits on the standard input mutter hands on, the
+    // test's pipe.
+    const QString command =
+        QStringLiteral(
+            "printf '%s\\n%s\\n' \"$DISPLAY\" \"$XAUTHORITY\" > %1.part && mv %1.part %1; exec cat > /dev/null")
+            .arg(sessionFile);
+    m_server = startCompositorProcess(
+        QStringLiteral("mutter"),
+        {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
+         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("--wayland-display"), socket,
+         QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), command},
+        compositorEnvironment(), false);
+    if (!m_server)
+        return fail(QStringLiteral("mutter did not start"));
+    QStringList lines;
+    if (!awaitSessionFile(sessionFile, lines))
+        return false;
+    m_waylandDisplay = QDir(runtime).filePath(socket);
+    m_xDisplay = lines.value(0).toLocal8Bit();
+    m_xAuthority = lines.value(1);
+    if (!m_xDisplay.startsWith(':'))
+        return fail(QStringLiteral("mutter runs no XWayland"));
+    if (!awaitXDisplay())
+        return false;
+    auto pointer = std::make_unique<RemoteDesktopPointer>(m_bus.address(), size);
+    if (!pointer->isReady())
+        return fail(QStringLiteral("no remote desktop session on mutter: ") + pointer->failure());
+    m_pointer = std::move(pointer);
+    return true;
+}
+
+bool WaylandSession::startKWin(QSize size)
+{
+    if (!makeFolders())
+        return false;
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    const QString socket = QStringLiteral("velbo-wayland");
+    const QString sessionFile = m_dir.filePath(QStringLiteral("session"));
+    // The binary's file capabilities keep it from starting in a container: a
+    // copy has none.
+    const QString kwin = m_dir.filePath(QStringLiteral("kwin_wayland"));
+    if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), kwin))
+        return fail(QStringLiteral("cannot copy kwin_wayland"));
+    QProcessEnvironment env = compositorEnvironment();
+    // Fake input for the pointer, without a desktop to ask the user.
+    env.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
+    // KWin runs what it is given once XWayland is up, with its display.
+    const QString command =
+        QStringLiteral("sh -c 'printf \"%s\\n%s\\n\" \"$DISPLAY\" \"$XAUTHORITY\" > %1.part && mv %1.part %1'")
+            .arg(sessionFile);
+    m_server = startCompositorProcess(
+        kwin,
+        {QStringLiteral("--virtual"), QStringLiteral("--xwayland"), QStringLiteral("--width"),
+         QString::number(size.width()), QStringLiteral("--height"), QString::number(size.height()),
+         QStringLiteral("--socket"), socket, QStringLiteral("--no-lockscreen"), QStringLiteral("--no-global-shortcuts"),
+         QStringLiteral("--no-kactivities"), command},
+        env, false);
+    if (!m_server)
+        return fail(QStringLiteral("KWin did not start"));
+    QStringList lines;
+    if (!awaitSessionFile(sessionFile, lines))
+        return false;
+    m_waylandDisplay = QDir(runtime).filePath(socket);
+    m_xDisplay = lines.value(0).toLocal8Bit();
+    m_xAuthority = lines.value(1);
+    if (!m_xDisplay.startsWith(':'))
+        return fail(QStringLiteral("KWin runs no XWayland"));
+    if (!awaitXDisplay())
+        return false;
+    auto pointer = std::make_unique<ToolPointer>(QStringLiteral("kwin"), clientEnvironment());
+    if (!pointer->isReady())
+        return fail(QStringLiteral("no fake input on KWin"));
+    m_pointer = std::move(pointer);
+    return true;
+}
+
+bool WaylandSession::awaitXDisplay()
+{
+    if (!QTest::qWaitFor(
+            [&] { return xDisplayAnswers(m_xDisplay, m_xAuthority) || m_server->state() != QProcess::Running; },
+            startTimeoutMs)
+        || !xDisplayAnswers(m_xDisplay, m_xAuthority))
+        return fail(QStringLiteral("XWayland does not answer on %1").arg(QString::fromLatin1(m_xDisplay)));
+    return true;
+}
+
+void WaylandSession::stop()
+{
+    m_pointer.reset();
+    if (m_server)
+        stopProcess(*m_server);
+    m_server.reset();
+    m_bus.stop();
+    m_waylandDisplay.clear();
+    m_xDisplay.clear();
+    m_xAuthority.clear();
+}
+
+bool WaylandSession::isRunning() const
+{
+    return m_server && m_server->state() == QProcess::Running && m_pointer;
+}
+
+qint64 WaylandSession::processId() const
+{
+    return m_server ? m_server->processId() : 0;
+}
+
+QProcessEnvironment WaylandSession::clientEnvironment(const QProcessEnvironment &base) const
+{
+    QProcessEnvironment env = base;
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), m_waylandDisplay);
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_xDisplay));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    if (m_xAuthority.isEmpty())
+        env.remove(QStringLiteral("XAUTHORITY"));
+    else
+        env.insert(QStringLiteral("XAUTHORITY"), m_xAuthority);
+    // The clients' own runtime folder: the compositor's is its user's.
+    const QString runtime = m_dir.filePath(QStringLiteral("client-runtime"));
+    if (QDir().mkpath(runtime))
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return env;
+}
+
+std::unique_ptr<QProcess> WaylandSession::launch(const QString &program, const QStringList &arguments,
+                                                 const QByteArray &readyLine)
+{
+    if (!isRunning())
+        return nullptr;
+    auto process = std::make_unique<QProcess>();
+    diesWithParent(*process);
+    process->setProcessEnvironment(clientEnvironment());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    if (!process->waitForStarted(startTimeoutMs))
+        return nullptr;
+    if (!readyLine.isEmpty()) {
+        QByteArray out;
+        if (!awaitLine(*process, readyLine, out, startTimeoutMs)) {
+            stopProcess(*process);
+            return nullptr;
+        }
+    }
+    return process;
+}
+
+bool WaylandSession::moveTo(QPoint at)
+{
+    return m_pointer && m_pointer->move(at);
+}
+
+bool WaylandSession::press(quint32 button)
+{
+    return m_pointer && m_pointer->button(button, true);
+}
+
+bool WaylandSession::release(quint32 button)
+{
+    return m_pointer && m_pointer->button(button, false);
+}
+
+bool WaylandSession::click(QPoint at, quint32 button)
+{
+    return moveTo(at) && press(button) && release(button);
+}
+
+WaylandSession::ClickTarget::~ClickTarget()
+{
+    if (m_process)
+        WaylandSession::stopProcess(*m_process);
+}
+
+QList<QPoint> WaylandSession::ClickTarget::presses()
+{
+    m_output += m_process->readAllStandardOutput();
+    QList<QPoint> out;
+    for (const QByteArray &line : m_output.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 3 && words[0] == "press")
+            out.append(QPoint(words[1].toInt(), words[2].toInt()));
+    }
+    return out;
+}
+
+std::unique_ptr<WaylandSession::ClickTarget> WaylandSession::launchClickTarget(QPoint probe)
+{
+    if (!isRunning()) {
+        m_failure = QStringLiteral("the session is not running");
+        return nullptr;
+    }
+    std::unique_ptr<ClickTarget> target(new ClickTarget);
+    target->m_process = std::make_unique<QProcess>();
+    diesWithParent(*target->m_process);
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    target->m_process->setProcessEnvironment(env);
+    target->m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("clicktarget.log")));
+    target->m_process->start(QStringLiteral(VELBO_CLICKTARGET_PATH), {});
+    if (!target->m_process->waitForStarted(startTimeoutMs)) {
+        m_failure = QStringLiteral("velbo-clicktarget did not start");
+        return nullptr;
+    }
+    // Its window is up and maximised once a click reaches it; a click that
+    // comes before that goes elsewhere, so each try clicks anew.
+    const QDeadlineTimer deadline(startTimeoutMs);
+    while (!deadline.hasExpired() && target->m_process->state() == QProcess::Running) {
+        const qsizetype before = target->presses().size();
+        if (!click(probe)) {
+            m_failure = QStringLiteral("the pointer device is gone");
+            return nullptr;
+        }
+        if (QTest::qWaitFor([&] { return target->presses().size() > before; }, 1000))
+            return target;
+    }
+    QFile log(m_dir.filePath(QStringLiteral("clicktarget.log")));
+    m_failure = QStringLiteral("the click target never reported a click: ")
+        + QString::fromLocal8Bit(log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray());
+    return nullptr;
+}
+
+QImage WaylandSession::screenshot()
+{
+    if (!isRunning() || m_compositor != Compositor::sway || !installed(QStringLiteral("grim")))
+        return {};
+    const QString path = m_dir.filePath(QStringLiteral("screenshot.png"));
+    auto grim = launch(QStringLiteral("grim"), {path});
+    if (!grim || !grim->waitForFinished(commandTimeoutMs))
+        return {};
+    return QImage(path);
+}
+
+void WaylandSession::stopProcess(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(stopGraceMs)) {
+        process.kill();
+        process.waitForFinished(stopGraceMs);
+    }
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "MissingTool.h"
+#include "PrivateBus.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class WaylandPointer;
+
+// A Wayland desktop of the test's own: a headless compositor with XWayland,
+// its own runtime folder and session bus, real pointer input through the
+// compositor's own input path, and clients that report the clicks they get.
+// Every process is a child of the test, stopped by its PID.
+//
+//   WaylandSession session;
+//   if (const QString missing = WaylandSession::missing(WaylandSession::Compositor::sway); !missing.isEmpty())
+//       VELBO_MISSING_TOOL(qPrintable(missing));
+//   QVERIFY2(session.start(WaylandSession::Compositor::sway, {1440, 900}), qPrintable(session.failure()));
+//   auto target = session.launchClickTarget();          // a native window over the whole screen
+//   QVERIFY2(target, qPrintable(session.failure()));
+//   session.click({300, 200});
+//   QTRY_COMPARE(target->presses().size(), 1);
+//   // An application as the session runs it: DISPLAY is XWayland's.
+//   process.setProcessEnvironment(session.clientEnvironment(baseEnvironment));
+class WaylandSession
+{
+public:
+    enum class Compositor { sway, mutter, kwin };
+
+    WaylandSession();
+    ~WaylandSession();
+    WaylandSession(const WaylandSession &) = delete;
+    WaylandSession &operator=(const WaylandSession &) = delete;
+
+    static QString name(Compositor compositor);
+    // Why the compositor cannot run here (a program missing), empty when it can.
+    static QString missing(Compositor compositor);
+
+    // Starts the compositor with one output of `size` and XWayland, and the
+    // pointer device; false (with failure() telling why) when any part does
+    // not come up.
+    bool start(Compositor compositor, QSize size);
+    void stop();
+    bool isRunning() const;
+    Compositor compositor() const { return m_compositor; }
+    const QString &failure() const { return m_failure; }
+
+    // The Wayland socket's absolute path, XWayland's ":N", the bus's address.
+    const QString &waylandDisplay() const { return m_waylandDisplay; }
+    const QByteArray &xDisplay() const { return m_xDisplay; }
+    QString busAddress() const { return m_bus.address(); }
+    // The compositor's process id, for waits that follow its work.
+    qint64 processId() const;
+
+    // `base` as a client of this session sees it: the Wayland socket, the X
+    // display, the session bus, a runtime folder of the clients' own, and the
+    // session type a desktop sets.
+    QProcessEnvironment
+    clientEnvironment(const QProcessEnvironment &base = QProcessEnvironment::systemEnvironment()) const;
+    // Starts a client; `readyLine`, when given, is awaited on its standard
+    // output. Null when it does not start.
+    std::unique_ptr<QProcess> launch(const QString &program, const QStringList &arguments,
+                                     const QByteArray &readyLine = {});
+
+    // Real pointer input: the pointer to `at` (compositor pixels from the top
+    // left), a button (a Linux input code) down or up. Each returns once the
+    // compositor has taken it; false when the device is gone.
+    static constexpr quint32 leftButton = 0x110;
+    bool moveTo(QPoint at);
+    bool press(quint32 button = leftButton);
+    bool release(quint32 button = leftButton);
+    bool click(QPoint at, quint32 button = leftButton);
+
+    // A native Wayland client maximised over the output (velbo-clicktarget),
+    // which reports every button press it gets.
+    class ClickTarget
+    {
+    public:
+        ~ClickTarget();
+        ClickTarget(const ClickTarget &) = delete;
+        ClickTarget &operator=(const ClickTarget &) = delete;
+        // The presses so far, each where it came in the window.
+        QList<QPoint> presses();
+
+    private:
+        friend class WaylandSession;
+        ClickTarget() = default;
+        std::unique_ptr<QProcess> m_process;
+        QByteArray m_output;
+    };
+    // Null when it does not start; failure() tells why. Returned once its
+    // window takes clicks: a click at `probe` reached it.
+    std::unique_ptr<ClickTarget> launchClickTarget(QPoint probe = {200, 200});
+
+    // A picture of the output (only where the compositor lets a client take
+    // one: sway), for looking at; null otherwise.
+    QImage screenshot();
+
+    // Terminates by PID, then kills after a grace period.
+    static void stopProcess(QProcess &process);
+
+private:
+    bool fail(const QString &why);
+    bool startSway(QSize size);
+    bool startMutter(QSize size);
+    bool startKWin(QSize size);
+    bool awaitXDisplay();
+    bool makeFolders();
+    QProcessEnvironment compositorEnvironment() const;
+    // Waits for the file the compositor's first command writes; its lines.
+    bool awaitSessionFile(const QString &path, QStringList &lines);
+    std::unique_ptr<QProcess> startCompositorProcess(const QString &program, const QStringList &arguments,
+                                                     const QProcessEnvironment &environment, bool unprivileged);
+    QString compositorLog() const;
+
+    Compositor m_compositor = Compositor::sway;
+    QString m_failure;
+    QTemporaryDir m_dir;
+    PrivateBus m_bus;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<WaylandPointer> m_pointer;
+    QString m_waylandDisplay;
+    QByteArray m_xDisplay;
+    QString m_xAuthority;
+};
+
+// Skips (or, with CI=true, fails) when the compositor cannot run here.
+#define VELBO_REQUIRE_COMPOSITOR(compositor)                                                                           \
+    do {                                                                                                               \
+        if (const QString missing = WaylandSession::missing(compositor); !missing.isEmpty())                           \
+            VELBO_MISSING_TOOL(qPrintable(missing));                                                                   \
+    } while (false)

@@ -1,0 +1,468 @@
+// Velbo on Wayland desktops, where it runs through XWayland: its real binary
+// against the stand-in service, in a headless compositor with a native
+// terminal maximised below the board that reports every click it gets, and
+// real pointer input through the compositor's own device path. What counts
+// is where the user's click lands: beside the board or a vehicle, in the
+// window below; on the board, Velbo's own controls and drag.
+//
+// Each compositor starts once, on first use, and serves every test; Velbo
+// starts anew for each case, with settings of its own.
+
+#include "MissingTool.h"
+#include "StandinProcess.h"
+#include "WaylandSession.h"
+#include "X11Probe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+using Compositor = WaylandSession::Compositor;
+
+namespace {
+
+constexpr QSize screenSize(1440, 900);
+// A loaded machine starts Velbo, draws its board or sends its demo tram in
+// seconds: limits only for a hung run.
+constexpr int appearTimeoutMs = 90000;
+// How far beside the board (or above a vehicle) a click lands: outside
+// anything drawn and the shadow, inside the band Velbo watches the pointer in.
+constexpr int besideDistance = 12;
+// Where nothing of Velbo's is: clicks there reach the window below on any
+// build, so one that comes after another tells the other has been delivered.
+constexpr QPoint farFromBoard(200, 150);
+// What Velbo draws opaquely (the board, a vehicle), and what a hover button's
+// face reaches (its background is 95 % opaque).
+constexpr int opaque = 250;
+constexpr int buttonFace = 200;
+
+// A component of opaque pixels: its bounding rectangle.
+QList<QRect> opaqueAreas(const QImage &picture)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    QList<QRect> areas;
+    std::vector<bool> seen(size_t(w) * size_t(h));
+    const auto isOpaque = [&](int x, int y) { return qAlpha(picture.pixel(x, y)) >= opaque; };
+    std::vector<QPoint> stack;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            if (seen[size_t(y) * size_t(w) + size_t(x)] || !isOpaque(x, y))
+                continue;
+            QRect area(x, y, 1, 1);
+            stack.push_back({x, y});
+            seen[size_t(y) * size_t(w) + size_t(x)] = true;
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                area |= QRect(p, QSize(1, 1));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + d;
+                    if (q.x() < 0 || q.y() < 0 || q.x() >= w || q.y() >= h)
+                        continue;
+                    const size_t i = size_t(q.y()) * size_t(w) + size_t(q.x());
+                    if (!seen[i] && isOpaque(q.x(), q.y())) {
+                        seen[i] = true;
+                        stack.push_back(q);
+                    }
+                }
+            }
+            areas.append(area);
+        }
+    }
+    return areas;
+}
+
+// Pixels at least `alpha` opaque inside `rect`.
+int countAtLeast(const QImage &picture, const QRect &rect, int alpha)
+{
+    int count = 0;
+    const QRect inside = rect & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += qAlpha(picture.pixel(x, y)) >= alpha ? 1 : 0;
+    }
+    return count;
+}
+
+// Velbo started in a session, with settings of its own (welcomed, so no
+// first run), stopped by its PID.
+class VelboRun
+{
+public:
+    VelboRun(const WaylandSession &session, const StandinProcess &standin, const QStringList &arguments)
+    {
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config);
+        QFile settings(config + QStringLiteral("/velbo.conf"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("[General]\nwelcomed=true\nloginItemDefaulted=true\n");
+        settings.close();
+        QProcessEnvironment env = standin.environment(config);
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        // As a desktop session has it: XWayland's display and the Wayland
+        // socket both set, no platform forced.
+        process.setProcessEnvironment(session.clientEnvironment(env));
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.log")));
+        process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+        process.waitForStarted();
+    }
+    ~VelboRun() { WaylandSession::stopProcess(process); }
+    VelboRun(const VelboRun &) = delete;
+    VelboRun &operator=(const VelboRun &) = delete;
+
+    QByteArray errors() const
+    {
+        QFile log(m_dir.filePath(QStringLiteral("stderr.log")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
+    }
+
+    QProcess process;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A compositor with its click target and a client of the test's own on its
+// XWayland.
+struct Desk
+{
+    WaylandSession session;
+    std::unique_ptr<WaylandSession::ClickTarget> target;
+    std::unique_ptr<X11Probe> x11;
+    // Where a click far from the board lands in the target.
+    QPoint farPress;
+    QString failure;
+};
+
+} // namespace
+
+class TestXWaylandClicks : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void clickBesideBoardReachesWindowBelow_data();
+    void clickBesideBoardReachesWindowBelow();
+    void everyLaunchLetsClicksBesideBoardThrough_data();
+    void everyLaunchLetsClicksBesideBoardThrough();
+    void clickBesideMovingVehicleReachesWindowBelow_data();
+    void clickBesideMovingVehicleReachesWindowBelow();
+    void hoverShowsControls_data();
+    void hoverShowsControls();
+    void dragMovesBoard_data();
+    void dragMovesBoard();
+
+private:
+    static void addCompositorRows();
+    // The running desk of a compositor, started on first use; null (with
+    // the reason in `why`) when it cannot run.
+    Desk *desk(Compositor compositor, QString &why);
+    // Everything Velbo's viewable X windows show, in root pixels.
+    static QImage velboPicture(const X11Probe &x11, qint64 pid);
+    // The board of the Velbo run: waits for it on the screen.
+    static bool awaitBoard(const Desk &desk, const VelboRun &velbo, QRect &board);
+    // Clicks at `at`, then far from the board, and waits for the second to
+    // reach the target; true when the first did too.
+    static bool clickReachesTarget(Desk &desk, QPoint at);
+
+    std::map<Compositor, std::unique_ptr<Desk>> m_desks;
+    std::unique_ptr<StandinProcess> m_standin;
+};
+
+void TestXWaylandClicks::initTestCase()
+{
+    // Every answer a failure: the board shows its no-connection row and no
+    // departure sends a vehicle; only the demo's tram rolls in.
+    m_standin = std::make_unique<StandinProcess>(QStringList{QStringLiteral("--status"), QStringLiteral("503")});
+    VELBO_REQUIRE_STANDIN(*m_standin);
+}
+
+void TestXWaylandClicks::cleanupTestCase()
+{
+    m_desks.clear();
+    m_standin.reset();
+}
+
+void TestXWaylandClicks::addCompositorRows()
+{
+    QTest::addColumn<Compositor>("compositor");
+    for (const Compositor compositor : {Compositor::sway})
+        QTest::newRow(qPrintable(WaylandSession::name(compositor))) << compositor;
+}
+
+Desk *TestXWaylandClicks::desk(Compositor compositor, QString &why)
+{
+    std::unique_ptr<Desk> &desk = m_desks[compositor];
+    if (desk && desk->failure.isEmpty() && desk->session.isRunning()) {
+        return desk.get();
+    }
+    if (desk && !desk->failure.isEmpty()) {
+        why = desk->failure;
+        return nullptr;
+    }
+    desk = std::make_unique<Desk>();
+    if (!desk->session.start(compositor, screenSize)) {
+        desk->failure = desk->session.failure();
+    } else if (desk->target = desk->session.launchClickTarget(farFromBoard); !desk->target) {
+        desk->failure = desk->session.failure();
+    } else {
+        desk->farPress = desk->target->presses().constLast();
+        desk->x11 = std::make_unique<X11Probe>(desk->session.xDisplay());
+        if (!desk->x11->isConnected())
+            desk->failure = QStringLiteral("no connection to XWayland");
+    }
+    why = desk->failure;
+    return why.isEmpty() ? desk.get() : nullptr;
+}
+
+QImage TestXWaylandClicks::velboPicture(const X11Probe &x11, qint64 pid)
+{
+    QImage picture(screenSize, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    xcb_connection_t *c = x11.connection();
+    // Its windows are the root's children (or, framed by a manager, theirs),
+    // bottom to top.
+    QList<xcb_window_t> windows;
+    for (const xcb_window_t top : x11.rootChildren()) {
+        windows.append(top);
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+        if (!tree)
+            continue;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            windows.append(children[i]);
+        std::free(tree);
+    }
+    QPainter painter(&picture);
+    for (const xcb_window_t window : std::as_const(windows)) {
+        if (x11.cardinal(window, "_NET_WM_PID") != std::optional<quint32>(quint32(pid)) || !x11.isViewable(window))
+            continue;
+        const QRect at = x11.rootGeometry(window);
+        xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        const int depth = geometry ? geometry->depth : 0;
+        std::free(geometry);
+        xcb_get_image_reply_t *image = xcb_get_image_reply(
+            c,
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(at.width()), uint16_t(at.height()), ~0u),
+            nullptr);
+        if (!image)
+            continue;
+        // 32 bits a pixel for both depths; without an alpha channel the
+        // window is opaque.
+        const QImage contents(xcb_get_image_data(image), at.width(), at.height(), at.width() * 4,
+                              depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        if (xcb_get_image_data_length(image) >= at.width() * at.height() * 4)
+            painter.drawImage(at.topLeft(), contents);
+        std::free(image);
+    }
+    painter.end();
+    return picture;
+}
+
+bool TestXWaylandClicks::awaitBoard(const Desk &desk, const VelboRun &velbo, QRect &board)
+{
+    // The board stands alone in the picture (no departure sends a vehicle),
+    // drawn 250 points wide at its default size.
+    return QTest::qWaitFor(
+               [&] {
+                   const QList<QRect> areas = opaqueAreas(velboPicture(*desk.x11, velbo.process.processId()));
+                   for (const QRect &area : areas) {
+                       if (area.width() >= 240 && area.width() <= 260)
+                           board = area;
+                   }
+                   return !board.isNull() || velbo.process.state() != QProcess::Running;
+               },
+               appearTimeoutMs)
+        && !board.isNull();
+}
+
+bool TestXWaylandClicks::clickReachesTarget(Desk &desk, QPoint at)
+{
+    const QList<QPoint> before = desk.target->presses();
+    if (!desk.session.click(at) || !desk.session.click(farFromBoard))
+        return false;
+    // The compositor delivers in order: once the second has come, the first
+    // has come before it, or never will.
+    const auto cameLast = [&] {
+        const QList<QPoint> now = desk.target->presses();
+        return now.size() > before.size() && now.constLast() == desk.farPress;
+    };
+    if (!QTest::qWaitFor(cameLast, appearTimeoutMs))
+        return false;
+    const QList<QPoint> now = desk.target->presses();
+    return now.size() == before.size() + 2 && now[now.size() - 2] != desk.farPress;
+}
+
+void TestXWaylandClicks::clickBesideBoardReachesWindowBelow_data()
+{
+    addCompositorRows();
+}
+
+void TestXWaylandClicks::clickBesideBoardReachesWindowBelow()
+{
+    QFETCH(Compositor, compositor);
+    VELBO_REQUIRE_COMPOSITOR(compositor);
+    QString why;
+    Desk *d = desk(compositor, why);
+    QVERIFY2(d, qPrintable(why));
+
+    VelboRun velbo(d->session, *m_standin, {});
+    QRect board;
+    QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
+    const QPoint left(board.left() - besideDistance, board.center().y());
+    const QPoint right(board.right() + besideDistance, board.center().y());
+    QVERIFY2(clickReachesTarget(*d, left), "left of the board");
+    QVERIFY2(clickReachesTarget(*d, right), "right of the board");
+}
+
+void TestXWaylandClicks::everyLaunchLetsClicksBesideBoardThrough_data()
+{
+    addCompositorRows();
+}
+
+void TestXWaylandClicks::everyLaunchLetsClicksBesideBoardThrough()
+{
+    QFETCH(Compositor, compositor);
+    VELBO_REQUIRE_COMPOSITOR(compositor);
+    QString why;
+    Desk *d = desk(compositor, why);
+    QVERIFY2(d, qPrintable(why));
+
+    // Audits saw clicks lost in some launches only.
+    for (int launch = 1; launch <= 10; ++launch) {
+        VelboRun velbo(d->session, *m_standin, {});
+        QRect board;
+        QVERIFY2(awaitBoard(*d, velbo, board),
+                 qPrintable(QStringLiteral("launch %1: %2").arg(launch).arg(QString::fromUtf8(velbo.errors()))));
+        QVERIFY2(clickReachesTarget(*d, QPoint(board.left() - besideDistance, board.center().y())),
+                 qPrintable(QStringLiteral("launch %1").arg(launch)));
+    }
+}
+
+void TestXWaylandClicks::clickBesideMovingVehicleReachesWindowBelow_data()
+{
+    addCompositorRows();
+}
+
+void TestXWaylandClicks::clickBesideMovingVehicleReachesWindowBelow()
+{
+    QFETCH(Compositor, compositor);
+    VELBO_REQUIRE_COMPOSITOR(compositor);
+    QString why;
+    Desk *d = desk(compositor, why);
+    QVERIFY2(d, qPrintable(why));
+
+    // The demo sends its tram in a second after the start.
+    VelboRun velbo(d->session, *m_standin, {QStringLiteral("--demo")});
+    // The board stands still; the tram is what is drawn opaquely beside it
+    // and moves between two looks.
+    QRect vehicle;
+    QList<QRect> previous;
+    const bool moving = QTest::qWaitFor(
+        [&] {
+            const QList<QRect> areas = opaqueAreas(velboPicture(*d->x11, velbo.process.processId()));
+            QRect still;
+            QRect moved;
+            for (const QRect &area : areas) {
+                if (previous.contains(area))
+                    still |= area;
+                else
+                    moved |= area;
+            }
+            previous = areas;
+            if (!still.isNull() && !moved.isNull() && !moved.intersects(still)) {
+                vehicle = moved;
+                return true;
+            }
+            return velbo.process.state() != QProcess::Running;
+        },
+        appearTimeoutMs);
+    QVERIFY2(moving && !vehicle.isNull(), velbo.errors().constData());
+    // Above its roof, where it moves along: nothing drawn there.
+    const QPoint above(vehicle.center().x(), vehicle.top() - besideDistance);
+    QVERIFY2(clickReachesTarget(*d, above),
+             qPrintable(QStringLiteral("above the vehicle at %1,%2 %3×%4")
+                            .arg(vehicle.x())
+                            .arg(vehicle.y())
+                            .arg(vehicle.width())
+                            .arg(vehicle.height())));
+}
+
+void TestXWaylandClicks::hoverShowsControls_data()
+{
+    addCompositorRows();
+}
+
+void TestXWaylandClicks::hoverShowsControls()
+{
+    QFETCH(Compositor, compositor);
+    VELBO_REQUIRE_COMPOSITOR(compositor);
+    QString why;
+    Desk *d = desk(compositor, why);
+    QVERIFY2(d, qPrintable(why));
+
+    VelboRun velbo(d->session, *m_standin, {});
+    QRect board;
+    QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
+    // The buttons stand in a row 4 points above the board, 20 high.
+    const QRect buttonRow(board.left(), board.top() - 24, board.width(), 20);
+    QCOMPARE(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace), 0);
+    QVERIFY(d->session.moveTo(board.center()));
+    QTRY_VERIFY_WITH_TIMEOUT(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace)
+                                 > 4 * 20 * 20 / 2,
+                             appearTimeoutMs);
+    // And go when it leaves.
+    QVERIFY(d->session.moveTo(farFromBoard));
+    QTRY_COMPARE_WITH_TIMEOUT(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace), 0,
+                              appearTimeoutMs);
+}
+
+void TestXWaylandClicks::dragMovesBoard_data()
+{
+    addCompositorRows();
+}
+
+void TestXWaylandClicks::dragMovesBoard()
+{
+    QFETCH(Compositor, compositor);
+    VELBO_REQUIRE_COMPOSITOR(compositor);
+    QString why;
+    Desk *d = desk(compositor, why);
+    QVERIFY2(d, qPrintable(why));
+
+    VelboRun velbo(d->session, *m_standin, {});
+    QRect board;
+    QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
+    // The board takes the press once its controls show: the pointer is on it.
+    const QRect buttonRow(board.left(), board.top() - 24, board.width(), 20);
+    QVERIFY(d->session.moveTo(board.center()));
+    QTRY_VERIFY_WITH_TIMEOUT(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace) > 0,
+                             appearTimeoutMs);
+
+    const QPoint by(-150, -120);
+    QVERIFY(d->session.press());
+    for (int step = 1; step <= 10; ++step)
+        QVERIFY(d->session.moveTo(board.center() + by * step / 10));
+    QVERIFY(d->session.release());
+    const QRect moved = board.translated(by);
+    QTRY_VERIFY_WITH_TIMEOUT(opaqueAreas(velboPicture(*d->x11, velbo.process.processId())).contains(moved),
+                             appearTimeoutMs);
+}
+
+QTEST_MAIN(TestXWaylandClicks)
+
+#include "tst_xwaylandclicks.moc"
