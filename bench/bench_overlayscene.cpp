@@ -2,7 +2,9 @@
 // points along the dock, and the window repaints what they covered before and
 // cover now, into an image the size of a 1440 × 900 screen at the window
 // system's scale; and, without a compositor, the cut of the window that
-// follows them.
+// follows them. Then the whole frame as the event loop runs it, the
+// window's own paint included: one window over the screen, and the pieces
+// that follow each vehicle where pointer input goes by window rectangles.
 #include "BoardRenderer.h"
 #include "Clock.h"
 #include "FakeWindowShaper.h"
@@ -73,11 +75,12 @@ QImage shadowPicture(double scale)
 
 struct Stage
 {
-    explicit Stage(double scale, bool compositor)
+    explicit Stage(double scale, bool compositor, bool inPieces = false)
         : shaper(std::make_shared<FakeWindowShaper::State>())
         , scene(Clock::system())
     {
         shaper->compositor = compositor;
+        shaper->clicksFollowWindowRectangles = inPieces;
         window = std::make_unique<OverlayWindow>(std::make_unique<FakeWindowShaper>(shaper));
         window->setScreenFrame(QRect(QPoint(0, 0), screen));
         window->setBoardRect(QRectF(404, groundY, 250, BoardRenderer::size(4).height()));
@@ -160,10 +163,25 @@ void frameShape(benchmark::State &state)
     state.counters["shapeRects"] = stage.shaper->bounding ? double(stage.shaper->bounding->rectCount()) : 0;
 }
 
+// A frame through the event loop: the moves, the window's (or its pieces')
+// placing and painting into their backing stores. Arg 1: in pieces.
+void frameShown(benchmark::State &state)
+{
+    Stage stage(qGuiApp->devicePixelRatio(), true, state.range(0) != 0);
+    stage.window->present();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        stage.move();
+        QCoreApplication::processEvents();
+    }
+    state.counters["windows"] = stage.window->isInPieces() ? double(stage.window->pieceFrames().size()) : 1;
+}
+
 } // namespace
 
 BENCHMARK(frameRepaint)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(frameShape)->Unit(benchmark::kMillisecond);
+BENCHMARK(frameShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -2,6 +2,8 @@
 
 #include "L.h"
 #include "OverlayLog.h"
+#include "OverlayPiece.h"
+#include "OverlayPieces.h"
 #include "canvas/Context.h"
 
 #include <QAccessible>
@@ -84,6 +86,7 @@ OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *pare
               Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint
                   | Qt::WindowDoesNotAcceptFocus)
     , m_shaper(std::move(shaper))
+    , m_inPieces(m_shaper->clicksFollowWindowRectangles())
 {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(accessibleFactory);
@@ -102,7 +105,13 @@ OverlayWindow::OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *pare
     setAccessibleName(L::pick(QStringLiteral("Odjezdová tabule"), QStringLiteral("Departure board")));
 }
 
-OverlayWindow::~OverlayWindow() = default;
+OverlayWindow::~OverlayWindow()
+{
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+        if (piece->testAttribute(Qt::WA_WState_Created))
+            m_shaper->stopKeeping(piece->winId());
+    }
+}
 
 void OverlayWindow::setScreenFrame(const QRect &frame)
 {
@@ -110,6 +119,11 @@ void OverlayWindow::setScreenFrame(const QRect &frame)
         return;
     // The board keeps its y-up place: it moves with the bottom edge.
     setGeometry(frame);
+    if (m_inPieces) {
+        arrangePieces();
+        repaintAll();
+        return;
+    }
     if (m_acceptsMouse)
         applyInputShape();
     applyBoundingShape();
@@ -132,7 +146,8 @@ void OverlayWindow::setBoardPicture(const QImage &picture, double zoom)
         updateShadow();
         applyBoundingShape();
     }
-    update(dirtyArea());
+    scheduleArrange();
+    repaintArea(dirtyArea());
 }
 
 void OverlayWindow::setBoardRect(const QRectF &rect)
@@ -142,7 +157,8 @@ void OverlayWindow::setBoardRect(const QRectF &rect)
     const QRect before = dirtyArea();
     m_boardRect = rect;
     applyBoundingShape();
-    update(before.united(dirtyArea()));
+    scheduleArrange();
+    repaintArea(before.united(dirtyArea()));
 }
 
 void OverlayWindow::setScene(OverlayScene *scene)
@@ -155,12 +171,14 @@ void OverlayWindow::setScene(OverlayScene *scene)
     if (scene) {
         connect(scene, &OverlayScene::changed, this, &OverlayWindow::sceneChanged);
         connect(scene, &QObject::destroyed, this, [this] {
-            update();
+            repaintAll();
             scheduleShape();
+            scheduleArrange();
         });
     }
-    update();
+    repaintAll();
     scheduleShape();
+    scheduleArrange();
 }
 
 void OverlayWindow::sceneChanged(const QRectF &areaYUp)
@@ -168,9 +186,10 @@ void OverlayWindow::sceneChanged(const QRectF &areaYUp)
     const QRectF topDown = flipped(areaYUp);
     // A point more on every side: pictures land on whole device pixels, which
     // may lie just outside their exact place.
-    update(topDown.toAlignedRect().adjusted(-1, -1, 1, 1));
+    repaintArea(topDown.toAlignedRect().adjusted(-1, -1, 1, 1));
     if (!m_compositor)
         scheduleShape();
+    scheduleArrange();
 }
 
 void OverlayWindow::setLevel(Level level)
@@ -178,6 +197,19 @@ void OverlayWindow::setLevel(Level level)
     if (level == m_level)
         return;
     m_level = level;
+    if (m_inPieces) {
+        if (m_hasKeyboard && !takesFocusAt(level)) {
+            m_hasKeyboard = false;
+            if (m_keyboardPiece)
+                m_shaper->returnKeyboard(m_keyboardPiece->winId());
+        }
+        for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+            piece->setFocusable(takesFocusAt(level));
+            if (piece->isVisible())
+                m_shaper->keepStacked(piece->winId(), m_level);
+        }
+        return;
+    }
     if (!testAttribute(Qt::WA_WState_Created)) {
         // Before the native window exists Qt's own flag carries the focus rule.
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !takesFocusAt(level));
@@ -209,6 +241,24 @@ bool OverlayWindow::setFocusable(bool focusable)
 
 void OverlayWindow::activate()
 {
+    if (m_inPieces) {
+        // The piece over the whole screen, at once.
+        arrangePieces();
+        OverlayPiece *piece = wholePiece();
+        if (!piece)
+            return;
+        piece->setFocusable(true);
+        m_shaper->keepStacked(piece->winId(), m_level);
+        piece->raise();
+        if (!m_hasKeyboard) {
+            m_hasKeyboard = true;
+            m_keyboardPiece = piece;
+            m_shaper->takeKeyboard(piece->winId());
+        }
+        piece->activateWindow();
+        piece->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
     setFocusable(true);
     if (isVisible())
         m_shaper->keepStacked(winId(), m_level);
@@ -232,6 +282,14 @@ void OverlayWindow::setAcceptsMouse(bool accepts, const QRectF &areaYUp, const Q
     m_mouseArea = area;
     m_mouseHoles = holes;
     setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
+    if (m_inPieces) {
+        for (const std::unique_ptr<OverlayPiece> &piece : m_pieces)
+            piece->setAttribute(Qt::WA_TransparentForMouseEvents, !accepts);
+        // At once: the area that takes the pointer has to be mapped before
+        // the pointer moves on.
+        arrangePieces();
+        return;
+    }
     applyInputShape();
 }
 
@@ -244,6 +302,12 @@ void OverlayWindow::setCursorHidden(bool hidden)
         setCursor(Qt::BlankCursor);
     else
         unsetCursor();
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+        if (hidden)
+            piece->setCursor(Qt::BlankCursor);
+        else
+            piece->unsetCursor();
+    }
 }
 
 void OverlayWindow::setRootOpacity(double opacity)
@@ -252,11 +316,21 @@ void OverlayWindow::setRootOpacity(double opacity)
     if (opacity == m_rootOpacity)
         return;
     m_rootOpacity = opacity;
+    if (m_inPieces) {
+        for (const std::unique_ptr<OverlayPiece> &piece : m_pieces)
+            piece->setWindowOpacity(opacity);
+        return;
+    }
     setWindowOpacity(opacity);
 }
 
 void OverlayWindow::present()
 {
+    if (m_inPieces) {
+        show();
+        refreshShape();
+        return;
+    }
     const bool created = testAttribute(Qt::WA_WState_Created);
     winId();
     if (!created)
@@ -268,10 +342,23 @@ void OverlayWindow::present()
 
 void OverlayWindow::renewNativeWindow()
 {
+    if (m_inPieces) {
+        const bool hadKeyboard = std::exchange(m_hasKeyboard, false);
+        for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+            if (piece->testAttribute(Qt::WA_WState_Created))
+                m_shaper->stopKeeping(piece->winId());
+        }
+        m_pieces.clear();
+        arrangePieces();
+        if (hadKeyboard)
+            activate();
+        return;
+    }
     if (!testAttribute(Qt::WA_WState_Created))
         return;
     const bool shown = isVisible();
     const bool hadKeyboard = std::exchange(m_hasKeyboard, false);
+    m_shaper->stopKeeping(winId());
     // The new one gets its shapes and hints from the window-id change.
     hide();
     destroy();
@@ -291,7 +378,7 @@ void OverlayWindow::refreshShape()
     m_compositor = compositor;
     applyBoundingShape();
     if (changed)
-        update(dirtyArea()); // the board's shadow shows only with a compositor
+        repaintArea(dirtyArea()); // the board's shadow shows only with a compositor
 }
 
 void OverlayWindow::setAccessibleValue(const QString &value)
@@ -348,8 +435,13 @@ void OverlayWindow::updateShadow()
 
 void OverlayWindow::applyInputShape()
 {
-    if (!testAttribute(Qt::WA_WState_Created))
+    if (m_inPieces || !testAttribute(Qt::WA_WState_Created))
         return;
+    m_shaper->setInputRegion(winId(), inputRegion());
+}
+
+QRegion OverlayWindow::inputRegion() const
+{
     const double dpr = devicePixelRatioF();
     QRegion input;
     if (m_acceptsMouse && m_mouseArea.isEmpty()) {
@@ -359,12 +451,12 @@ void OverlayWindow::applyInputShape()
         for (const QRectF &hole : std::as_const(m_mouseHoles))
             input -= deviceRect(flipped(hole), dpr);
     }
-    m_shaper->setInputRegion(winId(), input);
+    return input;
 }
 
 void OverlayWindow::scheduleShape()
 {
-    if (m_compositor || m_shapePending)
+    if (m_inPieces || m_compositor || m_shapePending)
         return;
     // Once per turn of the event loop, however many sprites moved.
     m_shapePending = true;
@@ -379,7 +471,9 @@ void OverlayWindow::scheduleShape()
 
 void OverlayWindow::applyBoundingShape()
 {
-    if (!testAttribute(Qt::WA_WState_Created))
+    // Pieces are only as large as what they show, and only a compositor
+    // maps them (XWayland always composites).
+    if (m_inPieces || !testAttribute(Qt::WA_WState_Created))
         return;
     if (m_compositor) {
         if (m_sentBounding)
@@ -462,12 +556,22 @@ const QRegion &OverlayWindow::alphaRegion(const QImage &picture)
 
 void OverlayWindow::paintEvent(QPaintEvent *event)
 {
+    if (m_inPieces)
+        return;
     QPainter p(this);
+    paintRegion(p, event->region(), QPoint(0, 0));
+}
+
+void OverlayWindow::paintRegion(QPainter &p, const QRegion &region, QPoint origin)
+{
+    // In this window's coordinates from here on.
+    p.translate(-origin);
     // Painted in bands a few dozen pixels high: Qt hands every fill or blend
     // of more rows to its worker threads, and waking them for each frame of
     // a moving vehicle costs more than the blending itself.
     const int band = std::max(1, int(bandPixels / devicePixelRatioF()));
-    for (const QRect &rect : event->region()) {
+    const QRegion inWindow = region.translated(origin);
+    for (const QRect &rect : inWindow) {
         for (int top = rect.top(); top <= rect.bottom(); top += band) {
             const QRect r(rect.left(), top, rect.width(), std::min(band, rect.bottom() + 1 - top));
             p.setClipRect(r);
@@ -479,11 +583,12 @@ void OverlayWindow::paintEvent(QPaintEvent *event)
             paintLayers(p, area, height(), m_compositor);
         }
     }
-    if (!m_boardPainted && !m_picture.isNull() && event->region().intersects(paintedBoardRect())) {
+    if (!m_boardPainted && !m_picture.isNull() && inWindow.intersects(paintedBoardRect())) {
         // The start-up measurement (bench/idle_overlay.sh) ends here.
         m_boardPainted = true;
         qCInfo(lcOverlay) << "first board painted at" << QDateTime::currentMSecsSinceEpoch();
     }
+    Q_EMIT painted();
 }
 
 void OverlayWindow::paintContents(QPainter &painter, const QRectF &areaYUp) const
@@ -568,7 +673,7 @@ void OverlayWindow::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (onDown)
-        onDown(yUp(event->position()));
+        onDown(yUp(windowPoint(*event)));
 }
 
 void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
@@ -578,7 +683,7 @@ void OverlayWindow::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     if (onDrag)
-        onDrag(yUp(event->position()));
+        onDrag(yUp(windowPoint(*event)));
 }
 
 void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
@@ -588,12 +693,20 @@ void OverlayWindow::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     if (onUp)
-        onUp(yUp(event->position()));
+        onUp(yUp(windowPoint(*event)));
+}
+
+QPointF OverlayWindow::windowPoint(const QMouseEvent &event) const
+{
+    // A piece stands elsewhere, and moves with the board it drags.
+    if (m_inPieces)
+        return event.globalPosition() - QPointF(geometry().topLeft());
+    return event.position();
 }
 
 bool OverlayWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WinIdChange && testAttribute(Qt::WA_WState_Created)) {
+    if (event->type() == QEvent::WinIdChange && !m_inPieces && testAttribute(Qt::WA_WState_Created)) {
         // A new native window starts without our shapes.
         applyInputShape();
         m_shapedToBoard = false;
@@ -602,4 +715,156 @@ bool OverlayWindow::event(QEvent *event)
         applyFocusPolicy();
     }
     return QWidget::event(event);
+}
+
+void OverlayWindow::setVisible(bool visible)
+{
+    if (!m_inPieces) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    if (visible == m_presented)
+        return;
+    m_presented = visible;
+    arrangePieces();
+}
+
+QList<QRect> OverlayWindow::pieceFrames() const
+{
+    QList<QRect> frames;
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+        if (piece->isVisible())
+            frames.append(piece->geometry());
+    }
+    return frames;
+}
+
+void OverlayWindow::repaintArea(const QRect &area)
+{
+    if (!m_inPieces) {
+        update(area);
+        return;
+    }
+    // Once the pieces stand where they will be painted.
+    m_pendingRepaint += area;
+    scheduleArrange();
+}
+
+void OverlayWindow::repaintAll()
+{
+    repaintArea(rect());
+}
+
+void OverlayWindow::scheduleArrange()
+{
+    if (!m_inPieces || m_arrangePending)
+        return;
+    // Once per turn of the event loop, however many sprites moved.
+    m_arrangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_arrangePending)
+                arrangePieces();
+        },
+        Qt::QueuedConnection);
+}
+
+QList<QRect> OverlayWindow::pieceRects() const
+{
+    QList<QRect> rects;
+    if (!m_picture.isNull() && !m_boardRect.isEmpty()) {
+        // The board with the shadow it casts.
+        const double scale = m_picture.width() / std::max(1.0, m_boardRect.width());
+        const int margin = m_compositor ? int(std::ceil(m_shadowMargin / scale)) : 0;
+        rects.append(paintedBoardRect().adjusted(-margin, -margin, margin, margin));
+    }
+    if (m_acceptsMouse)
+        rects.append(m_mouseArea.isEmpty() ? rect() : flipped(m_mouseArea).toAlignedRect());
+    if (m_scene) {
+        for (const OverlayScene::Layer *layer : m_scene->paintOrder()) {
+            if (OverlayScene::isVisible(*layer))
+                rects.append(OverlayPieces::drawnRect(flipped(OverlayScene::paintedRect(*layer))));
+        }
+    }
+    for (QRect &r : rects)
+        r &= rect();
+    return OverlayPieces::merged(std::move(rects));
+}
+
+void OverlayWindow::arrangePieces()
+{
+    m_arrangePending = false;
+    const QList<QRect> wanted = m_presented ? pieceRects() : QList<QRect>();
+    QList<QRect> current;
+    QList<bool> shown;
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+        current.append(piece->area());
+        shown.append(piece->isVisible());
+    }
+    const std::vector<int> to = OverlayPieces::assign(wanted, current, shown);
+    std::vector<bool> used(m_pieces.size(), false);
+    std::vector<OverlayPiece *> pieces(to.size(), nullptr);
+    for (size_t i = 0; i < to.size(); ++i) {
+        if (to[i] >= 0) {
+            used[size_t(to[i])] = true;
+            pieces[i] = m_pieces[size_t(to[i])].get();
+        }
+    }
+    // Those no longer needed go first: a new piece may cover where they were.
+    for (size_t j = 0; j < used.size(); ++j) {
+        if (!used[j])
+            hidePiece(*m_pieces[j]);
+    }
+    for (size_t i = 0; i < to.size(); ++i) {
+        if (!pieces[i]) {
+            m_pieces.push_back(std::make_unique<OverlayPiece>(*this, takesFocusAt(m_level)));
+            OverlayPiece &piece = *m_pieces.back();
+            piece.setWindowOpacity(m_rootOpacity);
+            if (m_cursorHidden)
+                piece.setCursor(Qt::BlankCursor);
+            pieces[i] = &piece;
+        }
+        placePiece(*pieces[i], wanted[qsizetype(i)]);
+    }
+    for (OverlayPiece *piece : pieces) {
+        const QRegion dirty = m_pendingRepaint & piece->area();
+        if (!dirty.isEmpty())
+            piece->update(dirty.translated(-piece->area().topLeft()));
+    }
+    m_pendingRepaint = QRegion();
+}
+
+void OverlayWindow::placePiece(OverlayPiece &piece, const QRect &area)
+{
+    const QRect frame = area.translated(geometry().topLeft());
+    if (piece.area() != area || piece.geometry() != frame) {
+        piece.setArea(area);
+        piece.setGeometry(frame);
+        piece.update();
+    }
+    // Pieces keep the whole of their rectangle for input, which is what the
+    // compositor routes by anyway: only over a window that takes the
+    // pointer does XWayland see it, and so the board notice it coming.
+    if (!piece.isVisible()) {
+        piece.show();
+        m_shaper->keepStacked(piece.winId(), m_level);
+    }
+}
+
+void OverlayWindow::hidePiece(OverlayPiece &piece)
+{
+    if (!piece.isVisible())
+        return;
+    m_shaper->stopKeeping(piece.winId());
+    piece.hide();
+}
+
+OverlayPiece *OverlayWindow::wholePiece() const
+{
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+        if (piece->isVisible() && piece->area() == rect())
+            return piece.get();
+    }
+    return nullptr;
 }

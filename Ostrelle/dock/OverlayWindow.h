@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 // The board's window: translucent, frameless, click-through, covering one
 // whole screen above the dock, on every desktop and in no taskbar. It only
@@ -25,6 +26,15 @@
 // Without a compositor transparent pixels turn black, so the window is then
 // cut to what it shows: the board and the visible sprites (the whole window
 // while a full-screen backdrop shows).
+//
+// Where pointer input goes by window rectangles (XWayland) a window over the
+// whole screen would take every click, input region or none. There this
+// widget is never mapped itself: it keeps its frame, its coordinates and its
+// state, and maps pieces, small windows each over one group of what it
+// draws, the area that takes the pointer included (one over the whole
+// screen in full screen).
+class OverlayPiece;
+
 class OverlayWindow : public QWidget
 {
     Q_OBJECT
@@ -35,6 +45,16 @@ public:
 
     explicit OverlayWindow(std::unique_ptr<WindowShaper> shaper, QWidget *parent = nullptr);
     ~OverlayWindow() override;
+
+    // Shown in pieces rather than as one window (decided once, by the shaper).
+    bool isInPieces() const { return m_inPieces; }
+    // Whether it shows: mapped, or its pieces are.
+    bool isPresented() const { return m_inPieces ? m_presented : isVisible(); }
+    // The frames of the pieces that show, in Qt's global top-down
+    // coordinates; none unless in pieces.
+    QList<QRect> pieceFrames() const;
+    // Showing and hiding map and unmap the pieces when in pieces.
+    void setVisible(bool visible) override;
 
     // The screen the window covers, in Qt's global top-down coordinates.
     void setScreenFrame(const QRect &frame);
@@ -111,6 +131,10 @@ public:
     // The board rectangle in this window's top-down pixels, where it is painted.
     QRect paintedBoardRect() const;
 
+Q_SIGNALS:
+    // Something of it was painted on screen.
+    void painted();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
@@ -119,6 +143,29 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    friend class OverlayPiece;
+
+    // Paints `region` of a device whose top-left corner stands at `origin`
+    // (top-down points in this window): this window's own, or a piece's.
+    void paintRegion(QPainter &painter, const QRegion &region, QPoint origin);
+    // The pointer of a mouse event on this window or a piece, top-down
+    // points in this window.
+    QPointF windowPoint(const QMouseEvent &event) const;
+    // Repaints an area (top-down points), or everything, wherever it shows.
+    void repaintArea(const QRect &area);
+    void repaintAll();
+    // In pieces: what each piece has to cover now, top-down points.
+    QList<QRect> pieceRects() const;
+    // In pieces: maps, moves, resizes and unmaps them to cover what is
+    // drawn; once per turn of the event loop when scheduled.
+    void arrangePieces();
+    void scheduleArrange();
+    void placePiece(OverlayPiece &piece, const QRect &area);
+    void hidePiece(OverlayPiece &piece);
+    // Where the window takes the pointer, in its device pixels.
+    QRegion inputRegion() const;
+    // The shown piece over the whole window, if any (full screen).
+    OverlayPiece *wholePiece() const;
     // `height`: points from the device's top to the y-up origin.
     void paintLayers(QPainter &painter, const QRectF &areaYUp, double height, bool boardShadow) const;
     void paintBoard(QPainter &painter, bool shadow) const;
@@ -177,4 +224,13 @@ private:
     quint64 m_shapePass = 0;
     QString m_accessibleValue;
     bool m_boardPainted = false;
+
+    const bool m_inPieces;
+    bool m_presented = false;
+    std::vector<std::unique_ptr<OverlayPiece>> m_pieces;
+    bool m_arrangePending = false;
+    // Changed areas to repaint once the pieces stand (top-down points).
+    QRegion m_pendingRepaint;
+    // The piece that took the keyboard.
+    QPointer<OverlayPiece> m_keyboardPiece;
 };

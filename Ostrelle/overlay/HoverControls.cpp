@@ -303,13 +303,21 @@ void HoverControls::tick()
     if (!window || !geometry)
         return;
     const std::optional<QPointF> m = pointerInWindow();
+    const bool fullScreen = m_board.isFullScreen();
+    if (!m && !fullScreen && !m_dragging) {
+        // Where the window system no longer shows it to us (on a Wayland
+        // window, beside the pieces under XWayland): gone from the board.
+        window->setAcceptsMouse(false);
+        setButtonsShowing(false);
+        clearLabel();
+        return;
+    }
     if (!m)
         return;
     if (m_dragging) {
         clearLabel();
         return;
     }
-    const bool fullScreen = m_board.isFullScreen();
     bool showing = false;
     if (m_board.isVisible()) {
         const QRectF area = HoverLayout::controlsArea(m_board.frame(), m_buttonPlaces, m_dimWidth, 4, 6);

@@ -130,8 +130,12 @@ void OverlayController::start()
     // Mapped once it has its screen and the board its place and picture.
     if (m_boardVisible && !m_offScreen)
         m_window->present();
-    if (m_window->isVisible()) {
-        m_window->installEventFilter(this);
+    if (m_window->isPresented()) {
+        // After this paint has reached the screen.
+        connect(
+            m_window.get(), &OverlayWindow::painted, this,
+            [this] { QMetaObject::invokeMethod(this, &OverlayController::firstPaintDone, Qt::QueuedConnection); },
+            Qt::SingleShotConnection);
         // A window the display never shows is never painted.
         m_firstPaintTimer = m_clock.singleShot(firstPaintWait, [this] { firstPaintDone(); });
     } else {
@@ -153,24 +157,12 @@ void OverlayController::afterFirstPaint(Callback then)
         m_afterFirstPaint.push_back(std::move(then));
 }
 
-bool OverlayController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_window.get() && event->type() == QEvent::Paint) {
-        m_window->removeEventFilter(this);
-        // After this paint has reached the screen.
-        QMetaObject::invokeMethod(this, &OverlayController::firstPaintDone, Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void OverlayController::firstPaintDone()
 {
     if (m_firstPaintDone)
         return;
     m_firstPaintDone = true;
     m_firstPaintTimer.reset();
-    if (m_window)
-        m_window->removeEventFilter(this);
     // The start-up measurement (bench/startup_loading.sh) reads this: the
     // process's CPU time, all threads, up to the board's first frame.
     qCInfo(lcOverlay) << "CPU ms at the first frame" << std::clock() * 1000 / CLOCKS_PER_SEC;

@@ -215,9 +215,6 @@ Q_SIGNALS:
     // The size changed, through whichever window changed it.
     void boardSizeChanged(int index);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // The board as the parts see it.
     class BoardView;

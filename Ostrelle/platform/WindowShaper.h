@@ -38,12 +38,21 @@ public:
     // a translucent window show as black.
     virtual bool hasCompositor() const = 0;
 
+    // Whether pointer input goes by each window's own rectangle rather than
+    // by its input region: true under XWayland, whose compositor routes a
+    // click to the X window whose rectangle holds it, input shape or none.
+    // There a click-through window must be no larger than what it draws.
+    virtual bool clicksFollowWindowRectangles() const { return false; }
+
     // Stacks a window the window manager does not manage (the overlay is
     // override-redirect: a manager's frame would take the pointer its input
     // shape lets through) at `level`, and keeps it there as other windows
     // come and are raised. Such a window is on every desktop and in no
     // taskbar or pager by itself. Apply after the window is shown.
     virtual void keepStacked(WId window, Level level) = 0;
+    // Leaves a window kept above to itself again (one about to be hidden or
+    // destroyed).
+    virtual void stopKeeping(WId) {}
 
     // Called from the event loop when a compositing manager takes over the
     // screen once a window has been kept stacked. A compositor may not draw

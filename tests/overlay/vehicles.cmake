@@ -28,3 +28,10 @@ velbo_add_test(tst_xfcedesktop_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xfcedes
     LIBS velbo_overlay velbo_platform_linux velbo_fakeclock velbo_x11testserver velbo_privatebus
         PkgConfig::VELBO_XCB_SHAPE PkgConfig::VELBO_XCB_XTEST
     LABELS x11)
+
+# The same where pointer input goes by window rectangles (XWayland): the
+# windows the board maps, read back from a private X server.
+velbo_add_test(tst_overlaypieces_x11 SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_overlaypieces_x11.cpp
+    LIBS velbo_overlay velbo_platform_linux velbo_fakeclock velbo_x11testserver PkgConfig::VELBO_XCB_SHAPE
+        PkgConfig::VELBO_XCB_XTEST
+    LABELS x11)

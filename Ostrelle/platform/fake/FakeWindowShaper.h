@@ -18,6 +18,7 @@ public:
         int stackCalls = 0;
         bool hasKeyboard = false;
         std::optional<bool> skipsTaskbar;
+        bool clicksFollowWindowRectangles = false;
     };
 
     explicit FakeWindowShaper(std::shared_ptr<State> state = std::make_shared<State>())
@@ -28,6 +29,7 @@ public:
     void setInputRegion(WId, const QRegion &region) override { m_state->input = region; }
     void setBoundingRegion(WId, const std::optional<QRegion> &region) override { m_state->bounding = region; }
     bool hasCompositor() const override { return m_state->compositor; }
+    bool clicksFollowWindowRectangles() const override { return m_state->clicksFollowWindowRectangles; }
     void keepStacked(WId, Level level) override
     {
         m_state->level = level;

@@ -2,6 +2,7 @@
 
 #include "PlatformLog.h"
 #include "X11Connection.h"
+#include "X11WindowShaper.h"
 #include "XcbReply.h"
 
 #include <QCursor>
@@ -82,6 +83,8 @@ X11PointerWatch::X11PointerWatch(X11::Connection connection, X11::Connection pos
     : m_connection(std::move(connection))
     , m_root(m_connection.root())
 {
+    if (m_root != XCB_NONE)
+        m_xwayland = X11WindowShaper::isXWayland(m_connection.get(), m_root);
     if (m_root == XCB_NONE || !selectRawMotion()) {
         qCInfo(lcPointer) << "no raw pointer motion from the X server; the pointer is checked only periodically";
         return;
@@ -129,9 +132,7 @@ void X11PointerWatch::watchWarps(X11::Connection positions)
                 return;
             continue;
         }
-        std::optional<QPoint> now;
-        if (pointer->same_screen)
-            now = QPoint(pointer->root_x, pointer->root_y);
+        const std::optional<QPoint> now = positionOf(pointer.get());
         // Compared with what the main thread knows, not with the last
         // answer here: a warp may end where this thread saw the pointer
         // last, while device motion in between told the main thread of
@@ -196,7 +197,35 @@ bool X11PointerWatch::selectRawMotion()
     if (error)
         return false;
     m_inputOpcode = input->major_opcode;
+    if (m_xwayland) {
+        // The root hears of the pointer leaving the X windows for a Wayland
+        // one (it enters the root) and of its coming back: no motion does.
+        const uint32_t crossing = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
+        xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &crossing);
+        xcb_flush(c);
+    }
     return true;
+}
+
+bool X11PointerWatch::isMove(const void *event) const
+{
+    const uint8_t type = static_cast<const xcb_generic_event_t *>(event)->response_type & 0x7f;
+    if (m_xwayland && (type == XCB_ENTER_NOTIFY || type == XCB_LEAVE_NOTIFY))
+        return true;
+    return isRawMotion(event);
+}
+
+std::optional<QPoint> X11PointerWatch::positionOf(const void *reply) const
+{
+    const auto *pointer = static_cast<const xcb_query_pointer_reply_t *>(reply);
+    // On another X screen the coordinates are that screen's.
+    if (!pointer || !pointer->same_screen)
+        return std::nullopt;
+    // XWayland puts the pointer on the root, at the last place it saw it
+    // over one of its windows, once it went over a Wayland window.
+    if (m_xwayland && pointer->child == XCB_NONE)
+        return std::nullopt;
+    return QPoint(pointer->root_x, pointer->root_y);
 }
 
 bool X11PointerWatch::isRawMotion(const void *event) const
@@ -212,7 +241,7 @@ void X11PointerWatch::readEvents()
     bool moved = false;
     // Drain to the end: the notifier fires again only for bytes still unread.
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)})
-        moved = isRawMotion(event.get()) || moved;
+        moved = isMove(event.get()) || moved;
     if (xcb_connection_has_error(c)) {
         // A closed socket stays readable: stop listening or spin for ever.
         qCWarning(lcPointer) << "lost the X connection; the pointer is no longer watched";
@@ -226,7 +255,7 @@ void X11PointerWatch::takeQueuedEvents() const
 {
     bool moved = false;
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_queued_event(m_connection.get())})
-        moved = isRawMotion(event.get()) || moved;
+        moved = isMove(event.get()) || moved;
     if (moved)
         callSoon();
 }
@@ -274,10 +303,7 @@ std::optional<QPoint> X11PointerWatch::devicePosition() const
         return std::nullopt;
     Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(c, xcb_query_pointer(c, m_root), nullptr));
     takeQueuedEvents();
-    // On another X screen the coordinates are that screen's.
-    if (!pointer || !pointer->same_screen)
-        return std::nullopt;
-    return QPoint(pointer->root_x, pointer->root_y);
+    return positionOf(pointer.get());
 }
 
 QPoint X11PointerWatch::logicalPosition(QPoint devicePixels, const QList<ScreenScale> &screens)

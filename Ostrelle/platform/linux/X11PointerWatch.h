@@ -75,6 +75,12 @@ private:
     // socket notification: take them on the spot.
     void takeQueuedEvents() const;
     bool isRawMotion(const void *event) const;
+    // Whether an event tells the pointer moved: raw motion, or under
+    // XWayland its crossing from the X windows to a Wayland one or back.
+    bool isMove(const void *event) const;
+    // A pointer query's answer as a position: none on another X screen, or
+    // under XWayland over no X window.
+    std::optional<QPoint> positionOf(const void *queryPointerReply) const;
     void callSoon() const;
     void deliver() const;
     void stopWarpWatch();
@@ -82,6 +88,9 @@ private:
     X11::Connection m_connection;
     uint32_t m_root = 0;
     uint8_t m_inputOpcode = 0;
+    // XWayland sees the pointer only over X windows; over a Wayland window
+    // it keeps the last place it saw, over none of them.
+    bool m_xwayland = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_onMove;
     mutable bool m_callDue = false;

@@ -100,8 +100,11 @@ X11StackKeeper::~X11StackKeeper() = default;
 
 void X11StackKeeper::keep(uint32_t window, Level level)
 {
-    m_window = window;
-    m_level = level;
+    const auto it = std::find_if(m_kept.begin(), m_kept.end(), [window](const Kept &k) { return k.window == window; });
+    if (it == m_kept.end())
+        m_kept.append({window, level, std::nullopt});
+    else
+        it->level = level;
     m_burst = 0;
     m_pause = restackPause;
     m_lookAgain.reset();
@@ -112,6 +115,16 @@ void X11StackKeeper::keep(uint32_t window, Level level)
     }
     restack();
     readEvents();
+}
+
+void X11StackKeeper::forget(uint32_t window)
+{
+    m_kept.removeIf([window](const Kept &k) { return k.window == window; });
+}
+
+bool X11StackKeeper::isKept(uint32_t window) const
+{
+    return std::any_of(m_kept.cbegin(), m_kept.cend(), [window](const Kept &k) { return k.window == window; });
 }
 
 uint32_t X11StackKeeper::atom(const char *name)
@@ -148,9 +161,21 @@ bool X11StackKeeper::takeEvents()
     xcb_connection_t *c = m_connection.get();
     while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) {
         switch (event->response_type & 0x7f) {
+        case XCB_CONFIGURE_NOTIFY: {
+            // One of ours moved or resized in place (a piece following a
+            // vehicle, every frame): nothing of the order changed.
+            const auto *change = reinterpret_cast<const xcb_configure_notify_event_t *>(event.get());
+            const auto kept =
+                std::find_if(m_kept.begin(), m_kept.end(), [&](const Kept &k) { return k.window == change->window; });
+            if (kept != m_kept.end() && kept->above == change->above_sibling)
+                break;
+            if (kept != m_kept.end())
+                kept->above = change->above_sibling;
+            look = true;
+            break;
+        }
         // Any restack, also one of several windows at once that leaves each
         // on the same sibling, can put a window over ours.
-        case XCB_CONFIGURE_NOTIFY:
         case XCB_MAP_NOTIFY:
         case XCB_CIRCULATE_NOTIFY:
             look = true;
@@ -177,7 +202,7 @@ bool X11StackKeeper::takeEvents()
 void X11StackKeeper::restack()
 {
     xcb_connection_t *c = m_connection.get();
-    if (m_window == XCB_NONE || m_root == XCB_NONE || xcb_connection_has_error(c))
+    if (m_kept.isEmpty() || m_root == XCB_NONE || xcb_connection_has_error(c))
         return;
     const std::chrono::milliseconds now = m_clock.monotonic();
     if (m_burst >= restackBurst) {
@@ -191,20 +216,70 @@ void X11StackKeeper::restack()
 
     // Bottom to top, frames and unmanaged windows alike.
     const QList<uint32_t> stack = children(c, m_root);
-    const qsizetype self = stack.indexOf(m_window);
-    if (self < 0)
-        return;
     const QList<Client> shown = shownClients(stack);
+    std::vector<std::pair<uint32_t, Placement>> moves;
+    for (const Kept &kept : std::as_const(m_kept)) {
+        const Placement p = placement(kept.window, kept.level, stack, shown);
+        if (p.sibling || p.below)
+            moves.emplace_back(kept.window, p);
+    }
+    if (moves.empty())
+        return;
+
+    if (m_burst == 0) {
+        m_burstStart = now;
+        m_burstFromLook = m_looking;
+    }
+    if (++m_burst == restackBurst) {
+        m_pause = m_burstFromLook ? std::min(m_pause * 2, longestPause) : restackPause;
+        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for"
+                        << m_pause.count() / 1000 << "s";
+        m_burstStart = now;
+        // The other program may well be done by then: no change would come
+        // to wake the keeper, and the board would stay where it was pushed.
+        m_lookAgain = m_clock.singleShot(m_pause, [this] {
+            // Over, even should a coarse timer fire a little early.
+            m_burst = 0;
+            m_looking = true;
+            restack();
+            m_looking = false;
+            // What the look's replies brought into the queue raises no
+            // notification of its own.
+            readEvents();
+        });
+    }
+    for (const auto &[window, p] : moves) {
+        qCDebug(lcStack) << "restacking" << Qt::hex << window;
+        if (p.below) {
+            const uint32_t values[] = {*p.below, XCB_STACK_MODE_BELOW};
+            xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        } else if (*p.sibling != XCB_NONE) {
+            const uint32_t values[] = {*p.sibling, XCB_STACK_MODE_ABOVE};
+            xcb_configure_window(c, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+        } else {
+            const uint32_t bottom = XCB_STACK_MODE_BELOW;
+            xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+        }
+    }
+    xcb_flush(c);
+}
+
+X11StackKeeper::Placement X11StackKeeper::placement(uint32_t window, Level level, const QList<uint32_t> &stack,
+                                                    const QList<Client> &shown) const
+{
+    const qsizetype self = stack.indexOf(window);
+    if (self < 0)
+        return {};
     const auto place = [&](const Client &client) { return stack.indexOf(client.topLevel); };
 
     // Over `sibling`, or to the bottom when it is none; or under `below`.
     std::optional<uint32_t> sibling;
     std::optional<uint32_t> below;
-    if (m_level == Level::fullScreen) {
+    if (level == Level::fullScreen) {
         // Over the topmost managed window, panels included.
         if (!shown.isEmpty() && place(shown.last()) > self)
             sibling = shown.last().topLevel;
-    } else if (m_level == Level::aboveWindows) {
+    } else if (level == Level::aboveWindows) {
         // Over the topmost window that is no panel, under the lowest panel
         // above that one.
         const Client *topWindow = nullptr;
@@ -249,43 +324,7 @@ void X11StackKeeper::restack()
             }
         }
     }
-    if (!sibling && !below)
-        return;
-
-    if (m_burst == 0) {
-        m_burstStart = now;
-        m_burstFromLook = m_looking;
-    }
-    if (++m_burst == restackBurst) {
-        m_pause = m_burstFromLook ? std::min(m_pause * 2, longestPause) : restackPause;
-        qCInfo(lcStack) << "another program keeps restacking over the board; standing back for"
-                        << m_pause.count() / 1000 << "s";
-        m_burstStart = now;
-        // The other program may well be done by then: no change would come
-        // to wake the keeper, and the board would stay where it was pushed.
-        m_lookAgain = m_clock.singleShot(m_pause, [this] {
-            // Over, even should a coarse timer fire a little early.
-            m_burst = 0;
-            m_looking = true;
-            restack();
-            m_looking = false;
-            // What the look's replies brought into the queue raises no
-            // notification of its own.
-            readEvents();
-        });
-    }
-    qCDebug(lcStack) << "restacking" << Qt::hex << m_window;
-    if (below) {
-        const uint32_t values[] = {*below, XCB_STACK_MODE_BELOW};
-        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    } else if (*sibling != XCB_NONE) {
-        const uint32_t values[] = {*sibling, XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-    } else {
-        const uint32_t bottom = XCB_STACK_MODE_BELOW;
-        xcb_configure_window(c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
-    }
-    xcb_flush(c);
+    return {sibling, below};
 }
 
 QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t> &stack)
@@ -329,7 +368,7 @@ QList<X11StackKeeper::Client> X11StackKeeper::shownClients(const QList<uint32_t>
     for (qsizetype i = 0; i < clients.size(); ++i) {
         Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(c, attributes[size_t(i)], nullptr));
         Reply<xcb_get_property_reply_t> type(xcb_get_property_reply(c, types[size_t(i)], nullptr));
-        if (clients[i] == m_window || !a || a->map_state != XCB_MAP_STATE_VIEWABLE)
+        if (isKept(clients[i]) || !a || a->map_state != XCB_MAP_STATE_VIEWABLE)
             continue;
         if (!managed && a->override_redirect)
             continue;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -49,7 +50,10 @@ public:
     X11StackKeeper &operator=(const X11StackKeeper &) = delete;
 
     // Keeps `window` at `level` from now on, and puts it there at once.
+    // Several windows may be kept, each at its own level.
     void keep(uint32_t window, Level level);
+    // Stops keeping `window`.
+    void forget(uint32_t window);
 
     // Called from the event loop when a compositing manager takes over the
     // screen (a window manager with its own, replaced, starts one).
@@ -74,6 +78,15 @@ private:
     };
     // The shown clients, bottom to top as stacked, ours left out.
     QList<Client> shownClients(const QList<uint32_t> &stack);
+    // Where a kept window has to go: over `sibling` (to the bottom when it
+    // is none) or under `below`; neither while it stands right.
+    struct Placement
+    {
+        std::optional<uint32_t> sibling;
+        std::optional<uint32_t> below;
+    };
+    Placement placement(uint32_t window, Level level, const QList<uint32_t> &stack, const QList<Client> &shown) const;
+    bool isKept(uint32_t window) const;
     void findTopLevels(QList<Client> &clients);
 
     X11::Connection m_connection;
@@ -91,8 +104,14 @@ private:
     std::function<void()> m_onCompositorStart;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<QByteArray, uint32_t> m_atoms;
-    uint32_t m_window = 0;
-    Level m_level = Level::aboveWindows;
+    struct Kept
+    {
+        uint32_t window = 0;
+        Level level = Level::aboveWindows;
+        // The sibling it was last seen above; none known yet.
+        std::optional<uint32_t> above;
+    };
+    QList<Kept> m_kept;
     // Restacks of the current burst, and when it began (or, once the keeper
     // stands back, when the pause began).
     int m_burst = 0;

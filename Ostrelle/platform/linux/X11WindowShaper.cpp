@@ -4,6 +4,7 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/randr.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -132,6 +133,38 @@ X11WindowShaper::X11WindowShaper(xcb_connection_t *connection, int screenNumber)
         m_hasXFixes = version && version->major_version >= 2;
     }
     m_compositorSelection = atom(("_NET_WM_CM_S" + QByteArray::number(screenNumber)).constData());
+    m_xwayland = isXWayland(m_connection, m_root);
+}
+
+bool X11WindowShaper::isXWayland(xcb_connection_t *c, uint32_t root)
+{
+    static constexpr char extension[] = "XWAYLAND";
+    Reply<xcb_query_extension_reply_t> own(
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof extension - 1, extension), nullptr));
+    if (own && own->present)
+        return true;
+    // Older servers have no extension of their own, but name every output
+    // after themselves.
+    const xcb_query_extension_reply_t *randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (root == XCB_NONE || !randr || !randr->present)
+        return false;
+    Reply<xcb_randr_get_screen_resources_current_reply_t> resources(
+        xcb_randr_get_screen_resources_current_reply(c, xcb_randr_get_screen_resources_current(c, root), nullptr));
+    if (!resources)
+        return false;
+    const xcb_randr_output_t *outputs = xcb_randr_get_screen_resources_current_outputs(resources.get());
+    const int count = xcb_randr_get_screen_resources_current_outputs_length(resources.get());
+    for (int i = 0; i < count; ++i) {
+        Reply<xcb_randr_get_output_info_reply_t> info(xcb_randr_get_output_info_reply(
+            c, xcb_randr_get_output_info(c, outputs[i], resources->config_timestamp), nullptr));
+        if (!info)
+            continue;
+        const QByteArray name(reinterpret_cast<const char *>(xcb_randr_get_output_info_name(info.get())),
+                              xcb_randr_get_output_info_name_length(info.get()));
+        if (name.startsWith("XWAYLAND"))
+            return true;
+    }
+    return false;
 }
 
 X11WindowShaper::~X11WindowShaper() = default;
@@ -242,6 +275,12 @@ void X11WindowShaper::keepStacked(WId window, Level level)
     }
     if (m_stackKeeper)
         m_stackKeeper->keep(uint32_t(window), level);
+}
+
+void X11WindowShaper::stopKeeping(WId window)
+{
+    if (m_stackKeeper)
+        m_stackKeeper->forget(uint32_t(window));
 }
 
 void X11WindowShaper::setOnCompositorStart(std::function<void()> f)

@@ -35,7 +35,9 @@ public:
     void setInputRegion(WId window, const QRegion &region) override;
     void setBoundingRegion(WId window, const std::optional<QRegion> &region) override;
     bool hasCompositor() const override;
+    bool clicksFollowWindowRectangles() const override { return m_xwayland; }
     void keepStacked(WId window, Level level) override;
+    void stopKeeping(WId window) override;
     void setOnCompositorStart(std::function<void()> f) override;
     void takeKeyboard(WId window) override;
     void returnKeyboard(WId window) override;
@@ -45,6 +47,9 @@ public:
     QString windowManagerName() const;
     // Whether the desktop level fails under the manager of that name.
     static bool losesDesktopLevel(const QString &managerName);
+    // Whether the server is XWayland: by its extension of that name, or,
+    // failing that, by the names it gives its RandR outputs.
+    static bool isXWayland(xcb_connection_t *connection, uint32_t root);
 
 private:
     uint32_t atom(const char *name) const;
@@ -58,6 +63,7 @@ private:
     uint32_t m_compositorSelection = 0;
     bool m_hasShape = false;
     bool m_hasXFixes = false;
+    bool m_xwayland = false;
     // On a connection of its own, made when a window is first stacked.
     std::unique_ptr<X11StackKeeper> m_stackKeeper;
     std::function<void()> m_onCompositorStart;

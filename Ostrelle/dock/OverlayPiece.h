@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+class OverlayWindow;
+
+// One window of an overlay shown in pieces: a translucent, unmanaged
+// top-level over one rectangle of the overlay's window, showing the
+// overlay's contents there and handing it the pointer's buttons. The overlay
+// makes, places and keeps its pieces.
+class OverlayPiece final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    OverlayPiece(OverlayWindow &owner, bool focusable);
+
+    // The rectangle it shows, top-down points in the owner's window.
+    const QRect &area() const { return m_area; }
+    void setArea(const QRect &area) { m_area = area; }
+
+    // Whether the window manager may give it the keyboard; true when that
+    // changed.
+    bool setFocusable(bool focusable);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    OverlayWindow &m_owner;
+    QRect m_area;
+};
