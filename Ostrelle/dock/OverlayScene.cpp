@@ -254,6 +254,11 @@ QRectF OverlayScene::pictureRect(const Layer &layer)
     return placedPicture(layer, boxOf(layer));
 }
 
+QRectF OverlayScene::shadowRect(const Layer &layer)
+{
+    return hasShadow(layer) ? placedShadow(layer, placedPicture(layer, boxOf(layer))) : QRectF();
+}
+
 QRectF OverlayScene::paintedRect(const Layer &layer)
 {
     const QRectF box = boxOf(layer);

@@ -107,6 +107,8 @@ public:
     // Where the picture lands (its imageRect after anchor, scale and
     // position), in points, y up; empty without a picture.
     static QRectF pictureRect(const Layer &layer);
+    // Where the shadow's picture lands, in points, y up; empty without one.
+    static QRectF shadowRect(const Layer &layer);
     // Whether the sprite paints anything at all: not hidden, not transparent.
     static bool isVisible(const Layer &layer) { return !layer.hidden && layer.opacity > 0; }
 

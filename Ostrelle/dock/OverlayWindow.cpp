@@ -784,12 +784,66 @@ QList<QRect> OverlayWindow::pieceRects() const
     if (m_scene) {
         for (const OverlayScene::Layer *layer : m_scene->paintOrder()) {
             if (OverlayScene::isVisible(*layer))
-                rects.append(OverlayPieces::drawnRect(flipped(OverlayScene::paintedRect(*layer))));
+                rects.append(OverlayPieces::drawnRect(flipped(inkRect(*layer))));
         }
     }
     for (QRect &r : rects)
         r &= rect();
     return OverlayPieces::merged(std::move(rects));
+}
+
+QRectF OverlayWindow::inkRect(const OverlayScene::Layer &layer) const
+{
+    // A fill (the backdrop) paints its whole box.
+    if (layer.fill.isValid())
+        return OverlayScene::paintedRect(layer);
+    // Pictures leave room around what they draw (a pantograph raised, a
+    // sign's detail): a click there must reach the window below.
+    const auto ink = [this](const QImage &picture, const QRectF &at) -> QRectF {
+        if (picture.isNull() || at.isEmpty())
+            return {};
+        const QRectF f = inkFraction(picture);
+        if (f.isEmpty())
+            return {};
+        return {at.x() + f.x() * at.width(), at.y() + (1 - f.bottom()) * at.height(), f.width() * at.width(),
+                f.height() * at.height()};
+    };
+    QRectF area = ink(layer.image, OverlayScene::pictureRect(layer));
+    if (layer.shadow)
+        area = area.united(ink(layer.shadow->image, OverlayScene::shadowRect(layer)));
+    return area;
+}
+
+QRectF OverlayWindow::inkFraction(const QImage &picture) const
+{
+    const auto known = m_inkFractions.find(picture.cacheKey());
+    if (known != m_inkFractions.end())
+        return known->second;
+    // The door frames, signs and buttons of a few vehicles; pictures long
+    // gone are simply measured again.
+    if (m_inkFractions.size() > 4 * maskCacheSize)
+        m_inkFractions.clear();
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int left = argb.width(), right = -1, top = argb.height(), bottom = -1;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    QRectF f;
+    if (right >= 0) {
+        const double w = argb.width();
+        const double h = argb.height();
+        f = QRectF(left / w, top / h, (right + 1 - left) / w, (bottom + 1 - top) / h);
+    }
+    m_inkFractions.emplace(picture.cacheKey(), f);
+    return f;
 }
 
 void OverlayWindow::arrangePieces()

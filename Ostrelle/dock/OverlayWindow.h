@@ -156,6 +156,12 @@ private:
     void repaintAll();
     // In pieces: what each piece has to cover now, top-down points.
     QList<QRect> pieceRects() const;
+    // What a sprite really paints (its pictures' pixels that are not wholly
+    // transparent), in points, y up: a piece covers no more than that.
+    QRectF inkRect(const OverlayScene::Layer &layer) const;
+    // The part of `picture` that is not wholly transparent, as fractions of
+    // its size, top-down; cached by the picture's cacheKey.
+    QRectF inkFraction(const QImage &picture) const;
     // In pieces: maps, moves, resizes and unmaps them to cover what is
     // drawn; once per turn of the event loop when scheduled.
     void arrangePieces();
@@ -221,6 +227,7 @@ private:
         quint64 lastUse = 0;
     };
     std::unordered_map<qint64, Mask> m_masks;
+    mutable std::unordered_map<qint64, QRectF> m_inkFractions;
     quint64 m_shapePass = 0;
     QString m_accessibleValue;
     bool m_boardPainted = false;

@@ -215,12 +215,48 @@ xcb_window_t TestOverlayPiecesX11::mappedAt(QPoint p) const
     return XCB_NONE;
 }
 
+// The part of a picture drawn into `at` (points, y up) that is not wholly
+// transparent.
+static QRectF inkOf(const QImage &picture, const QRectF &at)
+{
+    if (picture.isNull() || at.isEmpty())
+        return {};
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return {};
+    const double sx = at.width() / picture.width();
+    const double sy = at.height() / picture.height();
+    return {at.x() + left * sx, at.y() + (picture.height() - 1 - bottom) * sy, (right + 1 - left) * sx,
+            (bottom + 1 - top) * sy};
+}
+
+// What a sprite draws: a fill its box, a picture what of it is not transparent.
+static QRectF inkOf(const OverlayScene::Layer &layer)
+{
+    if (layer.fill.isValid())
+        return OverlayScene::paintedRect(layer);
+    QRectF ink = inkOf(layer.image, OverlayScene::pictureRect(layer));
+    if (layer.shadow)
+        ink = ink.united(inkOf(layer.shadow->image, OverlayScene::shadowRect(layer)));
+    return ink;
+}
+
 QList<QRect> TestOverlayPiecesX11::drawn() const
 {
     QList<QRect> rects{topDown(window().boardRect()).adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach)};
     for (const OverlayScene::Layer *layer : m_overlay->scene().paintOrder()) {
         if (OverlayScene::isVisible(*layer))
-            rects.append(topDown(OverlayScene::paintedRect(*layer)));
+            rects.append(topDown(inkOf(*layer)));
     }
     // What lies off the screen shows nowhere.
     for (QRect &r : rects)
