@@ -44,6 +44,8 @@ void OverlayPiece::paintEvent(QPaintEvent *event)
 void OverlayPiece::mousePressEvent(QMouseEvent *event)
 {
     m_owner.mousePressEvent(event);
+    if (event->isAccepted())
+        m_owner.holdPiece(*this, m_owner.windowPoint(*event));
 }
 
 void OverlayPiece::mouseMoveEvent(QMouseEvent *event)
@@ -54,4 +56,6 @@ void OverlayPiece::mouseMoveEvent(QMouseEvent *event)
 void OverlayPiece::mouseReleaseEvent(QMouseEvent *event)
 {
     m_owner.mouseReleaseEvent(event);
+    if (event->buttons() == Qt::NoButton)
+        m_owner.releasePiece(*this);
 }

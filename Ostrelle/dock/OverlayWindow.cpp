@@ -849,6 +849,23 @@ QRectF OverlayWindow::inkFraction(const QImage &picture) const
 void OverlayWindow::arrangePieces()
 {
     m_arrangePending = false;
+    if (m_heldPiece && !(m_presented && m_acceptsMouse && m_heldPiece->isVisible()))
+        m_heldPiece.clear();
+    if (m_heldPiece) {
+        if (m_heldPiece->area() == rect()) {
+            m_heldPiece->update(m_pendingRepaint);
+        } else {
+            // Painted before the others go, so that nothing blinks.
+            placePiece(*m_heldPiece, rect());
+            m_heldPiece->repaint();
+            for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+                if (piece.get() != m_heldPiece)
+                    hidePiece(*piece);
+            }
+        }
+        m_pendingRepaint = QRegion();
+        return;
+    }
     const QList<QRect> wanted = m_presented ? pieceRects() : QList<QRect>();
     QList<QRect> current;
     QList<bool> shown;
@@ -887,6 +904,23 @@ void OverlayWindow::arrangePieces()
             piece->update(dirty.translated(-piece->area().topLeft()));
     }
     m_pendingRepaint = QRegion();
+}
+
+void OverlayWindow::holdPiece(OverlayPiece &piece, QPointF at)
+{
+    // Only a press on the board may drag; one on a button stays a click.
+    if (m_heldPiece || !flipped(m_boardRect).contains(at))
+        return;
+    m_heldPiece = &piece;
+    arrangePieces();
+}
+
+void OverlayWindow::releasePiece(OverlayPiece &piece)
+{
+    if (m_heldPiece != &piece)
+        return;
+    m_heldPiece.clear();
+    arrangePieces();
 }
 
 void OverlayWindow::placePiece(OverlayPiece &piece, const QRect &area)

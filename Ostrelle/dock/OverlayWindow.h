@@ -168,6 +168,9 @@ private:
     void scheduleArrange();
     void placePiece(OverlayPiece &piece, const QRect &area);
     void hidePiece(OverlayPiece &piece);
+    // A press taken, at `at` (top-down points), and let go by a piece.
+    void holdPiece(OverlayPiece &piece, QPointF at);
+    void releasePiece(OverlayPiece &piece);
     // Where the window takes the pointer, in its device pixels.
     QRegion inputRegion() const;
     // The shown piece over the whole window, if any (full screen).
@@ -240,4 +243,13 @@ private:
     QRegion m_pendingRepaint;
     // The piece that took the keyboard.
     QPointer<OverlayPiece> m_keyboardPiece;
+    // The piece that took a press on the board, while the button is held:
+    // it covers the whole window and does not move until the release.
+    // XWayland places the pointer by where it has the window, the compositor
+    // by where it has shown it: a window moved under a held button gets the
+    // pointer off by the move until the compositor catches up, and a dragged
+    // board would run from it. And XWayland lets the button go when the
+    // pointer crosses into another of its windows, which some compositors
+    // (sway) allow while it is held.
+    QPointer<OverlayPiece> m_heldPiece;
 };

@@ -369,10 +369,19 @@ void TestOverlayPiecesX11::dragOnBoardMovesIt()
     QTRY_VERIFY(mappedAt(grab) != XCB_NONE);
     QTRY_VERIFY(m_x11->inputExtents(mappedAt(grab)).contains(grab - m_x11->rootGeometry(mappedAt(grab)).topLeft()));
     m_x11->fakeInput(XCB_BUTTON_PRESS, leftButton);
+    // Held on the board, one window holds the pointer over the whole screen
+    // and stays put: moved under a held button, XWayland would place the
+    // pointer in it by where it no longer is, and some compositors let the
+    // pointer cross into another window, which lets the button go.
+    const QRect screen(QPoint(0, 0), rootSize);
+    QTRY_COMPARE(mapped(), QList<QRect>{screen});
+    const xcb_window_t holder = mappedAt(grab);
     const QPoint by(120, -60);
     for (int i = 1; i <= 6; ++i)
         m_x11->moveTo(grab + by * i / 6);
     QTRY_COMPARE(window().boardRect().topLeft(), storedOrigin + QPointF(by.x(), -by.y()));
+    QCOMPARE(mapped(), QList<QRect>{screen});
+    QCOMPARE(mappedAt(grab), holder);
     m_x11->fakeInput(XCB_BUTTON_RELEASE, leftButton);
     QTRY_VERIFY(m_overlay->customBoardOrigin());
     QCOMPARE(*m_overlay->customBoardOrigin(), storedOrigin + QPointF(by.x(), -by.y()));

@@ -387,9 +387,13 @@ void TestXWaylandClicks::clickBesideMovingVehicleReachesWindowBelow()
                     moved |= area;
             }
             previous = areas;
-            // Wholly on the screen, clear of the board.
-            const QRect inside = QRect(QPoint(), screenSize).adjusted(1, 1, -1, -1);
-            if (!still.isNull() && !moved.isNull() && !moved.intersects(still) && inside.contains(moved)) {
+            // Wholly on the screen, clear of the board. What reaches the edge
+            // may be a vehicle still coming in, its clear nose or tail on
+            // the screen and its pantograph off it; a vehicle is also longer
+            // than it is tall.
+            const QRect inside = QRect(QPoint(), screenSize).adjusted(besideDistance, 1, -besideDistance, -1);
+            if (!still.isNull() && !moved.isNull() && !moved.intersects(still) && inside.contains(moved)
+                && moved.width() > moved.height()) {
                 vehicle = moved;
                 return true;
             }
@@ -437,9 +441,13 @@ void TestXWaylandClicks::hoverShowsControls()
     const QRect buttonRow(board.left(), board.top() - 24, board.width(), 20);
     QCOMPARE(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace), 0);
     QVERIFY(d->session.moveTo(board.center()));
-    QTRY_VERIFY_WITH_TIMEOUT(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace)
-                                 > 4 * 20 * 20 / 2,
-                             appearTimeoutMs);
+    // Once seen they have shown: a window read while it is being resized
+    // shows nothing, and the check is read more than once.
+    bool shown = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        shown = shown
+            || countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace) > 4 * 20 * 20 / 2,
+        appearTimeoutMs);
     // And go when it leaves.
     QVERIFY(d->session.moveTo(farFromBoard));
     QTRY_COMPARE_WITH_TIMEOUT(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace), 0,
@@ -448,10 +456,7 @@ void TestXWaylandClicks::hoverShowsControls()
 
 void TestXWaylandClicks::dragMovesBoard_data()
 {
-    QTest::addColumn<Compositor>("compositor");
-    // Under sway the dragged board ends some 20 px off the pointer's way:
-    // not yet solved, so not claimed here.
-    QTest::newRow("kwin") << Compositor::kwin;
+    addCompositorRows();
 }
 
 void TestXWaylandClicks::dragMovesBoard()
@@ -468,12 +473,24 @@ void TestXWaylandClicks::dragMovesBoard()
     // The board takes the press once its controls show: the pointer is on it.
     const QRect buttonRow(board.left(), board.top() - 24, board.width(), 20);
     QVERIFY(d->session.moveTo(board.center()));
-    QTRY_VERIFY_WITH_TIMEOUT(countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace) > 0,
-                             appearTimeoutMs);
+    bool shown = false;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        shown = shown || countAtLeast(velboPicture(*d->x11, velbo.process.processId()), buttonRow, buttonFace) > 0,
+        appearTimeoutMs);
 
     // Towards the middle of the screen: a board dragged past an edge stops there.
     const QPoint by(board.center().x() < screenSize.width() / 2 ? 150 : -150, -120);
+    // A hand is never quite still: under sway a press on a window that grew
+    // under a pointer at rest can go astray.
+    QVERIFY(d->session.moveTo(board.center() + QPoint(1, 0)) && d->session.moveTo(board.center()));
     QVERIFY(d->session.press());
+    // As a hand that presses, then moves: the board holds the pointer with
+    // one window over the whole screen before the pointer moves on.
+    const QRect screen(QPoint(), screenSize);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        std::ranges::any_of(d->x11->rootChildren(),
+                            [&](xcb_window_t w) { return d->x11->isViewable(w) && d->x11->rootGeometry(w) == screen; }),
+        velbo.errors().constData(), appearTimeoutMs);
     for (int step = 1; step <= 10; ++step)
         QVERIFY(d->session.moveTo(board.center() + by * step / 10));
     QVERIFY(d->session.release());
@@ -492,7 +509,7 @@ void TestXWaylandClicks::dragMovesBoard()
                 continue;
             text += QStringLiteral(" %1,%2 %3x%4").arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height());
         }
-        return text;
+        return text + QStringLiteral("; Velbo said: ") + QString::fromLocal8Bit(velbo.errors());
     };
     QTRY_VERIFY2_WITH_TIMEOUT((areas = opaqueAreas(velboPicture(*d->x11, velbo.process.processId()))).contains(moved),
                               qPrintable(describe()), appearTimeoutMs);
