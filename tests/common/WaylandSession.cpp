@@ -4,11 +4,14 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -333,12 +336,12 @@ bool WaylandSession::startSway(QSize size)
     const QString config = m_dir.filePath(QStringLiteral("sway.conf"));
     const QByteArray configText = QStringLiteral("output HEADLESS-1 resolution %1x%2 position 0 0\n"
                                                  "xwayland enable\n"
-                                                 "default_border none\n"
-                                                 // The test's X windows stand where they ask to.
-                                                 "for_window [shell=\"xwayland\"] floating enable\n")
+                                                 "default_border none\n")
                                       .arg(size.width())
                                       .arg(size.height())
-                                      .toUtf8();
+                                      .toUtf8()
+        // The test's X windows stand where they ask to.
+        + (m_tilesXWindows ? QByteArray() : QByteArray("for_window [shell=\"xwayland\"] floating enable\n"));
     if (!QDir().mkpath(runtime) || !QDir().mkpath(home) || !writeFile(config, configText))
         return fail(QStringLiteral("cannot write the compositor's files"));
     for (const QString &path : {m_dir.path(), runtime, home, config}) {
@@ -414,6 +417,7 @@ bool WaylandSession::startSway(QSize size)
     auto pointer = std::make_unique<ToolPointer>(QStringLiteral("wlr"), clientEnvironment());
     if (!pointer->isReady())
         return fail(QStringLiteral("no virtual pointer on sway"));
+    m_swaySocket = ipc;
     m_pointer = std::move(pointer);
     return true;
 }
@@ -556,6 +560,7 @@ void WaylandSession::stop()
     m_waylandDisplay.clear();
     m_xDisplay.clear();
     m_xAuthority.clear();
+    m_swaySocket.clear();
 }
 
 bool WaylandSession::isRunning() const
@@ -648,6 +653,18 @@ QList<QPoint> WaylandSession::ClickTarget::presses()
     return out;
 }
 
+QList<int> WaylandSession::ClickTarget::keys()
+{
+    m_output += m_process->readAllStandardOutput();
+    QList<int> out;
+    for (const QByteArray &line : m_output.split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 2 && words[0] == "key")
+            out.append(words[1].toInt());
+    }
+    return out;
+}
+
 std::unique_ptr<WaylandSession::ClickTarget> WaylandSession::launchClickTarget(QPoint probe)
 {
     if (!isRunning()) {
@@ -704,4 +721,124 @@ void WaylandSession::stopProcess(QProcess &process)
         process.kill();
         process.waitForFinished(stopGraceMs);
     }
+}
+
+QJsonObject WaylandSession::swayTree() const
+{
+    if (m_swaySocket.isEmpty() || !isRunning())
+        return {};
+    QProcess swaymsg;
+    swaymsg.start(
+        QStringLiteral("swaymsg"),
+        {QStringLiteral("-s"), m_swaySocket, QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!swaymsg.waitForFinished(commandTimeoutMs) || swaymsg.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object();
+}
+
+namespace {
+
+void collectSwayWindows(const QJsonObject &node, bool floating, QList<WaylandSession::SwayWindow> &out)
+{
+    const QJsonArray tiled = node.value(QLatin1String("nodes")).toArray();
+    const QJsonArray floated = node.value(QLatin1String("floating_nodes")).toArray();
+    if (node.contains(QLatin1String("pid")) && tiled.isEmpty() && floated.isEmpty()) {
+        const auto rect = [&](QLatin1String key) {
+            const QJsonObject r = node.value(key).toObject();
+            return QRect(r.value(QLatin1String("x")).toInt(), r.value(QLatin1String("y")).toInt(),
+                         r.value(QLatin1String("width")).toInt(), r.value(QLatin1String("height")).toInt());
+        };
+        out.append({node.value(QLatin1String("pid")).toInteger(), node.value(QLatin1String("name")).toString(),
+                    rect(QLatin1String("rect")), rect(QLatin1String("window_rect")).size(), floating});
+        return;
+    }
+    for (const QJsonValue &child : tiled)
+        collectSwayWindows(child.toObject(), floating, out);
+    for (const QJsonValue &child : floated)
+        collectSwayWindows(child.toObject(), true, out);
+}
+
+} // namespace
+
+QList<WaylandSession::SwayWindow> WaylandSession::swayWindows() const
+{
+    QList<SwayWindow> out;
+    collectSwayWindows(swayTree(), false, out);
+    return out;
+}
+
+std::unique_ptr<QProcess> WaylandSession::launchWindow(const QString &title)
+{
+    if (!isRunning())
+        return nullptr;
+    auto process = std::make_unique<QProcess>();
+    diesWithParent(*process);
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    process->setProcessEnvironment(env);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(QStringLiteral(VELBO_CLICKTARGET_PATH), {title});
+    if (!process->waitForStarted(startTimeoutMs))
+        return nullptr;
+    return process;
+}
+
+std::unique_ptr<QProcess> WaylandSession::launchTrayBar(int height, QColor background)
+{
+    if (!isRunning() || m_compositor != Compositor::sway) {
+        m_failure = QStringLiteral("waybar runs under sway only here");
+        return nullptr;
+    }
+    const QString folder = m_dir.filePath(QStringLiteral("waybar"));
+    const QString config = folder + QStringLiteral("/config");
+    const QString style = folder + QStringLiteral("/style.css");
+    const QByteArray configText = QStringLiteral("{\"layer\": \"top\", \"position\": \"bottom\", \"height\": %1, "
+                                                 "\"modules-right\": [\"tray\"], \"tray\": {\"icon-size\": %2}}\n")
+                                      .arg(height)
+                                      .arg(height * 2 / 3)
+                                      .toUtf8();
+    const QByteArray styleText = QStringLiteral("window#waybar { background: %1; }\n"
+                                                "#tray { padding: 0 8px; }\n")
+                                     .arg(background.name())
+                                     .toUtf8();
+    if (!QDir().mkpath(folder) || !writeFile(config, configText) || !writeFile(style, styleText)) {
+        m_failure = QStringLiteral("cannot write waybar's files");
+        return nullptr;
+    }
+    auto process = std::make_unique<QProcess>();
+    diesWithParent(*process);
+    process->setProcessEnvironment(clientEnvironment());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(folder + QStringLiteral("/waybar.log"));
+    process->start(QStringLiteral("waybar"), {QStringLiteral("-c"), config, QStringLiteral("-s"), style});
+    // Ready for items once its tray has told its own watcher it hosts them.
+    BusClient bus(m_bus.address(), QStringLiteral("velbo-waybar-ready"));
+    const auto hosts = [&] {
+        const QDBusMessage reply = bus.connection.call(
+            QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                           QStringLiteral("/StatusNotifierWatcher"),
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"))
+                << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered"),
+            QDBus::Block, commandTimeoutMs);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+            && qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+    };
+    if (!process->waitForStarted(startTimeoutMs)
+        || !QTest::qWaitFor([&] { return process->state() != QProcess::Running || hosts(); }, startTimeoutMs)
+        || process->state() != QProcess::Running) {
+        QFile log(folder + QStringLiteral("/waybar.log"));
+        m_failure = QStringLiteral("waybar did not host a tray: ")
+            + QString::fromLocal8Bit(log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray());
+        stopProcess(*process);
+        return nullptr;
+    }
+    return process;
+}
+
+bool WaylandSession::tapKey(const QString &key)
+{
+    auto wtype = launch(QStringLiteral("wtype"), {QStringLiteral("-k"), key});
+    return wtype && wtype->waitForFinished(commandTimeoutMs) && wtype->exitStatus() == QProcess::NormalExit
+        && wtype->exitCode() == 0;
 }

@@ -4,9 +4,12 @@
 #include "PrivateBus.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QJsonObject>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
@@ -91,6 +94,8 @@ public:
         ClickTarget &operator=(const ClickTarget &) = delete;
         // The presses so far, each where it came in the window.
         QList<QPoint> presses();
+        // The keys pressed in it so far (Qt key codes).
+        QList<int> keys();
 
     private:
         friend class WaylandSession;
@@ -108,6 +113,35 @@ public:
 
     // Terminates by PID, then kills after a grace period.
     static void stopProcess(QProcess &process);
+
+    // sway only. X windows tile as on a user's desktop when `tiles`; by
+    // default the session floats them, so a test's windows stand where they
+    // ask. Takes effect at the next start().
+    void setTilesXWindows(bool tiles) { m_tilesXWindows = tiles; }
+    // sway's tree of containers (swaymsg -t get_tree); empty when it does
+    // not answer or the compositor is another.
+    QJsonObject swayTree() const;
+    // The application windows in sway's tree: where sway shows them.
+    struct SwayWindow
+    {
+        qint64 pid = 0;
+        QString title;
+        // Its container on the output, and the window's own size in it.
+        QRect rect;
+        QSize content;
+        bool floating = false;
+    };
+    QList<SwayWindow> swayWindows() const;
+    // A native Wayland window titled `title` that takes the place the
+    // compositor gives it (tiled under sway); null when it does not start.
+    std::unique_ptr<QProcess> launchWindow(const QString &title);
+    // waybar along the bottom edge, `height` pixels, with its tray alone at
+    // the right end, on `background`; returned once it watches for tray
+    // items. Null (failure() tells why) when it does not come up.
+    std::unique_ptr<QProcess> launchTrayBar(int height, QColor background);
+    // A key tapped on the compositor's virtual keyboard (wtype), by its
+    // keysym name ("Escape"); false when it was not sent.
+    bool tapKey(const QString &key);
 
 private:
     bool fail(const QString &why);
@@ -132,6 +166,8 @@ private:
     QString m_waylandDisplay;
     QByteArray m_xDisplay;
     QString m_xAuthority;
+    QString m_swaySocket;
+    bool m_tilesXWindows = false;
 };
 
 // Skips (or, with CI=true, fails) when the compositor cannot run here.

@@ -3,8 +3,11 @@
 // it lies below everything else on the screen.
 //
 // Prints "press X Y" for every button press, at its position in the window.
+// Prints "key K" for every key press (K a Qt key code).
+// Its title is the first argument, when one is given.
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
@@ -24,6 +27,12 @@ protected:
         std::printf("press %d %d\n", at.x(), at.y());
         std::fflush(stdout);
     }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        std::printf("key %d\n", event->key());
+        std::fflush(stdout);
+    }
 };
 
 } // namespace
@@ -32,7 +41,8 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     ClickTarget window;
-    window.setTitle(QStringLiteral("velbo click target"));
+    const QStringList arguments = QGuiApplication::arguments();
+    window.setTitle(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("velbo click target"));
     window.showMaximized();
     return QGuiApplication::exec();
 }

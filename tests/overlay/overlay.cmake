@@ -21,3 +21,12 @@ velbo_add_test(tst_xwaylandclicks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xwayland
 set_tests_properties(tst_xwaylandclicks PROPERTIES TIMEOUT 900)
 target_compile_definitions(tst_xwaylandclicks PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_xwaylandclicks velbo velbo-standin)
+
+# Velbo's windows under sway: the onboarding beside tiled windows, and the
+# tray menu from waybar's tray.
+velbo_add_test(tst_swaywindows SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_swaywindows.cpp
+    LIBS velbo_waylandsession velbo_standinprocess velbo_x11testserver Qt6::Gui
+    LABELS x11 wayland slow)
+set_tests_properties(tst_swaywindows PROPERTIES TIMEOUT 900)
+target_compile_definitions(tst_swaywindows PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
+add_dependencies(tst_swaywindows velbo velbo-standin)
