@@ -653,18 +653,6 @@ QList<QPoint> WaylandSession::ClickTarget::presses()
     return out;
 }
 
-QList<int> WaylandSession::ClickTarget::keys()
-{
-    m_output += m_process->readAllStandardOutput();
-    QList<int> out;
-    for (const QByteArray &line : m_output.split('\n')) {
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 2 && words[0] == "key")
-            out.append(words[1].toInt());
-    }
-    return out;
-}
-
 std::unique_ptr<WaylandSession::ClickTarget> WaylandSession::launchClickTarget(QPoint probe)
 {
     if (!isRunning()) {
@@ -836,9 +824,3 @@ std::unique_ptr<QProcess> WaylandSession::launchTrayBar(int height, QColor backg
     return process;
 }
 
-bool WaylandSession::tapKey(const QString &key)
-{
-    auto wtype = launch(QStringLiteral("wtype"), {QStringLiteral("-k"), key});
-    return wtype && wtype->waitForFinished(commandTimeoutMs) && wtype->exitStatus() == QProcess::NormalExit
-        && wtype->exitCode() == 0;
-}

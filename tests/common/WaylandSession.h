@@ -94,8 +94,6 @@ public:
         ClickTarget &operator=(const ClickTarget &) = delete;
         // The presses so far, each where it came in the window.
         QList<QPoint> presses();
-        // The keys pressed in it so far (Qt key codes).
-        QList<int> keys();
 
     private:
         friend class WaylandSession;
@@ -139,9 +137,6 @@ public:
     // the right end, on `background`; returned once it watches for tray
     // items. Null (failure() tells why) when it does not come up.
     std::unique_ptr<QProcess> launchTrayBar(int height, QColor background);
-    // A key tapped on the compositor's virtual keyboard (wtype), by its
-    // keysym name ("Escape"); false when it was not sent.
-    bool tapKey(const QString &key);
 
 private:
     bool fail(const QString &why);

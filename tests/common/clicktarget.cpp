@@ -3,11 +3,9 @@
 // it lies below everything else on the screen.
 //
 // Prints "press X Y" for every button press, at its position in the window.
-// Prints "key K" for every key press (K a Qt key code).
 // Its title is the first argument, when one is given.
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRasterWindow>
@@ -25,12 +23,6 @@ protected:
     {
         const QPoint at = event->position().toPoint();
         std::printf("press %d %d\n", at.x(), at.y());
-        std::fflush(stdout);
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        std::printf("key %d\n", event->key());
         std::fflush(stdout);
     }
 };
