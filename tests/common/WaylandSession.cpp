@@ -823,4 +823,3 @@ std::unique_ptr<QProcess> WaylandSession::launchTrayBar(int height, QColor backg
     }
     return process;
 }
-
