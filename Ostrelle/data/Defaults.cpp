@@ -2,7 +2,9 @@
 
 #include "AppInfo.h"
 #include "DataLog.h"
+#include "HeldFolders.h"
 #include "SafeFile.h"
+#include "UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -59,21 +61,28 @@ bool firstTime(Trouble trouble, const QString &path)
     return true;
 }
 
+// The path as Qt's file classes name it; empty, which names nothing, when
+// its folder cannot be reached.
+QString forQt(const QString &path)
+{
+    return HeldFolders::qtPath(path).value_or(QString());
+}
+
 bool isUnreadable(const QString &path)
 {
-    return QFileInfo::exists(path) && !QFile(path).open(QIODevice::ReadOnly);
+    const QString file = forQt(path);
+    return QFileInfo::exists(file) && !QFile(file).open(QIODevice::ReadOnly);
 }
 
 QByteArray fileBytes(const QString &path)
 {
-    QFile file(path);
+    QFile file(forQt(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// What QSettings met while reading the file, as a read problem.
-void noteReadProblem(const QSettings &settings)
+// What QSettings met while reading the file at `path`, as a read problem.
+void noteReadProblem(const QSettings &settings, const QString &path)
 {
-    const QString path = settings.fileName();
     switch (settings.status()) {
     case QSettings::NoError:
         break;
@@ -97,11 +106,11 @@ void noteReadProblem(const QSettings &settings)
 // writer is let go within moments.
 bool lockIsFree(const QString &path)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    // Without the folder there is no lock to wait for; QSettings reports the write.
-    if (!QDir().mkpath(folder))
-        return true;
     const QString lockPath = path + QStringLiteral(".lock");
+    const QString lockFile = forQt(lockPath);
+    // Without the folder there is no lock to wait for; QSettings reports the write.
+    if (lockFile.isEmpty() || !QDir().mkpath(QFileInfo(lockFile).absolutePath()))
+        return true;
     // QLockFile reads what stands at its path (a FIFO would block it for
     // ever) and deletes what looks stale (a device node, someone's link):
     // only a regular file, or none, is a lock.
@@ -111,7 +120,7 @@ bool lockIsFree(const QString &path)
                                             << "- not a file: changes are not saved";
         return false;
     }
-    QLockFile probe(lockPath);
+    QLockFile probe(lockFile);
     const bool blockedBefore = hasTrouble(Trouble::locked, path);
     if (probe.tryLock(blockedBefore ? std::chrono::milliseconds(0) : lockWait)) {
         probe.unlock();
@@ -145,17 +154,16 @@ bool mayWrite(const QString &path, const QString &what)
 // Syncs a write and tells whether it reached the file. A malformed file keeps
 // QSettings' status at FormatError, which would hide how the write went; a
 // write that landed has then replaced the file with one of QSettings' own form.
-bool finishWrite(QSettings &settings, const QString &what)
+bool finishWrite(QSettings &settings, const QString &path, const QString &what)
 {
     const QSettings::Status beforeWrite = settings.status();
-    const QByteArray before = beforeWrite == QSettings::FormatError ? fileBytes(settings.fileName()) : QByteArray();
+    const QByteArray before = beforeWrite == QSettings::FormatError ? fileBytes(path) : QByteArray();
     settings.sync();
     const QSettings::Status status = settings.status();
     const bool ok = status == QSettings::NoError
-        || (status == QSettings::FormatError && beforeWrite == QSettings::FormatError
-            && fileBytes(settings.fileName()) != before);
+        || (status == QSettings::FormatError && beforeWrite == QSettings::FormatError && fileBytes(path) != before);
     if (!ok)
-        warnWriteFailed(what, settings.fileName());
+        warnWriteFailed(what, path);
     return ok;
 }
 
@@ -174,7 +182,7 @@ bool isRefused(const QString &path)
     if (target.kind == SafeFile::Kind::regular) {
         struct stat st
         {};
-        if (::stat(QFile::encodeName(target.resolved).constData(), &st) != 0 || st.st_size <= maximumFileSize)
+        if (::stat(SafeFile::encodeName(target.resolved).constData(), &st) != 0 || st.st_size <= maximumFileSize)
             return false;
         if (firstTime(Trouble::refused, path))
             qCWarning(lcSettings).noquote() << "settings file" << SafeFile::shown(path) << "is"
@@ -213,11 +221,11 @@ bool keptWithinCap(const QString &path, const std::optional<QByteArray> &before,
     const SafeFile::Target target = SafeFile::inspect(path);
     struct stat st
     {};
-    if (target.kind != SafeFile::Kind::regular || ::stat(QFile::encodeName(target.resolved).constData(), &st) != 0
+    if (target.kind != SafeFile::Kind::regular || ::stat(SafeFile::encodeName(target.resolved).constData(), &st) != 0
         || st.st_size <= maximumFileSize)
         return true;
     QString reason;
-    QFile made(target.resolved);
+    QFile made(forQt(target.resolved));
     const bool undone = before ? SafeFile::replace(target.resolved, *before, &reason) : made.remove();
     if (!before && !undone)
         reason = made.errorString();
@@ -247,7 +255,7 @@ FileStamp stampOf(const QString &path)
 {
     struct stat st
     {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(SafeFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {true, st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
 }
@@ -257,6 +265,7 @@ FileStamp stampOf(const QString &path)
 struct Parsed
 {
     FileStamp stamp;
+    QString qtPath; // the path the settings were opened at
     std::unique_ptr<QSettings> settings;
 };
 
@@ -270,13 +279,23 @@ QSettings *parsed(const QString &path)
         parsedFiles.erase(path);
         return nullptr;
     }
+    QString why;
+    const std::optional<QString> qtPath = HeldFolders::qtPath(path, &why);
+    if (!qtPath) {
+        if (firstTime(Trouble::refused, path))
+            qCWarning(lcSettings).noquote() << "settings file" << SafeFile::shown(path) << "cannot be used:" << why
+                                            << "- using the defaults, changes are not saved";
+        parsedFiles.erase(path);
+        return nullptr;
+    }
     const FileStamp stamp = stampOf(path);
     Parsed &entry = parsedFiles[path];
-    if (!entry.settings || !(entry.stamp == stamp)) {
+    if (!entry.settings || !(entry.stamp == stamp) || entry.qtPath != *qtPath) {
         entry.settings.reset();
-        entry.settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        entry.settings = std::make_unique<QSettings>(*qtPath, QSettings::IniFormat);
         entry.stamp = stamp;
-        noteReadProblem(*entry.settings);
+        entry.qtPath = *qtPath;
+        noteReadProblem(*entry.settings, path);
     }
     return entry.settings.get();
 }
@@ -330,11 +349,7 @@ QString Defaults::executableName()
 
 QString Defaults::configHome()
 {
-    // XDG: a relative value is invalid and is ignored.
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return QDir::cleanPath(configured);
-    return QDir::homePath() + QStringLiteral("/.config");
+    return UserFolders::xdgHome("XDG_CONFIG_HOME", QStringLiteral("/.config"));
 }
 
 void Defaults::setLockWait(std::chrono::milliseconds wait)
@@ -393,7 +408,7 @@ bool Defaults::store(const QString &key, const std::optional<QVariant> &value)
         settings->setValue(key, *value);
     else
         settings->remove(key);
-    const bool ok = finishWrite(*settings, key) && keptWithinCap(m_filePath, was, key);
+    const bool ok = finishWrite(*settings, m_filePath, key) && keptWithinCap(m_filePath, was, key);
     wrote(m_filePath, ok);
     return ok;
 }
@@ -495,7 +510,7 @@ bool Defaults::copyAllFrom(const Defaults &source)
     const std::optional<QByteArray> was = bytesBefore(m_filePath);
     for (const QString &key : from->allKeys())
         to->setValue(key, from->value(key));
-    const bool ok = finishWrite(*to, what) && keptWithinCap(m_filePath, was, what);
+    const bool ok = finishWrite(*to, m_filePath, what) && keptWithinCap(m_filePath, was, what);
     wrote(m_filePath, ok);
     return ok;
 }

@@ -36,7 +36,8 @@ public:
     static QString currentDomain();
     static bool isBareBuild();
     static QString executableName();
-    // $XDG_CONFIG_HOME when set to an absolute path, else ~/.config.
+    // $XDG_CONFIG_HOME when set to an absolute path, else ~/.config, byte
+    // for byte (UserFolders): Qt's file classes reach it through HeldFolders.
     static QString configHome();
 
     // How long a write waits for the settings file's lock before it gives up

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -127,6 +129,7 @@ private Q_SLOTS:
     void pathsThatCannotBeWrittenAreRefused_data();
     void pathsThatCannotBeWrittenAreRefused();
     void offRemovesOnlyOurEntry();
+    void onAndOffBelowAHomeNamedInOtherBytesThanUtf8();
     void hiddenOrForeignEntriesCountAsOff_data();
     void hiddenOrForeignEntriesCountAsOff();
     void whatStandsAtTheEntrysPath_data();
@@ -229,6 +232,45 @@ void TestLoginItem::offRemovesOnlyOurEntry()
     QCOMPARE(other.setEnabled(true), std::nullopt);
     QCOMPARE(ours.setEnabled(false), std::nullopt);
     QVERIFY(QFile::exists(ours.filePath()));
+}
+
+// The entry goes below the home the environment names, byte for byte, is
+// read back from there and removed from there; nothing is made beside it.
+void TestLoginItem::onAndOffBelowAHomeNamedInOtherBytesThanUtf8()
+{
+    namespace fs = std::filesystem;
+    const fs::path homes = QFile::encodeName(m_config->filePath(QStringLiteral("homes"))).toStdString();
+    const fs::path home = homes
+        / "ev\xed\xa0\x80"
+          "a";
+    // Qt cannot name it to remove it with the test's folder.
+    const auto removeHomes = qScopeGuard([&homes] {
+        std::error_code ignored;
+        fs::remove_all(homes, ignored);
+    });
+    QVERIFY(fs::create_directories(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    qunsetenv("XDG_CONFIG_HOME");
+
+    XdgAutostartEntry entry(Defaults::configHome(), QStringLiteral("app.velbo.quay"), "/usr/bin/velbo",
+                            QStringLiteral("Velbo"));
+    const fs::path file = home / ".config/autostart/app.velbo.quay.desktop";
+    QCOMPARE(entry.setEnabled(true), std::nullopt);
+    QVERIFY(fs::is_regular_file(file));
+    QVERIFY(entry.isEnabled());
+    QCOMPARE(entry.setEnabled(false), std::nullopt);
+    QVERIFY(!fs::exists(fs::symlink_status(file)));
+    QVERIFY(!entry.isEnabled());
+    QCOMPARE(std::distance(fs::directory_iterator(homes), fs::directory_iterator()), std::ptrdiff_t(1));
 }
 
 void TestLoginItem::hiddenOrForeignEntriesCountAsOff_data()

@@ -17,10 +17,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <dirent.h>
@@ -127,6 +130,39 @@ struct Run
     QByteArray errors;
 };
 
+// A home, and a config home when not empty, named in bytes that need not be
+// UTF-8.
+struct HomesInBytes
+{
+    QByteArray home;
+    QByteArray configHome;
+};
+
+// `bytes` as printf's format spells them, every byte in octal.
+QString printfOctal(const QByteArray &bytes)
+{
+    QString octal;
+    for (const char c : bytes)
+        octal += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QChar(u'0'));
+    return octal;
+}
+
+// The names in `folder`, as bytes.
+QList<QByteArray> entriesOf(const QByteArray &folder)
+{
+    QList<QByteArray> found;
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                found.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
@@ -149,14 +185,19 @@ private Q_SLOTS:
     void largeSettingsFile();
     void namesInAnyBytes_data();
     void namesInAnyBytes();
+    void settingsBelowAHomeNamedInOtherBytesThanUtf8_data();
+    void settingsBelowAHomeNamedInOtherBytesThanUtf8();
 
 private:
     // Lays out what the row asks for at `path` (for a tool that writes a
     // folder, links lead to a folder); false when this machine cannot make it.
     bool prepare(Target target, QString &path, bool forFolder = false);
     // The executable with a home of the test's own; the settings in
-    // `configHome` (the home's config folder when empty).
-    Run run(const QStringList &arguments, bool asNobody, const QString &configHome = QString());
+    // `configHome` (the home's config folder when empty). With `inBytes`,
+    // its home and config home instead, set by a shell: QProcess would spell
+    // them as UTF-8.
+    Run run(const QStringList &arguments, bool asNobody, const QString &configHome = QString(),
+            const std::optional<HomesInBytes> &inBytes = std::nullopt);
     // The application's own start (a tool run writes no settings), stopped
     // once its start-up has run: status 0 when it got that far.
     Run start(bool asNobody, const QString &configHome);
@@ -249,7 +290,8 @@ Run TestOutputFiles::start(bool asNobody, const QString &configHome)
     return run({}, asNobody, configHome);
 }
 
-Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QString &configHome)
+Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QString &configHome,
+                         const std::optional<HomesInBytes> &inBytes)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -278,11 +320,24 @@ Run TestOutputFiles::run(const QStringList &arguments, bool asNobody, const QStr
     const bool plainStart = arguments.isEmpty();
     if (plainStart)
         environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velbo.shell.launch.debug=true"));
+    if (inBytes) {
+        environment.remove(QStringLiteral("HOME"));
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    }
     process.setProcessEnvironment(environment);
-    if (arguments.value(0) == QLatin1String("/bin/sh"))
+    if (inBytes) {
+        QString script = QStringLiteral("export HOME=\"$(printf '%1')\"; ").arg(printfOctal(inBytes->home));
+        if (!inBytes->configHome.isEmpty())
+            script +=
+                QStringLiteral("export XDG_CONFIG_HOME=\"$(printf '%1')\"; ").arg(printfOctal(inBytes->configHome));
+        script += QStringLiteral("exec \"$0\" \"$@\"");
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList{QStringLiteral("-c"), script, QStringLiteral(VELBO_EXECUTABLE)} + arguments);
+    } else if (arguments.value(0) == QLatin1String("/bin/sh")) {
         process.start(arguments.first(), arguments.mid(1));
-    else
+    } else {
         process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
+    }
     Run result;
     if (plainStart) {
         // Its start-up to the end, for as long as it works on it.
@@ -797,6 +852,85 @@ void TestOutputFiles::namesInAnyBytes()
     QList<QByteArray> expected = names;
     std::sort(expected.begin(), expected.end());
     QCOMPARE(found, expected);
+}
+
+void TestOutputFiles::settingsBelowAHomeNamedInOtherBytesThanUtf8_data()
+{
+    // Folders below one of the test's own, named in bytes.
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QByteArray>("configHome"); // empty: not set
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("lockInTheWay"); // a FIFO where the lock goes
+    const QByteArray home("ev\xed\xa0\x80"
+                          "a");
+    const QByteArray conf = home + "/.config/velbo.conf";
+    QTest::newRow("home") << home << QByteArray() << conf << false;
+    QTest::newRow("home, a FIFO at the lock's place") << home << QByteArray() << conf << true;
+    QTest::newRow("config home, made") << QByteArray("home") << QByteArray("config\xff")
+                                       << QByteArray("config\xff/velbo.conf") << false;
+    QTest::newRow("home in UTF-8, where it always was") << QByteArray("ev\xc4\x8d"
+                                                                      "a")
+                                                        << QByteArray()
+                                                        << QByteArray("ev\xc4\x8d"
+                                                                      "a/.config/velbo.conf")
+                                                        << false;
+}
+
+// The settings and their lock are below the home (or config home) the
+// environment names, byte for byte, and nowhere else: no folder beside it
+// named with U+FFFD in place of the bytes.
+void TestOutputFiles::settingsBelowAHomeNamedInOtherBytesThanUtf8()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(QByteArray, configHome);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, lockInTheWay);
+    namespace fs = std::filesystem;
+    const QByteArray homes = QFile::encodeName(m_dir->filePath(QStringLiteral("homes")));
+    // Qt cannot name them to remove them with the test's folder.
+    const auto removeHomes = qScopeGuard([&homes] {
+        std::error_code ignored;
+        fs::remove_all(homes.toStdString(), ignored);
+    });
+    QVERIFY(fs::create_directories((homes + '/' + home).toStdString()));
+    const QByteArray conf = homes + '/' + settings;
+    const QByteArray lock = conf + ".lock";
+    if (lockInTheWay) {
+        QVERIFY(fs::create_directories(fs::path(conf.toStdString()).parent_path()));
+        QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
+    }
+
+    const Run result =
+        run({}, false, {},
+            HomesInBytes{homes + '/' + home, configHome.isEmpty() ? QByteArray() : homes + '/' + configHome});
+    QVERIFY2(result.exitCode == 0, result.errors.constData());
+
+    QList<QByteArray> top{home};
+    if (!configHome.isEmpty())
+        top.append(configHome);
+    std::sort(top.begin(), top.end());
+    QCOMPARE(entriesOf(homes), top);
+    const QByteArray folder = conf.left(conf.lastIndexOf('/'));
+    const QByteArray name = conf.mid(folder.size() + 1);
+    struct stat st
+    {};
+    if (lockInTheWay) {
+        const QStringList lines =
+            QString::fromUtf8(result.errors)
+                .split(u'\n')
+                .filter(QRegularExpression(QStringLiteral("^velbo.data.settings: settings lock")));
+        QVERIFY2(lines.size() == 1, result.errors.constData());
+        QVERIFY2(lines.first().contains(QLatin1String("changes are not saved")), qPrintable(lines.first()));
+        QCOMPARE(entriesOf(folder), QList<QByteArray>{name + ".lock"});
+        QVERIFY(::lstat(lock.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        return;
+    }
+    // Written, and nothing left beside it: the lock is let go and gone.
+    QCOMPARE(entriesOf(folder), QList<QByteArray>{name});
+    QVERIFY(::lstat(conf.constData(), &st) == 0 && S_ISREG(st.st_mode));
+    std::ifstream file(conf.toStdString());
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    QVERIFY2(text.find("installID=") != std::string::npos, text.c_str());
 }
 
 int main(int argc, char **argv)

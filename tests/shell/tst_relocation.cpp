@@ -87,6 +87,7 @@ private Q_SLOTS:
     void homeTrash();
     void homeTrashRefusalMovesNothing();
     void homeTrashBelowAHomeNamedInOtherBytesThanUtf8();
+    void installFolderBelowAHomeNamedInOtherBytesThanUtf8();
 
 private:
     QTemporaryDir m_dir;
@@ -570,6 +571,35 @@ void TestRelocation::homeTrashBelowAHomeNamedInOtherBytesThanUtf8()
     QVERIFY2(moved, qPrintable(why));
     QVERIFY(fs::is_regular_file(home / ".local/share/Trash/files/velbo-3.0/bin/velbo"));
     QVERIFY(fs::is_regular_file(home / ".local/share/Trash/info/velbo-3.0.trashinfo"));
+    QCOMPARE(std::distance(fs::directory_iterator(home.parent_path()), fs::directory_iterator()), std::ptrdiff_t(1));
+}
+
+// The per-user install folder is below the home the environment names, byte
+// for byte: a move into it lands there, and nowhere beside it.
+void TestRelocation::installFolderBelowAHomeNamedInOtherBytesThanUtf8()
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir homes;
+    const fs::path home = fs::path(QFile::encodeName(homes.path()).toStdString())
+        / "ev\xed\xa0\x80"
+          "a";
+    QVERIFY(fs::create_directories(home));
+    // Qt cannot name it to remove it with the test's folder.
+    const auto removeHome = qScopeGuard([&home] {
+        std::error_code ignored;
+        fs::remove_all(home, ignored);
+    });
+    const QString source = makeRelease(m_dir.filePath(QStringLiteral("installhome/velbo-3.0")), "3.0");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.string()));
+    const QString folder = AppLocation::applicationsFolder(std::nullopt);
+    FakeTrash trash;
+    const ReleaseMove::Result r = withTrash(trash).install(source, folder);
+    qputenv("HOME", oldHome);
+
+    QCOMPARE(SafeFile::encodeName(folder), QByteArray::fromStdString((home / ".local/opt/velbo").string()));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QVERIFY(fs::is_regular_file(home / ".local/opt/velbo/velbo-3.0/bin/velbo"));
     QCOMPARE(std::distance(fs::directory_iterator(home.parent_path()), fs::directory_iterator()), std::ptrdiff_t(1));
 }
 

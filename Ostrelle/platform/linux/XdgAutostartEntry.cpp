@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +41,7 @@ QByteArray XdgAutostartEntry::entryText(const QString &execValue) const
 XdgAutostartEntry::Entry XdgAutostartEntry::read() const
 {
     Entry entry;
-    const QByteArray path = QFile::encodeName(filePath());
+    const QByteArray path = SafeFile::encodeName(filePath());
     struct stat st
     {};
     if (::lstat(path.constData(), &st) != 0)
@@ -114,8 +115,8 @@ std::optional<QString> XdgAutostartEntry::setEnabled(bool on)
     case Found::ours:
         if (on)
             return write();
-        if (QFile file(path); !file.remove())
-            return QStringLiteral("could not remove %1: %2").arg(path, file.errorString());
+        if (::unlink(SafeFile::encodeName(path).constData()) != 0)
+            return QStringLiteral("could not remove %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return std::nullopt;
     case Found::foreign:
         // Someone else's entry under this name: it does not start this

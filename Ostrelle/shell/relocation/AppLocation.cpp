@@ -3,6 +3,7 @@
 #include "Defaults.h"
 #include "L.h"
 #include "ReleaseFolder.h"
+#include "UserFolders.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -22,7 +23,7 @@ bool isInside(const QString &path, const QString &folder)
 QString installFolderText()
 {
     const QString folder = QDir::cleanPath(ReleaseFolder::perUserInstallFolder());
-    const QString home = QDir::cleanPath(QDir::homePath());
+    const QString home = UserFolders::home();
     return folder.startsWith(home + u'/') ? u'~' + folder.mid(home.size()) : folder;
 }
 

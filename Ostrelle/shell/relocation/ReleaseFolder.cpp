@@ -3,6 +3,7 @@
 #include "L.h"
 #include "ProgramPath.h"
 #include "SafeFile.h"
+#include "UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,7 +54,7 @@ std::optional<QString> running()
 
 QString perUserInstallFolder()
 {
-    return QDir::homePath() + QStringLiteral("/.local/opt/velbo");
+    return UserFolders::home() + QStringLiteral("/.local/opt/velbo");
 }
 
 bool switchCurrent(const QString &installFolder, const QString &releaseName, QString *error)

@@ -35,7 +35,8 @@ std::optional<QString> containing(const QString &executableDir);
 // containing() for this process's executable.
 std::optional<QString> running();
 
-// ~/.local/opt/velbo: where per-user installs live.
+// ~/.local/opt/velbo: where per-user installs live, below the home the
+// environment names, byte for byte (UserFolders).
 QString perUserInstallFolder();
 
 // Points `installFolder`/current at `releaseName` (a folder beside it) in one
