@@ -142,8 +142,6 @@ struct Desk
     WaylandSession session;
     std::unique_ptr<WaylandSession::ClickTarget> target;
     std::unique_ptr<X11Probe> x11;
-    // Where a click far from the board lands in the target.
-    QPoint farPress;
     QString failure;
 };
 
@@ -223,7 +221,6 @@ Desk *TestXWaylandClicks::desk(Compositor compositor, QString &why)
     } else if (desk->target = desk->session.launchClickTarget(farFromBoard); !desk->target) {
         desk->failure = desk->session.failure();
     } else {
-        desk->farPress = desk->target->presses().constLast();
         desk->x11 = std::make_unique<X11Probe>(desk->session.xDisplay());
         if (!desk->x11->isConnected())
             desk->failure = QStringLiteral("no connection to XWayland");
@@ -295,6 +292,13 @@ bool TestXWaylandClicks::awaitBoard(const Desk &desk, const VelboRun &velbo, QRe
 
 bool TestXWaylandClicks::clickReachesTarget(Desk &desk, QPoint at)
 {
+    // Where a click far from the board lands in the target now: a compositor
+    // may still place the target anew after it took its first click.
+    const qsizetype known = desk.target->presses().size();
+    if (!desk.session.click(farFromBoard)
+        || !QTest::qWaitFor([&] { return desk.target->presses().size() > known; }, appearTimeoutMs))
+        return false;
+    const QPoint farPress = desk.target->presses().constLast();
     const QList<QPoint> before = desk.target->presses();
     if (!desk.session.click(at) || !desk.session.click(farFromBoard))
         return false;
@@ -302,12 +306,18 @@ bool TestXWaylandClicks::clickReachesTarget(Desk &desk, QPoint at)
     // has come before it, or never will.
     const auto cameLast = [&] {
         const QList<QPoint> now = desk.target->presses();
-        return now.size() > before.size() && now.constLast() == desk.farPress;
+        return now.size() > before.size() && now.constLast() == farPress;
     };
-    if (!QTest::qWaitFor(cameLast, appearTimeoutMs))
-        return false;
+    const bool came = QTest::qWaitFor(cameLast, appearTimeoutMs);
     const QList<QPoint> now = desk.target->presses();
-    return now.size() == before.size() + 2 && now[now.size() - 2] != desk.farPress;
+    if (!came || now.size() != before.size() + 2 || now[now.size() - 2] == farPress) {
+        QString seen;
+        for (const QPoint p : now.mid(known))
+            seen += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
+        qWarning("the target got, from the click far from the board on:%s", qPrintable(seen));
+        return false;
+    }
+    return true;
 }
 
 void TestXWaylandClicks::clickBesideBoardReachesWindowBelow_data()
