@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,8 +142,6 @@ struct Desk
     WaylandSession session;
     std::unique_ptr<WaylandSession::ClickTarget> target;
     std::unique_ptr<X11Probe> x11;
-    // Where a click far from the board lands in the target.
-    QPoint farPress;
     QString failure;
 };
 
@@ -157,6 +156,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void clickBesideBoardReachesWindowBelow_data();
     void clickBesideBoardReachesWindowBelow();
+    void clickBesideBoardReachesXClient_data();
+    void clickBesideBoardReachesXClient();
     void everyLaunchLetsClicksBesideBoardThrough_data();
     void everyLaunchLetsClicksBesideBoardThrough();
     void clickBesideMovingVehicleReachesWindowBelow_data();
@@ -200,8 +201,7 @@ void TestXWaylandClicks::cleanupTestCase()
 void TestXWaylandClicks::addCompositorRows()
 {
     QTest::addColumn<Compositor>("compositor");
-    // mutter is left out: reading its XWayland's window contents stalls.
-    for (const Compositor compositor : {Compositor::sway, Compositor::kwin})
+    for (const Compositor compositor : {Compositor::sway, Compositor::kwin, Compositor::mutter})
         QTest::newRow(qPrintable(WaylandSession::name(compositor))) << compositor;
 }
 
@@ -221,7 +221,6 @@ Desk *TestXWaylandClicks::desk(Compositor compositor, QString &why)
     } else if (desk->target = desk->session.launchClickTarget(farFromBoard); !desk->target) {
         desk->failure = desk->session.failure();
     } else {
-        desk->farPress = desk->target->presses().constLast();
         desk->x11 = std::make_unique<X11Probe>(desk->session.xDisplay());
         if (!desk->x11->isConnected())
             desk->failure = QStringLiteral("no connection to XWayland");
@@ -293,6 +292,13 @@ bool TestXWaylandClicks::awaitBoard(const Desk &desk, const VelboRun &velbo, QRe
 
 bool TestXWaylandClicks::clickReachesTarget(Desk &desk, QPoint at)
 {
+    // Where a click far from the board lands in the target now: a compositor
+    // may still place the target anew after it took its first click.
+    const qsizetype known = desk.target->presses().size();
+    if (!desk.session.click(farFromBoard)
+        || !QTest::qWaitFor([&] { return desk.target->presses().size() > known; }, appearTimeoutMs))
+        return false;
+    const QPoint farPress = desk.target->presses().constLast();
     const QList<QPoint> before = desk.target->presses();
     if (!desk.session.click(at) || !desk.session.click(farFromBoard))
         return false;
@@ -300,12 +306,18 @@ bool TestXWaylandClicks::clickReachesTarget(Desk &desk, QPoint at)
     // has come before it, or never will.
     const auto cameLast = [&] {
         const QList<QPoint> now = desk.target->presses();
-        return now.size() > before.size() && now.constLast() == desk.farPress;
+        return now.size() > before.size() && now.constLast() == farPress;
     };
-    if (!QTest::qWaitFor(cameLast, appearTimeoutMs))
-        return false;
+    const bool came = QTest::qWaitFor(cameLast, appearTimeoutMs);
     const QList<QPoint> now = desk.target->presses();
-    return now.size() == before.size() + 2 && now[now.size() - 2] != desk.farPress;
+    if (!came || now.size() != before.size() + 2 || now[now.size() - 2] == farPress) {
+        QString seen;
+        for (const QPoint p : now.mid(known))
+            seen += QStringLiteral(" %1,%2").arg(p.x()).arg(p.y());
+        qWarning("the target got, from the click far from the board on:%s", qPrintable(seen));
+        return false;
+    }
+    return true;
 }
 
 void TestXWaylandClicks::clickBesideBoardReachesWindowBelow_data()
@@ -328,6 +340,55 @@ void TestXWaylandClicks::clickBesideBoardReachesWindowBelow()
     const QPoint right(board.right() + besideDistance, board.center().y());
     QVERIFY2(clickReachesTarget(*d, left), "left of the board");
     QVERIFY2(clickReachesTarget(*d, right), "right of the board");
+}
+
+void TestXWaylandClicks::clickBesideBoardReachesXClient_data()
+{
+    addCompositorRows();
+}
+
+void TestXWaylandClicks::clickBesideBoardReachesXClient()
+{
+    QFETCH(Compositor, compositor);
+    VELBO_REQUIRE_COMPOSITOR(compositor);
+    QString why;
+    Desk *d = desk(compositor, why);
+    QVERIFY2(d, qPrintable(why));
+
+    // An X client over the whole screen, mapped before Velbo starts: its
+    // windows come above it, as they would over any window the user has.
+    // A dialog, so that a tiling manager floats it.
+    const QRect screen(QPoint(), screenSize);
+    const xcb_window_t window = d->x11->createClientWindow(screen, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const auto destroy = qScopeGuard([&] {
+        xcb_destroy_window(d->x11->connection(), window);
+        d->x11->sync();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(d->x11->isViewable(window), appearTimeoutMs);
+
+    VelboRun velbo(d->session, *m_standin, {});
+    QRect board;
+    QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
+    const QPoint beside(board.left() - besideDistance, board.center().y());
+    // Both clicks land in the client (a manager may frame or place it a
+    // little apart from where it asked).
+    const QRect client = d->x11->rootGeometry(window);
+    QVERIFY2(client.contains(beside) && client.contains(farFromBoard),
+             qPrintable(QStringLiteral("client at %1,%2 %3x%4")
+                            .arg(client.x())
+                            .arg(client.y())
+                            .arg(client.width())
+                            .arg(client.height())));
+    d->x11->takeInput(window);
+    // The right button far from the board comes last: once it has, the left
+    // one beside the board came before it or never will.
+    constexpr quint32 rightButton = 0x111;
+    QVERIFY(d->session.click(beside));
+    QVERIFY(d->session.click(farFromBoard, rightButton));
+    QList<uint8_t> presses;
+    QTRY_VERIFY_WITH_TIMEOUT((presses += d->x11->takeInput(window).presses).contains(uint8_t(XCB_BUTTON_INDEX_3)),
+                             appearTimeoutMs);
+    QCOMPARE(presses, QList<uint8_t>({XCB_BUTTON_INDEX_1, XCB_BUTTON_INDEX_3}));
 }
 
 void TestXWaylandClicks::everyLaunchLetsClicksBesideBoardThrough_data()
