@@ -214,13 +214,16 @@ void TestClickThroughX11::levelChanges()
     const auto atLevel = [&] {
         return onDesktop ? stackIndex(board()) < stackIndex(m_below) : stackIndex(m_below) < stackIndex(board());
     };
-    QTRY_VERIFY_WITH_TIMEOUT(atLevel(), WorkProgress::hungMs);
+    // Read once when it holds: while the manager and the keeper each restack
+    // after a change, a second reading can catch them midway.
+    QVERIFY(QTest::qWaitFor(atLevel, WorkProgress::hungMs));
     // Full screen goes over everything, windows of no manager included, and
     // back to where it came from.
     m_board->overlay->toggleFullScreen();
-    QTRY_COMPARE_WITH_TIMEOUT(stackIndex(board()), m_x11->rootChildren().size() - 1, WorkProgress::hungMs);
+    QVERIFY(
+        QTest::qWaitFor([&] { return stackIndex(board()) == m_x11->rootChildren().size() - 1; }, WorkProgress::hungMs));
     m_board->overlay->toggleFullScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(atLevel(), WorkProgress::hungMs);
+    QVERIFY(QTest::qWaitFor(atLevel, WorkProgress::hungMs));
     m_board->overlay->setStaysOnDesktop(false);
 }
 
