@@ -273,7 +273,8 @@ void TestFirstRun::settingsThatKeepNothingDecideNothing()
         QVERIFY2(!heard.contains("start-up: welcome shown"), qPrintable(QStringLiteral("start %1").arg(start)));
         QVERIFY2(!QFile::exists(home.autostartEntry()), qPrintable(QStringLiteral("start %1").arg(start)));
         const QStringList expected = kind.contains(u"folder") ? QStringList() : QStringList{identifier + ".conf"};
-        QCOMPARE(home.configFiles(), expected);
+        const QStringList files = home.configFiles();
+        QVERIFY2(files == expected, qPrintable(QStringLiteral("start %1: %2").arg(start).arg(files.join(u' '))));
     }
 }
 
