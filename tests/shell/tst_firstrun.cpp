@@ -20,7 +20,9 @@
 
 #include <optional>
 
+#include <cerrno>
 #include <grp.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -273,7 +275,16 @@ void TestFirstRun::settingsThatKeepNothingDecideNothing()
         QVERIFY2(!heard.contains("start-up: welcome shown"), qPrintable(QStringLiteral("start %1").arg(start)));
         QVERIFY2(!QFile::exists(home.autostartEntry()), qPrintable(QStringLiteral("start %1").arg(start)));
         const QStringList expected = kind.contains(u"folder") ? QStringList() : QStringList{identifier + ".conf"};
-        const QStringList files = home.configFiles();
+        QStringList files = home.configFiles();
+        // Stopped by a signal while it held the settings' lock, it leaves the
+        // lock behind: stale, as the next start sees by its process being gone.
+        const QString lock = identifier + QStringLiteral(".conf.lock");
+        if (files.contains(lock)) {
+            QFile held(home.settingsFile() + QStringLiteral(".lock"));
+            const qint64 holder = held.open(QIODevice::ReadOnly) ? held.readLine().trimmed().toLongLong() : 0;
+            if (holder > 0 && ::kill(pid_t(holder), 0) != 0 && errno == ESRCH)
+                files.removeAll(lock);
+        }
         QVERIFY2(files == expected, qPrintable(QStringLiteral("start %1: %2").arg(start).arg(files.join(u' '))));
     }
 }
