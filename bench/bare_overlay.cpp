@@ -1,24 +1,50 @@
-// The yardstick for the overlay's idle and start-up figures: the least a Qt
-// program does to keep a translucent board-sized picture on top of a screen
-// and redraw it once a second (a clock). bench/idle_overlay.sh runs it beside
-// the application.
+// The yardstick for the overlay's figures: the least a Qt program does to
+// keep a translucent board-sized picture on top of a screen and redraw it once
+// a second (a clock), and with --moving, also to move three vehicle-sized
+// pictures along the bottom at 60 Hz (the floor for moving vehicles).
+// bench/idle_overlay.sh runs it beside the application.
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
+constexpr int frameMs = 16;
+// A frame this late has missed its turn at 60 Hz.
+constexpr qint64 lateMs = 25;
+
+// A long car body with windows cut out: transparency inside and around it,
+// as a drawn vehicle has.
+QImage vehiclePicture(QSize size, double scale, QColor body)
+{
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(2, 4, size.width() - 4, size.height() - 14), 8, 8);
+    for (int x = 20; x + 30 < size.width(); x += 42)
+        shape.addRoundedRect(QRectF(x, 12, 30, 20), 3, 3);
+    p.fillPath(shape, body);
+    return image;
+}
+
 class BareOverlay : public QWidget
 {
 public:
-    BareOverlay()
+    explicit BareOverlay(bool moving)
         : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
     {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -33,19 +59,54 @@ public:
             }
         });
         m_clock.start();
+        if (moving)
+            startMoving();
     }
 
 private:
     QRect boardRect() const { return {width() - 420, height() - 130, 400, 110}; }
+    QRect vehicleRect(int i) const
+    {
+        return {int(m_x[i]), height() - 160 + 20 * i, m_picture.width() / int(m_picture.devicePixelRatio()),
+                m_picture.height() / int(m_picture.devicePixelRatio())};
+    }
 
-    void paintEvent(QPaintEvent *) override
+    void startMoving()
+    {
+        m_picture = vehiclePicture({520, 70}, devicePixelRatioF(), QColor(200, 30, 30));
+        m_x = {-520.0, -1100.0, -1680.0};
+        m_frames.setTimerType(Qt::PreciseTimer);
+        m_frames.setInterval(frameMs);
+        QObject::connect(&m_frames, &QTimer::timeout, this, [this] {
+            if (m_sinceFrame.isValid() && m_sinceFrame.elapsed() > lateMs) {
+                std::printf("late frame %lld\n", m_sinceFrame.elapsed());
+                std::fflush(stdout);
+            }
+            m_sinceFrame.start();
+            for (int i = 0; i < int(m_x.size()); ++i) {
+                const QRect before = vehicleRect(i);
+                m_x[i] += 2;
+                if (m_x[i] > width())
+                    m_x[i] -= width() + 3 * 580;
+                update(before.united(vehicleRect(i)));
+            }
+        });
+        m_frames.start();
+    }
+
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter p(this);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(rect(), Qt::transparent);
+        p.fillRect(event->rect(), Qt::transparent);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.fillRect(boardRect(), QColor(20, 20, 20, 230));
         p.setPen(QColor(255, 170, 0));
         p.drawText(boardRect(), Qt::AlignCenter, m_minute);
+        if (!m_picture.isNull()) {
+            for (int i = 0; i < int(m_x.size()); ++i)
+                p.drawImage(vehicleRect(i).topLeft(), m_picture);
+        }
         if (!m_painted) {
             m_painted = true;
             std::printf("first-paint %lld cpu-ms %ld\n", QDateTime::currentMSecsSinceEpoch(),
@@ -57,6 +118,10 @@ private:
     QTimer m_clock;
     QString m_minute;
     bool m_painted = false;
+    QTimer m_frames;
+    QElapsedTimer m_sinceFrame;
+    QImage m_picture;
+    std::array<double, 3> m_x{};
 };
 
 } // namespace
@@ -64,7 +129,7 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    BareOverlay overlay;
+    BareOverlay overlay(app.arguments().contains(QStringLiteral("--moving")));
     overlay.show();
     return app.exec();
 }

@@ -17,6 +17,27 @@ QRect drawnRect(const QRectF &topDown)
             int(std::ceil(topDown.height() - 0.01))};
 }
 
+QRect reach(const QRect &screen, const QList<QRect> &screens)
+{
+    const int w = screen.width();
+    const int h = screen.height();
+    const auto free = [&](const QRect &beyond) {
+        return std::none_of(screens.begin(), screens.end(),
+                            [&](const QRect &other) { return !other.intersects(screen) && other.intersects(beyond); });
+    };
+    QRect out = screen;
+    if (free(QRect(screen.left() - w, screen.top(), w, h)))
+        out.setLeft(screen.left() - w);
+    if (free(QRect(screen.right() + 1, screen.top(), w, h)))
+        out.setRight(screen.right() + w);
+    // Above and below as wide as it reaches sideways: no corner on another screen.
+    if (free(QRect(out.left(), screen.top() - h, out.width(), h)))
+        out.setTop(screen.top() - h);
+    if (free(QRect(out.left(), screen.bottom() + 1, out.width(), h)))
+        out.setBottom(screen.bottom() + h);
+    return out;
+}
+
 QList<QRect> merged(QList<QRect> rects)
 {
     rects.removeIf([](const QRect &r) { return r.isEmpty(); });

@@ -17,6 +17,12 @@ namespace OverlayPieces {
 // stays the same wherever it stands and a moving sprite's piece only moves.
 QRect drawnRect(const QRectF &topDown);
 
+// The part of the desktop the pieces of an overlay over `screen` may cover:
+// the screen, stretched past each edge that no screen of `screens` lies
+// beyond by as much again, so that a sprite crossing that edge keeps its
+// piece's size and the piece only moves. Global coordinates.
+QRect reach(const QRect &screen, const QList<QRect> &screens);
+
 // The rectangles with every overlapping group joined into its bounding
 // rectangle, until none overlap; empty ones dropped.
 QList<QRect> merged(QList<QRect> rects);

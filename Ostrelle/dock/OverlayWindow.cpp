@@ -11,9 +11,11 @@
 #include <QBitmap>
 #include <QDateTime>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTransform>
 #include <QWindow>
 
@@ -787,8 +789,15 @@ QList<QRect> OverlayWindow::pieceRects() const
                 rects.append(OverlayPieces::drawnRect(flipped(inkRect(*layer))));
         }
     }
+    // Sprites may reach past an edge with no other screen beyond: one coming
+    // in or going off keeps its size, and moving a window is much cheaper
+    // than a new one's buffer.
+    QList<QRect> screens;
+    for (const QScreen *s : QGuiApplication::screens())
+        screens.append(s->geometry());
+    const QRect reach = OverlayPieces::reach(geometry(), screens).translated(-geometry().topLeft());
     for (QRect &r : rects)
-        r &= rect();
+        r &= reach;
     return OverlayPieces::merged(std::move(rects));
 }
 
@@ -929,7 +938,8 @@ void OverlayWindow::placePiece(OverlayPiece &piece, const QRect &area)
     if (piece.area() != area || piece.geometry() != frame) {
         piece.setArea(area);
         piece.setGeometry(frame);
-        piece.update();
+        // What lies off the screen shows nowhere.
+        piece.update(QRegion(area & rect()).translated(-area.topLeft()));
     }
     // Pieces keep the whole of their rectangle for input, which is what the
     // compositor routes by anyway: only over a window that takes the
@@ -951,7 +961,7 @@ void OverlayWindow::hidePiece(OverlayPiece &piece)
 OverlayPiece *OverlayWindow::wholePiece() const
 {
     for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
-        if (piece->isVisible() && piece->area() == rect())
+        if (piece->isVisible() && piece->area().contains(rect()))
             return piece.get();
     }
     return nullptr;

@@ -4,6 +4,7 @@
 #include "DepartureStore.h"
 #include "HoverLayout.h"
 #include "OverlayBoard.h"
+#include "OverlayLog.h"
 #include "OverlayPictures.h"
 #include "RunPlan.h"
 #include "TramArt.h"
@@ -281,6 +282,10 @@ void VehicleRuns::frame()
     const std::chrono::milliseconds monotonic = m_clock.monotonic();
     const double elapsed = m_lastFrameAt ? std::chrono::duration<double>(monotonic - *m_lastFrameAt).count() : 0;
     m_lastFrameAt = monotonic;
+    // A frame this late missed its turn at 60 Hz: the event loop was held
+    // (bench/idle_overlay.sh counts these lines).
+    if (elapsed > 0.025)
+        qCDebug(lcOverlay) << "late frame" << qRound(elapsed * 1000);
 
     QHash<QString, double> lengths;
     for (const TramRun &run : m_runs)

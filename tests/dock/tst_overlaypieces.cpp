@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "FakeWindowShaper.h"
 #include "OverlayPiece.h"
+#include "OverlayPieces.h"
 #include "OverlayScene.h"
 #include "OverlayWindow.h"
 #include "PixelProbe.h"
@@ -112,6 +113,8 @@ private Q_SLOTS:
     void piecesCoverWhatIsDrawn_data();
     void piecesCoverWhatIsDrawn();
     void movingSpriteMovesItsPiece();
+    void reachStopsAtOtherScreens_data();
+    void reachStopsAtOtherScreens();
     void piecesPaintTheirArea();
     void pressOnPieceReachesWindow();
     void fullScreenIsOnePieceWithKeyboard();
@@ -146,8 +149,9 @@ void TestOverlayPieces::piecesCoverWhatIsDrawn_data()
     QTest::newRow("a hidden sprite") << QList<Layer>{hidden} << std::optional<QRectF>() << QList<QRect>{boardPiece};
     QTest::newRow("a transparent sprite")
         << QList<Layer>{transparent} << std::optional<QRectF>() << QList<QRect>{boardPiece};
+    // With no screen beyond the edge: the piece keeps the sprite's size.
     QTest::newRow("a sprite partly off screen") << QList<Layer>{sprite(QPointF(-20, 10))} << std::optional<QRectF>()
-                                                << QList<QRect>{QRect(0, 170, 20, 20), boardPiece};
+                                                << QList<QRect>{QRect(-20, 170, 40, 20), boardPiece};
     QTest::newRow("the area taking the pointer")
         << QList<Layer>{} << std::optional<QRectF>(QRectF(80, 40, 160, 90)) << QList<QRect>{QRect(80, 70, 160, 90)};
     QTest::newRow("the pointer taken everywhere")
@@ -174,13 +178,14 @@ void TestOverlayPieces::piecesCoverWhatIsDrawn()
 void TestOverlayPieces::movingSpriteMovesItsPiece()
 {
     Rig rig;
-    const OverlayScene::LayerID id = rig.scene.add(sprite(QPointF(10, 10)));
+    const OverlayScene::LayerID id = rig.scene.add(sprite(QPointF(-35, 10)));
     QCOMPARE(rig.frames().size(), 2);
-    OverlayPiece *piece = pieceAt(frame.topLeft() + QPoint(20, 175));
+    OverlayPiece *piece = pieceAt(frame.topLeft() + QPoint(0, 175));
     QVERIFY(piece);
     const QSize size = piece->size();
     const qsizetype made = QApplication::topLevelWidgets().size();
-    for (const double x : {10.5, 11.3, 12.7, 60.0, 61.4}) {
+    // Coming in over the screen's edge too.
+    for (const double x : {-30.0, -12.6, -0.4, 10.5, 11.3, 12.7, 60.0, 61.4}) {
         rig.scene.modify(id, [x](Layer &l) { l.position.setX(x); });
         QCOMPARE(rig.frames(), sorted({QRect(qRound(x), 170, 40, 20), boardPiece}));
         // The same window, moved: none made, none resized.
@@ -192,6 +197,30 @@ void TestOverlayPieces::movingSpriteMovesItsPiece()
     rig.scene.remove(id);
     QCOMPARE(rig.frames(), QList<QRect>{boardPiece});
     QVERIFY(!piece->isVisible());
+}
+
+void TestOverlayPieces::reachStopsAtOtherScreens_data()
+{
+    QTest::addColumn<QList<QRect>>("others");
+    QTest::addColumn<QRect>("expected");
+    const QRect screen(1000, 500, 800, 600);
+    QTest::newRow("alone") << QList<QRect>{} << QRect(200, -100, 2400, 1800);
+    QTest::newRow("itself and a clone of it listed") << QList<QRect>{screen, screen} << QRect(200, -100, 2400, 1800);
+    QTest::newRow("a screen to the right")
+        << QList<QRect>{QRect(1800, 500, 1920, 1080)} << QRect(200, -100, 1600, 1800);
+    QTest::newRow("a screen to the left, lower")
+        << QList<QRect>{QRect(0, 900, 1000, 768)} << QRect(1000, -100, 1600, 1800);
+    QTest::newRow("a screen above") << QList<QRect>{QRect(1000, -580, 1024, 1080)} << QRect(200, 500, 2400, 1200);
+    // Beyond a corner only: sideways it may reach, not down as wide.
+    QTest::newRow("a screen beyond the lower right corner")
+        << QList<QRect>{QRect(1800, 1100, 800, 600)} << QRect(200, -100, 2400, 1200);
+}
+
+void TestOverlayPieces::reachStopsAtOtherScreens()
+{
+    QFETCH(QList<QRect>, others);
+    QFETCH(QRect, expected);
+    QCOMPARE(OverlayPieces::reach(QRect(1000, 500, 800, 600), others), expected);
 }
 
 void TestOverlayPieces::piecesPaintTheirArea()

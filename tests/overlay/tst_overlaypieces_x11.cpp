@@ -99,6 +99,7 @@ private Q_SLOTS:
     void mapsOnlyWhatItDraws();
     void hoverButtonsShowAndTakeClicks();
     void dragOnBoardMovesIt();
+    void tramOverTheEdgeKeepsItsWindow();
 
 private:
     QPoint onRoot(QPointF yUp) const { return {qRound(yUp.x()), rootSize.height() - qRound(yUp.y())}; }
@@ -284,7 +285,8 @@ bool TestOverlayPiecesX11::coversOnlyDrawn(QString *why) const
         const QPoint c = group.center();
         for (const QPoint p : {QPoint(group.left() - 1, c.y()), QPoint(group.right() + 1, c.y()),
                                QPoint(c.x(), group.top() - 1), QPoint(c.x(), group.bottom() + 1)}) {
-            if (covered(p)) {
+            // Off the screen no click lands: a piece may reach past the edge.
+            if (QRect(QPoint(0, 0), rootSize).contains(p) && covered(p)) {
                 *why = QStringLiteral("%1,%2 is covered, just beside what is drawn").arg(p.x()).arg(p.y());
                 return false;
             }
@@ -390,6 +392,36 @@ void TestOverlayPiecesX11::dragOnBoardMovesIt()
     QTRY_VERIFY(frame() && !window().acceptsMouse());
     QString why;
     QTRY_VERIFY2(frame() && coversOnlyDrawn(&why), qPrintable(why));
+}
+
+void TestOverlayPiecesX11::tramOverTheEdgeKeepsItsWindow()
+{
+    // Crossing the screen's edge, a vehicle's window keeps its size and only
+    // moves: a new size each frame would cost a new buffer each frame.
+    m_overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    QVERIFY(!m_overlay->runs().empty());
+    const OverlayScene::LayerID layer = m_overlay->runs().front().layer;
+    const QRect screen(QPoint(0, 0), rootSize);
+    const auto vehicle = [&] { return topDown(OverlayScene::paintedRect(m_overlay->scene().layer(layer))); };
+    const auto acrossTheEdge = [&] { return vehicle().left() < 0 || vehicle().right() >= rootSize.width(); };
+    // Well on the screen, past the room its picture leaves around the tram.
+    QTRY_VERIFY(frame() && OverlayScene::isVisible(m_overlay->scene().layer(layer))
+                && (vehicle() & screen).width() > 100 && acrossTheEdge());
+    const auto windowOfVehicle = [&] { return mappedAt((vehicle() & screen).center()); };
+    QTRY_VERIFY(windowOfVehicle() != XCB_NONE);
+    const xcb_window_t first = windowOfVehicle();
+    const QSize size = m_x11->rootGeometry(first).size();
+    QVERIFY(!screen.contains(m_x11->rootGeometry(first)));
+    // Where the window stands against the picture, within a pixel of rounding.
+    const int offset = m_x11->rootGeometry(first).x() - vehicle().x();
+    int crossing = 0;
+    while (acrossTheEdge()) {
+        advance(16);
+        QTRY_VERIFY(std::abs(m_x11->rootGeometry(first).x() - vehicle().x() - offset) <= 1);
+        QCOMPARE(windowOfVehicle(), first);
+        QCOMPARE(m_x11->rootGeometry(first).size(), size);
+        QVERIFY(++crossing < 2000);
+    }
 }
 
 int main(int argc, char **argv)
