@@ -10,7 +10,9 @@
 # fullscreen (the station display, the pointer still), moving (three early
 # vehicles roll in, against three pictures the bare overlay moves at 60 Hz).
 # SERVER=xwayland runs each on its own headless mutter with XWayland instead
-# of Xvfb and xcompmgr: there the overlay follows what it draws with windows. For SECONDS (20) after
+# of Xvfb and xcompmgr: there the overlay follows what it draws with windows,
+# and so does the bare overlay (BARE=window keeps it one window over the
+# screen, which would take every click there). For SECONDS (20) after
 # a settling pause it counts, per second: the program's CPU time (all its
 # threads, from schedstat), its wake-ups (context switches of all its
 # threads alive throughout) and the X server's wake-ups (its voluntary
@@ -28,9 +30,10 @@ app=$build/Ostrelle/velbo
 bare=$build/bench/bare_overlay
 standin=$build/tools/velbo-standin
 server=${SERVER:-xvfb}
+bareForm=${BARE:-window}
 case $server in
     xvfb) tools=(Xvfb xcompmgr) ;;
-    xwayland) tools=(mutter Xwayland) ;;
+    xwayland) tools=(mutter Xwayland); bareForm=${BARE:-pieces} ;;
     *) echo "unknown server $server" >&2; exit 1 ;;
 esac
 for tool in "${tools[@]}" dbus-daemon "$app" "$bare"; do
@@ -122,6 +125,7 @@ case $scenario in
     moving) args=(--demo-early); bareArgs=(--moving); settle=6; seconds=8; after=6 ;;
     *) echo "unknown scenario $scenario" >&2; exit 1 ;;
 esac
+[ "$bareForm" = pieces ] && bareArgs+=(--pieces)
 
 run_round() {
     local dApp xApp cApp aApp bApp dBare xBare cBare aBare bBare
