@@ -68,6 +68,8 @@ start_server() {
     local fd=$work/display.$1
     if [ "$server" = xwayland ]; then
         local runtime=$work/runtime.$1 bus
+        # Nothing of the last round's session.
+        rm -rf "$fd" "$runtime" "$work/mutter.$1"
         mkdir -p "$runtime" "$work/mutter.$1"
         chmod 700 "$runtime"
         dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$work/mbus.$1" 2>/dev/null
@@ -79,9 +81,13 @@ start_server() {
             "$fd" >/dev/null 2>&1 &
         local mpid=$!
         for _ in $(seq 200); do [ -s "$fd" ] && break; sleep 0.05; done
-        local d auth
+        local d auth xw=
         read -r d auth <"$fd"
-        echo "$d $(pgrep -P $mpid -x Xwayland) $mpid $auth $(sed -n 2p "$work/mbus.$1")"
+        for _ in $(seq 200); do
+            xw=$(pgrep -P $mpid -x Xwayland) && break
+            sleep 0.05
+        done
+        echo "$d ${xw:?no XWayland under mutter} $mpid $auth $(sed -n 2p "$work/mbus.$1")"
         return
     fi
     Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$fd" 2>/dev/null &

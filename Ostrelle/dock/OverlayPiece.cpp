@@ -39,6 +39,7 @@ void OverlayPiece::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     m_owner.paintRegion(p, event->region(), m_area.topLeft());
+    m_shows = m_owner.pieceStrokes(m_area, devicePixelRatioF());
 }
 
 void OverlayPiece::mousePressEvent(QMouseEvent *event)

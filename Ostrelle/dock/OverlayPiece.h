@@ -1,7 +1,11 @@
 #pragma once
 
+#include "OverlayScene.h"
+
 #include <QRect>
 #include <QWidget>
+
+#include <vector>
 
 class OverlayWindow;
 
@@ -24,6 +28,11 @@ public:
     // changed.
     bool setFocusable(bool focusable);
 
+    // What it showed when last painted; empty when not known (never painted,
+    // or hidden since).
+    const std::vector<OverlayScene::Stroke> &shows() const { return m_shows; }
+    void forgetShown() { m_shows.clear(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -33,4 +42,5 @@ protected:
 private:
     OverlayWindow &m_owner;
     QRect m_area;
+    std::vector<OverlayScene::Stroke> m_shows;
 };

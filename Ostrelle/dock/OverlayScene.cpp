@@ -296,17 +296,23 @@ std::vector<const OverlayScene::Layer *> OverlayScene::paintOrder() const
 
 // The raster engine copies a picture whose device rectangle has its size
 // and lies on whole pixels, and resamples anything else.
+QRectF OverlayScene::deviceRect(const QImage &image, const QRectF &target, const QTransform &device)
+{
+    const QRectF d = device.mapRect(target);
+    if (device.type() <= QTransform::TxScale && std::abs(d.width() - image.width()) < pixelTolerance
+        && std::abs(d.height() - image.height()) < pixelTolerance)
+        return {std::round(d.x()), std::round(d.y()), double(image.width()), double(image.height())};
+    return d;
+}
+
 void OverlayScene::drawPicture(QPainter &p, const QImage &image, const QRectF &target)
 {
     const QTransform &device = p.deviceTransform();
-    if (device.type() <= QTransform::TxScale) {
-        const QRectF d = device.mapRect(target);
-        if (std::abs(d.width() - image.width()) < pixelTolerance
-            && std::abs(d.height() - image.height()) < pixelTolerance) {
-            const QRectF snapped(std::round(d.x()), std::round(d.y()), image.width(), image.height());
-            p.drawImage(device.inverted().mapRect(snapped), image);
-            return;
-        }
+    const QRectF d = deviceRect(image, target, device);
+    // Only a picture that maps one to one comes back at its own size.
+    if (device.type() <= QTransform::TxScale && d.size() == QSizeF(image.size())) {
+        p.drawImage(device.inverted().mapRect(d), image);
+        return;
     }
     const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -314,9 +320,9 @@ void OverlayScene::drawPicture(QPainter &p, const QImage &image, const QRectF &t
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
-void OverlayScene::paint(QPainter &painter, const QRectF &area, double height, double zMin, double zMax) const
+void OverlayScene::forEachDrawing(const QRectF &area, double height, double zMin, double zMax,
+                                  const std::function<void(const Layer &, const QImage *, const QRectF &)> &draw) const
 {
-    const double opacity = painter.opacity();
     for (const Layer *l : sorted()) {
         if (l->z < zMin || l->z >= zMax || !isVisible(*l))
             continue;
@@ -330,13 +336,38 @@ void OverlayScene::paint(QPainter &painter, const QRectF &area, double height, d
             || (shadow && shadowRect.intersects(area));
         if (!touches)
             continue;
-        painter.setOpacity(opacity * std::min(1.0, l->opacity));
         if (fill)
-            painter.fillRect(topDown(box, height), l->fill);
+            draw(*l, nullptr, topDown(box, height));
         if (shadow)
-            drawPicture(painter, l->shadow->image, topDown(shadowRect, height));
+            draw(*l, &l->shadow->image, topDown(shadowRect, height));
         if (image)
-            drawPicture(painter, l->image, topDown(picture, height));
+            draw(*l, &l->image, topDown(picture, height));
     }
+}
+
+void OverlayScene::paint(QPainter &painter, const QRectF &area, double height, double zMin, double zMax) const
+{
+    const double opacity = painter.opacity();
+    forEachDrawing(area, height, zMin, zMax, [&](const Layer &l, const QImage *picture, const QRectF &target) {
+        painter.setOpacity(opacity * std::min(1.0, l.opacity));
+        if (picture)
+            drawPicture(painter, *picture, target);
+        else
+            painter.fillRect(target, l.fill);
+    });
     painter.setOpacity(opacity);
+}
+
+std::vector<OverlayScene::Stroke> OverlayScene::strokes(const QTransform &device, const QRectF &area, double height,
+                                                        double zMin, double zMax) const
+{
+    std::vector<Stroke> out;
+    forEachDrawing(area, height, zMin, zMax, [&](const Layer &l, const QImage *picture, const QRectF &target) {
+        const double opacity = std::min(1.0, l.opacity);
+        if (picture)
+            out.push_back({picture->cacheKey(), {}, deviceRect(*picture, target, device), opacity});
+        else
+            out.push_back({0, l.fill, device.mapRect(target), opacity});
+    });
+    return out;
 }

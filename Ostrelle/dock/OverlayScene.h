@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPainter;
+class QTransform;
 
 // What the overlay shows besides the board, as a flat list of sprites painted
 // back to front: the full-screen backdrop, the vehicles and their light
@@ -128,6 +129,26 @@ public:
     // device, so that it is copied, else resampled smoothly.
     static void drawPicture(QPainter &painter, const QImage &picture, const QRectF &target);
 
+    // One thing paint() draws: a fill or a picture (by its cacheKey), where
+    // it lands on the device and how opaque. Two equal lists of strokes paint
+    // the same pixels, so a window moved along with all it shows need not
+    // paint again.
+    struct Stroke
+    {
+        qint64 picture = 0;
+        QColor fill;
+        QRectF at;
+        double opacity = 1;
+        bool operator==(const Stroke &) const = default;
+    };
+    // The device pixels drawPicture() covers with `picture` drawn into
+    // `target` through `device` (a painter's device transform).
+    static QRectF deviceRect(const QImage &picture, const QRectF &target, const QTransform &device);
+    // What paint() draws with these arguments onto a painter whose device
+    // transform is `device`, in paint order.
+    std::vector<Stroke> strokes(const QTransform &device, const QRectF &area, double height, double zMin,
+                                double zMax) const;
+
 Q_SIGNALS:
     // An area (points, y up) that needs painting again.
     void changed(const QRectF &area);
@@ -138,6 +159,9 @@ private:
     // Ends a sprite's fade, if any, and hands back its callback to call.
     std::function<void()> takeFade(LayerID id);
     void report(const Layer &before, const Layer &after);
+    // Calls `draw` for each fill and picture paint() draws, in paint order.
+    void forEachDrawing(const QRectF &area, double height, double zMin, double zMax,
+                        const std::function<void(const Layer &, const QImage *, const QRectF &)> &draw) const;
     const std::vector<const Layer *> &sorted() const;
 
     Clock &m_clock;

@@ -622,19 +622,48 @@ bool OverlayWindow::boardTouches(const QRectF &areaYUp) const
     return m_boardRect.adjusted(-margin, -margin, margin, margin).intersects(areaYUp);
 }
 
-void OverlayWindow::paintBoard(QPainter &p, bool shadow) const
+QList<std::pair<const QImage *, QRectF>> OverlayWindow::boardPictures(bool shadow) const
 {
+    QList<std::pair<const QImage *, QRectF>> out;
     const QRect board = paintedBoardRect();
     // Drawn pixel for pixel: the picture was rendered at this zoom and scale.
     const double scale = m_picture.width() / m_boardRect.width();
     if (shadow && !m_shadow.isNull()) {
         const double margin = m_shadowMargin / scale;
-        OverlayScene::drawPicture(
-            p, m_shadow,
-            QRectF(board.x() - margin, board.y() - margin, m_shadow.width() / scale, m_shadow.height() / scale));
+        out.append(
+            {&m_shadow,
+             QRectF(board.x() - margin, board.y() - margin, m_shadow.width() / scale, m_shadow.height() / scale)});
     }
-    OverlayScene::drawPicture(p, m_picture,
-                              QRectF(board.x(), board.y(), m_picture.width() / scale, m_picture.height() / scale));
+    out.append({&m_picture, QRectF(board.x(), board.y(), m_picture.width() / scale, m_picture.height() / scale)});
+    return out;
+}
+
+void OverlayWindow::paintBoard(QPainter &p, bool shadow) const
+{
+    for (const auto &[picture, target] : boardPictures(shadow))
+        OverlayScene::drawPicture(p, *picture, target);
+}
+
+std::vector<OverlayScene::Stroke> OverlayWindow::pieceStrokes(const QRect &area, double pixelRatio) const
+{
+    // As paintRegion() and paintLayers() paint the whole piece.
+    QTransform device;
+    device.scale(pixelRatio, pixelRatio);
+    device.translate(-area.x(), -area.y());
+    const QRectF areaYUp(area.x(), height() - area.y() - area.height(), area.width(), area.height());
+    std::vector<OverlayScene::Stroke> out;
+    if (m_scene)
+        out = m_scene->strokes(device, areaYUp, height(), -infinity, OverlayScene::boardZ);
+    if (boardTouches(areaYUp)) {
+        for (const auto &[picture, target] : boardPictures(m_compositor))
+            out.push_back({picture->cacheKey(), {}, OverlayScene::deviceRect(*picture, target, device), 1});
+    }
+    if (m_scene) {
+        const std::vector<OverlayScene::Stroke> above =
+            m_scene->strokes(device, areaYUp, height(), OverlayScene::boardZ, infinity);
+        out.insert(out.end(), above.begin(), above.end());
+    }
+    return out;
 }
 
 QImage OverlayWindow::snapshot(double scale, std::optional<QColor> background) const
@@ -896,7 +925,12 @@ void OverlayWindow::arrangePieces()
         if (!used[j])
             hidePiece(*m_pieces[j]);
     }
+    // A vehicle's piece mostly moves along with all it shows: the window
+    // server keeps its pixels, and painting them again each frame would
+    // cost more than the move.
+    std::vector<bool> keeps(to.size(), false);
     for (size_t i = 0; i < to.size(); ++i) {
+        const QRect &area = wanted[qsizetype(i)];
         if (!pieces[i]) {
             m_pieces.push_back(std::make_unique<OverlayPiece>(*this, takesFocusAt(m_level)));
             OverlayPiece &piece = *m_pieces.back();
@@ -905,12 +939,15 @@ void OverlayWindow::arrangePieces()
                 piece.setCursor(Qt::BlankCursor);
             pieces[i] = &piece;
         }
-        placePiece(*pieces[i], wanted[qsizetype(i)]);
+        OverlayPiece &piece = *pieces[i];
+        keeps[i] = piece.isVisible() && piece.area().size() == area.size() && !piece.shows().empty()
+            && piece.shows() == pieceStrokes(area, piece.devicePixelRatioF());
+        placePiece(piece, area, !keeps[i]);
     }
-    for (OverlayPiece *piece : pieces) {
-        const QRegion dirty = m_pendingRepaint & piece->area();
-        if (!dirty.isEmpty())
-            piece->update(dirty.translated(-piece->area().topLeft()));
+    for (size_t i = 0; i < to.size(); ++i) {
+        const QRegion dirty = m_pendingRepaint & pieces[i]->area();
+        if (!keeps[i] && !dirty.isEmpty())
+            pieces[i]->update(dirty.translated(-pieces[i]->area().topLeft()));
     }
     m_pendingRepaint = QRegion();
 }
@@ -932,14 +969,15 @@ void OverlayWindow::releasePiece(OverlayPiece &piece)
     arrangePieces();
 }
 
-void OverlayWindow::placePiece(OverlayPiece &piece, const QRect &area)
+void OverlayWindow::placePiece(OverlayPiece &piece, const QRect &area, bool paint)
 {
     const QRect frame = area.translated(geometry().topLeft());
     if (piece.area() != area || piece.geometry() != frame) {
         piece.setArea(area);
         piece.setGeometry(frame);
         // What lies off the screen shows nowhere.
-        piece.update(QRegion(area & rect()).translated(-area.topLeft()));
+        if (paint)
+            piece.update(QRegion(area & rect()).translated(-area.topLeft()));
     }
     // Pieces keep the whole of their rectangle for input, which is what the
     // compositor routes by anyway: only over a window that takes the
@@ -956,6 +994,7 @@ void OverlayWindow::hidePiece(OverlayPiece &piece)
         return;
     m_shaper->stopKeeping(piece.winId());
     piece.hide();
+    piece.forgetShown();
 }
 
 OverlayPiece *OverlayWindow::wholePiece() const

@@ -166,7 +166,11 @@ private:
     // drawn; once per turn of the event loop when scheduled.
     void arrangePieces();
     void scheduleArrange();
-    void placePiece(OverlayPiece &piece, const QRect &area);
+    // Paints the piece afresh unless `paint` is false (it moves along with
+    // all it shows).
+    void placePiece(OverlayPiece &piece, const QRect &area, bool paint = true);
+    // What a piece over `area` at `pixelRatio` paints, as paintRegion() does.
+    std::vector<OverlayScene::Stroke> pieceStrokes(const QRect &area, double pixelRatio) const;
     void hidePiece(OverlayPiece &piece);
     // A press taken, at `at` (top-down points), and let go by a piece.
     void holdPiece(OverlayPiece &piece, QPointF at);
@@ -178,6 +182,9 @@ private:
     // `height`: points from the device's top to the y-up origin.
     void paintLayers(QPainter &painter, const QRectF &areaYUp, double height, bool boardShadow) const;
     void paintBoard(QPainter &painter, bool shadow) const;
+    // The board's pictures and where they go (top-down points): its shadow
+    // when asked for, then the board.
+    QList<std::pair<const QImage *, QRectF>> boardPictures(bool shadow) const;
     bool boardTouches(const QRectF &areaYUp) const;
     void sceneChanged(const QRectF &areaYUp);
     QPointF yUp(QPointF topDown) const;

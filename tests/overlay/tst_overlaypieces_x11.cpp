@@ -100,8 +100,12 @@ private Q_SLOTS:
     void hoverButtonsShowAndTakeClicks();
     void dragOnBoardMovesIt();
     void tramOverTheEdgeKeepsItsWindow();
+    void movingTramShowsWhatIsDrawn();
 
 private:
+    // Whether the window at `at` shows, on the screen, what the overlay
+    // draws there; says where it differs when not.
+    bool windowShowsDrawing(QPoint at, QString *why) const;
     QPoint onRoot(QPointF yUp) const { return {qRound(yUp.x()), rootSize.height() - qRound(yUp.y())}; }
     OverlayWindow &window() const { return *m_overlay->window(); }
     // The windows shown on the server, root pixels.
@@ -422,6 +426,81 @@ void TestOverlayPiecesX11::tramOverTheEdgeKeepsItsWindow()
         QCOMPARE(m_x11->rootGeometry(first).size(), size);
         QVERIFY(++crossing < 2000);
     }
+}
+
+bool TestOverlayPiecesX11::windowShowsDrawing(QPoint at, QString *why) const
+{
+    const xcb_window_t piece = mappedAt(at);
+    if (piece == XCB_NONE) {
+        *why = QStringLiteral("no window at %1,%2").arg(at.x()).arg(at.y());
+        return false;
+    }
+    const QRect frame = m_x11->rootGeometry(piece);
+    const QRect shown = frame & QRect(QPoint(0, 0), rootSize);
+    xcb_connection_t *c = m_x11->connection();
+    // Redirected by the compositor, a window keeps its own pixels.
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, piece, int16_t(shown.x() - frame.x()),
+                      int16_t(shown.y() - frame.y()), uint16_t(shown.width()), uint16_t(shown.height()), ~0u),
+        nullptr);
+    if (!reply || xcb_get_image_data_length(reply) < shown.width() * shown.height() * 4) {
+        std::free(reply);
+        *why = QStringLiteral("cannot read the window");
+        return false;
+    }
+    const QImage contents = QImage(xcb_get_image_data(reply), shown.width(), shown.height(), shown.width() * 4,
+                                   QImage::Format_ARGB32_Premultiplied)
+                                .copy();
+    std::free(reply);
+    const QImage drawing = window().snapshot(1, std::nullopt).copy(shown);
+    // Where the overlay draws opaque pixels: a soft shadow resampled in
+    // clipped bands, as a window paints, comes out some levels apart from one
+    // drawn at once, but a picture a pixel off shows at its every edge.
+    const auto near = [](QRgb a, QRgb b) {
+        constexpr int levels = 8;
+        return std::abs(qRed(a) - qRed(b)) <= levels && std::abs(qGreen(a) - qGreen(b)) <= levels
+            && std::abs(qBlue(a) - qBlue(b)) <= levels && qAlpha(a) == qAlpha(b);
+    };
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qAlpha(drawing.pixel(x, y)) == 255 && !near(contents.pixel(x, y), drawing.pixel(x, y))) {
+                *why = QStringLiteral("at %1,%2 the window shows %3, the overlay draws %4")
+                           .arg(shown.x() + x)
+                           .arg(shown.y() + y)
+                           .arg(contents.pixel(x, y), 8, 16)
+                           .arg(drawing.pixel(x, y), 8, 16);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void TestOverlayPiecesX11::movingTramShowsWhatIsDrawn()
+{
+    // Frame after frame, coming in over the edge and on along the road: a
+    // window moved rather than painted must still show the tram as drawn.
+    m_overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    QVERIFY(!m_overlay->runs().empty());
+    const OverlayScene::LayerID layer = m_overlay->runs().front().layer;
+    const QRect screen(QPoint(0, 0), rootSize);
+    const auto vehicle = [&] { return topDown(OverlayScene::paintedRect(m_overlay->scene().layer(layer))); };
+    QTRY_VERIFY(frame() && OverlayScene::isVisible(m_overlay->scene().layer(layer))
+                && (vehicle() & screen).width() > 100);
+    QString why;
+    const auto check = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            advance(16);
+            const QPoint middle = (vehicle() & screen).center();
+            QTRY_VERIFY2(windowShowsDrawing(middle, &why), qPrintable(QStringLiteral("frame %1: %2").arg(i).arg(why)));
+        }
+    };
+    check(90);
+    // At its stop, where it stands still and its doors open: the same
+    // window, painted anew.
+    advance(26000 - 90 * 16);
+    check(200);
 }
 
 int main(int argc, char **argv)
