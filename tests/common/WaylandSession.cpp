@@ -977,10 +977,23 @@ QPoint WaylandSession::PlasmaShell::launcher() const
     return {m_panel.left() + m_panel.height() / 2, m_panel.center().y()};
 }
 
-bool WaylandSession::PlasmaShell::showsPopup(const QImage &before, const QImage &after, const QImage &leaveOut) const
+bool WaylandSession::PlasmaShell::showsPopup(const QImage &picture, const QImage &leaveOut) const
 {
-    const QRect desktop(0, 0, m_panel.width(), m_panel.top());
-    return changedPixels(before, after, desktop, leaveOut) >= popupPixels;
+    const QRect aboveThePanel(0, 0, m_panel.width(), m_panel.top());
+    return changedPixels(m_desktop, picture, aboveThePanel, leaveOut) >= popupPixels;
+}
+
+bool WaylandSession::clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int wait = 1000; !deadline.hasExpired(); wait *= 2) {
+        // Off the spot and back, as a hand comes.
+        if (!moveTo(at + QPoint(0, -m_size.height() / 2)) || !click(at))
+            return false;
+        if (QTest::qWaitFor(done, std::min<qint64>(wait, deadline.remainingTime())))
+            return true;
+    }
+    return done();
 }
 
 QString WaylandSession::missingPlasmaShell()
@@ -1101,22 +1114,15 @@ std::unique_ptr<WaylandSession::PlasmaShell> WaylandSession::launchPlasmaShell()
     if (!QTest::qWaitFor(settled, plasmaTimeoutMs))
         return failed(QStringLiteral("Plasma's desktop did not show its wallpaper"));
 
-    // The panel's widgets load after it stands: a click before the launcher
-    // has is lost, and one while its menu is still coming closes it again,
-    // so each try waits longer. Off the button and back, as a hand comes.
-    const QPoint desktop(m_size.width() - 200, 150);
-    const QDeadlineTimer deadline(plasmaTimeoutMs);
-    bool opened = false;
-    for (int wait = 1000; !opened && !deadline.hasExpired(); wait *= 2) {
-        if (!moveTo(desktop) || !click(shell->launcher()))
-            return failed(QStringLiteral("the pointer device is gone"));
-        opened = QTest::qWaitFor([&] { return shell->showsPopup(bare, screenshot()); }, wait);
-    }
-    if (!opened)
+    // The panel's widgets load after it stands: the launcher opens and
+    // closes its menu on clicks once it has.
+    shell->m_desktop = bare;
+    if (!clickUntil(
+            shell->launcher(), [&] { return shell->showsPopup(screenshot()); }, plasmaTimeoutMs))
         return failed(QStringLiteral("Plasma's launcher did not open on a click"));
-    // A click on the desktop beside a popup closes it.
-    if (!click(desktop) || !QTest::qWaitFor([&] { return !shell->showsPopup(bare, screenshot()); }, plasmaTimeoutMs))
-        return failed(QStringLiteral("Plasma's launcher did not close on a click beside it"));
+    if (!clickUntil(
+            shell->launcher(), [&] { return !shell->showsPopup(screenshot()); }, plasmaTimeoutMs))
+        return failed(QStringLiteral("Plasma's launcher did not close on a click"));
     return shell;
 }
 

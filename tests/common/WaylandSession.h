@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class WaylandPointer;
@@ -79,6 +80,7 @@ public:
     // left), a button (a Linux input code) down or up. Each returns once the
     // compositor has taken it; false when the device is gone.
     static constexpr quint32 leftButton = 0x110;
+    static constexpr quint32 rightButton = 0x111;
     bool moveTo(QPoint at);
     bool press(quint32 button = leftButton);
     bool release(quint32 button = leftButton);
@@ -156,9 +158,11 @@ public:
         // The panel on the output, and where its launcher takes a click.
         QRect panel() const { return m_panel; }
         QPoint launcher() const;
-        // Whether `after` shows a menu or popup over the desktop that
-        // `before` does not, leaving out what `leaveOut` draws on.
-        bool showsPopup(const QImage &before, const QImage &after, const QImage &leaveOut = {}) const;
+        // The output as the shell showed it with nothing open.
+        const QImage &desktop() const { return m_desktop; }
+        // Whether `picture` of the output shows a menu or popup over the
+        // desktop, leaving out what `leaveOut` draws on.
+        bool showsPopup(const QImage &picture, const QImage &leaveOut = {}) const;
 
     private:
         friend class WaylandSession;
@@ -166,6 +170,7 @@ public:
         std::unique_ptr<QProcess> m_activities;
         std::unique_ptr<QProcess> m_shell;
         QRect m_panel;
+        QImage m_desktop;
     };
     // Why Plasma's shell cannot run here, empty when it can.
     static QString missingPlasmaShell();
@@ -177,6 +182,10 @@ private:
     QImage kwinScreenshot();
     // XWayland's root's _NET_WORKAREA; null when it has none.
     QRect workArea() const;
+    // Clicks at `at` until `done` holds (false when it never does): a click
+    // may come before its target takes clicks, or while the last one still
+    // takes effect, so each try waits longer.
+    bool clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs);
     bool startSway(QSize size);
     bool startMutter(QSize size);
     bool startKWin(QSize size);

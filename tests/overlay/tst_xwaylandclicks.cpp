@@ -614,7 +614,7 @@ void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel_data()
     QTest::newRow("launcher") << true << WaylandSession::leftButton;
     // Straight below the board, in the band Velbo watches the pointer in:
     // the panel's own menu on the right button.
-    QTest::newRow("below the board") << false << quint32(0x111);
+    QTest::newRow("below the board") << false << WaylandSession::rightButton;
 }
 
 void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
@@ -646,24 +646,22 @@ void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
     // What the user sees: a menu over the desktop, outside all Velbo draws
     // (its controls come and go with the pointer).
     const qint64 pid = velbo.process.processId();
-    const auto popupShows = [&](const QImage &before) {
+    const auto popupShows = [&] {
         QImage drawn = velboPicture(*d->x11, pid);
         const QImage now = d->session.screenshot();
         QPainter painter(&drawn);
         painter.drawImage(0, 0, velboPicture(*d->x11, pid));
         painter.end();
-        return d->plasma->showsPopup(before, now, drawn);
+        return d->plasma->showsPopup(now, drawn);
     };
-    const QImage before = d->session.screenshot();
-    QVERIFY(!before.isNull());
-    QVERIFY(!popupShows(before));
+    QVERIFY(!popupShows());
     QVERIFY(d->session.click(at, button));
     // Once seen it has opened: the check reads the screen more than once.
     bool opened = false;
-    QTRY_VERIFY_WITH_TIMEOUT(opened = opened || popupShows(before), appearTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(opened = opened || popupShows(), appearTimeoutMs);
     // A click on the desktop beside a popup closes it, for the next case.
     QVERIFY(d->session.click(farFromBoard));
-    QTRY_VERIFY_WITH_TIMEOUT(!popupShows(before), appearTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!popupShows(), appearTimeoutMs);
 }
 
 QTEST_MAIN(TestXWaylandClicks)
