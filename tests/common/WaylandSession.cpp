@@ -870,7 +870,10 @@ QString tail(const QString &path)
 }
 
 // Plasma's activity manager: its shell does not load without it.
-const QString activityManager = QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd");
+QString activityManager()
+{
+    return QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd");
+}
 
 } // namespace
 
@@ -1000,7 +1003,7 @@ QString WaylandSession::missingPlasmaShell()
 {
     if (!installed(QStringLiteral("plasmashell")))
         return QStringLiteral("plasmashell is not installed");
-    if (!QFileInfo(activityManager).isExecutable())
+    if (!QFileInfo(activityManager()).isExecutable())
         return QStringLiteral("kactivitymanagerd is not installed");
     // Debian's plasma-desktop holds the shell's desktop layout, qtwayland5
     // the Wayland platform of the shell's Qt.
@@ -1062,7 +1065,7 @@ std::unique_ptr<WaylandSession::PlasmaShell> WaylandSession::launchPlasmaShell()
         m_failure = why + QStringLiteral("\n--- Plasma's log ---\n") + tail(log);
         return nullptr;
     };
-    shell->m_activities = startProcess(activityManager, {});
+    shell->m_activities = startProcess(activityManager(), {});
     if (!shell->m_activities
         || !QTest::qWaitFor(
             [&] {
