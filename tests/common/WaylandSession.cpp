@@ -1,9 +1,11 @@
 #include "WaylandSession.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,7 +23,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -282,6 +286,7 @@ bool WaylandSession::start(Compositor compositor, QSize size)
     stop();
     m_failure.clear();
     m_compositor = compositor;
+    m_size = size;
     if (const QString why = missing(compositor); !why.isEmpty())
         return fail(why);
     if (!m_dir.isValid())
@@ -507,6 +512,16 @@ bool WaylandSession::startKWin(QSize size)
     const QString kwin = m_dir.filePath(QStringLiteral("kwin_wayland"));
     if (!QFile::copy(QStandardPaths::findExecutable(QStringLiteral("kwin_wayland")), kwin))
         return fail(QStringLiteral("cannot copy kwin_wayland"));
+    // KWin takes pictures of the output only for programs whose desktop
+    // entry asks for it; the test's own is one.
+    const QString applications = m_dir.filePath(QStringLiteral("home/.local/share/applications"));
+    const QByteArray entry =
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=velbo-test\nExec=\"%1\"\n"
+                       "NoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
+            .arg(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+            .toUtf8();
+    if (!QDir().mkpath(applications) || !writeFile(applications + QStringLiteral("/velbo-test.desktop"), entry))
+        return fail(QStringLiteral("cannot write the test's desktop entry"));
     QProcessEnvironment env = compositorEnvironment();
     // Fake input for the pointer, without a desktop to ask the user.
     env.insert(QStringLiteral("KWIN_WAYLAND_NO_PERMISSION_CHECKS"), QStringLiteral("1"));
@@ -691,6 +706,8 @@ std::unique_ptr<WaylandSession::ClickTarget> WaylandSession::launchClickTarget(Q
 
 QImage WaylandSession::screenshot()
 {
+    if (isRunning() && m_compositor == Compositor::kwin)
+        return kwinScreenshot();
     if (!isRunning() || m_compositor != Compositor::sway || !installed(QStringLiteral("grim")))
         return {};
     const QString path = m_dir.filePath(QStringLiteral("screenshot.png"));
@@ -823,3 +840,293 @@ std::unique_ptr<QProcess> WaylandSession::launchTrayBar(int height, QColor backg
     }
     return process;
 }
+
+namespace {
+
+// Plasma's shell loads its panels and widgets in seconds on a loaded machine.
+constexpr int plasmaTimeoutMs = 120000;
+// A popup's least visible part: the smallest menu shows far more, and
+// nothing else over the desktop changes (tooltips off, the clock is in the
+// panel).
+constexpr qsizetype popupPixels = 10000;
+
+// Plasma's shell tells its splash screen when its desktop is up.
+class SplashStages : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KSplash")
+
+public:
+    QStringList stages;
+
+public Q_SLOTS:
+    Q_SCRIPTABLE void setStage(const QString &stage) { stages.append(stage); }
+};
+
+QString tail(const QString &path)
+{
+    QFile log(path);
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(3000)) : QString();
+}
+
+// Plasma's activity manager: its shell does not load without it.
+QString activityManager()
+{
+    return QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd");
+}
+
+} // namespace
+
+QImage WaylandSession::kwinScreenshot()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    QDBusMessage reply;
+    {
+        // The message holds a copy of the pipe's end: it goes before the
+        // reading, which ends once KWin closes its own.
+        BusClient bus(m_bus.address(), QStringLiteral("velbo-screenshot"));
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+            QStringLiteral("org.kde.KWin.ScreenShot2"), QStringLiteral("CaptureWorkspace"));
+        call << QVariantMap() << QVariant::fromValue(QDBusUnixFileDescriptor(fds[1]));
+        ::close(fds[1]);
+        reply = bus.connection.call(call, QDBus::Block, commandTimeoutMs);
+    }
+    QByteArray data;
+    const QDeadlineTimer deadline(commandTimeoutMs);
+    pollfd readable{fds[0], POLLIN, 0};
+    while (reply.type() == QDBusMessage::ReplyMessage && ::poll(&readable, 1, int(deadline.remainingTime())) > 0) {
+        char buffer[65536];
+        const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        data.append(buffer, got);
+    }
+    ::close(fds[0]);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    const QVariantMap result = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+    const int width = result.value(QStringLiteral("width")).toInt();
+    const int height = result.value(QStringLiteral("height")).toInt();
+    const int stride = result.value(QStringLiteral("stride")).toInt();
+    const auto format = QImage::Format(result.value(QStringLiteral("format")).toInt());
+    if (width <= 0 || height <= 0 || data.size() < qsizetype(stride) * height)
+        return {};
+    // A copy: the picture outlives the bytes it is read from.
+    return QImage(reinterpret_cast<const uchar *>(data.constData()), width, height, stride, format)
+        .copy()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+qsizetype WaylandSession::changedPixels(const QImage &before, const QImage &after, const QRect &area,
+                                        const QImage &leaveOut)
+{
+    if (before.size() != after.size())
+        return area.width() * area.height();
+    const QRect inside = area & before.rect();
+    qsizetype count = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (!leaveOut.isNull() && leaveOut.valid(x, y) && qAlpha(leaveOut.pixel(x, y)) > 0)
+                continue;
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            // Rounding in the renderer is no change.
+            if (std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8
+                || std::abs(qBlue(a) - qBlue(b)) > 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
+QRect WaylandSession::workArea() const
+{
+    if (!m_xAuthority.isEmpty())
+        qputenv("XAUTHORITY", QFile::encodeName(m_xAuthority));
+    xcb_connection_t *c = xcb_connect(m_xDisplay.constData(), nullptr);
+    QRect area;
+    if (!xcb_connection_has_error(c)) {
+        const char name[] = "_NET_WORKAREA";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_get_property_reply_t *property = atom && atom->atom != XCB_NONE
+            ? xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_CARDINAL, 0, 4), nullptr)
+            : nullptr;
+        if (property && xcb_get_property_value_length(property) >= 16) {
+            const auto *values = static_cast<const quint32 *>(xcb_get_property_value(property));
+            area = QRect(int(values[0]), int(values[1]), int(values[2]), int(values[3]));
+        }
+        std::free(property);
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return area;
+}
+
+WaylandSession::PlasmaShell::~PlasmaShell()
+{
+    if (m_shell)
+        WaylandSession::stopProcess(*m_shell);
+    if (m_activities)
+        WaylandSession::stopProcess(*m_activities);
+}
+
+QPoint WaylandSession::PlasmaShell::launcher() const
+{
+    // A square button as high as the panel.
+    return {m_panel.left() + m_panel.height() / 2, m_panel.center().y()};
+}
+
+bool WaylandSession::PlasmaShell::showsPopup(const QImage &picture, const QImage &leaveOut) const
+{
+    const QRect aboveThePanel(0, 0, m_panel.width(), m_panel.top());
+    return changedPixels(m_desktop, picture, aboveThePanel, leaveOut) >= popupPixels;
+}
+
+bool WaylandSession::clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (int wait = 1000; !deadline.hasExpired(); wait *= 2) {
+        // Off the spot and back, as a hand comes.
+        if (!moveTo(at + QPoint(0, -m_size.height() / 2)) || !click(at))
+            return false;
+        if (QTest::qWaitFor(done, std::min<qint64>(wait, deadline.remainingTime())))
+            return true;
+    }
+    return done();
+}
+
+QString WaylandSession::missingPlasmaShell()
+{
+    if (!installed(QStringLiteral("plasmashell")))
+        return QStringLiteral("plasmashell is not installed");
+    if (!QFileInfo(activityManager()).isExecutable())
+        return QStringLiteral("kactivitymanagerd is not installed");
+    // Debian's plasma-desktop holds the shell's desktop layout, qtwayland5
+    // the Wayland platform of the shell's Qt.
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/plasma/shells/org.kde.plasma.desktop/metadata.json"))
+        && !QFileInfo::exists(QStringLiteral("/usr/share/plasma/shells/org.kde.plasma.desktop/metadata.desktop")))
+        return QStringLiteral("Plasma's desktop shell (plasma-desktop) is not installed");
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqwayland-generic.so")))
+        return QStringLiteral("Qt 5's Wayland platform (qtwayland5) is not installed");
+    return {};
+}
+
+std::unique_ptr<WaylandSession::PlasmaShell> WaylandSession::launchPlasmaShell()
+{
+    if (!isRunning() || m_compositor != Compositor::kwin) {
+        m_failure = QStringLiteral("Plasma's shell runs on KWin only here");
+        return nullptr;
+    }
+    if (const QString why = missingPlasmaShell(); !why.isEmpty()) {
+        m_failure = why;
+        return nullptr;
+    }
+    // Settings of its own: a first start lays out the default desktop.
+    const QString home = m_dir.filePath(QStringLiteral("plasma"));
+    const QString log = m_dir.filePath(QStringLiteral("plasmashell.log"));
+    if (!QDir().mkpath(home + QStringLiteral("/.config"))
+        || !writeFile(home + QStringLiteral("/.config/plasmarc"), "[PlasmaToolTips]\nDelay=-1\n")) {
+        m_failure = QStringLiteral("cannot write Plasma's settings");
+        return nullptr;
+    }
+    QProcessEnvironment env = clientEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+
+    // The session's bus starts nothing on demand: the activity manager runs
+    // first, and the test stands in for the splash screen.
+    BusClient bus(m_bus.address(), QStringLiteral("velbo-plasma-ready"));
+    SplashStages splash;
+    if (!bus.connection.registerObject(QStringLiteral("/KSplash"), &splash, QDBusConnection::ExportScriptableSlots)
+        || !bus.connection.registerService(QStringLiteral("org.kde.KSplash"))) {
+        m_failure = QStringLiteral("cannot stand in for Plasma's splash screen");
+        return nullptr;
+    }
+    std::unique_ptr<PlasmaShell> shell(new PlasmaShell);
+    const auto startProcess = [&](const QString &program, const QStringList &arguments) {
+        auto process = std::make_unique<QProcess>();
+        diesWithParent(*process);
+        process->setProcessEnvironment(env);
+        process->setStandardOutputFile(log, QIODevice::Append);
+        process->setStandardErrorFile(log, QIODevice::Append);
+        process->start(program, arguments);
+        if (!process->waitForStarted(startTimeoutMs))
+            process.reset();
+        return process;
+    };
+    const auto failed = [&](const QString &why) {
+        m_failure = why + QStringLiteral("\n--- Plasma's log ---\n") + tail(log);
+        return nullptr;
+    };
+    shell->m_activities = startProcess(activityManager(), {});
+    if (!shell->m_activities
+        || !QTest::qWaitFor(
+            [&] {
+                return shell->m_activities->state() != QProcess::Running
+                    || bus.connection.interface()
+                           ->isServiceRegistered(QStringLiteral("org.kde.ActivityManager"))
+                           .value();
+            },
+            plasmaTimeoutMs)
+        || shell->m_activities->state() != QProcess::Running)
+        return failed(QStringLiteral("kactivitymanagerd did not come up"));
+    shell->m_shell = startProcess(QStringLiteral("plasmashell"), {QStringLiteral("--no-respawn")});
+    if (!shell->m_shell)
+        return failed(QStringLiteral("plasmashell did not start"));
+    // The panel stands once the work area leaves it out; the desktop is up
+    // (its wallpaper drawn) once the shell says so.
+    const QRect screen(QPoint(), m_size);
+    if (!QTest::qWaitFor(
+            [&] {
+                if (shell->m_shell->state() != QProcess::Running)
+                    return true;
+                const QRect area = workArea();
+                shell->m_panel = QRect(0, area.bottom() + 1, m_size.width(), screen.bottom() - area.bottom());
+                return !area.isNull() && area != screen && area.top() == 0 && shell->m_panel.height() > 0
+                    && splash.stages.contains(QLatin1String("desktop"));
+            },
+            plasmaTimeoutMs)
+        || shell->m_shell->state() != QProcess::Running)
+        return failed(QStringLiteral("Plasma's panel did not come up along the bottom edge"));
+
+    // The desktop fades its wallpaper in after the shell says it is up: the
+    // picture to compare with is one that shows it and holds still.
+    const QRect aboveThePanel(0, 0, m_size.width(), shell->m_panel.top());
+    QImage bare;
+    int still = 0;
+    const auto settled = [&] {
+        const QImage now = screenshot();
+        if (now.isNull())
+            return false;
+        still = !bare.isNull() && changedPixels(bare, now, aboveThePanel) == 0 ? still + 1 : 0;
+        bare = now;
+        int lit = 0;
+        for (int y = 0; y < aboveThePanel.height(); y += 10) {
+            for (int x = 0; x < aboveThePanel.width(); x += 10)
+                lit += qGray(now.pixel(x, y)) > 24 ? 1 : 0;
+        }
+        return still >= 2 && lit > (aboveThePanel.width() / 10) * (aboveThePanel.height() / 10) / 2;
+    };
+    if (!QTest::qWaitFor(settled, plasmaTimeoutMs))
+        return failed(QStringLiteral("Plasma's desktop did not show its wallpaper"));
+
+    // The panel's widgets load after it stands: the launcher opens and
+    // closes its menu on clicks once it has.
+    shell->m_desktop = bare;
+    if (!clickUntil(
+            shell->launcher(), [&] { return shell->showsPopup(screenshot()); }, plasmaTimeoutMs))
+        return failed(QStringLiteral("Plasma's launcher did not open on a click"));
+    if (!clickUntil(
+            shell->launcher(), [&] { return !shell->showsPopup(screenshot()); }, plasmaTimeoutMs))
+        return failed(QStringLiteral("Plasma's launcher did not close on a click"));
+    return shell;
+}
+
+#include "WaylandSession.moc"

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class WaylandPointer;
@@ -79,6 +80,7 @@ public:
     // left), a button (a Linux input code) down or up. Each returns once the
     // compositor has taken it; false when the device is gone.
     static constexpr quint32 leftButton = 0x110;
+    static constexpr quint32 rightButton = 0x111;
     bool moveTo(QPoint at);
     bool press(quint32 button = leftButton);
     bool release(quint32 button = leftButton);
@@ -105,9 +107,13 @@ public:
     // window takes clicks: a click at `probe` reached it.
     std::unique_ptr<ClickTarget> launchClickTarget(QPoint probe = {200, 200});
 
-    // A picture of the output (only where the compositor lets a client take
-    // one: sway), for looking at; null otherwise.
+    // A picture of the output as the user sees it (sway, KWin); null
+    // otherwise.
     QImage screenshot();
+    // Pixels of `area` that differ between two pictures of the output,
+    // leaving out those `leaveOut` (when given) draws anything on.
+    static qsizetype changedPixels(const QImage &before, const QImage &after, const QRect &area,
+                                   const QImage &leaveOut = {});
 
     // Terminates by PID, then kills after a grace period.
     static void stopProcess(QProcess &process);
@@ -138,8 +144,48 @@ public:
     // items. Null (failure() tells why) when it does not come up.
     std::unique_ptr<QProcess> launchTrayBar(int height, QColor background);
 
+    // KWin only: Plasma's shell as its desktop lays itself out the first
+    // time, a desktop and one panel along the bottom edge with the
+    // application launcher at its left end (its tooltips off, so that only
+    // a click opens anything). Returned once the panel stands and its
+    // launcher has opened its menu on a click and closed it again.
+    class PlasmaShell
+    {
+    public:
+        ~PlasmaShell();
+        PlasmaShell(const PlasmaShell &) = delete;
+        PlasmaShell &operator=(const PlasmaShell &) = delete;
+        // The panel on the output, and where its launcher takes a click.
+        QRect panel() const { return m_panel; }
+        QPoint launcher() const;
+        // The output as the shell showed it with nothing open.
+        const QImage &desktop() const { return m_desktop; }
+        // Whether `picture` of the output shows a menu or popup over the
+        // desktop, leaving out what `leaveOut` draws on.
+        bool showsPopup(const QImage &picture, const QImage &leaveOut = {}) const;
+
+    private:
+        friend class WaylandSession;
+        PlasmaShell() = default;
+        std::unique_ptr<QProcess> m_activities;
+        std::unique_ptr<QProcess> m_shell;
+        QRect m_panel;
+        QImage m_desktop;
+    };
+    // Why Plasma's shell cannot run here, empty when it can.
+    static QString missingPlasmaShell();
+    // Null (failure() tells why) when it does not come up.
+    std::unique_ptr<PlasmaShell> launchPlasmaShell();
+
 private:
     bool fail(const QString &why);
+    QImage kwinScreenshot();
+    // XWayland's root's _NET_WORKAREA; null when it has none.
+    QRect workArea() const;
+    // Clicks at `at` until `done` holds (false when it never does): a click
+    // may come before its target takes clicks, or while the last one still
+    // takes effect, so each try waits longer.
+    bool clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs);
     bool startSway(QSize size);
     bool startMutter(QSize size);
     bool startKWin(QSize size);
@@ -162,6 +208,7 @@ private:
     QByteArray m_xDisplay;
     QString m_xAuthority;
     QString m_swaySocket;
+    QSize m_size;
     bool m_tilesXWindows = false;
 };
 

@@ -135,11 +135,12 @@ private:
     QTemporaryDir m_dir;
 };
 
-// A compositor with its click target and a client of the test's own on its
+// A compositor with its click target (or Plasma's shell) and a client of the test's own on its
 // XWayland.
 struct Desk
 {
     WaylandSession session;
+    std::unique_ptr<WaylandSession::PlasmaShell> plasma;
     std::unique_ptr<WaylandSession::ClickTarget> target;
     std::unique_ptr<X11Probe> x11;
     QString failure;
@@ -166,12 +167,16 @@ private Q_SLOTS:
     void hoverShowsControls();
     void dragMovesBoard_data();
     void dragMovesBoard();
+    void clickOnPanelBesideBoardReachesPanel_data();
+    void clickOnPanelBesideBoardReachesPanel();
 
 private:
     static void addCompositorRows();
     // The running desk of a compositor, started on first use; null (with
     // the reason in `why`) when it cannot run.
     Desk *desk(Compositor compositor, QString &why);
+    // KWin with Plasma's shell and its panel, started on first use.
+    Desk *plasmaDesk(QString &why);
     // Everything Velbo's viewable X windows show, in root pixels.
     static QImage velboPicture(const X11Probe &x11, qint64 pid);
     // The board of the Velbo run: waits for it on the screen.
@@ -181,6 +186,7 @@ private:
     static bool clickReachesTarget(Desk &desk, QPoint at);
 
     std::map<Compositor, std::unique_ptr<Desk>> m_desks;
+    std::unique_ptr<Desk> m_plasmaDesk;
     std::unique_ptr<StandinProcess> m_standin;
 };
 
@@ -195,6 +201,7 @@ void TestXWaylandClicks::initTestCase()
 void TestXWaylandClicks::cleanupTestCase()
 {
     m_desks.clear();
+    m_plasmaDesk.reset();
     m_standin.reset();
 }
 
@@ -227,6 +234,29 @@ Desk *TestXWaylandClicks::desk(Compositor compositor, QString &why)
     }
     why = desk->failure;
     return why.isEmpty() ? desk.get() : nullptr;
+}
+
+Desk *TestXWaylandClicks::plasmaDesk(QString &why)
+{
+    if (m_plasmaDesk && m_plasmaDesk->failure.isEmpty() && m_plasmaDesk->session.isRunning())
+        return m_plasmaDesk.get();
+    if (m_plasmaDesk && !m_plasmaDesk->failure.isEmpty()) {
+        why = m_plasmaDesk->failure;
+        return nullptr;
+    }
+    m_plasmaDesk = std::make_unique<Desk>();
+    Desk &desk = *m_plasmaDesk;
+    if (!desk.session.start(Compositor::kwin, screenSize)) {
+        desk.failure = desk.session.failure();
+    } else if (desk.plasma = desk.session.launchPlasmaShell(); !desk.plasma) {
+        desk.failure = desk.session.failure();
+    } else {
+        desk.x11 = std::make_unique<X11Probe>(desk.session.xDisplay());
+        if (!desk.x11->isConnected())
+            desk.failure = QStringLiteral("no connection to XWayland");
+    }
+    why = desk.failure;
+    return why.isEmpty() ? &desk : nullptr;
 }
 
 QImage TestXWaylandClicks::velboPicture(const X11Probe &x11, qint64 pid)
@@ -574,6 +604,64 @@ void TestXWaylandClicks::dragMovesBoard()
     };
     QTRY_VERIFY2_WITH_TIMEOUT((areas = opaqueAreas(velboPicture(*d->x11, velbo.process.processId()))).contains(moved),
                               qPrintable(describe()), appearTimeoutMs);
+}
+
+void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel_data()
+{
+    QTest::addColumn<bool>("onLauncher");
+    QTest::addColumn<quint32>("button");
+    // The launcher at the panel's left end opens its menu on the left button.
+    QTest::newRow("launcher") << true << WaylandSession::leftButton;
+    // Straight below the board, in the band Velbo watches the pointer in:
+    // the panel's own menu on the right button.
+    QTest::newRow("below the board") << false << WaylandSession::rightButton;
+}
+
+void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
+{
+    QFETCH(bool, onLauncher);
+    QFETCH(quint32, button);
+    VELBO_REQUIRE_COMPOSITOR(Compositor::kwin);
+    if (const QString missing = WaylandSession::missingPlasmaShell(); !missing.isEmpty())
+        VELBO_MISSING_TOOL(qPrintable(missing));
+    QString why;
+    Desk *d = plasmaDesk(why);
+    QVERIFY2(d, qPrintable(why));
+
+    VelboRun velbo(d->session, *m_standin, {});
+    QRect board;
+    QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
+    const QRect panel = d->plasma->panel();
+    // The board stands on the panel's top edge.
+    QVERIFY2(std::abs(board.bottom() - panel.top()) <= 2,
+             qPrintable(QStringLiteral("board at %1,%2 %3x%4, panel from %5")
+                            .arg(board.x())
+                            .arg(board.y())
+                            .arg(board.width())
+                            .arg(board.height())
+                            .arg(panel.top())));
+    const QPoint at = onLauncher ? d->plasma->launcher() : QPoint(board.center().x(), board.bottom() + besideDistance);
+    QVERIFY(panel.contains(at));
+
+    // What the user sees: a menu over the desktop, outside all Velbo draws
+    // (its controls come and go with the pointer).
+    const qint64 pid = velbo.process.processId();
+    const auto popupShows = [&] {
+        QImage drawn = velboPicture(*d->x11, pid);
+        const QImage now = d->session.screenshot();
+        QPainter painter(&drawn);
+        painter.drawImage(0, 0, velboPicture(*d->x11, pid));
+        painter.end();
+        return d->plasma->showsPopup(now, drawn);
+    };
+    QVERIFY(!popupShows());
+    QVERIFY(d->session.click(at, button));
+    // Once seen it has opened: the check reads the screen more than once.
+    bool opened = false;
+    QTRY_VERIFY_WITH_TIMEOUT(opened = opened || popupShows(), appearTimeoutMs);
+    // A click on the desktop beside a popup closes it, for the next case.
+    QVERIFY(d->session.click(farFromBoard));
+    QTRY_VERIFY_WITH_TIMEOUT(!popupShows(), appearTimeoutMs);
 }
 
 QTEST_MAIN(TestXWaylandClicks)
