@@ -103,6 +103,14 @@ private Q_SLOTS:
     void movingTramShowsWhatIsDrawn();
 
 private:
+    // Sends a test tram and runs the clock until it is well on the screen,
+    // past the room its picture leaves around it, and still coming in.
+    bool tramComingIn();
+    // Where the tram's picture stands, root pixels.
+    QRect tramRect() const
+    {
+        return topDown(OverlayScene::paintedRect(m_overlay->scene().layer(m_overlay->runs().front().layer)));
+    }
     // Whether the window at `at` shows, on the screen, what the overlay
     // draws there; says where it differs when not.
     bool windowShowsDrawing(QPoint at, QString *why) const;
@@ -402,15 +410,11 @@ void TestOverlayPiecesX11::tramOverTheEdgeKeepsItsWindow()
 {
     // Crossing the screen's edge, a vehicle's window keeps its size and only
     // moves: a new size each frame would cost a new buffer each frame.
-    m_overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
-    QVERIFY(!m_overlay->runs().empty());
-    const OverlayScene::LayerID layer = m_overlay->runs().front().layer;
+    QVERIFY(tramComingIn());
     const QRect screen(QPoint(0, 0), rootSize);
-    const auto vehicle = [&] { return topDown(OverlayScene::paintedRect(m_overlay->scene().layer(layer))); };
+    const auto vehicle = [this] { return tramRect(); };
     const auto acrossTheEdge = [&] { return vehicle().left() < 0 || vehicle().right() >= rootSize.width(); };
-    // Well on the screen, past the room its picture leaves around the tram.
-    QTRY_VERIFY(frame() && OverlayScene::isVisible(m_overlay->scene().layer(layer))
-                && (vehicle() & screen).width() > 100 && acrossTheEdge());
+    QVERIFY(acrossTheEdge());
     const auto windowOfVehicle = [&] { return mappedAt((vehicle() & screen).center()); };
     QTRY_VERIFY(windowOfVehicle() != XCB_NONE);
     const xcb_window_t first = windowOfVehicle();
@@ -426,6 +430,22 @@ void TestOverlayPiecesX11::tramOverTheEdgeKeepsItsWindow()
         QCOMPARE(m_x11->rootGeometry(first).size(), size);
         QVERIFY(++crossing < 2000);
     }
+}
+
+bool TestOverlayPiecesX11::tramComingIn()
+{
+    m_overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
+    if (m_overlay->runs().empty())
+        return false;
+    const OverlayScene::LayerID layer = m_overlay->runs().front().layer;
+    const QRect screen(QPoint(0, 0), rootSize);
+    // By the test's clock, however slow the machine.
+    for (int ms = 0; ms < 60000; ms += 16) {
+        if (OverlayScene::isVisible(m_overlay->scene().layer(layer)) && (tramRect() & screen).width() > 100)
+            return true;
+        advance(16);
+    }
+    return false;
 }
 
 bool TestOverlayPiecesX11::windowShowsDrawing(QPoint at, QString *why) const
@@ -481,13 +501,9 @@ void TestOverlayPiecesX11::movingTramShowsWhatIsDrawn()
 {
     // Frame after frame, coming in over the edge and on along the road: a
     // window moved rather than painted must still show the tram as drawn.
-    m_overlay->spawnTestTram(false, QStringLiteral("tram_skoda_15t_yellow"));
-    QVERIFY(!m_overlay->runs().empty());
-    const OverlayScene::LayerID layer = m_overlay->runs().front().layer;
+    QVERIFY(tramComingIn());
     const QRect screen(QPoint(0, 0), rootSize);
-    const auto vehicle = [&] { return topDown(OverlayScene::paintedRect(m_overlay->scene().layer(layer))); };
-    QTRY_VERIFY(frame() && OverlayScene::isVisible(m_overlay->scene().layer(layer))
-                && (vehicle() & screen).width() > 100);
+    const auto vehicle = [this] { return tramRect(); };
     QString why;
     const auto check = [&](int frames) {
         for (int i = 0; i < frames; ++i) {
