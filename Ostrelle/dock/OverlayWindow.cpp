@@ -783,7 +783,12 @@ void OverlayWindow::repaintArea(const QRect &area)
 
 void OverlayWindow::repaintAll()
 {
-    repaintArea(rect());
+    // With the parts of pieces that reach past the screen: a piece left to
+    // move holds only what was painted.
+    QRect all = rect();
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces)
+        all |= piece->area();
+    repaintArea(all);
 }
 
 void OverlayWindow::scheduleArrange()
@@ -975,9 +980,9 @@ void OverlayWindow::placePiece(OverlayPiece &piece, const QRect &area, bool pain
     if (piece.area() != area || piece.geometry() != frame) {
         piece.setArea(area);
         piece.setGeometry(frame);
-        // What lies off the screen shows nowhere.
+        // Off the screen too: what the piece holds there comes on screen as it moves.
         if (paint)
-            piece.update(QRegion(area & rect()).translated(-area.topLeft()));
+            piece.update();
     }
     // Pieces keep the whole of their rectangle for input, which is what the
     // compositor routes by anyway: only over a window that takes the
