@@ -101,6 +101,7 @@ private Q_SLOTS:
     void dragOnBoardMovesIt();
     void tramOverTheEdgeKeepsItsWindow();
     void movingTramShowsWhatIsDrawn();
+    void tramRepaintedOverTheEdgeShowsWhatIsDrawn();
 
 private:
     // Sends a test tram and runs the clock until it is well on the screen,
@@ -517,6 +518,28 @@ void TestOverlayPiecesX11::movingTramShowsWhatIsDrawn()
     // window, painted anew.
     advance(26000 - 90 * 16);
     check(200);
+}
+
+void TestOverlayPiecesX11::tramRepaintedOverTheEdgeShowsWhatIsDrawn()
+{
+    // A new picture while the tram is partly off the screen: what its window
+    // holds beyond the edge comes on screen as the tram rolls on, and must be
+    // the new picture too.
+    QVERIFY(tramComingIn());
+    const QRect screen(QPoint(0, 0), rootSize);
+    QVERIFY(!screen.contains(tramRect()));
+    const OverlayScene::LayerID layer = m_overlay->runs().front().layer;
+    m_overlay->scene().modify(layer, [](OverlayScene::Layer &l) {
+        QImage repainted = l.image;
+        repainted.fill(QColor(40, 90, 200));
+        l.image = repainted;
+    });
+    QString why;
+    for (int i = 0; i < 120 && !screen.contains(tramRect()); ++i) {
+        advance(16);
+        const QPoint middle = (tramRect() & screen).center();
+        QTRY_VERIFY2(windowShowsDrawing(middle, &why), qPrintable(QStringLiteral("frame %1: %2").arg(i).arg(why)));
+    }
 }
 
 int main(int argc, char **argv)
