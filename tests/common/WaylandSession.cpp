@@ -974,16 +974,29 @@ WaylandSession::PlasmaShell::~PlasmaShell()
         WaylandSession::stopProcess(*m_activities);
 }
 
+bool WaylandSession::PlasmaShell::isRunning() const
+{
+    return m_shell && m_shell->state() == QProcess::Running;
+}
+
+QString WaylandSession::PlasmaShell::howItEnded() const
+{
+    const QString how = !m_shell ? QStringLiteral("plasmashell never ran")
+        : isRunning()            ? QStringLiteral("plasmashell runs")
+                                 : QStringLiteral("plasmashell ended with status %1").arg(m_shell->exitCode());
+    return how + QStringLiteral("\n--- Plasma's log ---\n") + tail(m_log);
+}
+
 QPoint WaylandSession::PlasmaShell::launcher() const
 {
     // A square button as high as the panel.
     return {m_panel.left() + m_panel.height() / 2, m_panel.center().y()};
 }
 
-bool WaylandSession::PlasmaShell::showsPopup(const QImage &picture, const QImage &leaveOut) const
+bool WaylandSession::PlasmaShell::showsPopup(const QImage &picture, const QImage &leaveOut, const QImage &desktop) const
 {
     const QRect aboveThePanel(0, 0, m_panel.width(), m_panel.top());
-    return changedPixels(m_desktop, picture, aboveThePanel, leaveOut) >= popupPixels;
+    return changedPixels(desktop.isNull() ? m_desktop : desktop, picture, aboveThePanel, leaveOut) >= popupPixels;
 }
 
 bool WaylandSession::clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs)
@@ -1050,6 +1063,7 @@ std::unique_ptr<WaylandSession::PlasmaShell> WaylandSession::launchPlasmaShell()
         return nullptr;
     }
     std::unique_ptr<PlasmaShell> shell(new PlasmaShell);
+    shell->m_log = log;
     const auto startProcess = [&](const QString &program, const QStringList &arguments) {
         auto process = std::make_unique<QProcess>();
         diesWithParent(*process);

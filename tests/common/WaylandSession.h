@@ -161,8 +161,13 @@ public:
         // The output as the shell showed it with nothing open.
         const QImage &desktop() const { return m_desktop; }
         // Whether `picture` of the output shows a menu or popup over the
-        // desktop, leaving out what `leaveOut` draws on.
-        bool showsPopup(const QImage &picture, const QImage &leaveOut = {}) const;
+        // desktop (as `desktop` shows it, else as it was at the start),
+        // leaving out what `leaveOut` draws on.
+        bool showsPopup(const QImage &picture, const QImage &leaveOut = {}, const QImage &desktop = {}) const;
+        // Whether the shell still runs; when not, how it ended and the end of
+        // its log.
+        bool isRunning() const;
+        QString howItEnded() const;
 
     private:
         friend class WaylandSession;
@@ -171,6 +176,7 @@ public:
         std::unique_ptr<QProcess> m_shell;
         QRect m_panel;
         QImage m_desktop;
+        QString m_log;
     };
     // Why Plasma's shell cannot run here, empty when it can.
     static QString missingPlasmaShell();

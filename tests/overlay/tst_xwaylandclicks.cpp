@@ -646,19 +646,44 @@ void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
     // What the user sees: a menu over the desktop, outside all Velbo draws
     // (its controls come and go with the pointer).
     const qint64 pid = velbo.process.processId();
-    const auto popupShows = [&] {
-        QImage drawn = velboPicture(*d->x11, pid);
+    QImage desktop;
+    const auto screen = [&](QImage &drawn) {
+        drawn = velboPicture(*d->x11, pid);
         const QImage now = d->session.screenshot();
         QPainter painter(&drawn);
         painter.drawImage(0, 0, velboPicture(*d->x11, pid));
         painter.end();
-        return d->plasma->showsPopup(now, drawn);
+        return now;
     };
-    QVERIFY(!popupShows());
+    const auto popupShows = [&] {
+        QImage drawn;
+        const QImage now = screen(drawn);
+        return d->plasma->showsPopup(now, drawn, desktop);
+    };
+    // The desktop before the click, once it holds still: with what came up
+    // since the shell started (a window's map animation, a notice of the
+    // shell's own) settled into it.
+    const QRect aboveThePanel(0, 0, panel.width(), panel.top());
+    int still = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !d->plasma->isRunning() ||
+            [&] {
+                QImage drawn;
+                const QImage now = screen(drawn);
+                still = !desktop.isNull() && WaylandSession::changedPixels(desktop, now, aboveThePanel, drawn) == 0
+                    ? still + 1
+                    : 0;
+                desktop = now;
+                return still >= 2;
+            }(),
+        appearTimeoutMs);
+    // With the shell gone the desktop changes for good: say so at once.
+    QVERIFY2(d->plasma->isRunning(), qPrintable(d->plasma->howItEnded()));
     QVERIFY(d->session.click(at, button));
     // Once seen it has opened: the check reads the screen more than once.
     bool opened = false;
     QTRY_VERIFY_WITH_TIMEOUT(opened = opened || popupShows(), appearTimeoutMs);
+    QVERIFY2(d->plasma->isRunning(), qPrintable(d->plasma->howItEnded()));
     // A click on the desktop beside a popup closes it, for the next case.
     QVERIFY(d->session.click(farFromBoard));
     QTRY_VERIFY_WITH_TIMEOUT(!popupShows(), appearTimeoutMs);
