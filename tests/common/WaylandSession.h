@@ -180,6 +180,10 @@ public:
     };
     // Why Plasma's shell cannot run here, empty when it can.
     static QString missingPlasmaShell();
+    // Clicks at `at` until `done` holds (false when it never does): a click
+    // may come before its target takes clicks, or while the last one still
+    // takes effect, so each try waits longer.
+    bool clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs);
     // Null (failure() tells why) when it does not come up.
     std::unique_ptr<PlasmaShell> launchPlasmaShell();
 
@@ -188,10 +192,6 @@ private:
     QImage kwinScreenshot();
     // XWayland's root's _NET_WORKAREA; null when it has none.
     QRect workArea() const;
-    // Clicks at `at` until `done` holds (false when it never does): a click
-    // may come before its target takes clicks, or while the last one still
-    // takes effect, so each try waits longer.
-    bool clickUntil(QPoint at, const std::function<bool()> &done, int timeoutMs);
     bool startSway(QSize size);
     bool startMutter(QSize size);
     bool startKWin(QSize size);

@@ -684,9 +684,10 @@ void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
     bool opened = false;
     QTRY_VERIFY_WITH_TIMEOUT(opened = opened || popupShows(), appearTimeoutMs);
     QVERIFY2(d->plasma->isRunning(), qPrintable(d->plasma->howItEnded()));
-    // A click on the desktop beside a popup closes it, for the next case.
-    QVERIFY(d->session.click(farFromBoard));
-    QTRY_VERIFY_WITH_TIMEOUT(!popupShows(), appearTimeoutMs);
+    // A click on the desktop beside a popup closes it, for the next case; one
+    // that comes while the popup still opens is lost.
+    QVERIFY(d->session.clickUntil(
+        farFromBoard, [&] { return !popupShows(); }, appearTimeoutMs));
 }
 
 QTEST_MAIN(TestXWaylandClicks)
