@@ -1,5 +1,6 @@
 // Paths whose bytes are no UTF-8, handed to Qt's own file classes: what they
 // write lands at the very bytes, never at a name with U+FFFD in their place.
+#include "FolderEntries.h"
 #include "HeldFolders.h"
 #include "SafeFile.h"
 
@@ -18,21 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-QList<QByteArray> entriesOf(const QByteArray &folder)
-{
-    QList<QByteArray> found;
-    if (DIR *dir = ::opendir(folder.constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                found.append(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 QByteArray contentOf(const QByteArray &path)
 {

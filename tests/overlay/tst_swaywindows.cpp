@@ -4,6 +4,7 @@
 
 #include "MissingTool.h"
 #include "StandinProcess.h"
+#include "VelboRun.h"
 #include "WaylandSession.h"
 #include "X11Probe.h"
 
@@ -35,43 +36,6 @@ constexpr int barHeight = 30;
 const QColor barBackground(0x12, 0x34, 0x56);
 // A menu at the icon opens right above it, within this reach.
 constexpr int menuReach = 120;
-
-// Velbo started in a session with settings of its own, stopped by its PID.
-class VelboRun
-{
-public:
-    VelboRun(const WaylandSession &session, const StandinProcess &standin, bool welcomed)
-    {
-        const QString config = m_dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config);
-        QFile settings(config + QStringLiteral("/velbo.conf"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write(welcomed ? "[General]\nwelcomed=true\nloginItemDefaulted=true\n"
-                                    : "[General]\nloginItemDefaulted=true\n");
-        settings.close();
-        QProcessEnvironment env = standin.environment(config);
-        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-        process.setProcessEnvironment(session.clientEnvironment(env));
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.log")));
-        process.start(QStringLiteral(VELBO_EXECUTABLE), {});
-        process.waitForStarted();
-    }
-    ~VelboRun() { WaylandSession::stopProcess(process); }
-    VelboRun(const VelboRun &) = delete;
-    VelboRun &operator=(const VelboRun &) = delete;
-
-    QByteArray errors() const
-    {
-        QFile log(m_dir.filePath(QStringLiteral("stderr.log")));
-        return log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
-    }
-
-    QProcess process;
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // The geometry of a shown X window of `pid` titled `title` (any, when empty).
 std::optional<QRect> xWindowTitled(const X11Probe &x11, qint64 pid, const QString &title)
@@ -212,7 +176,7 @@ void TestSwayWindows::onboardingFloatsAtItsSize()
     QTRY_COMPARE_WITH_TIMEOUT(tiledCount(), tiled, appearTimeoutMs);
 
     // A first start: the onboarding shows.
-    VelboRun velbo(session, *m_standin, false);
+    VelboRun velbo(session, *m_standin, VelboRun::firstStart);
     std::optional<WaylandSession::SwayWindow> onboarding;
     const auto find = [&] {
         for (const WaylandSession::SwayWindow &w : session.swayWindows()) {
@@ -256,7 +220,7 @@ void TestSwayWindows::trayMenuOpensAtIconAndClosesOnClickElsewhere()
     QVERIFY2(bar, qPrintable(session.failure()));
     const auto stopBar = qScopeGuard([&] { WaylandSession::stopProcess(*bar); });
 
-    VelboRun velbo(session, *m_standin, true);
+    VelboRun velbo(session, *m_standin, VelboRun::welcomed);
     QImage picture;
     QRect icons;
     QTRY_VERIFY2_WITH_TIMEOUT(!(icons = trayIcons(picture = session.screenshot())).isNull(), velbo.errors().constData(),

@@ -10,6 +10,7 @@
 
 #include "MissingTool.h"
 #include "StandinProcess.h"
+#include "VelboRun.h"
 #include "WaylandSession.h"
 #include "X11Probe.h"
 
@@ -95,45 +96,6 @@ int countAtLeast(const QImage &picture, const QRect &rect, int alpha)
     }
     return count;
 }
-
-// Velbo started in a session, with settings of its own (welcomed, so no
-// first run), stopped by its PID.
-class VelboRun
-{
-public:
-    VelboRun(const WaylandSession &session, const StandinProcess &standin, const QStringList &arguments)
-    {
-        const QString config = m_dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config);
-        QFile settings(config + QStringLiteral("/velbo.conf"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write("[General]\nwelcomed=true\nloginItemDefaulted=true\n");
-        settings.close();
-        QProcessEnvironment env = standin.environment(config);
-        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-        // As a desktop session has it: XWayland's display and the Wayland
-        // socket both set, no platform forced.
-        process.setProcessEnvironment(session.clientEnvironment(env));
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(m_dir.filePath(QStringLiteral("stderr.log")));
-        process.start(QStringLiteral(VELBO_EXECUTABLE), arguments);
-        process.waitForStarted();
-    }
-    ~VelboRun() { WaylandSession::stopProcess(process); }
-    VelboRun(const VelboRun &) = delete;
-    VelboRun &operator=(const VelboRun &) = delete;
-
-    QByteArray errors() const
-    {
-        QFile log(m_dir.filePath(QStringLiteral("stderr.log")));
-        return log.open(QIODevice::ReadOnly) ? log.readAll().right(2000) : QByteArray();
-    }
-
-    QProcess process;
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // A compositor with its click target (or Plasma's shell) and a client of the test's own on its
 // XWayland.
@@ -363,7 +325,7 @@ void TestXWaylandClicks::clickBesideBoardReachesWindowBelow()
     Desk *d = desk(compositor, why);
     QVERIFY2(d, qPrintable(why));
 
-    VelboRun velbo(d->session, *m_standin, {});
+    VelboRun velbo(d->session, *m_standin, VelboRun::welcomed);
     QRect board;
     QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
     const QPoint left(board.left() - besideDistance, board.center().y());
@@ -396,7 +358,7 @@ void TestXWaylandClicks::clickBesideBoardReachesXClient()
     });
     QTRY_VERIFY_WITH_TIMEOUT(d->x11->isViewable(window), appearTimeoutMs);
 
-    VelboRun velbo(d->session, *m_standin, {});
+    VelboRun velbo(d->session, *m_standin, VelboRun::welcomed);
     QRect board;
     QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
     const QPoint beside(board.left() - besideDistance, board.center().y());
@@ -436,7 +398,7 @@ void TestXWaylandClicks::everyLaunchLetsClicksBesideBoardThrough()
 
     // Audits saw clicks lost in some launches only.
     for (int launch = 1; launch <= 10; ++launch) {
-        VelboRun velbo(d->session, *m_standin, {});
+        VelboRun velbo(d->session, *m_standin, VelboRun::welcomed);
         QRect board;
         QVERIFY2(awaitBoard(*d, velbo, board),
                  qPrintable(QStringLiteral("launch %1: %2").arg(launch).arg(QString::fromUtf8(velbo.errors()))));
@@ -459,7 +421,7 @@ void TestXWaylandClicks::clickBesideMovingVehicleReachesWindowBelow()
     QVERIFY2(d, qPrintable(why));
 
     // The demo sends its tram in a second after the start.
-    VelboRun velbo(d->session, *m_standin, {QStringLiteral("--demo")});
+    VelboRun velbo(d->session, *m_standin, VelboRun::welcomed, {QStringLiteral("--demo")});
     // The board stands still; the tram is what is drawn opaquely beside it
     // and moves between two looks.
     QRect vehicle;
@@ -525,7 +487,7 @@ void TestXWaylandClicks::hoverShowsControls()
     Desk *d = desk(compositor, why);
     QVERIFY2(d, qPrintable(why));
 
-    VelboRun velbo(d->session, *m_standin, {});
+    VelboRun velbo(d->session, *m_standin, VelboRun::welcomed);
     QRect board;
     QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
     // The buttons stand in a row 4 points above the board, 20 high.
@@ -558,7 +520,7 @@ void TestXWaylandClicks::dragMovesBoard()
     Desk *d = desk(compositor, why);
     QVERIFY2(d, qPrintable(why));
 
-    VelboRun velbo(d->session, *m_standin, {});
+    VelboRun velbo(d->session, *m_standin, VelboRun::welcomed);
     QRect board;
     QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
     // The board takes the press once its controls show: the pointer is on it.
@@ -628,7 +590,7 @@ void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
     Desk *d = plasmaDesk(why);
     QVERIFY2(d, qPrintable(why));
 
-    VelboRun velbo(d->session, *m_standin, {});
+    VelboRun velbo(d->session, *m_standin, VelboRun::welcomed);
     QRect board;
     QVERIFY2(awaitBoard(*d, velbo, board), velbo.errors().constData());
     const QRect panel = d->plasma->panel();

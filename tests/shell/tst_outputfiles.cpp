@@ -7,6 +7,7 @@
 // folder. The settings file follows them too, except that a device or FIFO
 // is refused rather than written; so is a lock beside it that is no file,
 // and a settings file far too large to be ours.
+#include "FolderEntries.h"
 #include "MissingTool.h"
 #include "ParallelRows.h"
 #include "TestFiles.h"
@@ -145,22 +146,6 @@ QString printfOctal(const QByteArray &bytes)
     for (const char c : bytes)
         octal += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QChar(u'0'));
     return octal;
-}
-
-// The names in `folder`, as bytes.
-QList<QByteArray> entriesOf(const QByteArray &folder)
-{
-    QList<QByteArray> found;
-    if (DIR *dir = ::opendir(folder.constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                found.append(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
 }
 
 } // namespace
