@@ -291,6 +291,20 @@ QList<xcb_window_t> X11Probe::rootChildren() const
     return QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree.get()));
 }
 
+QList<xcb_window_t> X11Probe::rootChildrenAndTheirs() const
+{
+    QList<xcb_window_t> windows;
+    for (const xcb_window_t top : rootChildren()) {
+        windows.append(top);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_x, xcb_query_tree(m_x, top), nullptr));
+        if (!tree)
+            continue;
+        const xcb_window_t *ids = xcb_query_tree_children(tree.get());
+        windows.append(QList<xcb_window_t>(ids, ids + xcb_query_tree_children_length(tree.get())));
+    }
+    return windows;
+}
+
 xcb_window_t X11Probe::topLevelOf(xcb_window_t window) const
 {
     for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {

@@ -90,6 +90,9 @@ public:
     // The root's children, bottom to top: the stacking order as the server
     // keeps it, frames and unmanaged windows included.
     QList<xcb_window_t> rootChildren() const;
+    // The root's children followed each by its own children (a manager's
+    // frame and the client in it), bottom to top.
+    QList<xcb_window_t> rootChildrenAndTheirs() const;
     // The root's child that holds `window`: its frame, or itself.
     xcb_window_t topLevelOf(xcb_window_t window) const;
 

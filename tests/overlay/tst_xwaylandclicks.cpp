@@ -228,17 +228,7 @@ QImage TestXWaylandClicks::velboPicture(const X11Probe &x11, qint64 pid)
     xcb_connection_t *c = x11.connection();
     // Its windows are the root's children (or, framed by a manager, theirs),
     // bottom to top.
-    QList<xcb_window_t> windows;
-    for (const xcb_window_t top : x11.rootChildren()) {
-        windows.append(top);
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
-        if (!tree)
-            continue;
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-            windows.append(children[i]);
-        std::free(tree);
-    }
+    const QList<xcb_window_t> windows = x11.rootChildrenAndTheirs();
     QPainter painter(&picture);
     for (const xcb_window_t window : std::as_const(windows)) {
         if (x11.cardinal(window, "_NET_WM_PID") != std::optional<quint32>(quint32(pid)) || !x11.isViewable(window))

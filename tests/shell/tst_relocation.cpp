@@ -58,6 +58,29 @@ ReleaseMove withTrash(FakeTrash &trash)
 
 } // namespace
 
+// A home folder whose name is not UTF-8, below a temporary folder of its own:
+// made and removed by its bytes, as Qt cannot name it.
+struct ByteHome
+{
+    ByteHome()
+        : path(std::filesystem::path(QFile::encodeName(homes.path()).toStdString())
+               / "ev\xed\xa0\x80"
+                 "a")
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~ByteHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    ByteHome(const ByteHome &) = delete;
+    ByteHome &operator=(const ByteHome &) = delete;
+
+    QTemporaryDir homes;
+    std::filesystem::path path;
+};
+
 class TestRelocation : public QObject
 {
     Q_OBJECT
@@ -545,16 +568,9 @@ void TestRelocation::homeTrash()
 void TestRelocation::homeTrashBelowAHomeNamedInOtherBytesThanUtf8()
 {
     namespace fs = std::filesystem;
-    QTemporaryDir homes;
-    const fs::path home = fs::path(QFile::encodeName(homes.path()).toStdString())
-        / "ev\xed\xa0\x80"
-          "a";
-    QVERIFY(fs::create_directories(home));
-    // Qt cannot name it to remove it with the test's folder.
-    const auto removeHome = qScopeGuard([&home] {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    });
+    const ByteHome byteHome;
+    const fs::path &home = byteHome.path;
+    QVERIFY(fs::is_directory(home));
     const QString item = makeRelease(m_dir.filePath(QStringLiteral("bytehome/velbo-3.0")), "3.0");
     const QByteArray oldHome = qgetenv("HOME");
     const QByteArray oldData = qgetenv("XDG_DATA_HOME");
@@ -579,16 +595,9 @@ void TestRelocation::homeTrashBelowAHomeNamedInOtherBytesThanUtf8()
 void TestRelocation::installFolderBelowAHomeNamedInOtherBytesThanUtf8()
 {
     namespace fs = std::filesystem;
-    QTemporaryDir homes;
-    const fs::path home = fs::path(QFile::encodeName(homes.path()).toStdString())
-        / "ev\xed\xa0\x80"
-          "a";
-    QVERIFY(fs::create_directories(home));
-    // Qt cannot name it to remove it with the test's folder.
-    const auto removeHome = qScopeGuard([&home] {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    });
+    const ByteHome byteHome;
+    const fs::path &home = byteHome.path;
+    QVERIFY(fs::is_directory(home));
     const QString source = makeRelease(m_dir.filePath(QStringLiteral("installhome/velbo-3.0")), "3.0");
     const QByteArray oldHome = qgetenv("HOME");
     qputenv("HOME", QByteArray::fromStdString(home.string()));
