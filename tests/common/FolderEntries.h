@@ -4,6 +4,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <dirent.h>
 
@@ -22,4 +24,12 @@ inline QList<QByteArray> entriesOf(const QByteArray &folder)
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// Removes `folder` and all below it. QDir, and so QTemporaryDir, cannot spell
+// a name that is no UTF-8 and would leave it behind in the system's temp folder.
+inline void removeTree(const QByteArray &folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder.toStdString(), ignored);
 }

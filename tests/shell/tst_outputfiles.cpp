@@ -27,7 +27,6 @@
 #include <fstream>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -804,6 +803,10 @@ void TestOutputFiles::namesInAnyBytes()
     QFETCH(QByteArray, written);
     const QByteArray folder = QFile::encodeName(m_dir->path());
     const QList<QByteArray> names{QByteArray("a\xff\xfe.png"), QByteArray("a\xfe\xff.png")};
+    const auto removeNames = qScopeGuard([&folder, &names] {
+        for (const QByteArray &name : names)
+            removeTree(folder + '/' + name);
+    });
     for (const QByteArray &name : names) {
         // Handed over in its bytes, as a shell hands it: QProcess would spell
         // it as UTF-8.
@@ -824,16 +827,8 @@ void TestOutputFiles::namesInAnyBytes()
         QVERIFY(S_ISREG(st.st_mode) && st.st_size > 0);
     }
     // Nothing else: no name with U+FFFD in place of the bytes.
-    QList<QByteArray> found;
-    if (DIR *dir = ::opendir(folder.constData())) {
-        while (const dirent *entry = ::readdir(dir)) {
-            const QByteArray entryName(entry->d_name);
-            if (entryName != "." && entryName != ".." && entryName != "home")
-                found.append(entryName);
-        }
-        ::closedir(dir);
-    }
-    std::sort(found.begin(), found.end());
+    QList<QByteArray> found = entriesOf(folder);
+    found.removeAll(QByteArray("home"));
     QList<QByteArray> expected = names;
     std::sort(expected.begin(), expected.end());
     QCOMPARE(found, expected);
@@ -872,11 +867,7 @@ void TestOutputFiles::settingsBelowAHomeNamedInOtherBytesThanUtf8()
     QFETCH(bool, lockInTheWay);
     namespace fs = std::filesystem;
     const QByteArray homes = QFile::encodeName(m_dir->filePath(QStringLiteral("homes")));
-    // Qt cannot name them to remove them with the test's folder.
-    const auto removeHomes = qScopeGuard([&homes] {
-        std::error_code ignored;
-        fs::remove_all(homes.toStdString(), ignored);
-    });
+    const auto removeHomes = qScopeGuard([&homes] { removeTree(homes); });
     QVERIFY(fs::create_directories((homes + '/' + home).toStdString()));
     const QByteArray conf = homes + '/' + settings;
     const QByteArray lock = conf + ".lock";

@@ -1,4 +1,5 @@
 #include "AppLocation.h"
+#include "FolderEntries.h"
 #include "HomeTrash.h"
 #include "L.h"
 #include "MoveOffer.h"
@@ -14,10 +15,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -69,11 +72,7 @@ struct ByteHome
     {
         std::filesystem::create_directories(path);
     }
-    ~ByteHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    ~ByteHome() { removeTree(QByteArray::fromStdString(path.string())); }
     ByteHome(const ByteHome &) = delete;
     ByteHome &operator=(const ByteHome &) = delete;
 
@@ -360,6 +359,7 @@ void TestRelocation::moveKeepsTheFolderNameBytes()
     // as the command line hands them over: each move goes into its own.
     const QByteArray root = QFile::encodeName(m_dir.filePath(QStringLiteral("bytes")));
     const QList<QByteArray> folders{root + "/apps\xff", root + "/apps\xfe"};
+    const auto removeRoot = qScopeGuard([&root] { removeTree(root); });
     int n = 0;
     for (const QByteArray &folder : folders) {
         MoveRig rig(m_dir.filePath(QStringLiteral("bytes-source-%1").arg(n++)));
@@ -375,13 +375,11 @@ void TestRelocation::moveKeepsTheFolderNameBytes()
         QCOMPARE(SafeFile::encodeName(rig.launched.first()), folder + "/velbo-3.0/bin/velbo");
     }
     // Nothing else beside them (Qt's own listing cannot spell these names).
-    int entries = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(root.toStdString())) {
-        const std::string name = entry.path().filename().string();
-        QVERIFY2(name == "apps\xff" || name == "apps\xfe", name.c_str());
-        ++entries;
-    }
-    QCOMPARE(entries, 2);
+    QList<QByteArray> expected = folders;
+    for (QByteArray &folder : expected)
+        folder = folder.mid(root.size() + 1);
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(entriesOf(root), expected);
 }
 
 void TestRelocation::failedMoveShowsFailureThenDeclinesOnce()
