@@ -33,6 +33,8 @@ public:
     const std::vector<OverlayScene::Stroke> &shows() const { return m_shows; }
     void forgetShown() { m_shows.clear(); }
 
+    const OverlayWindow &owner() const { return m_owner; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -70,10 +70,41 @@ public:
     }
 };
 
+// In pieces the window itself is never mapped: the piece that shows the board
+// reads as the board, the others as the pictures they show.
+class OverlayPieceAccessible final : public QAccessibleWidget
+{
+public:
+    explicit OverlayPieceAccessible(OverlayPiece *piece)
+        : QAccessibleWidget(piece, QAccessible::Graphic)
+    {
+    }
+
+    QAccessible::Role role() const override { return showsBoard() ? QAccessible::StaticText : QAccessible::Graphic; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!showsBoard())
+            return QString();
+        const OverlayWindow &owner = piece().owner();
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return owner.accessibleValue();
+        if (t == QAccessible::Name)
+            return owner.accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    const OverlayPiece &piece() const { return *static_cast<const OverlayPiece *>(widget()); }
+    bool showsBoard() const { return piece().owner().boardPiece() == &piece(); }
+};
+
 QAccessibleInterface *accessibleFactory(const QString &, QObject *object)
 {
     if (auto *window = qobject_cast<OverlayWindow *>(object))
         return new OverlayAccessible(window);
+    if (auto *piece = qobject_cast<OverlayPiece *>(object))
+        return new OverlayPieceAccessible(piece);
     return nullptr;
 }
 
@@ -388,10 +419,28 @@ void OverlayWindow::setAccessibleValue(const QString &value)
     if (value == m_accessibleValue)
         return;
     m_accessibleValue = value;
-    if (QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, value);
-        QAccessible::updateAccessibility(&event);
+    if (!QAccessible::isActive())
+        return;
+    QWidget *speaker = this;
+    if (m_inPieces) {
+        speaker = boardPiece();
+        if (!speaker)
+            return;
     }
+    QAccessibleValueChangeEvent event(speaker, value);
+    QAccessible::updateAccessibility(&event);
+}
+
+OverlayPiece *OverlayWindow::boardPiece() const
+{
+    if (!m_inPieces || m_picture.isNull() || m_boardRect.isEmpty())
+        return nullptr;
+    const QRect board = paintedBoardRect();
+    for (const std::unique_ptr<OverlayPiece> &piece : m_pieces) {
+        if (piece->isVisible() && piece->area().intersects(board))
+            return piece.get();
+    }
+    return nullptr;
 }
 
 QRect OverlayWindow::paintedBoardRect() const

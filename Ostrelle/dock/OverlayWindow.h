@@ -130,6 +130,9 @@ public:
 
     // The board rectangle in this window's top-down pixels, where it is painted.
     QRect paintedBoardRect() const;
+    // In pieces, the shown piece that shows the board, which speaks for the
+    // never-mapped window to a screen reader; none otherwise.
+    OverlayPiece *boardPiece() const;
 
 Q_SIGNALS:
     // Something of it was painted on screen.

@@ -10,6 +10,7 @@
 #include "OverlayWindow.h"
 #include "PixelProbe.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -119,6 +120,7 @@ private Q_SLOTS:
     void pressOnPieceReachesWindow();
     void fullScreenIsOnePieceWithKeyboard();
     void hiddenWindowMapsNothing();
+    void boardPieceReadsAsTheBoard();
 };
 
 void TestOverlayPieces::piecesCoverWhatIsDrawn_data()
@@ -286,6 +288,41 @@ void TestOverlayPieces::hiddenWindowMapsNothing()
     QCOMPARE(rig.frames(), QList<QRect>());
     rig.window->present();
     QCOMPARE(rig.frames(), QList<QRect>{boardPiece});
+}
+
+// The window is never mapped in pieces: a screen reader finds the board on
+// the piece that shows it.
+void TestOverlayPieces::boardPieceReadsAsTheBoard()
+{
+    Rig rig;
+    rig.scene.add(sprite(QPointF(10, 10)));
+    QCOMPARE(rig.frames().size(), 2);
+    OverlayPiece *board = pieceAt(frame.topLeft() + QPoint(150, 120));
+    OverlayPiece *spritePiece = pieceAt(frame.topLeft() + QPoint(20, 175));
+    QVERIFY(board && spritePiece);
+    QCOMPARE(rig.window->boardPiece(), board);
+    const QString said = QStringLiteral("Šumavská A: 22 Sídliště Barrandov, 3 min");
+    rig.window->setAccessibleValue(said);
+
+    QAccessibleInterface *reads = QAccessible::queryAccessibleInterface(board);
+    QVERIFY(reads);
+    QCOMPARE(reads->role(), QAccessible::StaticText);
+    QVERIFY(!reads->text(QAccessible::Name).isEmpty());
+    QCOMPARE(reads->text(QAccessible::Name), rig.window->accessibleName());
+    QCOMPARE(reads->text(QAccessible::Value), said);
+    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(spritePiece);
+    QVERIFY(picture);
+    QCOMPARE(picture->role(), QAccessible::Graphic);
+    QVERIFY(picture->text(QAccessible::Name).isEmpty());
+    QVERIFY(picture->text(QAccessible::Value).isEmpty());
+
+    // Hidden, nothing speaks for it; shown again, the board's piece does.
+    rig.window->hide();
+    QCOMPARE(rig.window->boardPiece(), nullptr);
+    rig.window->present();
+    QCOMPARE(rig.frames().size(), 2);
+    QVERIFY(rig.window->boardPiece());
+    QCOMPARE(QAccessible::queryAccessibleInterface(rig.window->boardPiece())->text(QAccessible::Value), said);
 }
 
 QTEST_MAIN(TestOverlayPieces)
