@@ -80,8 +80,8 @@ private:
         QRectF shelf;
     };
     std::optional<Seen> seen() const;
-    // Waits until the dock has finished appearing: the same shelf at many
-    // looks in a row, the dock's animation frames apart.
+    // Waits until the dock has finished appearing: a shelf within its window,
+    // the same at many looks in a row, the dock's animation frames apart.
     bool awaitSettledShelf() const;
     // Real motion, in steps, as a hand on a mouse makes it.
     void moveAlong(QPoint from, QPoint to) const;
@@ -183,7 +183,10 @@ bool TestLauncherDocksX11::awaitSettledShelf() const
     return QTest::qWaitFor(
         [&] {
             const std::optional<Seen> now = seen();
-            const std::optional<QRectF> shelf = now ? std::optional(now->shelf) : std::nullopt;
+            // Until its first layout a dock's input covers its whole window,
+            // and a busy machine can hold that back for many looks.
+            const std::optional<QRectF> shelf =
+                now && now->shelf != now->frame ? std::optional(now->shelf) : std::nullopt;
             same = shelf && shelf == last ? same + 1 : 0;
             last = shelf;
             return same >= 20;
