@@ -33,9 +33,11 @@ private:
 class BusClient
 {
 public:
+    // Qt holds one connection a name in the process: the address in the name
+    // keeps clients of two buses apart.
     BusClient(const QString &address, const QString &name)
-        : m_name(name)
-        , connection(QDBusConnection::connectToBus(address, name))
+        : m_name(name + QLatin1Char(' ') + address)
+        , connection(QDBusConnection::connectToBus(address, m_name))
     {
     }
     ~BusClient() { QDBusConnection::disconnectFromBus(m_name); }

@@ -36,6 +36,8 @@ namespace {
 // Generous: a loaded machine starts a compositor and XWayland in seconds.
 constexpr int startTimeoutMs = 60000;
 constexpr int commandTimeoutMs = 30000;
+// GNOME Shell loads its whole shell before it shows a desktop.
+constexpr int gnomeShellTimeoutMs = 120000;
 constexpr int stopGraceMs = 5000;
 // sway refuses to run as root: it runs as nobody.
 constexpr uid_t unprivileged = 65534;
@@ -233,6 +235,8 @@ QString WaylandSession::name(Compositor compositor)
         return QStringLiteral("mutter");
     case Compositor::kwin:
         return QStringLiteral("kwin");
+    case Compositor::gnome:
+        return QStringLiteral("gnome-shell");
     }
     return {};
 }
@@ -249,6 +253,9 @@ QString WaylandSession::missing(Compositor compositor)
         break;
     case Compositor::kwin:
         programs << QStringLiteral("kwin_wayland");
+        break;
+    case Compositor::gnome:
+        programs << QStringLiteral("gnome-shell");
         break;
     }
     for (const QString &program : std::as_const(programs)) {
@@ -305,6 +312,8 @@ bool WaylandSession::start(Compositor compositor, QSize size)
         return startMutter(size);
     case Compositor::kwin:
         return startKWin(size);
+    case Compositor::gnome:
+        return startGnomeShell(size);
     }
     return false;
 }
@@ -555,6 +564,130 @@ bool WaylandSession::startKWin(QSize size)
     return true;
 }
 
+bool WaylandSession::startGnomeShell(QSize size)
+{
+    if (!makeFolders())
+        return false;
+    // Where the machine looks run by systemd (/run/systemd/seats) the shell
+    // asks logind on the system bus for its session and aborts when the bus
+    // is not there; on a bus of its own, with no logind, it goes on without.
+    if (!m_systemBus.start())
+        return fail(QStringLiteral("dbus-daemon did not start for GNOME Shell's system bus"));
+    const QString runtime = m_dir.filePath(QStringLiteral("runtime"));
+    const QString socket = QStringLiteral("velbo-wayland");
+    // The remote desktop pointer starts from the top left corner, where the
+    // hot corner would open the overview. Settings in a file of their own:
+    // the bus starts no settings service.
+    const QString settings = m_dir.filePath(QStringLiteral("home/.config/glib-2.0/settings"));
+    if (!QDir().mkpath(settings)
+        || !writeFile(settings + QStringLiteral("/keyfile"),
+                      "[org/gnome/desktop/interface]\nenable-hot-corners=false\n"))
+        return fail(QStringLiteral("cannot write GNOME Shell's settings"));
+    QProcessEnvironment env = compositorEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_systemBus.address());
+    env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
+    m_server = startCompositorProcess(
+        QStringLiteral("gnome-shell"),
+        {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
+         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("--wayland-display"), socket},
+        env, false);
+    if (!m_server)
+        return fail(QStringLiteral("gnome-shell did not start"));
+    // The shell runs no command of ours: XWayland's display is in its log,
+    // and its authority in the file mutter writes in the runtime folder.
+    static const QRegularExpression displayLine(QStringLiteral("Using public X11 display (:\\d+)"));
+    const QDir runtimeDir(runtime);
+    const bool found = QTest::qWaitFor(
+        [&] {
+            if (m_server->state() != QProcess::Running)
+                return true;
+            const QRegularExpressionMatch match = displayLine.match(compositorLog());
+            const QStringList authorities =
+                runtimeDir.entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+            if (!match.hasMatch() || authorities.isEmpty())
+                return false;
+            m_xDisplay = match.captured(1).toLatin1();
+            m_xAuthority = runtimeDir.filePath(authorities.constFirst());
+            return true;
+        },
+        gnomeShellTimeoutMs);
+    if (!found || m_server->state() != QProcess::Running)
+        return fail(QStringLiteral("GNOME Shell runs no XWayland"));
+    m_waylandDisplay = runtimeDir.filePath(socket);
+    // XWayland starts on the first X client.
+    if (!awaitXDisplay())
+        return false;
+    if (!closeOverview())
+        return false;
+    auto pointer = std::make_unique<RemoteDesktopPointer>(m_bus.address(), size);
+    if (!pointer->isReady())
+        return fail(QStringLiteral("no remote desktop session on GNOME Shell: ") + pointer->failure());
+    m_pointer = std::move(pointer);
+    return true;
+}
+
+bool WaylandSession::closeOverview()
+{
+    // The shell shows its overview once it has started, and a click there
+    // lands on the overview, not on a window.
+    BusClient bus(m_bus.address(), QStringLiteral("velbo-gnome-shell"));
+    const auto property = [&](const QString &method) {
+        return QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                                              QStringLiteral("org.freedesktop.DBus.Properties"), method)
+            << QStringLiteral("org.gnome.Shell") << QStringLiteral("OverviewActive");
+    };
+    // Shown while it still opens or closes.
+    const auto overviewShows = [&] {
+        const QDBusMessage reply = bus.connection.call(property(QStringLiteral("Get")), QDBus::Block, commandTimeoutMs);
+        return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+            || qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+    };
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            if (m_server->state() != QProcess::Running)
+                return true;
+            if (!compositorLog().contains(QLatin1String("GNOME Shell started")))
+                return false;
+            if (!overviewShows())
+                return true;
+            bus.connection.call(property(QStringLiteral("Set")) << QVariant::fromValue(QDBusVariant(false)),
+                                QDBus::Block, commandTimeoutMs);
+            return false;
+        },
+        gnomeShellTimeoutMs);
+    if (!closed || m_server->state() != QProcess::Running)
+        return fail(QStringLiteral("GNOME Shell did not start or did not close its overview"));
+    return true;
+}
+
+QImage WaylandSession::gnomeShellScreenshot()
+{
+    // The shell takes pictures for the programs it knows by their bus name
+    // only: the test's connection takes one, and the shell learns of its new
+    // owner a moment later.
+    BusClient bus(m_bus.address(), QStringLiteral("velbo-screenshot"));
+    if (!bus.connection.registerService(QStringLiteral("org.gnome.Screenshot")))
+        return {};
+    const QString path = m_dir.filePath(QStringLiteral("screenshot.png"));
+    QFile::remove(path);
+    QDBusMessage reply;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            reply = bus.connection.call(QDBusMessage::createMethodCall(QStringLiteral("org.gnome.Shell.Screenshot"),
+                                                                       QStringLiteral("/org/gnome/Shell/Screenshot"),
+                                                                       QStringLiteral("org.gnome.Shell.Screenshot"),
+                                                                       QStringLiteral("Screenshot"))
+                                            << false << false << path,
+                                        QDBus::Block, commandTimeoutMs);
+            return reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.AccessDenied");
+        },
+        commandTimeoutMs);
+    if (!answered || reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
+        || !reply.arguments().constFirst().toBool())
+        return {};
+    return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 bool WaylandSession::awaitXDisplay()
 {
     if (!QTest::qWaitFor(
@@ -571,6 +704,7 @@ void WaylandSession::stop()
     if (m_server)
         stopProcess(*m_server);
     m_server.reset();
+    m_systemBus.stop();
     m_bus.stop();
     m_waylandDisplay.clear();
     m_xDisplay.clear();
@@ -708,6 +842,8 @@ QImage WaylandSession::screenshot()
 {
     if (isRunning() && m_compositor == Compositor::kwin)
         return kwinScreenshot();
+    if (isRunning() && m_compositor == Compositor::gnome)
+        return gnomeShellScreenshot();
     if (!isRunning() || m_compositor != Compositor::sway || !installed(QStringLiteral("grim")))
         return {};
     const QString path = m_dir.filePath(QStringLiteral("screenshot.png"));

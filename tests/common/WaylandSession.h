@@ -39,7 +39,7 @@ class WaylandPointer;
 class WaylandSession
 {
 public:
-    enum class Compositor { sway, mutter, kwin };
+    enum class Compositor { sway, mutter, kwin, gnome };
 
     WaylandSession();
     ~WaylandSession();
@@ -107,8 +107,8 @@ public:
     // window takes clicks: a click at `probe` reached it.
     std::unique_ptr<ClickTarget> launchClickTarget(QPoint probe = {200, 200});
 
-    // A picture of the output as the user sees it (sway, KWin); null
-    // otherwise.
+    // A picture of the output as the user sees it (sway, KWin, GNOME Shell);
+    // null otherwise.
     QImage screenshot();
     // Pixels of `area` that differ between two pictures of the output,
     // leaving out those `leaveOut` (when given) draws anything on.
@@ -190,11 +190,15 @@ public:
 private:
     bool fail(const QString &why);
     QImage kwinScreenshot();
+    QImage gnomeShellScreenshot();
     // XWayland's root's _NET_WORKAREA; null when it has none.
     QRect workArea() const;
     bool startSway(QSize size);
     bool startMutter(QSize size);
     bool startKWin(QSize size);
+    bool startGnomeShell(QSize size);
+    // Closes the overview GNOME Shell opens at its start.
+    bool closeOverview();
     bool awaitXDisplay();
     bool makeFolders();
     QProcessEnvironment compositorEnvironment() const;
@@ -208,6 +212,8 @@ private:
     QString m_failure;
     QTemporaryDir m_dir;
     PrivateBus m_bus;
+    // GNOME Shell's system bus.
+    PrivateBus m_systemBus;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<WaylandPointer> m_pointer;
     QString m_waylandDisplay;

@@ -18,9 +18,9 @@ velbo_add_test(tst_xwaylandclicks SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_xwayland
     LIBS velbo_waylandsession velbo_standinprocess velbo_x11testserver Qt6::Gui
     LABELS x11 wayland slow)
 # Every row waits for a board it may never get (Qt taking its Wayland platform),
-# on four desktops started in turn, Plasma's shell the slowest: a limit only
+# on five desktops started in turn, Plasma's shell the slowest: a limit only
 # for a hung run.
-set_tests_properties(tst_xwaylandclicks PROPERTIES TIMEOUT 1800)
+set_tests_properties(tst_xwaylandclicks PROPERTIES TIMEOUT 2400)
 target_compile_definitions(tst_xwaylandclicks PRIVATE VELBO_EXECUTABLE="$<TARGET_FILE:velbo>")
 add_dependencies(tst_xwaylandclicks velbo velbo-standin)
 

@@ -170,7 +170,7 @@ void TestXWaylandClicks::cleanupTestCase()
 void TestXWaylandClicks::addCompositorRows()
 {
     QTest::addColumn<Compositor>("compositor");
-    for (const Compositor compositor : {Compositor::sway, Compositor::kwin, Compositor::mutter})
+    for (const Compositor compositor : {Compositor::sway, Compositor::kwin, Compositor::mutter, Compositor::gnome})
         QTest::newRow(qPrintable(WaylandSession::name(compositor))) << compositor;
 }
 
