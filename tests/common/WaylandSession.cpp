@@ -1273,9 +1273,20 @@ std::unique_ptr<WaylandSession::PlasmaShell> WaylandSession::launchPlasmaShell()
     if (!clickUntil(
             shell->launcher(), [&] { return shell->showsPopup(screenshot()); }, plasmaTimeoutMs))
         return failed(QStringLiteral("Plasma's launcher did not open on a click"));
-    if (!clickUntil(
-            shell->launcher(), [&] { return !shell->showsPopup(screenshot()); }, plasmaTimeoutMs))
-        return failed(QStringLiteral("Plasma's launcher did not close on a click"));
+    // Closed by clicks on the desktop: one on the launcher opens the menu
+    // again when an earlier click is taken late, as on a busy machine; one on
+    // the desktop only ever closes it. Closed once the screen holds still.
+    const QPoint onTheDesktop(m_size.width() * 3 / 4, m_size.height() / 4);
+    QImage last;
+    int held = 0;
+    const auto closed = [&] {
+        const QImage now = screenshot();
+        held = !now.isNull() && !last.isNull() && changedPixels(last, now, aboveThePanel) == 0 ? held + 1 : 0;
+        last = now;
+        return held >= 2 && !shell->showsPopup(now);
+    };
+    if (!clickUntil(onTheDesktop, closed, plasmaTimeoutMs))
+        return failed(QStringLiteral("Plasma's launcher menu did not close on a click on the desktop"));
     return shell;
 }
 

@@ -638,8 +638,17 @@ void TestXWaylandClicks::clickOnPanelBesideBoardReachesPanel()
     QVERIFY2(d->plasma->isRunning(), qPrintable(d->plasma->howItEnded()));
     // A click on the desktop beside a popup closes it, for the next case; one
     // that comes while the popup still opens is lost.
-    QVERIFY(d->session.clickUntil(
-        farFromBoard, [&] { return !popupShows(); }, appearTimeoutMs));
+    const bool closed = d->session.clickUntil(
+        farFromBoard, [&] { return !popupShows(); }, appearTimeoutMs);
+    // XWAYLANDCLICKS_PICTURES=folder keeps what the row judged by when the
+    // popup did not close: a busy machine's faults show only there.
+    if (const QString folder = qEnvironmentVariable("XWAYLANDCLICKS_PICTURES"); !closed && !folder.isEmpty()) {
+        QImage drawn;
+        screen(drawn).save(folder + QStringLiteral("/screen.png"));
+        drawn.save(folder + QStringLiteral("/velbo.png"));
+        desktop.save(folder + QStringLiteral("/desktop-before.png"));
+    }
+    QVERIFY(closed);
 }
 
 QTEST_MAIN(TestXWaylandClicks)
