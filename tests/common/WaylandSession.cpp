@@ -39,8 +39,18 @@ constexpr int commandTimeoutMs = 30000;
 // GNOME Shell loads its whole shell before it shows a desktop.
 constexpr int gnomeShellTimeoutMs = 120000;
 constexpr int stopGraceMs = 5000;
+
 // sway refuses to run as root: it runs as nobody.
 constexpr uid_t unprivileged = 65534;
+
+// mutter's options for a headless session of `size` on the Wayland socket
+// `socket`, which GNOME Shell takes as its own.
+QStringList headlessMutter(QSize size, const QString &socket)
+{
+    return {QStringLiteral("--headless"),        QStringLiteral("--wayland"),
+            QStringLiteral("--virtual-monitor"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+            QStringLiteral("--wayland-display"), socket};
+}
 
 bool installed(const QString &program)
 {
@@ -486,9 +496,8 @@ bool WaylandSession::startMutter(QSize size)
                                 .arg(sessionFile);
     m_server = startCompositorProcess(
         QStringLiteral("mutter"),
-        {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("--wayland-display"), socket,
-         QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), command},
+        headlessMutter(size, socket)
+            + QStringList{QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), command},
         compositorEnvironment(), false);
     if (!m_server)
         return fail(QStringLiteral("mutter did not start"));
@@ -502,11 +511,7 @@ bool WaylandSession::startMutter(QSize size)
         return fail(QStringLiteral("mutter runs no XWayland"));
     if (!awaitXDisplay())
         return false;
-    auto pointer = std::make_unique<RemoteDesktopPointer>(m_bus.address(), size);
-    if (!pointer->isReady())
-        return fail(QStringLiteral("no remote desktop session on mutter: ") + pointer->failure());
-    m_pointer = std::move(pointer);
-    return true;
+    return useRemoteDesktopPointer(size);
 }
 
 bool WaylandSession::startKWin(QSize size)
@@ -586,11 +591,7 @@ bool WaylandSession::startGnomeShell(QSize size)
     QProcessEnvironment env = compositorEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_systemBus.address());
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("keyfile"));
-    m_server = startCompositorProcess(
-        QStringLiteral("gnome-shell"),
-        {QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--virtual-monitor"),
-         QStringLiteral("%1x%2").arg(size.width()).arg(size.height()), QStringLiteral("--wayland-display"), socket},
-        env, false);
+    m_server = startCompositorProcess(QStringLiteral("gnome-shell"), headlessMutter(size, socket), env, false);
     if (!m_server)
         return fail(QStringLiteral("gnome-shell did not start"));
     // The shell runs no command of ours: XWayland's display is in its log,
@@ -619,11 +620,7 @@ bool WaylandSession::startGnomeShell(QSize size)
         return false;
     if (!closeOverview())
         return false;
-    auto pointer = std::make_unique<RemoteDesktopPointer>(m_bus.address(), size);
-    if (!pointer->isReady())
-        return fail(QStringLiteral("no remote desktop session on GNOME Shell: ") + pointer->failure());
-    m_pointer = std::move(pointer);
-    return true;
+    return useRemoteDesktopPointer(size);
 }
 
 bool WaylandSession::closeOverview()
@@ -686,6 +683,16 @@ QImage WaylandSession::gnomeShellScreenshot()
         || !reply.arguments().constFirst().toBool())
         return {};
     return QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool WaylandSession::useRemoteDesktopPointer(QSize size)
+{
+    // mutter's, and so GNOME Shell's, own API for input from afar.
+    auto pointer = std::make_unique<RemoteDesktopPointer>(m_bus.address(), size);
+    if (!pointer->isReady())
+        return fail(QStringLiteral("no remote desktop session on %1: %2").arg(name(m_compositor), pointer->failure()));
+    m_pointer = std::move(pointer);
+    return true;
 }
 
 bool WaylandSession::awaitXDisplay()

@@ -199,6 +199,8 @@ private:
     bool startGnomeShell(QSize size);
     // Closes the overview GNOME Shell opens at its start.
     bool closeOverview();
+    // Pointer input through mutter's remote desktop session.
+    bool useRemoteDesktopPointer(QSize size);
     bool awaitXDisplay();
     bool makeFolders();
     QProcessEnvironment compositorEnvironment() const;
